@@ -1,0 +1,55 @@
+// Equation stream bytes: read them in both mark modes, dump the tree, save it,
+// and check that what was saved reads back and saves to the same bytes.
+#include "model/EqDump.h"
+#include "model/EqModel.h"
+#include "model/EqStream.h"
+#include "platform/MessageSink.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace toliva;
+
+namespace {
+
+class SilentSink : public MessageSink {
+public:
+    int show(const QString&, const QString&, unsigned, void*) override { return IDOK; }
+};
+
+EqLayoutSettings builtInStyle() {
+    EqLayoutSettings s;
+    SetDefaultLayoutSettings(s);
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A stream may ask for the per-user defaults file: keep it away from the
+    // real one.
+    static QTemporaryDir home;
+    setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
+    static SilentSink sink;
+    setMessageSink(&sink);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    for (bool markMode : {false, true}) {
+        EqModel eq(builtInStyle());
+        if (!LoadEquationAtomically(&eq, bytes, markMode)) continue;
+        DumpEquation(eq);
+
+        const QByteArray saved = EquationToBytes(&eq, markMode);
+        EqModel back(builtInStyle());
+        if (!LoadEquationAtomically(&back, saved, markMode)) __builtin_trap();
+        if (EquationToBytes(&back, markMode) != saved) __builtin_trap();
+    }
+    return 0;
+}
