@@ -1,0 +1,315 @@
+#include "Font.h"
+
+#include "platform/Folders.h"
+#include "platform/gdiplus/FontMap.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace toliva::gp {
+namespace {
+
+// Big-endian fields of a font table; 0 past its end.
+int readU16(const QByteArray& table, int offset) {
+    if (offset < 0 || offset + 2 > table.size()) return 0;
+    return (uint8_t(table[offset]) << 8) | uint8_t(table[offset + 1]);
+}
+int readS16(const QByteArray& table, int offset) { return int16_t(uint16_t(readU16(table, offset))); }
+
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Faces stay loaded for the whole run, so that every family and every
+// equation holding one shares it.
+std::map<QString, std::shared_ptr<const FontFace>>& faceCache() {
+    static std::map<QString, std::shared_ptr<const FontFace>> cache;
+    return cache;
+}
+
+std::map<QString, std::shared_ptr<const FontFamilyData>>& familyCache() {
+    static std::map<QString, std::shared_ptr<const FontFamilyData>> cache;
+    return cache;
+}
+
+QString makeKey(const FontFamilyData& data) {
+    QString key = data.name;
+    for (const auto& face : data.faces) key += QLatin1Char('|') + (face ? face->path : QString());
+    return key;
+}
+
+// The family of the rows for name, or null when none of its files loads.
+std::shared_ptr<const FontFamilyData> mappedFamily(const QString& name) {
+    const std::vector<const FontMapRow*> rows = FindFamilyRows(name);
+    if (rows.empty()) return nullptr;
+    auto data = std::make_shared<FontFamilyData>();
+    data->name = QString::fromUtf8(rows.front()->name);
+    bool any = false;
+    for (const FontMapRow* row : rows) {
+        if (row->style < 0 || row->style > 3) continue;
+        if (auto face = FontFace::load(QString::fromUtf8(row->file))) {
+            data->faces[size_t(row->style)] = face;
+            any = true;
+        }
+    }
+    if (!any) return nullptr;
+    data->key = makeKey(*data);
+    return data;
+}
+
+// An installed family of exactly this name, or null.
+std::shared_ptr<const FontFamilyData> installedFamily(const QString& name) {
+    bool known = false;
+    for (const QString& family : QFontDatabase::families())
+        if (family.compare(name, Qt::CaseInsensitive) == 0) known = true;
+    if (!known) return nullptr;
+    auto data = std::make_shared<FontFamilyData>();
+    data->name = name;
+    bool any = false;
+    for (int style = 0; style < 4; ++style) {
+        if (auto face = FontFace::installed(name, style)) {
+            data->faces[size_t(style)] = face;
+            any = true;
+        }
+    }
+    if (!any) return nullptr;
+    data->key = makeKey(*data);
+    return data;
+}
+
+int styleOf(bool bold, bool italic) { return (bold ? FontStyleBold : 0) | (italic ? FontStyleItalic : 0); }
+
+}  // namespace
+
+bool FontEngineAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// ---- FontFace
+
+std::shared_ptr<const FontFace> FontFace::load(const QString& path) {
+    if (!FontEngineAvailable() || path.isEmpty()) return nullptr;
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto found = faceCache().find(path);
+    if (found != faceCache().end()) return found->second;
+    if (!QFileInfo(path).isFile()) return nullptr;
+
+    auto face = std::make_shared<FontFace>();
+    face->m_raw.loadFromFile(path, 16, QFont::PreferNoHinting);
+    if (!face->m_raw.isValid()) return nullptr;
+    face->path = path;
+    face->readMetrics();
+    if (face->unitsPerEm <= 0) return nullptr;
+    faceCache()[path] = face;
+    return face;
+}
+
+std::shared_ptr<const FontFace> FontFace::installed(const QString& name, int style) {
+    if (!FontEngineAvailable()) return nullptr;
+    const QString key = QStringLiteral("installed:%1:%2").arg(name.toLower()).arg(style);
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    auto found = faceCache().find(key);
+    if (found != faceCache().end()) return found->second;
+
+    QFont font(name);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPixelSize(16);
+    font.setBold((style & FontStyleBold) != 0);
+    font.setItalic((style & FontStyleItalic) != 0);
+    auto face = std::make_shared<FontFace>();
+    face->m_raw = QRawFont::fromFont(font);
+    // The engine matches names loosely; only the family itself will do.
+    if (!face->m_raw.isValid() || face->m_raw.familyName().compare(name, Qt::CaseInsensitive) != 0) return nullptr;
+    face->path = key;
+    face->readMetrics();
+    if (face->unitsPerEm <= 0 || styleOf(face->bold, face->italic) != style) return nullptr;
+    faceCache()[key] = face;
+    return face;
+}
+
+void FontFace::readMetrics() {
+    familyName = m_raw.familyName();
+    unitsPerEm = int(std::lround(m_raw.unitsPerEm()));
+    if (unitsPerEm <= 0) return;
+    // Outlines and advances come in design units.
+    m_raw.setPixelSize(unitsPerEm);
+
+    const QByteArray os2 = m_raw.fontTable("OS/2");
+    const QByteArray hhea = m_raw.fontTable("hhea");
+    const int hheaAscent = readS16(hhea, 4);
+    const int hheaDescent = readS16(hhea, 6);
+    const int hheaGap = readS16(hhea, 8);
+    if (os2.size() >= 78) {
+        cellAscent = readU16(os2, 74);
+        cellDescent = readU16(os2, 76);
+        const int selection = readU16(os2, 62);
+        italic = (selection & 0x01) != 0;
+        bold = (selection & 0x20) != 0;
+    } else {
+        cellAscent = hheaAscent;
+        cellDescent = -hheaDescent;
+        italic = m_raw.style() != QFont::StyleNormal;
+        bold = m_raw.weight() >= QFont::DemiBold;
+    }
+    // The hhea line gap counts only as far as the cell does not already
+    // cover the hhea ascent and descent.
+    const int cell = cellAscent + cellDescent;
+    const int extra = hheaGap - (cell - (hheaAscent - hheaDescent));
+    lineSpacing = cell + (extra > 0 ? extra : 0);
+}
+
+quint32 FontFace::glyphFor(char32_t code) const {
+    const QList<quint32> glyphs = m_raw.glyphIndexesForString(QString::fromUcs4(&code, 1));
+    return glyphs.size() == 1 ? glyphs.front() : 0;
+}
+
+float FontFace::advance(quint32 glyph) const {
+    QPointF adv;
+    if (!m_raw.advancesForGlyphIndexes(&glyph, &adv, 1, QRawFont::UseDesignMetrics)) return 0;
+    return float(adv.x());
+}
+
+QPainterPath FontFace::outline(quint32 glyph) const { return m_raw.pathForGlyph(glyph); }
+
+// ---- FontFamily
+
+FontFamily::FontFamily(const QString& name) {
+    if (!FontEngineAvailable() || name.trimmed().isEmpty()) return;
+    const QString key = name.toLower();
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex());
+        auto found = familyCache().find(key);
+        if (found != familyCache().end()) {
+            m_data = found->second;
+            m_status = Ok;
+            return;
+        }
+    }
+    std::shared_ptr<const FontFamilyData> data = mappedFamily(name);
+    if (!data) data = installedFamily(name);
+    if (!data) return;
+    std::lock_guard<std::mutex> lock(cacheMutex());
+    familyCache()[key] = data;
+    m_data = data;
+    m_status = Ok;
+}
+
+FontFamily FontFamily::GenericSerif() { return FontFamily(GenericSerifName()); }
+
+QString FontFamily::GetFamilyName() const { return m_data ? m_data->name : QString(); }
+
+QString FontFamily::key() const { return m_data ? m_data->key : QString(); }
+
+bool FontFamily::IsStyleAvailable(int style) const {
+    return m_data && style >= 0 && style < 4 && m_data->faces[size_t(style)] != nullptr;
+}
+
+const FontFace* FontFamily::face(int style) const {
+    if (!m_data) return nullptr;
+    const int s = style & 3;
+    // Own face, then the style without italic, without bold, then regular.
+    for (int candidate : {s, s & FontStyleBold, s & FontStyleItalic, 0})
+        if (m_data->faces[size_t(candidate)]) return m_data->faces[size_t(candidate)].get();
+    for (const auto& f : m_data->faces)
+        if (f) return f.get();
+    return nullptr;
+}
+
+int FontFamily::GetEmHeight(int style) const {
+    const FontFace* f = face(style);
+    return f ? f->unitsPerEm : 0;
+}
+int FontFamily::GetCellAscent(int style) const {
+    const FontFace* f = face(style);
+    return f ? f->cellAscent : 0;
+}
+int FontFamily::GetCellDescent(int style) const {
+    const FontFace* f = face(style);
+    return f ? f->cellDescent : 0;
+}
+int FontFamily::GetLineSpacing(int style) const {
+    const FontFace* f = face(style);
+    return f ? f->lineSpacing : 0;
+}
+
+// ---- PrivateFontCollection
+
+Status PrivateFontCollection::AddFontFile(const QString& path) {
+    std::shared_ptr<const FontFace> face = FontFace::load(path);
+    if (!face) return FileNotFound;
+
+    QString familyName = face->familyName;
+    int style = styleOf(face->bold, face->italic);
+    const QString folder = programFolder();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.startsWith(folder)) {
+        if (const FontMapRow* row = FindPrivateFontRow(absolute.mid(folder.size()))) {
+            familyName = QString::fromUtf8(row->family);
+            style = row->style & 3;
+        }
+    }
+
+    // Families handed out before keep what they held: a changed family is a
+    // new copy.
+    for (auto& family : m_families) {
+        if (family->name.compare(familyName, Qt::CaseInsensitive) != 0) continue;
+        if (family->faces[size_t(style)]) return Ok;
+        auto copy = std::make_shared<FontFamilyData>(*family);
+        copy->faces[size_t(style)] = face;
+        copy->key = makeKey(*copy);
+        family = copy;
+        return Ok;
+    }
+    auto data = std::make_shared<FontFamilyData>();
+    data->name = familyName;
+    data->faces[size_t(style)] = face;
+    data->key = makeKey(*data);
+    m_families.push_back(data);
+    return Ok;
+}
+
+FontFamily PrivateFontCollection::GetFamily(int index) const {
+    if (index < 0 || index >= int(m_families.size())) return FontFamily();
+    return FontFamily(std::shared_ptr<const FontFamilyData>(m_families[size_t(index)]));
+}
+
+// ---- Font
+
+Font::Font(const FontFamily& family, float emSize, int style, Unit unit) : m_family(family), m_style(style & 3) {
+    if (!std::isfinite(emSize) || emSize <= 0 || (unit != UnitWorld && unit != UnitDisplay && unit != UnitPixel)) {
+        m_status = InvalidParameter;
+        return;
+    }
+    m_size = emSize;
+    m_status = family.IsAvailable() ? Ok : FontFamilyNotFound;
+}
+
+float Font::GetHeight() const {
+    const FontFace* f = m_family.face(m_style);
+    if (!f || m_status != Ok) return 0;
+    return float(f->lineSpacing) * m_size / float(f->unitsPerEm);
+}
+
+// ---- StringFormat
+
+Status StringFormat::SetAlignment(StringAlignment a) {
+    if (a < StringAlignmentNear || a > StringAlignmentFar) return InvalidParameter;
+    m_alignment = a;
+    return Ok;
+}
+
+Status StringFormat::SetLineAlignment(StringAlignment a) {
+    if (a < StringAlignmentNear || a > StringAlignmentFar) return InvalidParameter;
+    m_lineAlignment = a;
+    return Ok;
+}
+
+}  // namespace toliva::gp
