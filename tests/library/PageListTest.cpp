@@ -2,11 +2,15 @@
 // shows them, the current page's entry, and the steps to the next and
 // previous page.
 #include "library/data/BookTree.h"
+#include "library/data/FormulaList.h"
 #include "library/data/PageLists.h"
 
 #include "LibraryTestSupport.h"
 
+#include "model/EqModel.h"
 #include "platform/Archive.h"
+
+#include "common/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,91 @@ TEST_F(PageListTest, CurrentPageExistsOnlyAsAFile) {
     EXPECT_FALSE(PageFileExists(context, QStringLiteral("UserBooks\\BP\\B0025.abk")));
     EXPECT_FALSE(PageFileExists(context, QString()));
     EXPECT_FALSE(PageFileExists(context, QStringLiteral("KwBooks\\BP")));
+}
+
+// A page list with one formula and its (made-up) picture bytes, saved with
+// the pictures.
+void PutPage(const LibraryContext& context, const QString& path, const QString& title) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    CKwENHList page(context, kBookPageList);
+    page.headers[0] = title;
+    auto item = std::make_unique<CKwENH_EEL>();
+    EqModel eq(builtInStyle());
+    EqBuilder b(&eq);
+    addSampleLine(b, 1);
+    item->StoreEquation(&eq);
+    item->picture.bytes = QByteArray("PICTURE-BYTES");
+    item->picture.width = 40;
+    item->picture.height = 30;
+    page.items.push_back(std::move(item));
+    LibraryContext keeping = context;
+    keeping.keepEquationPictures = true;
+    ASSERT_TRUE(page.Save(keeping, path));
+}
+
+TEST_F(PageListTest, CompactionSavesTheShownPageFirstAndSkipsDamagedPages) {
+    CKwTBT root;
+    CKwTBT* shippedBook = root.AddChild(QStringLiteral("Shipped"), CKwTBT::Folder, 0);
+    CKwTBT* shipped = shippedBook->AddChild(QStringLiteral("Powers"), CKwTBT::BookPage, 25);
+    shippedBook->AddChild(QStringLiteral("Units"), CKwTBT::ExtensionPage, 2);
+    auto userBook = std::make_unique<CKwTBT>();
+    userBook->name = QStringLiteral("Mine");
+    userBook->source = CKwTBT::User;
+    CKwTBT* mine = root.AppendChild(std::move(userBook));
+    CKwTBT* shownNode = mine->AddChild(QStringLiteral("Shown"), CKwTBT::BookPage, 1);
+    CKwTBT* damaged = mine->AddChild(QStringLiteral("Damaged"), CKwTBT::BookPage, 2);
+    mine->AddChild(QStringLiteral("Missing"), CKwTBT::BookPage, 3);
+
+    PutPage(context, shipped->GetFullPath(context), QStringLiteral("Powers"));
+    PutPage(context, shownNode->GetFullPath(context), QStringLiteral("Shown"));
+    PutPage(context, damaged->GetFullPath(context), QStringLiteral("Damaged"));
+    const QByteArray whole = readFile(damaged->GetFullPath(context));
+    putFile(damaged->GetFullPath(context), whole.left(whole.size() - 5));
+    const QByteArray cut = readFile(damaged->GetFullPath(context));
+    putFile(programFile(QStringLiteral("Lotra.dll")), "extension");
+
+    // The shown page has an edit not yet saved.
+    CKwENHList shown(context, kBookPageList);
+    ASSERT_TRUE(shown.Load(context, shownNode->GetFullPath(context)));
+    shown.items.push_back(std::make_unique<CKwENH_EEL>());
+    shown.items.back()->MakeCaption(QStringLiteral("Added"));
+    shown.changed = true;
+    CKwENHList notes(context, kNotesList);
+    CKwENHList tiles(context, kTilesList);
+    tiles.items.push_back(std::make_unique<CKwENH_EEL>());
+    tiles.items.back()->MakeCaption(QStringLiteral("Tiles"));
+    messages.shown.clear();
+
+    ASSERT_TRUE(context.keepEquationPictures);
+    const CompactResult result = CompactAllPages(context, root, &shown, &notes, &tiles);
+    EXPECT_EQ(result.compacted, 2);
+    EXPECT_EQ(result.skipped, 2) << "the damaged and the missing page";
+    EXPECT_FALSE(context.keepEquationPictures) << "off for the rest of the run";
+
+    for (const CKwTBT* page : {shipped, shownNode}) {
+        const QByteArray bytes = readFile(page->GetFullPath(context));
+        EXPECT_FALSE(bytes.contains("PICTURE-BYTES")) << page->name.toStdString();
+        CKwENHList back(context, kBookPageList);
+        ASSERT_TRUE(back.Load(context, page->GetFullPath(context)));
+        EXPECT_FALSE(back.IsPartialLoad());
+        EXPECT_EQ(back.headers[0], page->name);
+        EXPECT_FALSE(back.items.front()->stream.isEmpty());
+    }
+    CKwENHList shownBack(context, kBookPageList);
+    ASSERT_TRUE(shownBack.Load(context, shownNode->GetFullPath(context)));
+    ASSERT_EQ(shownBack.count(), 2) << "the shown page's edit was saved before its file was rewritten";
+    EXPECT_EQ(shownBack.items[1]->title, QStringLiteral("Added"));
+    EXPECT_EQ(readFile(damaged->GetFullPath(context)), cut) << "a page read in part is left alone";
+    EXPECT_EQ(readFile(programFile(QStringLiteral("Lotra.dll"))), "extension");
+    EXPECT_TRUE(QFile::exists(userFile(QStringLiteral("KwMEMO.dat"))));
+    EXPECT_TRUE(QFile::exists(userFile(QStringLiteral("KwTiles.dat"))));
+
+    // Without pages the flag stays as it was.
+    LibraryContext other = context;
+    other.keepEquationPictures = true;
+    CKwTBT empty;
+    CompactAllPages(other, empty, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(other.keepEquationPictures);
 }
 
 }  // namespace
