@@ -363,8 +363,10 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
 
 void CKwENH_EEL::DrawTitleTab(const LibraryContext& context, gp::Graphics& graphics, float x, float y,
                               float maxWidth) const {
-    const gp::Font font(gp::FontFamily(context.uiFontName), float(SheetTextSize(context.uiScale)),
-                        gp::FontStyleRegular, gp::UnitPixel);
+    // A name the system does not know still gets a title, in the generic face.
+    gp::FontFamily family(context.uiFontName);
+    if (!family.IsAvailable()) family = gp::FontFamily::GenericSerif();
+    const gp::Font font(family, float(SheetTextSize(context.uiScale)), gp::FontStyleRegular, gp::UnitPixel);
     if (!font.IsAvailable()) return;
     gp::StringFormat format(gp::StringFormatFlagsNoWrap);
     format.SetAlignment(gp::StringAlignmentNear);
