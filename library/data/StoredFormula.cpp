@@ -346,7 +346,8 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
             const float ha = attached.GetDisplayHeight();
             const float he = picture.GetDisplayHeight();
             const float total = std::max(ha + he, 1.0f);
-            const int a = int(std::clamp(ha * float(h - top) / total, 0.0f, float(h)));
+            const float share = ha * float(h - top) / total;
+            const int a = std::isfinite(share) ? int(std::clamp(share, 0.0f, float(h))) : 0;
             if (attached.hasBytes())
                 attached.Draw(g, QRect(QPoint(4, top + 3), QPoint(w - 4 - 1, top + a - 1)), attachedOffset, false);
             picture.Draw(g, QRect(QPoint(4, top + a), QPoint(w - 4 - 1, h - 1)), 0, true);
