@@ -12,7 +12,6 @@
 #include "platform/LangTable.h"
 #include "platform/SafeFile.h"
 #include "platform/emf/EmfInfo.h"
-#include "platform/emf/EmfPlayer.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"
@@ -152,7 +151,7 @@ void CKwENH::Draw(gp::Graphics& graphics, const QRect& rect, float offsetX, bool
     graphics.TranslateTransform(float((rect.left() + right) / 2), float((rect.top() + bottom) / 2));
     graphics.ScaleTransform(s, s);
     graphics.TranslateTransform(offsetX - width * 0.5f, -height * 0.5f);
-    emf::EmfPlayer::play(bytes, painterGraphics->painter(), QRectF(0, 0, width, height));
+    PlayFormulaPicture(bytes, painterGraphics->painter(), QRectF(0, 0, width, height));
     graphics.Restore(state);
 }
 
