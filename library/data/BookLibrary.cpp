@@ -55,9 +55,15 @@ std::vector<CKwTBT*> PagesOf(const std::vector<const CKwTBT*>& books) {
     return pages;
 }
 
-// Removes, below node, every node whose kind is not one the tree knows,
-// with everything under it.
-void DropUnknownKinds(CKwTBT& node) {
+// Removes, below node, every node whose kind is not one the tree knows, with
+// everything under it, and whatever hangs below a page or an extension: no
+// command makes such nodes, no page walk reaches them, and they would name
+// files that the packet never brought.
+void DropStrayNodes(CKwTBT& node) {
+    if (node.kind != CKwTBT::Folder) {
+        node.children.clear();
+        return;
+    }
     auto& kids = node.children;
     for (size_t i = 0; i < kids.size();) {
         const int32_t k = kids[i]->kind;
@@ -65,7 +71,7 @@ void DropUnknownKinds(CKwTBT& node) {
             kids.erase(kids.begin() + qsizetype(i));
             continue;
         }
-        DropUnknownKinds(*kids[i]);
+        DropStrayNodes(*kids[i]);
         ++i;
     }
 }
@@ -291,7 +297,7 @@ BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::ve
         }
     }
 
-    DropUnknownKinds(packetRoot);
+    DropStrayNodes(packetRoot);
     // Everything a packet brings is the user's, down to the last page.
     for (auto& book : packetRoot.children) book->SetSourceRecursive(CKwTBT::User);
 

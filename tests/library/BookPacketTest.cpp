@@ -323,6 +323,7 @@ TEST_F(BookPacketTest, PagesWithoutBytesGetFreshPagesAndLowNumbersStartAtOne) {
 }
 
 TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
+    putFile(userPage(3), "mine");
     putFile(programFile(QStringLiteral("KwBooks/BP/B0025.abk")), "shipped");
     putFile(programFile(QStringLiteral("Quend.dll")), "extension");
     QByteArray index;
@@ -330,8 +331,10 @@ TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
         Archive ar(&index, Archive::Store);
         PutRecord(ar, QString(), 0, 0, 0, 1);
         PutRecord(ar, QStringLiteral("Book"), 0, 0, 0, 4);
-        PutRecord(ar, QStringLiteral("Shipped?"), 1, 25, 0, 0);
-        PutRecord(ar, QStringLiteral("Ext"), 2, 1, 0, 0);
+        PutRecord(ar, QStringLiteral("Shipped?"), 1, 25, 0, 1);
+        PutRecord(ar, QStringLiteral("Under a page"), 1, 3, 1, 0);
+        PutRecord(ar, QStringLiteral("Ext"), 2, 1, 0, 1);
+        PutRecord(ar, QStringLiteral("Under an extension"), 1, 3, 1, 0);
         PutRecord(ar, QStringLiteral("Odd"), 9, 7, 1, 1);
         PutRecord(ar, QStringLiteral("Under odd"), 1, 8, 1, 0);
         PutRecord(ar, QStringLiteral("Page 1"), 1, 1, 0, 0);
@@ -343,6 +346,7 @@ TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
     CKwTBT* book = imported.at(0);
     EXPECT_EQ(book->source, CKwTBT::User);
     ASSERT_EQ(book->children.size(), 3u) << "the node of unknown kind is dropped";
+    EXPECT_EQ(book->CountNodes(), 4) << "nothing hangs below a page or an extension";
     EXPECT_EQ(book->children[0]->GetFile(), QStringLiteral("UserBooks\\BP\\B0025.abk"));
     EXPECT_EQ(book->children[1]->kind, CKwTBT::ExtensionPage);
     EXPECT_EQ(book->children[1]->number, 1) << "an extension is never renumbered";
@@ -357,6 +361,7 @@ TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
     EXPECT_FALSE(QFile::exists(userPage(1)));
     EXPECT_EQ(readFile(programFile(QStringLiteral("KwBooks/BP/B0025.abk"))), "shipped");
     EXPECT_EQ(readFile(programFile(QStringLiteral("Quend.dll"))), "extension");
+    EXPECT_EQ(readFile(userPage(3)), "mine") << "no node of the packet named the user's own page";
 }
 
 TEST_F(BookPacketTest, HostilePacketsTouchNothingOutsideTheUserFolderAndLoseNothing) {
