@@ -105,6 +105,9 @@ bool BookLibrary::MergeUserIndex(const QString& path, std::vector<CKwTBT*>* page
 }
 
 bool BookLibrary::SaveUserIndex() {
+    // Before the user's index was read, the tree holds none of their books:
+    // writing it would lose them all.
+    if (!m_indexesLoaded) return false;
     // From the last book to the first: MergeUserIndex reads them back in
     // reverse, so the tree keeps its order from one run to the next.
     std::vector<const CKwTBT*> books;
@@ -235,6 +238,9 @@ BookLibrary::PacketResult BookLibrary::ExportPacket(const QString& path, const s
 }
 
 BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::vector<CKwTBT*>* imported) {
+    // The user index is written after the import: it must hold what the user
+    // had as well.
+    LoadIndexes();
     QByteArray bytes;
     if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr))
         return PacketResult::CannotOpen;

@@ -230,6 +230,14 @@ TEST_F(BookPacketTest, ExportWritesPagesInTreeOrderAndEmptyBlocksForWhatHasNoFil
 TEST_F(BookPacketTest, ImportedPageThatCollidesTakesTheNextFreeNumber) {
     putFile(userPage(3), "mine");
     putFile(userPage(4), "mine too");
+    {
+        BookLibrary before(context);
+        EXPECT_FALSE(before.SaveUserIndex()) << "nothing written before the user's books were read";
+        before.LoadIndexes();
+        before.NewBook(QStringLiteral("Had"))
+            .node->AddChild(QStringLiteral("Mine"), CKwTBT::BookPage, 3);
+        ASSERT_TRUE(before.SaveUserIndex());
+    }
     BookLibrary library(context);
     putFile(packetPath(), Packet({{3, "theirs"}}, BookIndex({3})));
     std::vector<CKwTBT*> imported;
@@ -241,11 +249,14 @@ TEST_F(BookPacketTest, ImportedPageThatCollidesTakesTheNextFreeNumber) {
     EXPECT_EQ(readFile(userPage(5)), "theirs");
     EXPECT_EQ(readFile(userPage(3)), "mine");
     EXPECT_EQ(readFile(userPage(4)), "mine too");
-    // The user index is written at once and names the new book.
+    // The user index is written at once and names the new book beside the
+    // one the user had.
     CKwTBT saved;
     ASSERT_TRUE(LoadBookIndex(context, saved, userFile(QStringLiteral("UserBooks/index.abb"))));
-    ASSERT_EQ(saved.children.size(), 1u);
+    ASSERT_EQ(saved.children.size(), 2u);
+    EXPECT_EQ(saved.children[0]->name, QStringLiteral("Book"));
     EXPECT_EQ(saved.children[0]->children[0]->number, 5);
+    EXPECT_EQ(saved.children[1]->name, QStringLiteral("Had"));
 }
 
 TEST_F(BookPacketTest, ExportThenImportGivesTheSameBooksUnderFreeNumbers) {
