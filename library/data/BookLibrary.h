@@ -56,8 +56,10 @@ public:
     // Writes the user's top-level books (source 1; from the last to the
     // first, as MergeUserIndex reads them back) to the user's
     // "UserBooks\index.abb" under a nameless root. The books stay in the tree;
-    // nothing is deleted. False when the file cannot be written.
-    bool SaveUserIndex() const;
+    // nothing is deleted. A user index that was read only in part is first
+    // copied to "index.abb.bak" (no save when that fails). False when the
+    // file cannot be written.
+    bool SaveUserIndex();
 
     // The smallest number from start (at least 1) whose "UserBooks\BP\B%04d.abk"
     // does not exist in the per-user folder.
@@ -120,6 +122,9 @@ private:
     const LibraryContext& m_context;
     CKwTBT m_root;
     bool m_indexesLoaded = false;
+    // The user index read only in part, to be kept aside before it is
+    // first overwritten.
+    QString m_userIndexToBackUp;
 };
 
 // Writes an empty page list file titled title to path (native): the list
