@@ -1,6 +1,6 @@
 #include "BookSources.h"
 
-#include "common/SourceLines.h"
+#include "tools/common/SourceLines.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -198,6 +198,17 @@ int run(const QStringList& arguments) {
         fail(QStringLiteral("cannot read the TeX name table ") + args.names);
         return 1;
     }
+    // A tile's label is typed as a command: it must not hide one.
+    int clashes = 0;
+    for (const SourceItem& tile : sources.tiles) {
+        int kind = 0, value1 = 0, value2 = 0;
+        const std::u16string label = tile.label.toStdU16String();
+        if (!label.empty() && names.LookupTeXName(int(label.size()), label.data(), &kind, &value1, &value2)) {
+            fail(tile.where + QStringLiteral(": the label is a TeX command: ") + tile.label);
+            ++clashes;
+        }
+    }
+    if (clashes) return 1;
     SymbolLibrary symbols;
     if (!LoadSymbolLibraryFile(symbols, args.symbols)) {
         fail(QStringLiteral("cannot read the symbol library ") + args.symbols);
