@@ -3,11 +3,13 @@
 #include "tools/common/SourceLines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <tuple>
 
 namespace toliva::genbooks {
 
@@ -69,7 +71,7 @@ bool parseNumber(const QString& text, int* value) {
     return ok && *value > 0 && *value <= 9999 && QString::number(*value) == text;
 }
 
-// A formula's or caption's fields; the LaTeX must not be empty.
+// Whether the line has exactly count fields (the kind included).
 bool checkFields(CountedLines& lines, const QStringList& f, int count) {
     if (f.size() != count) {
         lines.fail(QStringLiteral("'%1' takes %2 fields, found %3").arg(f[0]).arg(count - 1).arg(f.size() - 1));

@@ -32,12 +32,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace toliva;
 using namespace toliva::genbooks;
