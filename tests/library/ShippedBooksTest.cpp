@@ -266,8 +266,9 @@ TEST_F(ShippedBooksTest, PagesDrawWithTheirTitlesAndFormulas) {
     for (const CKwTBT* node : pagesOf(root))
         if (node->kind == CKwTBT::BookPage) byNumber[node->number] = node;
     // An algebra page, a page of matrices, the default page (physics), a
-    // chemistry page with reactions, and the tiles.
-    for (const int number : {3, 15, kDefaultPage, 27}) {
+    // chemistry page with reactions, one with states and constants, and the
+    // tiles.
+    for (const int number : {3, 15, kDefaultPage, 27, 31}) {
         ASSERT_TRUE(byNumber.count(number)) << number;
         const CKwTBT* node = byNumber[number];
         CKwENHList list(kBookPageList);
@@ -300,6 +301,7 @@ const DamagedSource kDamagedSources[] = {
     {"book-1-algebra.txt", "", "formula\tEnvironment（环境）\t\\begin{zork}a\\end{zork}\n", "unknown environment {zork}"},
     {"book-1-algebra.txt", "", "formula\tBrace（括号）\tx^{2\n", "{ without }"},
     {"book-2-calculus.txt", "", "formula\tEmpty（空）\t \n", "book-2-calculus.txt:80: no LaTeX"},
+    {"book-2-calculus.txt", "", "formula\tGreen's theorem（格林公式）\tx\n", "the page holds this title already: Green's theorem"},
     {"book-4-physics.txt", "page\t25\t", "page\t32\t", "page 25 (the page opened first) is missing"},
     {"book-4-physics.txt", "page\t24\t", "page\t25\t", "pages are not numbered 1 to 31 once each"},
     {"book-1-algebra.txt", "book\tAlgebra（代数）", "book\tAlgebra", "the name is not"},

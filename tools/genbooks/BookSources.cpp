@@ -145,6 +145,9 @@ int readBookFile(const QString& path, BookSources* out) {
             if (!IsBilingualName(item.title))
                 lines.fail(QStringLiteral("the title is not \"English（中文）\": ") + item.title);
             if (!caption && item.latex.trimmed().isEmpty()) lines.fail(QStringLiteral("no LaTeX"));
+            if (std::any_of(page->items.begin(), page->items.end(),
+                            [&](const SourceItem& other) { return other.title == item.title; }))
+                lines.fail(QStringLiteral("the page holds this title already: ") + item.title);
             page->items.push_back(std::move(item));
         } else {
             lines.fail(QStringLiteral("unknown line kind: ") + what);
