@@ -55,9 +55,15 @@ std::vector<CKwTBT*> PagesOf(const std::vector<const CKwTBT*>& books) {
     return pages;
 }
 
-// Removes, below node, every node whose kind is not one the tree knows,
-// with everything under it.
-void DropUnknownKinds(CKwTBT& node) {
+// Removes, below node, every node whose kind is not one the tree knows, with
+// everything under it, and whatever hangs below a page or an extension: no
+// command makes such nodes, no page walk reaches them, and they would name
+// files that the packet never brought.
+void DropStrayNodes(CKwTBT& node) {
+    if (node.kind != CKwTBT::Folder) {
+        node.children.clear();
+        return;
+    }
     auto& kids = node.children;
     for (size_t i = 0; i < kids.size();) {
         const int32_t k = kids[i]->kind;
@@ -65,7 +71,7 @@ void DropUnknownKinds(CKwTBT& node) {
             kids.erase(kids.begin() + qsizetype(i));
             continue;
         }
-        DropUnknownKinds(*kids[i]);
+        DropStrayNodes(*kids[i]);
         ++i;
     }
 }
@@ -99,6 +105,9 @@ bool BookLibrary::MergeUserIndex(const QString& path, std::vector<CKwTBT*>* page
 }
 
 bool BookLibrary::SaveUserIndex() {
+    // Before the user's index was read, the tree holds none of their books:
+    // writing it would lose them all.
+    if (!m_indexesLoaded) return false;
     // From the last book to the first: MergeUserIndex reads them back in
     // reverse, so the tree keeps its order from one run to the next.
     std::vector<const CKwTBT*> books;
@@ -229,6 +238,9 @@ BookLibrary::PacketResult BookLibrary::ExportPacket(const QString& path, const s
 }
 
 BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::vector<CKwTBT*>* imported) {
+    // The user index is written after the import: it must hold what the user
+    // had as well.
+    LoadIndexes();
     QByteArray bytes;
     if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr))
         return PacketResult::CannotOpen;
@@ -291,7 +303,7 @@ BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::ve
         }
     }
 
-    DropUnknownKinds(packetRoot);
+    DropStrayNodes(packetRoot);
     // Everything a packet brings is the user's, down to the last page.
     for (auto& book : packetRoot.children) book->SetSourceRecursive(CKwTBT::User);
 

@@ -57,8 +57,8 @@ public:
     // first, as MergeUserIndex reads them back) to the user's
     // "UserBooks\index.abb" under a nameless root. The books stay in the tree;
     // nothing is deleted. A user index that was read only in part is first
-    // copied to "index.abb.bak" (no save when that fails). False when the
-    // file cannot be written.
+    // copied to "index.abb.bak" (no save when that fails). False, writing
+    // nothing, before LoadIndexes, and when the file cannot be written.
     bool SaveUserIndex();
 
     // The smallest number from start (at least 1) whose "UserBooks\BP\B%04d.abk"
@@ -110,7 +110,8 @@ public:
     // runs first (the side panel saves its page when it changed). A page file
     // that cannot be read, and an extension page, are written with length 0.
     PacketResult ExportPacket(const QString& path, const std::function<void()>& saveShownPage = {});
-    // Reads the packet at path (native) into a fresh private scratch folder,
+    // Reads the indexes when not yet done, then the packet at path (native)
+    // into a fresh private scratch folder,
     // then, when all of it was read, copies its pages to free user page
     // numbers, appends its books to the root and saves the user index. A page
     // without bytes gets a fresh empty page file; extension nodes are kept as

@@ -53,7 +53,8 @@ bool IsCurrentPageFavourite(const QStringList& favourites, const QString& curren
                             const QString& currentTitle);
 
 // The page after (forward) or before the current page among all pages of the
-// root (CKwTBT::CollectPages). message is 0 when a page was found; 6 past the
+// root (CKwTBT::CollectPages); the caller passes the book list's selection
+// when there is no current page. message is 0 when a page was found; 6 past the
 // last page, 5 before the first ("gMSG_1"); with no current page (or one no
 // longer in the tree) the search starts from nothing: the first page forward,
 // message 5 backward.

@@ -230,6 +230,14 @@ TEST_F(BookPacketTest, ExportWritesPagesInTreeOrderAndEmptyBlocksForWhatHasNoFil
 TEST_F(BookPacketTest, ImportedPageThatCollidesTakesTheNextFreeNumber) {
     putFile(userPage(3), "mine");
     putFile(userPage(4), "mine too");
+    {
+        BookLibrary before(context);
+        EXPECT_FALSE(before.SaveUserIndex()) << "nothing written before the user's books were read";
+        before.LoadIndexes();
+        before.NewBook(QStringLiteral("Had"))
+            .node->AddChild(QStringLiteral("Mine"), CKwTBT::BookPage, 3);
+        ASSERT_TRUE(before.SaveUserIndex());
+    }
     BookLibrary library(context);
     putFile(packetPath(), Packet({{3, "theirs"}}, BookIndex({3})));
     std::vector<CKwTBT*> imported;
@@ -241,11 +249,14 @@ TEST_F(BookPacketTest, ImportedPageThatCollidesTakesTheNextFreeNumber) {
     EXPECT_EQ(readFile(userPage(5)), "theirs");
     EXPECT_EQ(readFile(userPage(3)), "mine");
     EXPECT_EQ(readFile(userPage(4)), "mine too");
-    // The user index is written at once and names the new book.
+    // The user index is written at once and names the new book beside the
+    // one the user had.
     CKwTBT saved;
     ASSERT_TRUE(LoadBookIndex(context, saved, userFile(QStringLiteral("UserBooks/index.abb"))));
-    ASSERT_EQ(saved.children.size(), 1u);
+    ASSERT_EQ(saved.children.size(), 2u);
+    EXPECT_EQ(saved.children[0]->name, QStringLiteral("Book"));
     EXPECT_EQ(saved.children[0]->children[0]->number, 5);
+    EXPECT_EQ(saved.children[1]->name, QStringLiteral("Had"));
 }
 
 TEST_F(BookPacketTest, ExportThenImportGivesTheSameBooksUnderFreeNumbers) {
@@ -323,6 +334,7 @@ TEST_F(BookPacketTest, PagesWithoutBytesGetFreshPagesAndLowNumbersStartAtOne) {
 }
 
 TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
+    putFile(userPage(3), "mine");
     putFile(programFile(QStringLiteral("KwBooks/BP/B0025.abk")), "shipped");
     putFile(programFile(QStringLiteral("Quend.dll")), "extension");
     QByteArray index;
@@ -330,8 +342,10 @@ TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
         Archive ar(&index, Archive::Store);
         PutRecord(ar, QString(), 0, 0, 0, 1);
         PutRecord(ar, QStringLiteral("Book"), 0, 0, 0, 4);
-        PutRecord(ar, QStringLiteral("Shipped?"), 1, 25, 0, 0);
-        PutRecord(ar, QStringLiteral("Ext"), 2, 1, 0, 0);
+        PutRecord(ar, QStringLiteral("Shipped?"), 1, 25, 0, 1);
+        PutRecord(ar, QStringLiteral("Under a page"), 1, 3, 1, 0);
+        PutRecord(ar, QStringLiteral("Ext"), 2, 1, 0, 1);
+        PutRecord(ar, QStringLiteral("Under an extension"), 1, 3, 1, 0);
         PutRecord(ar, QStringLiteral("Odd"), 9, 7, 1, 1);
         PutRecord(ar, QStringLiteral("Under odd"), 1, 8, 1, 0);
         PutRecord(ar, QStringLiteral("Page 1"), 1, 1, 0, 0);
@@ -343,6 +357,7 @@ TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
     CKwTBT* book = imported.at(0);
     EXPECT_EQ(book->source, CKwTBT::User);
     ASSERT_EQ(book->children.size(), 3u) << "the node of unknown kind is dropped";
+    EXPECT_EQ(book->CountNodes(), 4) << "nothing hangs below a page or an extension";
     EXPECT_EQ(book->children[0]->GetFile(), QStringLiteral("UserBooks\\BP\\B0025.abk"));
     EXPECT_EQ(book->children[1]->kind, CKwTBT::ExtensionPage);
     EXPECT_EQ(book->children[1]->number, 1) << "an extension is never renumbered";
@@ -357,6 +372,7 @@ TEST_F(BookPacketTest, ShippedAndExtensionNodesOfAPacketStayHarmless) {
     EXPECT_FALSE(QFile::exists(userPage(1)));
     EXPECT_EQ(readFile(programFile(QStringLiteral("KwBooks/BP/B0025.abk"))), "shipped");
     EXPECT_EQ(readFile(programFile(QStringLiteral("Quend.dll"))), "extension");
+    EXPECT_EQ(readFile(userPage(3)), "mine") << "no node of the packet named the user's own page";
 }
 
 TEST_F(BookPacketTest, HostilePacketsTouchNothingOutsideTheUserFolderAndLoseNothing) {
