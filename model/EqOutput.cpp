@@ -234,4 +234,26 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
     return shown;
 }
 
+PictureOutputFlags::PictureOutputFlags(EqModel* eq)
+    : m_eq(eq),
+      m_markHighlight(eq->markHighlight),
+      m_outlineText(eq->outlineText),
+      m_outputMode(eq->outputMode),
+      m_phantomColour(eq->phantomColour) {
+    eq->markHighlight = 0;
+}
+
+PictureOutputFlags::~PictureOutputFlags() {
+    m_eq->markHighlight = m_markHighlight;
+    m_eq->outlineText = m_outlineText;
+    m_eq->outputMode = m_outputMode;
+    m_eq->phantomColour = m_phantomColour;
+    InvalidateAllLineCaches(m_eq);
+}
+
+void SetPictureAntiAlias(gp::Graphics& graphics) {
+    graphics.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    graphics.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+}
+
 }  // namespace toliva

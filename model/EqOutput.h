@@ -12,6 +12,8 @@
 
 #include "platform/gdiplus/GpTypes.h"
 
+#include <cstdint>
+
 class QPainter;
 
 namespace toliva {
@@ -70,5 +72,27 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
 // line is drawn without a cache.
 constexpr int kMaxLineBitmapSide = 32767;
 constexpr double kMaxLineBitmapPixels = 64.0 * 1024 * 1024;
+
+// What the drawing passes change on an equation for a picture, kept while
+// the object lives: mark highlighting is off at once; the highlighting, the
+// outline-text flag, the output mode and the phantom colour are given back
+// at the end and the line caches dropped.
+class PictureOutputFlags {
+public:
+    explicit PictureOutputFlags(EqModel* eq);
+    ~PictureOutputFlags();
+    PictureOutputFlags(const PictureOutputFlags&) = delete;
+    PictureOutputFlags& operator=(const PictureOutputFlags&) = delete;
+
+private:
+    EqModel* m_eq;
+    uint8_t m_markHighlight;
+    uint8_t m_outlineText;
+    int32_t m_outputMode;
+    gp::ARGB m_phantomColour;
+};
+
+// Antialiased shapes and text, as every picture is drawn.
+void SetPictureAntiAlias(gp::Graphics& graphics);
 
 }  // namespace toliva

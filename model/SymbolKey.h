@@ -2,6 +2,8 @@
 // item: a command code for the dispatcher, or a symbol or template to insert.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace toliva {
@@ -27,5 +29,26 @@ inline bool IsCommandKey(const SymbolKey& key) {
 }
 // An entry of the hotkey table that holds nothing.
 inline bool IsEmptyKey(const SymbolKey& key) { return key.kind <= 0 && key.code <= 0 && key.ch == 0; }
+
+// The keys a hot key can use, by key index (the order of the key names,
+// group gKP_1 of "LANG_05.xml", item = index + 1), as Windows virtual-key
+// codes: arrows, digits, letters, keypad digits, keypad * + - . /, then
+// ; = , - . / ` [ \ ] '.
+constexpr std::array<int, 66> kHotkeyVirtualKeys = {
+    0x25, 0x26, 0x27, 0x28,                                      // arrows
+    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39,  // digits
+    0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D,
+    0x4E, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A,  // letters
+    0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,  // keypad digits
+    0x6A, 0x6B, 0x6D, 0x6E, 0x6F,                                // keypad * + - . /
+    0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xDB, 0xDC, 0xDD, 0xDE,  // punctuation
+};
+
+// The key index of a virtual-key code; -1 for a key not in the list.
+inline int HotkeyKeyIndexOfVirtualKey(int vk) {
+    for (size_t i = 0; i < kHotkeyVirtualKeys.size(); ++i)
+        if (kHotkeyVirtualKeys[i] == vk) return int(i);
+    return -1;
+}
 
 }  // namespace toliva

@@ -19,16 +19,6 @@ namespace toliva {
 
 namespace {
 
-constexpr std::array<int, HotkeyTable::kKeys> kVirtualKeys = {
-    0x25, 0x26, 0x27, 0x28,                                      // arrows
-    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39,  // digits
-    0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D,
-    0x4E, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A,  // letters
-    0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,  // keypad digits
-    0x6A, 0x6B, 0x6D, 0x6E, 0x6F,                                // keypad * + - . /
-    0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xDB, 0xDC, 0xDD, 0xDE,  // punctuation
-};
-
 constexpr const char* kSlotPrefixes[HotkeyTable::kSlots] = {
     "Ctrl+", "Ctrl+Shift+", "Ctrl+Shift+Alt+", "Ctrl+Alt+", "Alt+", "Alt+Shift+",
 };
@@ -69,14 +59,10 @@ bool pickHotkeyFile(bool save, QString* path) {
 
 HotkeyTable::HotkeyTable() = default;
 
-int HotkeyTable::KeyIndexOfVirtualKey(int vk) {
-    for (int i = 0; i < kKeys; ++i)
-        if (kVirtualKeys[size_t(i)] == vk) return i;
-    return -1;
-}
+int HotkeyTable::KeyIndexOfVirtualKey(int vk) { return HotkeyKeyIndexOfVirtualKey(vk); }
 
 int HotkeyTable::VirtualKeyOfIndex(int index) {
-    return index >= 0 && index < kKeys ? kVirtualKeys[size_t(index)] : -1;
+    return index >= 0 && index < kKeys ? kHotkeyVirtualKeys[size_t(index)] : -1;
 }
 
 int HotkeyTable::SlotOf(bool ctrl, bool shift, bool alt) {

@@ -35,41 +35,6 @@ constexpr int kNominalDpi = 72;
 
 int dotsPerMeter(int dpi) { return int(std::lround(double(dpi) / 0.0254)); }
 
-// What the drawing passes change on the equation for a picture, given back
-// when the picture is done.
-class PictureFlags {
-public:
-    explicit PictureFlags(EqModel* eq)
-        : m_eq(eq),
-          m_markHighlight(eq->markHighlight),
-          m_outlineText(eq->outlineText),
-          m_outputMode(eq->outputMode),
-          m_phantomColour(eq->phantomColour) {
-        eq->markHighlight = 0;
-    }
-    ~PictureFlags() {
-        m_eq->markHighlight = m_markHighlight;
-        m_eq->outlineText = m_outlineText;
-        m_eq->outputMode = m_outputMode;
-        m_eq->phantomColour = m_phantomColour;
-        InvalidateAllLineCaches(m_eq);
-    }
-    PictureFlags(const PictureFlags&) = delete;
-    PictureFlags& operator=(const PictureFlags&) = delete;
-
-private:
-    EqModel* m_eq;
-    uint8_t m_markHighlight;
-    uint8_t m_outlineText;
-    int32_t m_outputMode;
-    gp::ARGB m_phantomColour;
-};
-
-void antiAlias(gp::Graphics& g) {
-    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
-}
-
 // ---- encoders
 
 enum class Writer { Qt, Gif, Png };
@@ -148,7 +113,7 @@ bool preparePicture(const RenderContext& context, EqModel* eq, int dpi, bool tra
     picture->scale = ExportScale(dpi);
     // Measuring needs no surface.
     gp::PainterGraphics measuring(nullptr);
-    antiAlias(measuring);
+    SetPictureAntiAlias(measuring);
     LayoutForOutput(context, &measuring, eq, {0, 0}, picture->scale);
 
     const ExportMargins m = ExportMarginsOf(eq, picture->scale);
@@ -172,7 +137,7 @@ void drawBand(EqModel* eq, const PreparedPicture& picture, QImage* band, int top
     QPainter painter(band);
     painter.translate(0, -top);
     gp::PainterGraphics g(&painter);
-    antiAlias(g);
+    SetPictureAntiAlias(g);
     // Ink may reach a little beyond a line's box: an em of slack.
     const float slack = eq->settings.fontSize * picture.scale + 2;
     const float bandTop = float(top) - slack;
@@ -380,11 +345,11 @@ bool ExportAllowsTransparency(const QString& path) {
 QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq) {
     if (!eq) return {};
     const RenderScope pass(eq, context);
-    const PictureFlags flags(eq);
+    const PictureOutputFlags flags(eq);
     emf::EmfRecorder recorder;
     {
         gp::PainterGraphics g(static_cast<QPaintDevice*>(&recorder));
-        antiAlias(g);
+        SetPictureAntiAlias(g);
         eq->outlineText = 1;
         DrawEquation(context, gp::PointF{0, 0}, g, eq, 1.0f, false, false);
         eq->outlineText = 0;
@@ -395,9 +360,9 @@ QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq) {
 EqPictureMetrics RecordEquationPicture(const RenderContext& context, EqModel* eq, float scale, QPaintDevice* device) {
     if (!eq || !device) return {};
     const RenderScope pass(eq, context);
-    const PictureFlags flags(eq);
+    const PictureOutputFlags flags(eq);
     gp::PainterGraphics g(device);
-    antiAlias(g);
+    SetPictureAntiAlias(g);
     eq->outlineText = 1;
     const EqPictureMetrics metrics = DrawEquationPicture(context, g, eq, scale);
     eq->outlineText = 0;
@@ -408,7 +373,7 @@ QImage RenderExportBitmap(const RenderContext& context, EqModel* eq, int dpi, bo
                           QString* problem, QSizeF* pixelSize) {
     if (!eq) return {};
     const RenderScope pass(eq, context);
-    const PictureFlags flags(eq);
+    const PictureOutputFlags flags(eq);
     PreparedPicture picture;
     if (!preparePicture(context, eq, dpi, transparencyAllowed, &picture, problem, pixelSize)) return {};
     QImage image(picture.size, QImage::Format_ARGB32_Premultiplied);
@@ -556,7 +521,7 @@ BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const
         QByteArray bytes;
         {
             const RenderScope pass(eq, context);
-            const PictureFlags flags(eq);
+            const PictureOutputFlags flags(eq);
             PreparedPicture picture;
             if (!preparePicture(context, eq, dpi, ExportAllowsTransparency(path), &picture, problem, &asked))
                 return tooLargeOrFailed(asked);

@@ -50,6 +50,8 @@ public:
         ++m_errors;
     }
     int errors() const { return m_errors; }
+    // The number of the line last read (from 1).
+    int lineNumber() const { return m_lineNo; }
 
 private:
     std::string m_path;

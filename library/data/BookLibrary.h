@@ -1,0 +1,134 @@
+// The whole book tree as the book list keeps it: the shipped index with the
+// user's books merged in, the user's commands on their own books, and the
+// packets (".xpk") that carry a user's books to another installation.
+//
+// No window here: the names typed, the files chosen and the questions asked
+// come in as parameters; what the window must show comes back as the item
+// number of its message group ("gMSG_1": 1 empty name or a page that cannot
+// be created, 8 not in a user folder, 9 no user books).
+//
+// Packet file: int32 page count N; N page blocks (int32 number, int32 length
+// L, then L bytes of the page's list file; L <= 0 carries no bytes) in the
+// order of CKwTBT::CollectPages over the exported books; int32 index length
+// M and M bytes: a whole index file whose nameless root holds the exported
+// top-level books.
+//
+// Everything a packet brings is the user's: its nodes become user nodes, its
+// pages are written only into the per-user "UserBooks\BP\" under free
+// numbers (never over an existing file), and nothing is merged unless the
+// packet was read whole.
+#pragma once
+
+#include "library/data/BookTree.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace toliva {
+
+struct LibraryContext;
+
+class BookLibrary {
+public:
+    // The context must outlive the library.
+    explicit BookLibrary(const LibraryContext& context);
+    // Destroys the tree without deleting files and without saving: the owner
+    // calls SaveUserIndex when it closes.
+    ~BookLibrary();
+    BookLibrary(const BookLibrary&) = delete;
+    BookLibrary& operator=(const BookLibrary&) = delete;
+
+    const LibraryContext& context() const { return m_context; }
+    CKwTBT& root() { return m_root; }
+    const CKwTBT& root() const { return m_root; }
+    bool indexesLoaded() const { return m_indexesLoaded; }
+
+    // Once: the shipped index (program folder + "KwBooks\index.abb") into
+    // the root, then MergeUserIndex of the user's "UserBooks\index.abb".
+    void LoadIndexes();
+    // Reads the index file at path (native) into a temporary root and moves
+    // its top-level nodes, taken from the end, to the end of the book root
+    // (so they arrive in reverse order). With pages, the temporary root's
+    // pages are first collected into it. False when the file cannot be opened.
+    bool MergeUserIndex(const QString& path, std::vector<CKwTBT*>* pages = nullptr);
+    // Writes the user's top-level books (source 1; from the last to the
+    // first, as MergeUserIndex reads them back) to the user's
+    // "UserBooks\index.abb" under a nameless root. The books stay in the tree;
+    // nothing is deleted. A user index that was read only in part is first
+    // copied to "index.abb.bak" (no save when that fails). False when the
+    // file cannot be written.
+    bool SaveUserIndex();
+
+    // The smallest number from start (at least 1) whose "UserBooks\BP\B%04d.abk"
+    // does not exist in the per-user folder.
+    int FindFreePageNumber(int start = 1) const;
+    // The first page whose relative file equals file (case-sensitive), else
+    // the first page, else null.
+    CKwTBT* FindPageByFile(const QString& file) const;
+
+    // The outcome of a command: the message item the window shows (0: none)
+    // and the node made or changed.
+    struct Outcome {
+        int message = 0;
+        CKwTBT* node = nullptr;
+    };
+    enum Message { NoMessage = 0, MsgEmptyName = 1, MsgNotInUserFolder = 8, MsgNoUserBooks = 9 };
+
+    // The folder a new node goes into, from the selected node: a book page's
+    // parent, else the node itself; null unless it has a parent and is a user
+    // node.
+    static CKwTBT* FindUserFolder(CKwTBT* selected);
+    // A user folder (kind 0, source 1, number 0) appended to the root.
+    Outcome NewBook(const QString& name);
+    // A folder child of FindUserFolder(selected).
+    Outcome NewFolder(CKwTBT* selected, const QString& name);
+    // An empty page list titled name saved to the first free user page number,
+    // then a page child of FindUserFolder(selected) with that number; message
+    // 1 when the file cannot be written.
+    Outcome NewPage(CKwTBT* selected, const QString& name);
+    // Renames a node and resolves it and its descendants again.
+    Outcome Rename(CKwTBT* node, const QString& name);
+    // Deletes a user node with its page files (only user nodes; true when
+    // deleted).
+    bool Delete(CKwTBT* node);
+
+    // Packets.
+    // What an export would do before a file is chosen: NoUserBooks (the
+    // window shows message 9), NoPages (the books hold no page: nothing is
+    // written, nothing shown), Ready.
+    enum class ExportCheck { NoUserBooks, NoPages, Ready };
+    ExportCheck CheckExport() const;
+    enum class PacketResult {
+        Done,            // written, or imported
+        Nothing,         // nothing to export, or a packet with no pages
+        CannotOpen,      // the packet could not be opened or written
+        Damaged,         // a damaged packet: the message was shown, nothing merged
+    };
+    // Writes the user's books to path (native). saveShownPage, when given,
+    // runs first (the side panel saves its page when it changed). A page file
+    // that cannot be read, and an extension page, are written with length 0.
+    PacketResult ExportPacket(const QString& path, const std::function<void()>& saveShownPage = {});
+    // Reads the packet at path (native) into a fresh private scratch folder,
+    // then, when all of it was read, copies its pages to free user page
+    // numbers, appends its books to the root and saves the user index. A page
+    // without bytes gets a fresh empty page file; extension nodes are kept as
+    // they are; nodes of unknown kinds are dropped. imported (may be null)
+    // receives the books added.
+    PacketResult ImportPacket(const QString& path, std::vector<CKwTBT*>* imported = nullptr);
+
+private:
+    const LibraryContext& m_context;
+    CKwTBT m_root;
+    bool m_indexesLoaded = false;
+    // The user index read only in part, to be kept aside before it is
+    // first overwritten.
+    QString m_userIndexToBackUp;
+};
+
+// Writes an empty page list file titled title to path (native): the list
+// colour of the context, the title as header 1, three empty headers, no item.
+bool WriteEmptyPageFile(const LibraryContext& context, const QString& path, const QString& title);
+
+}  // namespace toliva

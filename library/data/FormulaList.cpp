@@ -1,0 +1,239 @@
+#include "library/data/FormulaList.h"
+
+#include "library/data/LibraryContext.h"
+
+#include "model/EqModel.h"
+#include "platform/Archive.h"
+#include "platform/LangTable.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <random>
+
+namespace toliva {
+namespace {
+
+const QString kFailedToOpen = QStringLiteral("failed to open file : ");
+
+uint32_t randomNumber(const LibraryContext& context) {
+    if (context.random) return context.random();
+    static std::mt19937 generator(uint32_t(QDateTime::currentMSecsSinceEpoch()));
+    return generator();
+}
+
+bool samePath(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    return a == b || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// Keeps the file as it is now beside it as path + ".bak", replacing an
+// older copy. False when it cannot.
+bool keepBackup(const QString& path) {
+    const QString backup = path + QStringLiteral(".bak");
+    if (QFile::exists(backup) && !QFile::remove(backup)) return false;
+    return QFile::copy(path, backup);
+}
+
+}  // namespace
+
+CKwENHList::CKwENHList(const LibraryContext& context, uint8_t listKind)
+    : kind(listKind), colour(context.listColour) {}
+
+CKwENHList::CKwENHList(uint8_t listKind, uint32_t listColour) : kind(listKind), colour(listColour) {}
+
+CKwENHList::~CKwENHList() = default;
+
+CKwENH_EEL* CKwENHList::item(int index) const {
+    return index >= 0 && index < count() ? items[size_t(index)].get() : nullptr;
+}
+
+bool CKwENHList::Load(const LibraryContext& context, const QString& filePath) {
+    for (QString& header : headers) header.clear();
+    path.clear();
+    items.clear();
+    current = -1;
+    changed = false;
+    m_partial = false;
+
+    std::optional<Archive> ar;
+    try {
+        ar.emplace(Archive::openFile(filePath, Archive::Load));
+    } catch (const FileException&) {
+        return false;
+    }
+    try {
+        const uint32_t readColour = ar->readU32();
+        colour = readColour;
+        for (QString& header : headers) header = ar->readString();
+        const int32_t n = ar->readI32();
+        if (n < 0) throw ArchiveException(ArchiveException::BadFormat, "negative item count");
+        // Each record takes bytes of the file, so a count larger than the
+        // file can hold ends at its end; only whole items are kept.
+        for (int32_t i = 0; i < n; ++i) {
+            auto entry = std::make_unique<CKwENH_EEL>(context.labelColour);
+            entry->Serialize(*ar, true);
+            if (kind == kTilesList) entry->PackHotkey(false);
+            if (!entry->IsCaption() && !entry->picture.hasBytes()) entry->RenderPicture(context);
+            if (entry->changed) changed = true;
+            items.push_back(std::move(entry));
+        }
+    } catch (const ArchiveException&) {
+        m_partial = true;
+        ShowLibraryMessage(context, kFailedToOpen + filePath);
+    }
+    path = filePath;
+    return true;
+}
+
+bool CKwENHList::Save(const LibraryContext& context, const QString& filePath) {
+    if (readOnly) return true;
+    // The file behind a partial load still holds the items that could not
+    // be read: it is kept before it is overwritten the first time.
+    const bool overPartial = m_partial && samePath(filePath, path);
+    if (overPartial && QFile::exists(filePath) && !keepBackup(filePath)) return false;
+    try {
+        Archive ar = Archive::openFile(filePath, Archive::Store);
+        ar.writeU32(colour);
+        for (const QString& header : headers) ar.writeString(header);
+        int n = count();
+        if (kind == kNotesList) n = std::min(n, std::clamp(context.clipFrames, 2, 100));
+        ar.writeI32(n);
+        for (int i = 0; i < n; ++i) {
+            CKwENH_EEL& entry = *items[size_t(i)];
+            if (kind == kTilesList) entry.PackHotkey(true);
+            entry.Serialize(ar, context.keepEquationPictures);
+        }
+        ar.close();
+    } catch (const FileException&) {
+        return false;
+    } catch (const ArchiveException&) {
+        return false;
+    }
+    if (overPartial) m_partial = false;
+    return true;
+}
+
+bool CKwENHList::SaveIfChanged(const LibraryContext& context) {
+    if (path.isEmpty() || !changed || !QFile::exists(path)) return false;
+    if (!Save(context, path)) return false;
+    changed = false;
+    return true;
+}
+
+void CKwENHList::RemoveAll() {
+    items.clear();
+    current = -1;
+    changed = true;
+}
+
+bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld) {
+    if (!eq || !context.render) return false;
+    if (kind == kBookPageList && path.isEmpty()) return false;
+    changed = true;
+    if (CKwENH_EEL* existing = ctrlHeld ? item(index) : nullptr) {
+        existing->StoreEquation(eq);
+        existing->RenderPicture(context);
+        existing->redraw = true;
+        return true;
+    }
+    auto entry = std::make_unique<CKwENH_EEL>(context.labelColour);
+    entry->StoreEquation(eq);
+    // The picture is drawn from a copy: its preparation changes the style of
+    // the equation it draws, and the caller's stays as it is.
+    {
+        EqModel scratch;
+        if (entry->LoadEquation(&scratch)) CKwENH_EEL::RenderEquationToPicture(context, &scratch, &entry->picture);
+    }
+    if (kind == kTilesList) {
+        entry->colour = items.empty() ? context.tileColour : items[randomNumber(context) % items.size()]->colour;
+    }
+    if (item(index)) items.insert(items.begin() + index, std::move(entry));
+    else if (kind == kNotesList) items.insert(items.begin(), std::move(entry));
+    else items.push_back(std::move(entry));
+    return true;
+}
+
+void CKwENHList::MoveItem(int target, int source, bool after, bool append) {
+    if (source == target || !item(source)) return;
+    std::unique_ptr<CKwENH_EEL> moved = std::move(items[size_t(source)]);
+    items.erase(items.begin() + source);
+    const int position = target > source ? target - 1 : target;
+    if (item(position)) items.insert(items.begin() + position + (after ? 1 : 0), std::move(moved));
+    else if (append) items.push_back(std::move(moved));
+    else items.insert(items.begin(), std::move(moved));
+    changed = true;
+}
+
+bool CKwENHList::EditCaption(const LibraryContext& context, bool edit, const AskLineFunction& askLine) {
+    if (kind != kTilesList || !askLine) return false;
+    CKwENH_EEL* existing = currentItem();
+    if (edit && !existing) return false;
+    LangTable table(context.language, QStringLiteral("LANG_11.xml"));
+    const QString title = LoadLangString(table, QStringLiteral("gDLG_3"), 9);
+    const QString prompt = LoadLangItemString(table, 10);
+    const std::optional<QString> text = askLine(title, prompt, edit ? existing->title : QString());
+    if (!text) return false;
+    if (edit) {
+        existing->title = *text;
+        existing->redraw = true;
+    } else {
+        auto entry = std::make_unique<CKwENH_EEL>(context.labelColour);
+        entry->MakeCaption(*text);
+        if (existing) items.insert(items.begin() + current, std::move(entry));
+        else items.push_back(std::move(entry));
+    }
+    changed = true;
+    return true;
+}
+
+bool CKwENHList::IsCurrentCaption() const {
+    const CKwENH_EEL* entry = currentItem();
+    return kind == kTilesList && entry && entry->IsCaption();
+}
+
+bool CKwENHList::CurrentHasPicture() const {
+    const CKwENH_EEL* entry = currentItem();
+    return entry && entry->attached.hasBytes();
+}
+
+QString CKwENHList::GetSearchText(int scope) const {
+    QString text;
+    const auto add = [&](const QString& part) {
+        if (!part.isEmpty()) text += part + u' ';
+    };
+    if (scope == 0 || scope == 1) {
+        add(headers[0]);
+        add(headers[1]);
+    }
+    if (scope == 0 || scope == 2) {
+        for (const auto& entry : items) {
+            add(entry->title);
+            add(entry->memo);
+        }
+    }
+    if (scope == 0 || scope == 3) add(headers[3]);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u == u',' || u == u';' || u == 0xFF1B || u == 0xFF0C) c = u' ';
+    }
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == u' ') ++begin;
+    while (end > begin && text[end - 1] == u' ') --end;
+    return text.mid(begin, end - begin);
+}
+
+bool CompactListFile(const LibraryContext& context, const QString& filePath, uint8_t kind) {
+    // Loading draws no picture: the file is written without them anyway.
+    LibraryContext loading = context;
+    loading.render = nullptr;
+    CKwENHList list(kind);
+    if (!list.Load(loading, filePath) || list.IsPartialLoad()) return false;
+    LibraryContext saving = context;
+    saving.keepEquationPictures = false;
+    return list.Save(saving, filePath);
+}
+
+}  // namespace toliva

@@ -1,0 +1,103 @@
+// A formula list and its file: the notes ("KwMEMO.dat"), the tiles
+// ("KwTiles.dat"), a book page ("B%04d.abk") and the tile sheet's ".til" and
+// ".mem" exports all have this form:
+//   int32 colour, four strings (page title, second heading, lock text,
+//   closing text), int32 count N, N item records (StoredFormula.h).
+// No magic number, no version.
+#pragma once
+
+#include "library/data/StoredFormula.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace toliva {
+
+class EqModel;
+struct LibraryContext;
+
+enum FormulaListKind : uint8_t {
+    kNotesList = 0,
+    kTilesList = 1,
+    kBookPageList = 2,
+};
+
+// Asks the user for one line of text: the dialog's title, its prompt and the
+// text it starts with; nothing when cancelled.
+using AskLineFunction =
+    std::function<std::optional<QString>(const QString& title, const QString& prompt, const QString& initial)>;
+
+class CKwENHList {
+public:
+    // An empty list of the kind, coloured with the context's list colour.
+    CKwENHList(const LibraryContext& context, uint8_t kind);
+    explicit CKwENHList(uint8_t kind = kNotesList, uint32_t colour = 0xFFFFFF);
+    virtual ~CKwENHList();
+    CKwENHList(const CKwENHList&) = delete;
+    CKwENHList& operator=(const CKwENHList&) = delete;
+
+    int current = -1;
+    std::vector<std::unique_ptr<CKwENH_EEL>> items;
+    uint8_t kind = kNotesList;
+    // Saving a read-only list writes nothing and succeeds.
+    bool readOnly = false;
+    uint32_t colour = 0xFFFFFF;
+    bool changed = false;
+    // 0 page title, 1 second heading, 2 lock text, 3 closing text.
+    QString headers[4];
+    // The file the list was last loaded from (a native path).
+    QString path;
+
+    int count() const { return int(items.size()); }
+    CKwENH_EEL* item(int index) const;
+    CKwENH_EEL* currentItem() const { return item(current); }
+
+    // Empties the list and reads the file at path (a native path). False,
+    // the list empty, only when the file cannot be opened. A file that is
+    // cut short or damaged keeps its whole items, shows "failed to open file
+    // : " + path and leaves the list partially loaded (IsPartialLoad).
+    bool Load(const LibraryContext& context, const QString& path);
+    // The last Load stopped at a damaged item.
+    bool IsPartialLoad() const { return m_partial; }
+    // Writes the list (through a temporary file renamed over the target; a
+    // failed write keeps the old file). A notes list writes at most
+    // context.clipFrames items; a tile list packs its items' hot keys first.
+    // The first save over a partially loaded file copies that file to
+    // path + ".bak" first (and does not save when it cannot). False when the
+    // file cannot be written.
+    bool Save(const LibraryContext& context, const QString& path);
+    // Saves to the stored path when that file exists and the list is
+    // changed; then clears the changed flag. True when it saved.
+    bool SaveIfChanged(const LibraryContext& context);
+    void RemoveAll();
+    // Adds eq before the item at index (ctrlHeld and an item there: replaces
+    // that item's equation instead). Nothing (false) without an equation or
+    // render context, or for a book page without a stored path.
+    bool AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld);
+    void MoveItem(int target, int source, bool after, bool append);
+    // Tile lists only: asks for a caption's text (title and prompt items 9
+    // and 10 of gDLG_3 in "LANG_11.xml"); edit sets the current item's
+    // title, else a new caption item goes before the current item (appended
+    // when there is none). True when the list changed.
+    bool EditCaption(const LibraryContext& context, bool edit, const AskLineFunction& askLine);
+    bool IsCurrentCaption() const;
+    bool CurrentHasPicture() const;
+    // scope 0 all, 1 headers 1 and 2, 2 titles and memos, 3 header 4.
+    QString GetSearchText(int scope) const;
+
+private:
+    bool m_partial = false;
+};
+
+// Rewrites one list file without equation pictures (their bytes are
+// rebuilt from the equations when needed). Skips the file (false, the file
+// untouched) when it cannot be opened or loads only in part. Items whose
+// equation does not load keep their picture.
+bool CompactListFile(const LibraryContext& context, const QString& path, uint8_t kind);
+
+}  // namespace toliva

@@ -1,0 +1,284 @@
+// The shipped books beside the program ("KwBooks", made at build time by
+// genbooks from data/sources/books): the index reads whole, every page file
+// reads whole with equations and pictures, the converters are in the tree,
+// the tiles keep their hot keys and labels; a few pages are drawn into
+// screenshots/ for a look.
+#include "library/data/BookTree.h"
+#include "library/data/FormulaList.h"
+#include "library/data/LibraryContext.h"
+#include "library/data/StoredFormula.h"
+
+#include "model/EqLayoutSettings.h"
+#include "model/EqModel.h"
+#include "platform/Folders.h"
+
+#include "LibraryTestSupport.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace toliva::test {
+namespace {
+
+// The default page of a new user's library ("CTSLastBookPN").
+constexpr int kDefaultPage = 25;
+
+class ShippedBooksTest : public ::testing::Test {
+protected:
+    ShippedBooksTest() {
+        context.programFolder = programFolder();
+        context.userFolder = m_scratch.path() + QStringLiteral("/user/");
+        context.tempFolder = m_scratch.path() + u'/';
+        context.render = &LibraryRenderContext();
+        context.messages = &messages;
+        // A face with Latin and Chinese letters (fonts-wqy-microhei), so the
+        // titles' both halves show.
+        context.uiFontName = QStringLiteral("WenQuanYi Micro Hei");
+        SetDefaultLayoutSettings(style);
+    }
+
+    // Reads the shipped index into root; every check of a whole read.
+    void loadIndex(CKwTBT* root) {
+        const QString path = LibraryFilePath(context, QStringLiteral("KwBooks\\index.abb"));
+        bool partial = true;
+        ASSERT_TRUE(LoadBookIndex(context, *root, path, &partial)) << path.toStdString() << " is missing";
+        EXPECT_FALSE(partial);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+
+    // Every page and extension node of the shipped tree.
+    std::vector<CKwTBT*> pagesOf(const CKwTBT& root) {
+        std::vector<CKwTBT*> pages;
+        root.CollectPages(pages);
+        return pages;
+    }
+
+    // Loads a list file and checks that it read whole.
+    void loadWhole(CKwENHList* list, const QString& path) {
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        ASSERT_TRUE(list->Load(context, path)) << path.toStdString();
+        EXPECT_FALSE(list->IsPartialLoad()) << path.toStdString();
+        EXPECT_TRUE(messages.shown.empty()) << path.toStdString();
+    }
+
+    // Every formula item has a stream that loads into a non-empty equation
+    // and a picture with bytes; returns the number of formula items.
+    int checkItems(const CKwENHList& list, const QString& where) {
+        int formulas = 0;
+        for (int i = 0; i < list.count(); ++i) {
+            const CKwENH_EEL* item = list.item(i);
+            SCOPED_TRACE(where.toStdString() + " item " + std::to_string(i));
+            if (item->IsCaption()) {
+                EXPECT_FALSE(item->title.isEmpty());
+                EXPECT_FALSE(item->picture.hasBytes());
+                continue;
+            }
+            ++formulas;
+            EqModel eq(style);
+            EXPECT_TRUE(item->LoadEquation(&eq));
+            EXPECT_FALSE(IsEquationEmpty(&eq));
+            EXPECT_TRUE(item->picture.hasBytes());
+            EXPECT_GT(item->picture.width, 16);
+            EXPECT_GT(item->picture.height, 16);
+        }
+        return formulas;
+    }
+
+    // Draws a list as the book-page sheet stacks it: the heading, then each
+    // item at its height, into an image saved under screenshots/.
+    QImage drawList(CKwENHList& list, const QString& heading) {
+        QFont font(context.uiFontName);
+        font.setPixelSize(18);
+        font.setBold(true);
+        int width = std::max(480, QFontMetrics(font).horizontalAdvance(heading) + 24);
+        for (const auto& item : list.items) width = std::max(width, int(item->GetWidth()) + 24);
+        const int headingHeight = 40;
+        int height = headingHeight;
+        for (const auto& item : list.items) height += int(std::ceil(item->GetHeight(context.uiScale))) + 12;
+        QImage image(width, height + 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QRect(8, 6, width - 16, headingHeight - 8), Qt::AlignLeft | Qt::AlignVCenter, heading);
+        int y = headingHeight;
+        for (const auto& item : list.items) {
+            const int h = int(std::ceil(item->GetHeight(context.uiScale))) + 8;
+            if (item->IsCaption()) {
+                // A caption item shows only its title; the sheet draws it as a heading.
+                QFont captionFont(context.uiFontName);
+                captionFont.setPixelSize(14);
+                captionFont.setItalic(true);
+                painter.setFont(captionFont);
+                painter.drawText(QRect(8, y, width - 16, h), Qt::AlignLeft | Qt::AlignVCenter, item->title);
+            } else {
+                item->Draw(context, &painter, QRect(4, y, width - 8, h));
+            }
+            y += h + 4;
+        }
+        painter.end();
+        return image;
+    }
+
+    // Whether the image holds ink (anything darker than a pale tab) in the
+    // rows from top to bottom.
+    static bool hasInk(const QImage& image, int top, int bottom) {
+        for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 96) return true;
+        return false;
+    }
+
+    ScratchFolder m_scratch;
+    RecordingMessageSink messages;
+    LibraryContext context;
+    EqLayoutSettings style;
+};
+
+TEST_F(ShippedBooksTest, IndexHoldsTheBooksThePagesAndTheTwoConverters) {
+    CKwTBT root;
+    loadIndex(&root);
+    // The root is a nameless shipped folder; every node below it is shipped.
+    EXPECT_TRUE(root.name.isEmpty());
+    EXPECT_EQ(root.kind, CKwTBT::Folder);
+    EXPECT_EQ(root.number, 0);
+    EXPECT_GE(root.children.size(), 5u);
+    std::vector<const CKwTBT*> stack{&root};
+    int nodes = 0;
+    while (!stack.empty()) {
+        const CKwTBT* node = stack.back();
+        stack.pop_back();
+        ++nodes;
+        EXPECT_EQ(node->source, CKwTBT::Shipped) << node->name.toStdString();
+        if (node != &root) {
+            // One name per node: "English（中文）", never the title path's " / ".
+            EXPECT_TRUE(node->name.contains(QStringLiteral("（")) && node->name.endsWith(QStringLiteral("）")))
+                << node->name.toStdString();
+            EXPECT_FALSE(node->name.contains(QStringLiteral(" / "))) << node->name.toStdString();
+        }
+        for (const auto& child : node->children) stack.push_back(child.get());
+    }
+    for (const auto& book : root.children) EXPECT_EQ(book->kind, CKwTBT::Folder) << book->name.toStdString();
+
+    std::set<int> pageNumbers;
+    std::map<int, const CKwTBT*> extensions;
+    for (const CKwTBT* node : pagesOf(root)) {
+        if (node->kind == CKwTBT::BookPage) {
+            EXPECT_TRUE(pageNumbers.insert(node->number).second) << "page " << node->number << " twice";
+            EXPECT_EQ(node->file, QString::asprintf("KwBooks\\BP\\B%04d.abk", node->number));
+        } else {
+            ASSERT_EQ(node->kind, CKwTBT::ExtensionPage);
+            EXPECT_TRUE(extensions.emplace(node->number, node).second);
+        }
+        EXPECT_TRUE(node->titlePath.endsWith(node->name));
+        EXPECT_TRUE(node->titlePath.contains(QStringLiteral(" / ")));
+    }
+    // Pages numbered from 1 without gaps, the default page among them.
+    ASSERT_GE(pageNumbers.size(), 30u);
+    EXPECT_EQ(*pageNumbers.begin(), 1);
+    EXPECT_EQ(*pageNumbers.rbegin(), int(pageNumbers.size()));
+    EXPECT_TRUE(pageNumbers.count(kDefaultPage));
+    ASSERT_EQ(extensions.size(), 2u);
+    ASSERT_TRUE(extensions.count(1) && extensions.count(2));
+    EXPECT_EQ(extensions[1]->file, QStringLiteral("Quend.dll"));
+    EXPECT_EQ(extensions[2]->file, QStringLiteral("Lotra.dll"));
+}
+
+TEST_F(ShippedBooksTest, EveryPageReadsWholeWithItsEquationsAndPictures) {
+    CKwTBT root;
+    loadIndex(&root);
+    int pages = 0, formulas = 0;
+    bool defaultPageSeen = false;
+    for (const CKwTBT* node : pagesOf(root)) {
+        if (node->kind != CKwTBT::BookPage) continue;
+        ++pages;
+        const QString path = node->GetFullPath(context);
+        defaultPageSeen |= QFileInfo(path).fileName() == QStringLiteral("B0025.abk");
+        CKwENHList list(kBookPageList);
+        loadWhole(&list, path);
+        EXPECT_EQ(list.headers[0], node->name) << path.toStdString();
+        EXPECT_GT(list.count(), 0) << path.toStdString();
+        EXPECT_FALSE(list.changed) << path.toStdString();
+        for (const auto& item : list.items)
+            EXPECT_TRUE(item->IsCaption() || !item->title.isEmpty()) << path.toStdString();
+        formulas += checkItems(list, path);
+    }
+    EXPECT_TRUE(defaultPageSeen);
+    EXPECT_GE(pages, 30);
+    EXPECT_GE(formulas, 250);
+}
+
+TEST_F(ShippedBooksTest, TilesReadAsATileListWithTheirHotkeysAndLabels) {
+    CKwENHList tiles(kTilesList);
+    loadWhole(&tiles, LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat")));
+    EXPECT_GE(tiles.count(), 24);
+    const int formulas = checkItems(tiles, QStringLiteral("KwTiles.dat"));
+    EXPECT_GE(formulas, 24);
+    int captions = 0, hotkeys = 0;
+    std::set<QString> labels;
+    const CKwENH_EEL* quadratic = nullptr;
+    for (const auto& item : tiles.items) {
+        if (item->IsCaption()) {
+            ++captions;
+            continue;
+        }
+        // Packed on save: the title went into nothing, the memo held the key.
+        EXPECT_TRUE(item->title.isEmpty());
+        if (item->keyCode > 0) {
+            ++hotkeys;
+            EXPECT_TRUE(item->ctrl > 0 || item->alt > 0) << item->keyCode;
+        }
+        if (!item->texLabel.isEmpty()) {
+            EXPECT_TRUE(labels.insert(item->texLabel).second) << "label twice";
+        }
+        if (item->texLabel == QStringLiteral("quadform")) quadratic = item.get();
+    }
+    EXPECT_GE(captions, 3);
+    EXPECT_GE(hotkeys, 5);
+    // "Ctrl+Alt+Q" with the label \quadform in the sources.
+    ASSERT_NE(quadratic, nullptr);
+    EXPECT_EQ(quadratic->ctrl, 1);
+    EXPECT_EQ(quadratic->shift, 0);
+    EXPECT_EQ(quadratic->alt, 1);
+    EXPECT_EQ(quadratic->keyCode, int('Q'));
+    QString labelText, hotkeyText;
+    quadratic->FormatHotkeyText(QStringLiteral("en"), &labelText, &hotkeyText, false);
+    EXPECT_EQ(hotkeyText, QStringLiteral("Ctrl+Alt+Q"));
+    EXPECT_EQ(labelText, QStringLiteral("\\quadform"));
+}
+
+TEST_F(ShippedBooksTest, PagesDrawWithTheirTitlesAndFormulas) {
+    CKwTBT root;
+    loadIndex(&root);
+    std::map<int, const CKwTBT*> byNumber;
+    for (const CKwTBT* node : pagesOf(root))
+        if (node->kind == CKwTBT::BookPage) byNumber[node->number] = node;
+    // An algebra page, a page of matrices, the default page (physics), a
+    // chemistry page with reactions, and the tiles.
+    for (const int number : {3, 15, kDefaultPage, 27}) {
+        ASSERT_TRUE(byNumber.count(number)) << number;
+        const CKwTBT* node = byNumber[number];
+        CKwENHList list(kBookPageList);
+        loadWhole(&list, node->GetFullPath(context));
+        const QImage image = drawList(list, node->titlePath);
+        EXPECT_TRUE(hasInk(image, 40, image.height())) << "page " << number << " drew nothing";
+        EXPECT_TRUE(image.save(QString::asprintf("%sshipped_B%04d.png", qPrintable(screenshotFolder()), number)));
+    }
+    CKwENHList tiles(kTilesList);
+    loadWhole(&tiles, LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat")));
+    const QImage image = drawList(tiles, QStringLiteral("KwTiles.dat"));
+    EXPECT_TRUE(hasInk(image, 40, image.height()));
+    EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("shipped_tiles.png")));
+}
+
+}  // namespace
+}  // namespace toliva::test
