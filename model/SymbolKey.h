@@ -46,7 +46,7 @@ constexpr std::array<int, 66> kHotkeyVirtualKeys = {
 
 // The key index of a virtual-key code; -1 for a key not in the list.
 inline int HotkeyKeyIndexOfVirtualKey(int vk) {
-    for (size_t i = 0; i < kHotkeyVirtualKeys.size(); ++i)
+    for (std::size_t i = 0; i < kHotkeyVirtualKeys.size(); ++i)
         if (kHotkeyVirtualKeys[i] == vk) return int(i);
     return -1;
 }

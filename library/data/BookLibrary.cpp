@@ -1,5 +1,6 @@
 #include "library/data/BookLibrary.h"
 
+#include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 
 #include "platform/Archive.h"
@@ -347,14 +348,9 @@ BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::ve
 }
 
 bool WriteEmptyPageFile(const LibraryContext& context, const QString& path, const QString& title) {
-    // The form of a book-page list with no items (FormulaList.h).
-    QByteArray bytes;
-    Archive ar(&bytes, Archive::Store);
-    ar.writeU32(context.listColour);
-    ar.writeString(title);
-    for (int i = 0; i < 3; ++i) ar.writeString(QString());
-    ar.writeI32(0);
-    return WriteFileSafely(path, bytes, nullptr);
+    CKwENHList page(context, kBookPageList);
+    page.headers[0] = title;
+    return page.Save(context, path);
 }
 
 }  // namespace toliva

@@ -20,7 +20,7 @@ const QString kFailedToOpen = QStringLiteral("failed to open file : ");
 
 uint32_t randomNumber(const LibraryContext& context) {
     if (context.random) return context.random();
-    static std::mt19937 generator(uint32_t(QDateTime::currentMSecsSinceEpoch()));
+    static std::mt19937 generator{static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch())};
     return generator();
 }
 

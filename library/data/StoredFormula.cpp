@@ -12,7 +12,6 @@
 #include "platform/LangTable.h"
 #include "platform/SafeFile.h"
 #include "platform/emf/EmfInfo.h"
-#include "platform/emf/EmfPlayer.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"
@@ -152,7 +151,7 @@ void CKwENH::Draw(gp::Graphics& graphics, const QRect& rect, float offsetX, bool
     graphics.TranslateTransform(float((rect.left() + right) / 2), float((rect.top() + bottom) / 2));
     graphics.ScaleTransform(s, s);
     graphics.TranslateTransform(offsetX - width * 0.5f, -height * 0.5f);
-    emf::EmfPlayer::play(bytes, painterGraphics->painter(), QRectF(0, 0, width, height));
+    PlayFormulaPicture(bytes, painterGraphics->painter(), QRectF(0, 0, width, height));
     graphics.Restore(state);
 }
 
@@ -346,7 +345,8 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
             const float ha = attached.GetDisplayHeight();
             const float he = picture.GetDisplayHeight();
             const float total = std::max(ha + he, 1.0f);
-            const int a = int(std::clamp(ha * float(h - top) / total, 0.0f, float(h)));
+            const float share = ha * float(h - top) / total;
+            const int a = std::isfinite(share) ? int(std::clamp(share, 0.0f, float(h))) : 0;
             if (attached.hasBytes())
                 attached.Draw(g, QRect(QPoint(4, top + 3), QPoint(w - 4 - 1, top + a - 1)), attachedOffset, false);
             picture.Draw(g, QRect(QPoint(4, top + a), QPoint(w - 4 - 1, h - 1)), 0, true);
@@ -363,8 +363,10 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
 
 void CKwENH_EEL::DrawTitleTab(const LibraryContext& context, gp::Graphics& graphics, float x, float y,
                               float maxWidth) const {
-    const gp::Font font(gp::FontFamily(context.uiFontName), float(SheetTextSize(context.uiScale)),
-                        gp::FontStyleRegular, gp::UnitPixel);
+    // A name the system does not know still gets a title, in the generic face.
+    gp::FontFamily family(context.uiFontName);
+    if (!family.IsAvailable()) family = gp::FontFamily::GenericSerif();
+    const gp::Font font(family, float(SheetTextSize(context.uiScale)), gp::FontStyleRegular, gp::UnitPixel);
     if (!font.IsAvailable()) return;
     gp::StringFormat format(gp::StringFormatFlagsNoWrap);
     format.SetAlignment(gp::StringAlignmentNear);

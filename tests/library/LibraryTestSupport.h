@@ -34,6 +34,7 @@ protected:
         context.programFolder = m_root.path() + QStringLiteral("/program/");
         context.userFolder = m_root.path() + QStringLiteral("/user/");
         context.tempFolder = m_root.path() + QStringLiteral("/temp/");
+        context.uiFontName = QStringLiteral("Segoe UI");
         context.render = &LibraryRenderContext();
         context.messages = &messages;
         context.random = [this] { return randomValue; };

@@ -14,7 +14,10 @@
 
 #include "LibraryTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -279,6 +282,116 @@ TEST_F(ShippedBooksTest, PagesDrawWithTheirTitlesAndFormulas) {
     EXPECT_TRUE(hasInk(image, 40, image.height()));
     EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("shipped_tiles.png")));
 }
+
+
+// The generator on a copy of the sources, each damaged in one way: it stops
+// with exit code 1, names what is wrong (with the source line where there is
+// one) and writes no index, so the build cannot ship a book that lost a
+// formula or a page.
+struct DamagedSource {
+    const char* file;
+    const char* find;     // replaced by change; empty: change is appended
+    const char* change;
+    const char* message;  // a part of what the generator prints
+};
+
+const DamagedSource kDamagedSources[] = {
+    {"book-1-algebra.txt", "", "formula\tUnknown（未知）\t\\foo x\n", "book-1-algebra.txt:72: 1:1: unknown command \\foo"},
+    {"book-1-algebra.txt", "", "formula\tEnvironment（环境）\t\\begin{zork}a\\end{zork}\n", "unknown environment {zork}"},
+    {"book-1-algebra.txt", "", "formula\tBrace（括号）\tx^{2\n", "{ without }"},
+    {"book-2-calculus.txt", "", "formula\tEmpty（空）\t \n", "book-2-calculus.txt:80: no LaTeX"},
+    {"book-4-physics.txt", "page\t25\t", "page\t32\t", "page 25 (the page opened first) is missing"},
+    {"book-4-physics.txt", "page\t24\t", "page\t25\t", "pages are not numbered 1 to 31 once each"},
+    {"book-1-algebra.txt", "book\tAlgebra（代数）", "book\tAlgebra", "the name is not"},
+    {"book-1-algebra.txt", "Basics（基础）", "Basics / Powers（基础）", "the name is not"},
+    {"book-6-tools.txt", "extension\t2\t", "extension\t1\t", "the extensions 1 (number bases) and 2 (units) once each"},
+    {"book-3-linear-algebra.txt", "book\t", "page\t40\tOrphan（孤儿）\nbook\t", "a page outside a book"},
+    {"tiles.txt", "Ctrl+Alt+Q", "Shift+Q", "not a hot key with Ctrl or Alt: Shift+Q"},
+    {"tiles.txt", "Ctrl+Alt+B", "Ctrl+Alt+Q", "the hot key is given twice"},
+    {"tiles.txt", "\tquadform\t", "\talpha\t", "the label is a TeX command: alpha"},
+    {"tiles.txt", "\tquadform\t", "\t\\quadform\t", "a label is letters only"},
+};
+
+class GenBooksRunTest : public ::testing::Test {
+protected:
+    // Copies the sources into the scratch folder.
+    void copySources() {
+        QDir().mkpath(sources());
+        for (const QFileInfo& f : QDir(QStringLiteral(TOLIVA_BOOK_SOURCES)).entryInfoList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), sources() + f.fileName()));
+    }
+    QString sources() const { return m_scratch.path() + QStringLiteral("/sources/"); }
+    QString output() const { return m_scratch.path() + QStringLiteral("/program/"); }
+
+    // A page file of an earlier run that no source names.
+    void putStale() {
+        QDir().mkpath(output() + QStringLiteral("KwBooks/BP"));
+        QFile stale(output() + QStringLiteral("KwBooks/BP/B0099.abk"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+    }
+
+    // Runs the generator; its exit code, with what it printed.
+    int run(QString* printed) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(GENBOOKS_PATH),
+                {QStringLiteral("--sources"), sources(), QStringLiteral("--names"),
+                 programFolder() + QStringLiteral("Dat/KwTLData.dat"), QStringLiteral("--symbols"),
+                 programFolder() + QStringLiteral("Dat/KwSLData.dat"), QStringLiteral("--output"), output()});
+        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return -1;
+        *printed = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+        return p.exitCode();
+    }
+
+    ScratchFolder m_scratch;
+};
+
+TEST_F(GenBooksRunTest, TheShippedSourcesGiveTheShippedFiles) {
+    ASSERT_NO_FATAL_FAILURE(copySources());
+    // A page file that no source names any more is removed.
+    ASSERT_NO_FATAL_FAILURE(putStale());
+    QString printed;
+    ASSERT_EQ(run(&printed), 0) << printed.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output() + QStringLiteral("KwBooks/BP/B0099.abk")));
+    // The same sources give the same bytes as the build's run.
+    for (const QString& name : {QStringLiteral("KwBooks/index.abb"), QStringLiteral("KwBooks/KwTiles.dat"),
+                                QStringLiteral("KwBooks/BP/B0025.abk")}) {
+        QFile made(output() + name), shipped(programFolder() + name);
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(made.readAll() == shipped.readAll()) << name.toStdString();
+    }
+}
+
+class GenBooksDamagedSourceTest : public GenBooksRunTest, public ::testing::WithParamInterface<DamagedSource> {};
+
+TEST_P(GenBooksDamagedSourceTest, StopsTheRunWithoutAnIndex) {
+    const DamagedSource& d = GetParam();
+    ASSERT_NO_FATAL_FAILURE(copySources());
+    QFile file(sources() + QString::fromLatin1(d.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString find = QString::fromUtf8(d.find), change = QString::fromUtf8(d.change);
+    if (find.isEmpty()) {
+        text += change;
+    } else {
+        ASSERT_TRUE(text.contains(find)) << d.find;
+        text.replace(text.indexOf(find), find.size(), change);
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    QString printed;
+    EXPECT_EQ(run(&printed), 1) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(d.message))) << printed.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output() + QStringLiteral("KwBooks/index.abb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, GenBooksDamagedSourceTest, ::testing::ValuesIn(kDamagedSources));
 
 }  // namespace
 }  // namespace toliva::test

@@ -1,0 +1,332 @@
+// The list operations: adding equations, moving items, captions, the search
+// text, saving when changed, and the compaction of one file.
+#include "library/data/FormulaList.h"
+
+#include "LibraryTestSupport.h"
+#include "common/ModelFixtures.h"
+
+#include "model/EqStream.h"
+
+#include <QFile>
+
+namespace toliva {
+namespace {
+
+using test::LibraryFixture;
+
+std::unique_ptr<EqModel> sampleEquation(int k = 1) {
+    auto eq = std::make_unique<EqModel>(test::builtInStyle());
+    EqBuilder b(eq.get());
+    test::addSampleLine(b, k);
+    return eq;
+}
+
+// The titles of the list's items, joined.
+QString titles(const CKwENHList& list) {
+    QStringList out;
+    for (const auto& item : list.items) out << item->title;
+    return out.join(u' ');
+}
+
+void addTitled(CKwENHList& list, const QString& names, uint32_t colour = 0) {
+    for (const QString& name : names.split(u' ', Qt::SkipEmptyParts)) {
+        auto item = std::make_unique<CKwENH_EEL>(colour);
+        item->title = name;
+        list.items.push_back(std::move(item));
+    }
+}
+
+class FormulaListTest : public LibraryFixture {};
+
+TEST_F(FormulaListTest, AddsAnEquationWhereItsKindPutsIt) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int index;
+        const char* order;  // "+" is the new item
+    };
+    const Case cases[] = {
+        {"notes: before the item at the index", kNotesList, 1, "A + B C"},
+        {"notes: first without one", kNotesList, -1, "+ A B C"},
+        {"notes: first past the end", kNotesList, 3, "+ A B C"},
+        {"tiles: appended without one", kTilesList, 7, "A B C +"},
+        {"page: before the item", kBookPageList, 0, "+ A B C"},
+        {"page: appended", kBookPageList, -1, "A B C +"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKwENHList list(c.kind);
+        list.path = userFile(QStringLiteral("page.abk"));
+        addTitled(list, QStringLiteral("A B C"));
+        auto eq = sampleEquation();
+        const float size = eq->settings.fontSize;
+        ASSERT_TRUE(list.AddEquation(context, c.index, eq.get(), false));
+        EXPECT_TRUE(list.changed);
+        for (auto& item : list.items)
+            if (item->title.isEmpty()) {
+                item->title = QStringLiteral("+");
+                EXPECT_TRUE(item->picture.hasBytes());
+                EXPECT_EQ(item->stream, EquationToBytes(eq.get()));
+            }
+        EXPECT_EQ(titles(list), QString::fromLatin1(c.order));
+        // The caller's equation keeps its style.
+        EXPECT_EQ(eq->settings.fontSize, size);
+    }
+}
+
+TEST_F(FormulaListTest, AddingIsRefusedWithoutWhatItNeeds) {
+    auto eq = sampleEquation();
+    CKwENHList page(kBookPageList);
+    EXPECT_FALSE(page.AddEquation(context, 0, eq.get(), false));
+    EXPECT_EQ(page.count(), 0);
+    EXPECT_FALSE(page.changed);
+
+    CKwENHList notes(kNotesList);
+    EXPECT_FALSE(notes.AddEquation(context, 0, nullptr, false));
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    EXPECT_FALSE(notes.AddEquation(noRender, 0, eq.get(), false));
+    EXPECT_EQ(notes.count(), 0);
+}
+
+TEST_F(FormulaListTest, CtrlReplacesTheEquationOfTheItemAtTheIndex) {
+    CKwENHList list(kTilesList);
+    addTitled(list, QStringLiteral("A B"));
+    list.items[1]->stream = "old";
+    list.items[1]->redraw = false;
+    auto eq = sampleEquation();
+    ASSERT_TRUE(list.AddEquation(context, 1, eq.get(), true));
+    EXPECT_EQ(titles(list), QStringLiteral("A B"));
+    EXPECT_EQ(list.items[1]->stream, EquationToBytes(eq.get()));
+    EXPECT_TRUE(list.items[1]->picture.hasBytes());
+    EXPECT_TRUE(list.items[1]->redraw);
+    // Without an item there, Ctrl adds one.
+    ASSERT_TRUE(list.AddEquation(context, 5, eq.get(), true));
+    EXPECT_EQ(list.count(), 3);
+}
+
+TEST_F(FormulaListTest, ANewTileTakesTheColourOfARandomTile) {
+    context.tileColour = 0xAA0000;
+    CKwENHList list(kTilesList);
+    auto eq = sampleEquation();
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    EXPECT_EQ(list.items[0]->colour, 0xAA0000u);
+
+    list.items[0]->colour = 1;
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    list.items[1]->colour = 2;
+    randomValue = 7;  // 7 mod 2: the second
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    EXPECT_EQ(list.items[2]->colour, 2u);
+
+    // Other lists use the title-tab colour.
+    context.labelColour = 0x0B0B0B;
+    CKwENHList notes(kNotesList);
+    ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false));
+    EXPECT_EQ(notes.items[0]->colour, 0x0B0B0Bu);
+}
+
+TEST_F(FormulaListTest, MovesAnItem) {
+    struct Case {
+        int target, source;
+        bool after, append;
+        const char* order;
+    };
+    const Case cases[] = {
+        {0, 2, false, false, "C A B D"}, {0, 2, true, false, "A C B D"},  {3, 0, false, false, "B C A D"},
+        {3, 0, true, false, "B C D A"},  {9, 1, false, true, "A C D B"},  {9, 1, false, false, "B A C D"},
+        {4, 0, false, true, "B C D A"},  {2, 2, false, false, "A B C D"}, {0, 7, false, false, "A B C D"},
+        {-1, 3, false, false, "D A B C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.target << " " << c.source << " " << c.after << " " << c.append);
+        CKwENHList list(kTilesList);
+        addTitled(list, QStringLiteral("A B C D"));
+        list.MoveItem(c.target, c.source, c.after, c.append);
+        EXPECT_EQ(titles(list), QString::fromLatin1(c.order));
+        EXPECT_EQ(list.changed, QString::fromLatin1(c.order) != QStringLiteral("A B C D") || c.target == 4);
+    }
+}
+
+TEST_F(FormulaListTest, EditsAndAddsCaptionsInTileListsOnly) {
+    struct Asked {
+        QString title, prompt, initial;
+    };
+    std::vector<Asked> asked;
+    std::optional<QString> answer = QStringLiteral("Greek");
+    const AskLineFunction ask = [&](const QString& title, const QString& prompt, const QString& initial) {
+        asked.push_back({title, prompt, initial});
+        return answer;
+    };
+
+    CKwENHList notes(kNotesList);
+    EXPECT_FALSE(notes.EditCaption(context, false, ask));
+    EXPECT_TRUE(asked.empty());
+
+    CKwENHList tiles(kTilesList);
+    context.labelColour = 0x445566;
+    ASSERT_TRUE(tiles.EditCaption(context, false, ask));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Edit Text"));
+    EXPECT_EQ(asked[0].prompt, QStringLiteral("Enter the text:"));
+    EXPECT_EQ(asked[0].initial, QString());
+    EXPECT_EQ(titles(tiles), QStringLiteral("Greek"));
+    EXPECT_TRUE(tiles.items[0]->IsCaption());
+    EXPECT_EQ(tiles.items[0]->colour, 0x445566u);
+    EXPECT_TRUE(tiles.changed);
+
+    addTitled(tiles, QStringLiteral("x y"));
+    tiles.current = 2;
+    answer = QStringLiteral("Roman");
+    ASSERT_TRUE(tiles.EditCaption(context, false, ask));
+    EXPECT_EQ(titles(tiles), QStringLiteral("Greek x Roman y"));
+
+    tiles.current = 0;
+    EXPECT_TRUE(tiles.IsCurrentCaption());
+    answer = QStringLiteral("Greek letters");
+    ASSERT_TRUE(tiles.EditCaption(context, true, ask));
+    EXPECT_EQ(asked.back().initial, QStringLiteral("Greek"));
+    EXPECT_EQ(titles(tiles), QStringLiteral("Greek letters x Roman y"));
+
+    // Cancelled: nothing changes.
+    tiles.changed = false;
+    answer.reset();
+    EXPECT_FALSE(tiles.EditCaption(context, false, ask));
+    EXPECT_EQ(tiles.count(), 4);
+    EXPECT_FALSE(tiles.changed);
+
+    context.language = QStringLiteral("cn");
+    answer = QStringLiteral("z");
+    tiles.EditCaption(context, false, ask);
+    EXPECT_EQ(asked.back().title, QStringLiteral("编辑文字"));
+}
+
+TEST_F(FormulaListTest, TellsWhatTheCurrentItemIs) {
+    CKwENHList tiles(kTilesList);
+    addTitled(tiles, QStringLiteral("a b"));
+    tiles.items[0]->MakeCaption(QStringLiteral("a"));
+    tiles.items[1]->attached.bytes = "picture";
+    EXPECT_FALSE(tiles.IsCurrentCaption());
+    EXPECT_FALSE(tiles.CurrentHasPicture());
+    tiles.current = 0;
+    EXPECT_TRUE(tiles.IsCurrentCaption());
+    EXPECT_FALSE(tiles.CurrentHasPicture());
+    tiles.current = 1;
+    EXPECT_FALSE(tiles.IsCurrentCaption());
+    EXPECT_TRUE(tiles.CurrentHasPicture());
+    tiles.current = 2;
+    EXPECT_FALSE(tiles.CurrentHasPicture());
+
+    CKwENHList page(kBookPageList);
+    addTitled(page, QStringLiteral("a"));
+    page.items[0]->MakeCaption(QStringLiteral("a"));
+    page.current = 0;
+    EXPECT_FALSE(page.IsCurrentCaption());
+}
+
+TEST_F(FormulaListTest, SearchTextByScope) {
+    CKwENHList list(kBookPageList);
+    list.headers[0] = QStringLiteral("  Algebra,");
+    list.headers[1] = QStringLiteral("roots;powers");
+    list.headers[2] = QStringLiteral("locked");
+    list.headers[3] = QStringLiteral("end\uFF1Bnote\uFF0C");
+    addTitled(list, QStringLiteral("quadratic"));
+    list.items[0]->memo = QStringLiteral("x=(-b±√Δ)/2a");
+    auto untitled = std::make_unique<CKwENH_EEL>();
+    list.items.push_back(std::move(untitled));
+    const std::pair<int, const char*> cases[] = {
+        {0, "Algebra  roots powers quadratic x=(-b±√Δ)/2a end note"},
+        {1, "Algebra  roots powers"},
+        {2, "quadratic x=(-b±√Δ)/2a"},
+        {3, "end note"},
+        {4, ""},
+    };
+    for (const auto& [scope, text] : cases) EXPECT_EQ(list.GetSearchText(scope), QString::fromUtf8(text)) << scope;
+}
+
+TEST_F(FormulaListTest, SavesWhenChangedAndItsFileExists) {
+    CKwENHList list(kNotesList);
+    EXPECT_FALSE(list.SaveIfChanged(context));
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    ASSERT_TRUE(list.Save(context, path));
+    ASSERT_TRUE(list.Load(context, path));
+    EXPECT_FALSE(list.SaveIfChanged(context));
+
+    list.RemoveAll();
+    EXPECT_TRUE(list.changed);
+    list.headers[0] = QStringLiteral("changed");
+    EXPECT_TRUE(list.SaveIfChanged(context));
+    EXPECT_FALSE(list.changed);
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(context, path));
+    EXPECT_EQ(back.headers[0], QStringLiteral("changed"));
+
+    QFile::remove(path);
+    list.changed = true;
+    EXPECT_FALSE(list.SaveIfChanged(context));
+    EXPECT_TRUE(list.changed);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(FormulaListTest, LoadingRebuildsMissingPicturesAndCountsAsAChange) {
+    auto eq = sampleEquation();
+    CKwENHList list(kBookPageList);
+    list.path = userFile(QStringLiteral("B0001.abk"));
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    context.keepEquationPictures = false;
+    ASSERT_TRUE(list.Save(context, list.path));
+
+    CKwENHList loaded(kBookPageList);
+    ASSERT_TRUE(loaded.Load(context, list.path));
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_TRUE(loaded.items[0]->picture.hasBytes());
+    EXPECT_TRUE(loaded.changed);
+}
+
+class CompactionTest : public LibraryFixture {};
+
+TEST_F(CompactionTest, DropsPicturesThatCanBeRebuiltOnly) {
+    auto eq = sampleEquation();
+    CKwENHList list(kBookPageList);
+    list.path = userFile(QStringLiteral("B0002.abk"));
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    auto damaged = std::make_unique<CKwENH_EEL>();
+    damaged->stream = "no equation";
+    damaged->picture.bytes = "the only picture";
+    list.items.push_back(std::move(damaged));
+    ASSERT_TRUE(list.Save(context, list.path));
+    const qint64 before = QFileInfo(list.path).size();
+
+    ASSERT_TRUE(CompactListFile(context, list.path, kBookPageList));
+    EXPECT_LT(QFileInfo(list.path).size(), before);
+    EXPECT_TRUE(context.keepEquationPictures);
+
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    CKwENHList back(kBookPageList);
+    ASSERT_TRUE(back.Load(noRender, list.path));
+    ASSERT_EQ(back.count(), 2);
+    EXPECT_FALSE(back.items[0]->picture.hasBytes());
+    EXPECT_EQ(back.items[1]->picture.bytes, QByteArray("the only picture"));
+}
+
+TEST_F(CompactionTest, SkipsFilesThatDoNotLoadWhole) {
+    EXPECT_FALSE(CompactListFile(context, userFile(QStringLiteral("missing.abk")), kBookPageList));
+    EXPECT_FALSE(QFile::exists(userFile(QStringLiteral("missing.abk"))));
+
+    auto eq = sampleEquation();
+    CKwENHList list(kBookPageList);
+    list.path = userFile(QStringLiteral("B0003.abk"));
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    ASSERT_TRUE(list.Save(context, list.path));
+    QByteArray bytes = test::readFile(list.path);
+    bytes.chop(10);
+    putFile(list.path, bytes);
+    EXPECT_FALSE(CompactListFile(context, list.path, kBookPageList));
+    EXPECT_EQ(test::readFile(list.path), bytes);
+    EXPECT_FALSE(QFile::exists(list.path + QStringLiteral(".bak")));
+}
+
+}  // namespace
+}  // namespace toliva
