@@ -3,14 +3,19 @@
 // $-required, #-excluded), fed the page's search text (its headings, the
 // titles and memos of its formulas, and its place in the tree).
 //
-// The pages are made here to the size of the shipped books: 30 pages of 12
-// formulas each, titled in English and Chinese as the shipped ones are; a
-// second run scales the pages up to 1000 formulas each with memos, the size
-// of a large user library.
+// The shipped books themselves (bin/KwBooks beside this program): every page
+// the index lists, its text read as the search reads it, scored alone and
+// with the page files loaded. Pages made here to that size (30 pages of 12
+// formulas, titled in English and Chinese as the shipped ones are), and
+// scaled up to 1000 formulas each with memos (a large user library).
+#include "library/data/BookTree.h"
+#include "library/data/FormulaList.h"
+#include "library/data/LibraryContext.h"
 #include "library/data/TextSearch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -79,7 +84,40 @@ void addQuery(CKwTextSearch& scorer) {
     scorer.AddTerms(QStringLiteral("gas"), 3, QStringLiteral(" \t\r\n"));
 }
 
-void scoreAll(benchmark::State& state, const std::vector<Page>& pages) {
+// The query "law 定理 formula &derivative& &integral& $rule$ $identity$
+// #gas#", for the shipped books' words.
+void addShippedQuery(CKwTextSearch& scorer) {
+    scorer.AddTerms(QStringLiteral("law 定理 formula"), 0, QStringLiteral(" \t\r\n"));
+    scorer.AddTerms(QStringLiteral("derivative integral"), 1, QStringLiteral(" \t\r\n"));
+    scorer.AddTerms(QStringLiteral("rule identity"), 2, QStringLiteral(" \t\r\n"));
+    scorer.AddTerms(QStringLiteral("gas"), 3, QStringLiteral(" \t\r\n"));
+}
+
+LibraryContext programContext() {
+    LibraryContext context;
+    context.programFolder = QCoreApplication::applicationDirPath() + u'/';
+    context.userFolder = context.programFolder;
+    context.tempFolder = context.programFolder;
+    return context;
+}
+
+// The shipped index beside the program; false when it is not there.
+bool loadShippedTree(const LibraryContext& context, CKwTBT& root) {
+    return LoadBookIndex(context, root, LibraryFilePath(context, QStringLiteral("KwBooks\\index.abb")));
+}
+
+// A page's search text as the search builds it: its list's text and its
+// place in the tree; an extension page has only the latter. Empty when the
+// page file does not open.
+QString pageText(const LibraryContext& context, const CKwTBT& node) {
+    if (node.kind == CKwTBT::ExtensionPage) return u' ' + node.searchPath;
+    CKwENHList list(kBookPageList);
+    if (!list.Load(context, node.GetFullPath(context))) return QString();
+    return list.GetSearchText(0) + u' ' + node.searchPath;
+}
+
+void scoreAll(benchmark::State& state, const std::vector<Page>& pages,
+              void (*query)(CKwTextSearch&) = addQuery) {
     int64_t characters = 0;
     for (const Page& p : pages) characters += p.text.size();
     int matched = 0;
@@ -87,7 +125,7 @@ void scoreAll(benchmark::State& state, const std::vector<Page>& pages) {
         matched = 0;
         for (const Page& p : pages) {
             CKwTextSearch scorer;
-            addQuery(scorer);
+            query(scorer);
             scorer.SetText(p.text);
             if (scorer.ScoreText()) ++matched;
             benchmark::DoNotOptimize(scorer.Score());
@@ -98,7 +136,53 @@ void scoreAll(benchmark::State& state, const std::vector<Page>& pages) {
     state.counters["chars"] = double(characters);
 }
 
-// 30 pages of 12 formulas: the shipped books.
+// The shipped books' pages, their texts read beforehand.
+void BM_ScoreShippedPages(benchmark::State& state) {
+    const LibraryContext context = programContext();
+    CKwTBT root;
+    if (!loadShippedTree(context, root)) {
+        state.SkipWithError("no KwBooks/index.abb beside the program");
+        return;
+    }
+    std::vector<CKwTBT*> nodes;
+    root.CollectPages(nodes);
+    std::vector<Page> pages;
+    for (const CKwTBT* node : nodes) {
+        const QString text = pageText(context, *node);
+        if (!text.isEmpty()) pages.push_back({text});
+    }
+    scoreAll(state, pages, addShippedQuery);
+}
+BENCHMARK(BM_ScoreShippedPages)->Unit(benchmark::kMillisecond);
+
+// The same with every page file loaded each time, as a search does.
+void BM_SearchShippedPages(benchmark::State& state) {
+    const LibraryContext context = programContext();
+    CKwTBT root;
+    if (!loadShippedTree(context, root)) {
+        state.SkipWithError("no KwBooks/index.abb beside the program");
+        return;
+    }
+    std::vector<CKwTBT*> nodes;
+    root.CollectPages(nodes);
+    int matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (CKwTBT* node : nodes) {
+            const QString text = pageText(context, *node);
+            if (text.isEmpty()) continue;
+            CKwTextSearch scorer(node);
+            addShippedQuery(scorer);
+            scorer.SetText(text);
+            if (scorer.ScoreText()) ++matched;
+        }
+    }
+    state.counters["pages"] = double(nodes.size());
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_SearchShippedPages)->Unit(benchmark::kMillisecond);
+
+// 30 pages of 12 formulas: the size of the shipped books.
 void BM_ScoreShippedSizedPages(benchmark::State& state) {
     scoreAll(state, makePages(30, 12, false));
 }
