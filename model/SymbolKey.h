@@ -51,4 +51,12 @@ inline int HotkeyKeyIndexOfVirtualKey(int vk) {
     return -1;
 }
 
+// A tile's key code is the key's number in the list above, from 1 (0: no
+// key), as its hot-key dialog lists the keys: both ways to virtual-key
+// codes, 0 for a key not in the list.
+inline int TileKeyCodeOfVirtualKey(int vk) { return HotkeyKeyIndexOfVirtualKey(vk) + 1; }
+inline int VirtualKeyOfTileKeyCode(int code) {
+    return code >= 1 && code <= int(kHotkeyVirtualKeys.size()) ? kHotkeyVirtualKeys[std::size_t(code - 1)] : 0;
+}
+
 }  // namespace toliva

@@ -35,7 +35,7 @@ struct LibraryContext {
     uint32_t tileColour = 0xFFFFFF;
     // The interface scale and font (titles of items).
     float uiScale = 1.0f;
-    QString uiFontName = QStringLiteral("Noto Sans");
+    QString uiFontName = QStringLiteral("Segoe UI");
     // The language code of the texts looked up ("en", "cn").
     QString language = QStringLiteral("en");
 

@@ -36,6 +36,16 @@ constexpr int kMaxCacheSide = 16384;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
+// Whether the family's regular face has a glyph for every character of text
+// that is not a blank.
+bool FaceCovers(const gp::FontFamily& family, const QString& text) {
+    const gp::FontFace* face = family.face(gp::FontStyleRegular);
+    if (!face) return false;
+    for (char32_t code : text.toUcs4())
+        if (!QChar::isSpace(code) && !face->glyphFor(code)) return false;
+    return true;
+}
+
 // A rectangle's parts as the drawing steps use them: right and bottom are
 // exclusive.
 struct Box {
@@ -251,9 +261,8 @@ void CKwENH_EEL::FormatHotkeyText(const QString& language, QString* labelText, Q
             } else {
                 prefix = shift > 0 ? QStringLiteral("Alt+Shift+") : QStringLiteral("Alt+");
             }
-            const int index = HotkeyKeyIndexOfVirtualKey(keyCode);
-            const QString key =
-                index >= 0 ? LoadLangString(table, kKeyNameGroup, index + 1) : QString::number(keyCode);
+            const QString key = VirtualKeyOfTileKeyCode(keyCode) ? LoadLangString(table, kKeyNameGroup, keyCode)
+                                                                 : QString::number(keyCode);
             *hotkeyText = prefix + key;
             if (withCaptions) *hotkeyText = caption(2) + QStringLiteral(" : ") + *hotkeyText;
         }
@@ -366,6 +375,12 @@ void CKwENH_EEL::DrawTitleTab(const LibraryContext& context, gp::Graphics& graph
     // A name the system does not know still gets a title, in the generic face.
     gp::FontFamily family(context.uiFontName);
     if (!family.IsAvailable()) family = gp::FontFamily::GenericSerif();
+    // The interface face has no Chinese: a title it cannot show whole is
+    // drawn in the Chinese interface face, which has Latin letters too.
+    if (!FaceCovers(family, title)) {
+        const gp::FontFamily chinese(QStringLiteral("Microsoft YaHei"));
+        if (chinese.IsAvailable() && FaceCovers(chinese, title)) family = chinese;
+    }
     const gp::Font font(family, float(SheetTextSize(context.uiScale)), gp::FontStyleRegular, gp::UnitPixel);
     if (!font.IsAvailable()) return;
     gp::StringFormat format(gp::StringFormatFlagsNoWrap);

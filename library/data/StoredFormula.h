@@ -113,7 +113,9 @@ public:
     int32_t ctrl = 0;
     int32_t shift = 0;
     int32_t alt = 0;
-    int32_t keyCode = 0;  // a virtual-key code; 0 or less: no hot key
+    // The key's number in the hot-key key table, 1 to 66 (item keyCode of
+    // gKP_1 names it; TileKeyCodeOfVirtualKey); 0 or less: no hot key.
+    int32_t keyCode = 0;
     // The drawn item and the width it was drawn at.
     QImage cache;
     int32_t cacheWidth = 0;

@@ -396,7 +396,9 @@ TEST_F(ListFileTest, AFailedSaveKeepsTheOldFile) {
     const bool saved = list.Save(context, path);
     QFile::setPermissions(context.userFolder + QStringLiteral("ro"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!saved) EXPECT_EQ(test::readFile(path), old);
+    if (!saved) {
+        EXPECT_EQ(test::readFile(path), old);
+    }
 }
 
 TEST_F(ListFileTest, AReadOnlyListWritesNothing) {

@@ -7,6 +7,7 @@
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/data/StoredFormula.h"
+#include "model/SymbolKey.h"
 
 #include "model/EqLayoutSettings.h"
 #include "model/EqModel.h"
@@ -46,7 +47,7 @@ protected:
         context.messages = &messages;
         // A face with Latin and Chinese letters (fonts-wqy-microhei), so the
         // titles' both halves show.
-        context.uiFontName = QStringLiteral("WenQuanYi Micro Hei");
+        context.uiFontName = QStringLiteral("Segoe UI");
         SetDefaultLayoutSettings(style);
     }
 
@@ -252,7 +253,7 @@ TEST_F(ShippedBooksTest, TilesReadAsATileListWithTheirHotkeysAndLabels) {
     EXPECT_EQ(quadratic->ctrl, 1);
     EXPECT_EQ(quadratic->shift, 0);
     EXPECT_EQ(quadratic->alt, 1);
-    EXPECT_EQ(quadratic->keyCode, int('Q'));
+    EXPECT_EQ(quadratic->keyCode, TileKeyCodeOfVirtualKey('Q'));
     QString labelText, hotkeyText;
     quadratic->FormatHotkeyText(QStringLiteral("en"), &labelText, &hotkeyText, false);
     EXPECT_EQ(hotkeyText, QStringLiteral("Ctrl+Alt+Q"));

@@ -7,6 +7,7 @@
 #include "common/ModelFixtures.h"
 
 #include "model/EqStream.h"
+#include "model/SymbolKey.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/emf/EmfInfo.h"
@@ -82,13 +83,15 @@ TEST(StoredFormulaHotkey, FormatsTheTextsOfATile) {
         {0, 0, 0, 0, "", false, "en", "", ""},
         {0, 1, 0, 65, "", true, "en", "No shortcut key", "No TeX label"},
         {1, 0, 1, 0, "", false, "en", "", ""},
-        {1, 0, 0, 0x41, "alpha", false, "en", "Ctrl+A", "\\alpha"},
-        {1, 0, 1, 0x41, "alpha", true, "en", "Shortcut key : Ctrl+Alt+A", "TeX label : \\alpha"},
-        {1, 1, 0, 0x30, "", false, "en", "Ctrl+Shift+0", ""},
-        {1, 1, 1, 0x25, "", false, "en", "Ctrl+Shift+Alt+Left", ""},
-        {0, 0, 1, 0x6A, "", false, "en", "Alt+Num *", ""},
-        {0, 1, 1, 0xDE, "", false, "en", "Alt+Shift+'", ""},
-        {1, 0, 0, 0x25, "beta", true, "cn", "快捷键 : Ctrl+左箭头", "TeX 标签 : \\beta"},
+        {1, 0, 0, TileKeyCodeOfVirtualKey(0x41), "alpha", false, "en", "Ctrl+A", "\\alpha"},
+        {1, 0, 1, TileKeyCodeOfVirtualKey(0x41), "alpha", true, "en", "Shortcut key : Ctrl+Alt+A", "TeX label : \\alpha"},
+        {1, 1, 0, TileKeyCodeOfVirtualKey(0x30), "", false, "en", "Ctrl+Shift+0", ""},
+        {1, 1, 1, TileKeyCodeOfVirtualKey(0x25), "", false, "en", "Ctrl+Shift+Alt+Left", ""},
+        {0, 0, 1, TileKeyCodeOfVirtualKey(0x6A), "", false, "en", "Alt+Num *", ""},
+        {0, 1, 1, TileKeyCodeOfVirtualKey(0xDE), "", false, "en", "Alt+Shift+'", ""},
+        {1, 0, 0, TileKeyCodeOfVirtualKey(0x25), "beta", true, "cn", "快捷键 : Ctrl+左箭头", "TeX 标签 : \\beta"},
+        // A number past the key table (a foreign file) shows as it is.
+        {1, 0, 1, 67, "", false, "en", "Ctrl+Alt+67", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hotkeyText);

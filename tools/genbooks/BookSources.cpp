@@ -2,6 +2,8 @@
 
 #include "tools/common/SourceLines.h"
 
+#include "model/SymbolKey.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -32,13 +34,13 @@ bool ParseHotkey(const QString& text, bool* ctrl, bool* shift, bool* alt, int* k
     }
     const QString key = parts.last();
     if (key.size() == 1 && ((key[0] >= u'0' && key[0] <= u'9') || (key[0] >= u'A' && key[0] <= u'Z'))) {
-        *keyCode = key[0].unicode();
+        *keyCode = TileKeyCodeOfVirtualKey(key[0].unicode());
     } else {
         static const QStringList arrows = {QStringLiteral("Left"), QStringLiteral("Up"), QStringLiteral("Right"),
                                            QStringLiteral("Down")};
         const qsizetype arrow = arrows.indexOf(key);
         if (arrow < 0) return false;
-        *keyCode = 0x25 + int(arrow);
+        *keyCode = TileKeyCodeOfVirtualKey(0x25 + int(arrow));
     }
     return *ctrl || *alt;
 }
