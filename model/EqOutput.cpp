@@ -7,6 +7,7 @@
 #include "model/EqModel.h"
 #include "model/EqSpacing.h"
 #include "model/RenderContext.h"
+#include "platform/emf/EmfRecorder.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
@@ -254,6 +255,23 @@ PictureOutputFlags::~PictureOutputFlags() {
 void SetPictureAntiAlias(gp::Graphics& graphics) {
     graphics.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     graphics.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+}
+
+QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq, float margin) {
+    if (!eq) return {};
+    const RenderScope pass(eq, context);
+    const PictureOutputFlags flags(eq);
+    emf::EmfRecorder recorder;
+    {
+        gp::PainterGraphics g(static_cast<QPaintDevice*>(&recorder));
+        SetPictureAntiAlias(g);
+        eq->outlineText = 1;
+        DrawEquation(context, gp::PointF{margin, margin}, g, eq, 1.0f, false, false);
+        eq->outlineText = 0;
+    }
+    if (margin > 0)
+        recorder.setSize(QSizeF(double(eq->widestLine) + 2 * margin, double(eq->totalHeight) + 2 * margin));
+    return recorder.toEmf();
 }
 
 }  // namespace toliva

@@ -12,6 +12,8 @@
 
 #include "platform/gdiplus/GpTypes.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 
 class QPainter;
@@ -94,5 +96,14 @@ private:
 
 // Antialiased shapes and text, as every picture is drawn.
 void SetPictureAntiAlias(gp::Graphics& graphics);
+
+// The equation recorded as an enhanced metafile: drawn at scale 1 from
+// (margin, margin) with the picture-output flags (text as outlines, no
+// screen-only decorations), marks not highlighted, no frame line. With a
+// margin the picture's frame is the laid-out equation with the margin all
+// round; without one it follows what is drawn. The equation's drawing flags
+// are given back afterwards and its line pictures dropped; lay it out again
+// before showing it. Empty without an equation.
+QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq, float margin = 0);
 
 }  // namespace toliva

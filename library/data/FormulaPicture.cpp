@@ -7,7 +7,6 @@
 #include "model/EqSpacing.h"
 #include "model/RenderContext.h"
 #include "platform/emf/EmfPlayer.h"
-#include "platform/emf/EmfRecorder.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QPainter>
@@ -23,20 +22,7 @@ QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq) {
     eq->settings.spacing[SpacingLineGap] = 0.5f;
     eq->outputMode = 2;
 
-    const RenderScope pass(eq, render);
-    const PictureOutputFlags flags(eq);
-    emf::EmfRecorder recorder;
-    {
-        gp::PainterGraphics g(static_cast<QPaintDevice*>(&recorder));
-        SetPictureAntiAlias(g);
-        eq->outlineText = 1;
-        DrawEquation(render, gp::PointF{kFormulaPictureMargin, kFormulaPictureMargin}, g, eq, 1.0f, false, false);
-        eq->outlineText = 0;
-    }
-    // The frame: the laid-out equation with the margin all round.
-    recorder.setSize(QSizeF(double(eq->widestLine) + 2 * kFormulaPictureMargin,
-                            double(eq->totalHeight) + 2 * kFormulaPictureMargin));
-    return recorder.toEmf();
+    return RecordEquationMetafile(render, eq, kFormulaPictureMargin);
 }
 
 void PlayFormulaPicture(const QByteArray& emf, QPainter* painter, const QRectF& target) {

@@ -342,21 +342,6 @@ bool ExportAllowsTransparency(const QString& path) {
 
 // ---- rendering
 
-QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq) {
-    if (!eq) return {};
-    const RenderScope pass(eq, context);
-    const PictureOutputFlags flags(eq);
-    emf::EmfRecorder recorder;
-    {
-        gp::PainterGraphics g(static_cast<QPaintDevice*>(&recorder));
-        SetPictureAntiAlias(g);
-        eq->outlineText = 1;
-        DrawEquation(context, gp::PointF{0, 0}, g, eq, 1.0f, false, false);
-        eq->outlineText = 0;
-    }
-    return recorder.toEmf();
-}
-
 EqPictureMetrics RecordEquationPicture(const RenderContext& context, EqModel* eq, float scale, QPaintDevice* device) {
     if (!eq || !device) return {};
     const RenderScope pass(eq, context);

@@ -71,12 +71,7 @@ bool ExportAllowsTransparency(const QString& path);
 
 // ---- rendering
 
-// The equation recorded as an enhanced metafile: drawn at scale 1 from the
-// origin with the picture-output flag set (text as outlines, no screen-only
-// decorations), marks not highlighted, no frame. The equation's drawing
-// flags are given back afterwards and its line pictures dropped; lay it out
-// again before showing it.
-QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq);
+// The equation as an enhanced metafile: RecordEquationMetafile (model/EqOutput.h).
 // The equation's picture as DrawEquationPicture draws it (margins,
 // background, the baseline of its metrics) at the scale on the device, a
 // metafile recorder: antialiased, text as outlines, marks not highlighted.

@@ -1,4 +1,5 @@
 // eqtool: a command-line harness over the equation libraries.
+#include "tools/common/HeadlessRun.h"
 #include "Commands.h"
 
 #include "model/EqFonts.h"
@@ -138,15 +139,7 @@ int runMain(int argc, char** argv) {
     // The sheet commands draw text, and the sheet command runs an editing
     // widget, which needs a widget application; without a display it runs on
     // the offscreen platform.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Without a runtime folder Qt warns on every run and falls back to a
-    // shared one; a private folder for this run keeps standard error for
-    // real problems. It goes when the run ends.
-    std::unique_ptr<QTemporaryDir> runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/eqtool-runtime-XXXXXX"));
-        if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
-    }
+    const auto runtime = tools::PrepareHeadlessRun(QStringLiteral("eqtool"));
     QApplication application(argc, argv);
     // Options and language come from the registry; what opening it found
     // (a damaged database put aside) is shown once.

@@ -7,6 +7,7 @@
 // nothing (commands, the user-symbol panel, the custom space) are drawn from
 // "key_<kind>_<code>.svg" of the sources folder. The output folder is the
 // program's "Pics" folder. The run's time is printed.
+#include "tools/common/HeadlessRun.h"
 #include "BarPictureSet.h"
 #include "KeyPictures.h"
 
@@ -64,12 +65,7 @@ int run(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     // The sheet is a widget: without a display it runs on the offscreen platform.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QTemporaryDir> runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/genbarpics-runtime-XXXXXX"));
-        if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
-    }
+    const auto runtime = tools::PrepareHeadlessRun(QStringLiteral("genbarpics"));
     QApplication application(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

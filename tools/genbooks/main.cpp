@@ -15,6 +15,7 @@
 //   KwBooks\BP\B%04d.abk     one list per page
 //   KwBooks\KwTiles.dat      the tiles a new user starts with
 // Page files of earlier runs that the sources no longer name are removed.
+#include "tools/common/HeadlessRun.h"
 #include "BookSources.h"
 
 #include "library/data/BookTree.h"
@@ -269,12 +270,7 @@ int run(const QStringList& arguments) {
 int main(int argc, char** argv) {
     // Pictures measure text with the system's fonts: a GUI application,
     // without a display on the offscreen platform.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QTemporaryDir> runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/genbooks-runtime-XXXXXX"));
-        if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
-    }
+    const auto runtime = tools::PrepareHeadlessRun(QStringLiteral("genbooks"));
     QGuiApplication application(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
