@@ -16,6 +16,10 @@ packages=(
   # Libraries the programs link.
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libqscintilla2-qt6-dev
+  # The book search dialog's page: a web view with a channel to its script.
+  qt6-webengine-dev qt6-webchannel-dev
+  # The capture program: the X server's window tree, grabs and root image.
+  libx11-dev
   libpugixml-dev libcurl4-openssl-dev libsqlite3-dev
   # libcurl's TLS reads OpenSSL's configuration at set-up, and HTTPS transfers
   # check servers against the system's CA bundle.
