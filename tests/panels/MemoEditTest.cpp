@@ -5,6 +5,9 @@
 
 #include "library/LibraryTestSupport.h"
 
+#include "common/ModelFixtures.h"
+#include "model/EqBuilder.h"
+#include "model/EqModel.h"
 #include "platform/RegKey.h"
 
 #include <QLineEdit>
@@ -178,6 +181,42 @@ TEST_F(MemoEditTest, HelpLeavesThePreviewDrawn) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_FALSE(sink.shown[0].text.isEmpty());
     EXPECT_EQ(dlg.RenderPreview(), before);
+}
+
+}  // namespace
+}  // namespace toliva
+
+namespace toliva {
+namespace {
+
+// The dialog in both languages, with a formula and its picture in the
+// preview; with TOLIVA_SHOT_DIR set the pictures are kept there.
+TEST_F(MemoEditTest, PictureOfTheDialogInBothLanguages) {
+    context.render = &test::LibraryRenderContext();
+    CKwENHList page(kBookPageList);
+    page.path = QStringLiteral("page");
+    for (int k = 0; k < 2; ++k) {
+        auto eq = std::make_unique<EqModel>(test::builtInStyle());
+        EqBuilder b(eq.get());
+        test::addSampleLine(b, k);
+        ASSERT_TRUE(page.AddEquation(context, -1, eq.get(), false));
+    }
+    page.item(0)->title = QStringLiteral("Quadratic");
+    for (const QString lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
+        CDialogMemoEdit dlg(context, lang);
+        dlg.SetList(&page);
+        dlg.SetItem(page.item(0), true);
+        dlg.OnInitDialog();
+        dlg.resize(560, 520);
+        const QImage shot = dlg.grab().toImage();
+        const QImage& preview = dlg.RenderPreview();
+        int ink = 0;
+        for (int y = 0; y < preview.height(); ++y)
+            for (int x = 0; x < preview.width(); ++x) ink += qGray(preview.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 100) << lang.toStdString();
+        const QString dir = qEnvironmentVariable("TOLIVA_SHOT_DIR");
+        if (!dir.isEmpty()) shot.save(dir + QStringLiteral("/memo-%1.png").arg(lang));
+    }
 }
 
 }  // namespace
