@@ -240,7 +240,7 @@ TEST_F(TileSheetTest, ImportOfAnUnreadableFileKeepsTheTiles) {
     addTitled(sheet->list(), QStringLiteral("keep me"));
     ScriptedDialogService dialogs;
     ScopedDialogService scoped(&dialogs);
-    dialogs.answers.push_back({ScriptedDialogService::Kind::File, true, tempFile(QStringLiteral("missing.til"))});
+    dialogs.answers.push_back(test::FileAnswer(tempFile(QStringLiteral("missing.til"))));
     EXPECT_FALSE(sheet->ImportList());
     EXPECT_EQ(titles(sheet->list()), QStringLiteral("keep me"));
 
@@ -249,7 +249,7 @@ TEST_F(TileSheetTest, ImportOfAnUnreadableFileKeepsTheTiles) {
     addEquations(exported, 2);
     exported.item(1)->texLabel = QStringLiteral("beta");
     ASSERT_TRUE(exported.Save(context, tempFile(QStringLiteral("two.til"))));
-    dialogs.answers.push_back({ScriptedDialogService::Kind::File, true, tempFile(QStringLiteral("two.til"))});
+    dialogs.answers.push_back(test::FileAnswer(tempFile(QStringLiteral("two.til"))));
     EXPECT_TRUE(sheet->ImportList());
     EXPECT_EQ(sheet->list().count(), 2);
     EXPECT_EQ(editor.labels, QStringList{QStringLiteral("beta")});
