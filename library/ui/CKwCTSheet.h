@@ -239,6 +239,7 @@ private:
     QRect m_headerButtons[3];
     int m_pressedButton = -1;
     bool m_ready = false;
+    bool m_redrawing = false;
     QStringList m_labels;
     QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<TileSheetExtension, TileSheetExtensionDeleter> m_extension;

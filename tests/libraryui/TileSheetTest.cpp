@@ -347,3 +347,24 @@ TEST_F(TileSheetTest, PicturesOfTheModesAndTheMenuInBothLanguages) {
 
 }  // namespace
 }  // namespace toliva
+
+namespace toliva {
+namespace {
+
+TEST_F(TileSheetTest, ScrolledListThatShrinksIsDrawnFromItsNewEnd) {
+    auto sheet = makeSheet(kNotesList, QSize(300, 200));
+    addEquations(sheet->list(), 12);
+    sheet->RenderAndUpdate();
+    sheet->OnVScroll(kThumbPosition, sheet->MaxScrollPosition());
+    ASSERT_GT(sheet->ScrollPosition(), 0);
+    sheet->list().items.resize(1);
+    sheet->RenderAndUpdate();
+    EXPECT_EQ(sheet->ScrollPosition(), sheet->MaxScrollPosition());
+    // The one item left is drawn where it can be hit.
+    const CKwENH_EEL& item = *sheet->list().item(0);
+    EXPECT_EQ(sheet->HitTest(QPoint((item.cell[0] + item.cell[2]) / 2, (item.cell[1] + item.cell[3]) / 2)), 0);
+    EXPECT_NE(item.cell[3], 1);
+}
+
+}  // namespace
+}  // namespace toliva
