@@ -370,7 +370,8 @@ TEST_F(SembrixDialog, PicturesOfTwoFormsInBothLanguages) {
             // On an X server (xvfb-run with QT_QPA_PLATFORM=xcb) the window is
             // shown and the screen taken; offscreen the window draws itself.
             QImage picture;
-            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+            if (onX) {
                 dlg->show();
                 QElapsedTimer shown;
                 shown.start();
@@ -381,8 +382,10 @@ TEST_F(SembrixDialog, PicturesOfTwoFormsInBothLanguages) {
                 picture = dlg->grab().toImage();
             }
             ASSERT_FALSE(picture.isNull());
-            EXPECT_TRUE(picture.save(test::screenshotFolder() + QStringLiteral("sembrix_%1_%2.png")
-                                                                     .arg(QLatin1String(code), QLatin1String(language))));
+            EXPECT_TRUE(picture.save(test::screenshotFolder() +
+                                     QStringLiteral("sembrix_%1_%2%3.png")
+                                         .arg(QLatin1String(code), QLatin1String(language),
+                                              onX ? QStringLiteral("_x11") : QString())));
         }
     }
 }
