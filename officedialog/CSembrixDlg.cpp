@@ -307,6 +307,8 @@ bool CSembrixDlg::WriteCommandResult(const QString& result) {
     return true;
 }
 
+void CSembrixDlg::OnCtrlNotify(int) {}
+
 void CSembrixDlg::OnCancel() {
     WriteCommandResult(QStringLiteral("Cancel"));
     m_timer.stop();
@@ -338,7 +340,10 @@ intptr_t CSembrixDlg::OnWindowMessage(int message, intptr_t wParam, intptr_t) {
         else if (wParam == IDCANCEL)
             OnCancel();
         return 0;
-    default:  // WM_PROPERTY_ITEM_CHANGED and option choices need nothing
+    case WM_PROPERTY_ITEM_CHANGED:
+        OnCtrlNotify(int(wParam));
+        return 0;
+    default:
         return 0;
     }
 }

@@ -52,6 +52,8 @@ public:
 
     // A page field was activated (its item number).
     void OnCtrlCommand(int item);
+    // A value of the form changed: nothing to do until the form is confirmed.
+    void OnCtrlNotify(int item);
     // The number format preview (FEN only, while the grid exists).
     void OnTimer();
     // Writes "Cancel" and ends the dialog.

@@ -82,9 +82,7 @@ QString StripFieldSeparators(const QString& text) {
 
 // ---- number formats
 
-namespace {
-
-const char16_t* const kMarkers[6][5] = {
+const char16_t* const NumberFormatMarkers[6][5] = {
     {u"#C1", u"#CI", u"#Ci", u"#CA", u"#Ca"},
     {u"#S1", u"#SI", u"#Si", u"#SA", u"#Sa"},
     {u"#E1", u"#EI", u"#Ei", u"#EA", u"#Ea"},
@@ -93,13 +91,15 @@ const char16_t* const kMarkers[6][5] = {
     {u")", u"]", u"}", u"\uFF09", u"\u3011"},
 };
 
+namespace {
+
 bool inEntries(int entry) { return entry >= 1 && entry <= 5; }
 
 }  // namespace
 
 QString NumberFormatMarker(int group, int entry) {
     if (group < 1 || group > 6 || !inEntries(entry)) return {};
-    return QString::fromUtf16(kMarkers[group - 1][entry - 1]);
+    return QString::fromUtf16(NumberFormatMarkers[group - 1][entry - 1]);
 }
 
 std::array<int, 5> ParseNumberFormat(const QString& text) {

@@ -100,7 +100,8 @@ QString StripFieldSeparators(const QString& text);
 //   4 opening bracket "(" "[" "{" U+FF08 U+3010
 //   5 separator       "." "-" "_" U+2014 "/"
 //   6 closing bracket ")" "]" "}" U+FF09 U+3011
-// Empty outside the table.
+extern const char16_t* const NumberFormatMarkers[6][5];
+// One marker as text; empty outside the table.
 QString NumberFormatMarker(int group, int entry);
 
 // For each of the groups 1 to 5, the number (1 to 5) of the group's first
