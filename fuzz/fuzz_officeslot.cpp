@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseNumberFormat(composed)[2] != parsed[2]) __builtin_trap();
     NumberFormatPreview(value);
     const QString subform = MsgSubformName(name, value);
-    if (subform != name && !IsSafeCommandName(subform)) __builtin_trap();
+    if (subform != name && !IsSafeCommandName(subform.mid(name.size() + 1))) __builtin_trap();
     SlotPrefix(TextToInt(number));
 
     // The dialog over the store.
