@@ -13,7 +13,9 @@
 #include "uikit/CKwEMF_GPL.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -334,6 +336,38 @@ TEST_F(SembrixDialog, CommandNamesNeverLeaveThePageFolder) {
         EXPECT_EQ(grid().PageCount(), 0) << code.toStdString();
         EXPECT_EQ(dlg->CommandType(), OFFICECMD_NONE);
     }
+}
+
+TEST_F(SembrixDialog, PagesAreTheFoldersPicturesWithLongEnoughNames) {
+    // A program folder of its own: the form's folder holds pages under
+    // several names, and a second command has no folder at all.
+    test::ScratchFolder program;
+    const QString real = GetModuleFolder() + QStringLiteral("GenDef/MSForm/OCC/en/010Form.apx");
+    const QString folder = program.path() + QStringLiteral("/GenDef/MSForm/OCC/en/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"020Second.APX", "010First.apx", ".apx", "a.apx", "notes.txt", "030Third.apx.bak"})
+        ASSERT_TRUE(QFile::copy(real, folder + QLatin1String(name))) << name;
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("040Folder.apx")));
+
+    leaveCommand(QStringLiteral("OCC"), QString());
+    dlg = std::make_unique<CSembrixDlg>();
+    dlg->programFolder = program.path() + QLatin1Char('/');
+    dlg->OnInitDialog();
+    ASSERT_EQ(grid().PageCount(), 3);
+    EXPECT_EQ(grid().pageFiles,
+              QStringList({folder + "010First.apx", folder + "020Second.APX", folder + "a.apx"}));
+    click(2);
+    EXPECT_EQ(stored(QStringLiteral("MSO_00_Value")), QStringLiteral("OK"));
+
+    // Without a folder the form has no pages, and closing still answers.
+    leaveCommand(QStringLiteral("FEQ"), QString());
+    dlg = std::make_unique<CSembrixDlg>();
+    dlg->programFolder = program.path() + QLatin1Char('/');
+    dlg->OnInitDialog();
+    EXPECT_EQ(grid().PageCount(), 0);
+    EXPECT_TRUE(messages.shown.empty());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(stored(QStringLiteral("MSO_00_Value")), QStringLiteral("Cancel"));
 }
 
 TEST_F(SembrixDialog, WindowSizeFollowsTheCommandAndTheScale) {
