@@ -384,10 +384,6 @@ public:
     // Runs the settings dialogs the sheet opens in place of their modal loop
     // (tests answer them); empty: the modal loop.
     std::function<int(CDlgGU&)> runSettingsDialog;
-    // The key list of the hotkey page: virtual-key codes of positions 1 to 66
-    // (position 0 is none); the position of a code, 0 when it has none.
-    static const std::array<int, 66>& HotkeyDialogKeys();
-    static int HotkeyDialogPosition(int vk);
     // Combinations the editor keeps for itself.
     static bool IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt);
     WordLists& wordLists() { return m_words; }

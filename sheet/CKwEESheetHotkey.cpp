@@ -12,28 +12,12 @@ namespace toliva {
 
 namespace {
 
-// The key list of the page, positions 1 to 66 (0 is "none"): the keyboard
-// row by row, each row followed by its part of the numeric pad, then the
-// arrows.
-constexpr std::array<int, 66> kDialogKeys = {
-    0xC0, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x30, 0xBD, 0xBB, 0x6F, 0x6A, 0x6D, 0x51,
-    0x57, 0x45, 0x52, 0x54, 0x59, 0x55, 0x49, 0x4F, 0x50, 0xDB, 0xDD, 0xDC, 0x67, 0x68, 0x69, 0x6B, 0x41,
-    0x53, 0x44, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4C, 0xBA, 0xDE, 0x64, 0x65, 0x66, 0x5A, 0x58, 0x43, 0x56,
-    0x42, 0x4E, 0x4D, 0xBC, 0xBE, 0xBF, 0x26, 0x61, 0x62, 0x63, 0x25, 0x28, 0x27, 0x60, 0x6E};
-
 // Property items of the page (group 0).
 enum HotkeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKey = 3, kItemCaption = 4 };
 
 bool isArrowKey(int vk) { return vk >= 0x25 && vk <= 0x28; }
 
 }  // namespace
-
-const std::array<int, 66>& CKwEESheet::HotkeyDialogKeys() { return kDialogKeys; }
-
-int CKwEESheet::HotkeyDialogPosition(int vk) {
-    const auto it = std::find(kDialogKeys.begin(), kDialogKeys.end(), vk);
-    return it == kDialogKeys.end() ? 0 : int(it - kDialogKeys.begin()) + 1;
-}
 
 bool CKwEESheet::IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt) {
     if (ctrl && !shift && !alt) {
@@ -80,8 +64,8 @@ void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString&
         shift = dlg.propertyList.GetItemBool(0, kItemShift);
         alt = dlg.propertyList.GetItemBool(0, kItemAlt);
         position = dlg.propertyList.GetItemChoice(0, kItemKey);
-        if (position < 1 || position > int(kDialogKeys.size())) return;
-        const int vk = kDialogKeys[size_t(position - 1)];
+        if (position < 1 || position > int(HotkeyDialogKeys().size())) return;
+        const int vk = HotkeyDialogKeys()[size_t(position - 1)];
         if (!ctrl && !alt) {
             LangMessageBox(messages, QStringLiteral("gMSG_2"), 1, MB_OK | MB_ICONWARNING);
             continue;

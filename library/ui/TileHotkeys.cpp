@@ -1,6 +1,7 @@
 #include "library/ui/TileHotkeys.h"
 
 #include "model/SymbolKey.h"
+#include "sheet/editing/HotkeyTable.h"
 #include "platform/SafeFile.h"
 
 #include <QtEndian>
@@ -11,32 +12,18 @@ namespace toliva {
 
 namespace {
 
-// The same order as the editor's own hot-key page.
-constexpr std::array<int, 66> kDialogKeys = {
-    0xC0, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x30, 0xBD, 0xBB, 0x6F, 0x6A, 0x6D, 0x51,
-    0x57, 0x45, 0x52, 0x54, 0x59, 0x55, 0x49, 0x4F, 0x50, 0xDB, 0xDD, 0xDC, 0x67, 0x68, 0x69, 0x6B, 0x41,
-    0x53, 0x44, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4C, 0xBA, 0xDE, 0x64, 0x65, 0x66, 0x5A, 0x58, 0x43, 0x56,
-    0x42, 0x4E, 0x4D, 0xBC, 0xBE, 0xBF, 0x26, 0x61, 0x62, 0x63, 0x25, 0x28, 0x27, 0x60, 0x6E};
-
 bool isArrow(int vk) { return vk >= 0x25 && vk <= 0x28; }
 
 }  // namespace
 
-const std::array<int, 66>& TileHotkeyDialogKeys() { return kDialogKeys; }
-
-int TileHotkeyDialogPosition(int vk) {
-    const auto it = std::find(kDialogKeys.begin(), kDialogKeys.end(), vk);
-    return it == kDialogKeys.end() ? 0 : int(it - kDialogKeys.begin()) + 1;
-}
-
 int DialogPositionOfTileKeyCode(int keyCode) {
     const int vk = VirtualKeyOfTileKeyCode(keyCode);
-    return vk ? TileHotkeyDialogPosition(vk) : 0;
+    return vk ? HotkeyDialogPosition(vk) : 0;
 }
 
 int TileKeyCodeOfDialogPosition(int position) {
-    if (position < 1 || position > int(kDialogKeys.size())) return 0;
-    return TileKeyCodeOfVirtualKey(kDialogKeys[size_t(position - 1)]);
+    if (position < 1 || position > int(HotkeyDialogKeys().size())) return 0;
+    return TileKeyCodeOfVirtualKey(HotkeyDialogKeys()[size_t(position - 1)]);
 }
 
 bool IsReservedTileHotkey(int vk, bool ctrl, bool shift, bool alt) {

@@ -19,12 +19,8 @@
 
 namespace toliva {
 
-// The dialog's key list, positions 1 to 66 (position 0 is "none"), as
-// virtual-key codes: the keyboard row by row, each row followed by its part
-// of the numeric pad, then the arrows.
-const std::array<int, 66>& TileHotkeyDialogKeys();
-// The dialog position of a virtual-key code; 0 for a key not in the list.
-int TileHotkeyDialogPosition(int vk);
+// The dialog's key list is the editor's (HotkeyDialogKeys in
+// sheet/editing/HotkeyTable.h).
 // A tile's key code (1 to 66) to its dialog position, and back; 0 for none.
 int DialogPositionOfTileKeyCode(int keyCode);
 int TileKeyCodeOfDialogPosition(int position);

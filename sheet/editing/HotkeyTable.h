@@ -21,6 +21,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -121,5 +122,12 @@ public:
 // 0x10, 0x11 and 0x12; the context-menu key 0x5D. The codes are named in
 // sheet/editing/VirtualKeys.h.
 int VirtualKeyFromQt(int qtKey, bool keypad);
+
+// The key list of the hot-key dialogs (the editor's "hot_key" page and the
+// tiles' hot-key dialog), positions 1 to 66 (0 is "none"): the keyboard row
+// by row, each row followed by its part of the numeric pad, then the arrows.
+const std::array<int, 66>& HotkeyDialogKeys();
+// The position of a virtual key in that list, 0 when it is not there.
+int HotkeyDialogPosition(int vk);
 
 }  // namespace toliva

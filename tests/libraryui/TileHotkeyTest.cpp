@@ -7,6 +7,7 @@
 
 #include "model/SymbolKey.h"
 #include "platform/DialogService.h"
+#include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 
 #include <QFile>
@@ -20,15 +21,15 @@ TEST(TileHotkey, DialogPositionsAndKeyCodesMatchBothWays) {
         ASSERT_GE(keyCode, 1) << position;
         ASSERT_LE(keyCode, 66);
         EXPECT_EQ(DialogPositionOfTileKeyCode(keyCode), position);
-        EXPECT_EQ(VirtualKeyOfTileKeyCode(keyCode), TileHotkeyDialogKeys()[size_t(position - 1)]);
+        EXPECT_EQ(VirtualKeyOfTileKeyCode(keyCode), HotkeyDialogKeys()[size_t(position - 1)]);
     }
     EXPECT_EQ(TileKeyCodeOfDialogPosition(0), 0);
     EXPECT_EQ(TileKeyCodeOfDialogPosition(67), 0);
     EXPECT_EQ(DialogPositionOfTileKeyCode(0), 0);
     EXPECT_EQ(DialogPositionOfTileKeyCode(99), 0);
     // The dialog lists the backquote key first; the table starts with Left.
-    EXPECT_EQ(TileHotkeyDialogKeys()[0], 0xC0);
-    EXPECT_EQ(DialogPositionOfTileKeyCode(1), TileHotkeyDialogPosition(0x25));
+    EXPECT_EQ(HotkeyDialogKeys()[0], 0xC0);
+    EXPECT_EQ(DialogPositionOfTileKeyCode(1), HotkeyDialogPosition(0x25));
 }
 
 TEST(TileHotkey, CombinationsTheEditorKeeps) {
@@ -92,7 +93,7 @@ protected:
             dlg.SetItemBool(0, 0, a.ctrl);
             dlg.SetItemBool(0, 1, a.shift);
             dlg.SetItemBool(0, 2, a.alt);
-            dlg.GetOrAddItem(0, 3)->choice = a.vk ? TileHotkeyDialogPosition(a.vk) : 0;
+            dlg.GetOrAddItem(0, 3)->choice = a.vk ? HotkeyDialogPosition(a.vk) : 0;
             dlg.GetOrAddItem(0, 4)->text = a.label;
             return a.ok ? IDOK : IDCANCEL;
         };
@@ -167,7 +168,7 @@ TEST_F(TileHotkeyDialog, OpensWithTheTilesValuesAndOkWithoutAKeyClearsIt) {
     EXPECT_FALSE(opened[0].ctrl);
     EXPECT_TRUE(opened[0].shift);
     EXPECT_TRUE(opened[0].alt);
-    EXPECT_EQ(opened[0].position, TileHotkeyDialogPosition('Q'));
+    EXPECT_EQ(opened[0].position, HotkeyDialogPosition('Q'));
     EXPECT_EQ(opened[0].label, QStringLiteral("lab"));
 
     EXPECT_EQ(tile->keyCode, 0);

@@ -64,7 +64,7 @@ protected:
             dlg.SetItemBool(0, 0, ctrl);
             dlg.SetItemBool(0, 1, shift);
             dlg.SetItemBool(0, 2, alt);
-            dlg.GetOrAddItem(0, 3)->choice = CKwEESheet::HotkeyDialogPosition(vk);
+            dlg.GetOrAddItem(0, 3)->choice = HotkeyDialogPosition(vk);
             return int(IDOK);
         };
     }
@@ -81,11 +81,11 @@ protected:
 };
 
 TEST_F(EditHotkeyTest, KeyListFollowsTheKeyboardAndReachesEveryTableKey) {
-    const auto& keys = CKwEESheet::HotkeyDialogKeys();
+    const auto& keys = HotkeyDialogKeys();
     EXPECT_EQ(keys.front(), 0xC0);  // ` first
-    EXPECT_EQ(CKwEESheet::HotkeyDialogPosition('Q'), 17);
-    EXPECT_EQ(CKwEESheet::HotkeyDialogPosition(0x6E), 66);
-    EXPECT_EQ(CKwEESheet::HotkeyDialogPosition(0x0D), 0);
+    EXPECT_EQ(HotkeyDialogPosition('Q'), 17);
+    EXPECT_EQ(HotkeyDialogPosition(0x6E), 66);
+    EXPECT_EQ(HotkeyDialogPosition(0x0D), 0);
     std::vector<bool> reached(HotkeyTable::kKeys, false);
     for (int vk : keys) {
         const int index = HotkeyTable::KeyIndexOfVirtualKey(vk);
@@ -106,7 +106,7 @@ TEST_F(EditHotkeyTest, PageShowsTheCurrentBindingAndOkStoresTheNewOne) {
     EXPECT_TRUE(runs[0].ctrl);
     EXPECT_FALSE(runs[0].shift);
     EXPECT_FALSE(runs[0].alt);
-    EXPECT_EQ(runs[0].position, CKwEESheet::HotkeyDialogPosition('F'));
+    EXPECT_EQ(runs[0].position, HotkeyDialogPosition('F'));
     // Ctrl+Alt+Q now holds it too; Ctrl+F keeps it.
     const int q = HotkeyTable::KeyIndexOfVirtualKey('Q');
     EXPECT_EQ(sheet->hotkeys().entries[3][q], kFraction);
@@ -147,7 +147,7 @@ TEST_F(EditHotkeyTest, RefusedCombinationsShowTheirMessageAndOpenThePageAgain) {
         EXPECT_EQ(messages.shown[0].text, message(c.messageItem));
         ASSERT_EQ(runs.size(), 2u);
         // The page opens again with what was chosen.
-        EXPECT_EQ(runs[1].position, CKwEESheet::HotkeyDialogPosition(c.vk));
+        EXPECT_EQ(runs[1].position, HotkeyDialogPosition(c.vk));
         EXPECT_EQ(runs[1].ctrl, c.ctrl);
         EXPECT_EQ(runs[1].shift, c.shift);
         EXPECT_EQ(runs[1].alt, c.alt);
@@ -211,7 +211,7 @@ TEST_F(EditHotkeyTest, PageFieldsAnswerTheDialog) {
             }
             if (f.item == 4) {
                 EXPECT_EQ(f.type, kFieldRoundOption);
-                if (page->OptionIndexOf(i) == CKwEESheet::HotkeyDialogPosition('K')) keyField = i;
+                if (page->OptionIndexOf(i) == HotkeyDialogPosition('K')) keyField = i;
                 ++keyFields;
             }
         }

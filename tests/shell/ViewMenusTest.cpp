@@ -138,7 +138,7 @@ TEST_F(ViewMenusTest, HotkeyMenuOnlyForTheCommandsThatTakeOne) {
 TEST_F(ViewMenusTest, ChoosingTheHotkeyEntryBindsTheButtonsCommand) {
     const SymbolKey key{0xFFFFF, CMD_ALIGN_CENTER, 0};
     sheet().hotkeys().RemoveBinding(key);
-    const int position = CKwEESheet::HotkeyDialogPosition('Q');
+    const int position = HotkeyDialogPosition('Q');
     hotkeyAnswer = [position](CDlgGU& dlg) {
         dlg.SetItemBool(0, 0, true);  // Ctrl
         dlg.SetItemBool(0, 2, true);  // Alt
