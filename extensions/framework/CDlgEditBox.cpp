@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace toliva {
 
 CDlgEditBox::CDlgEditBox(CKwUDPage* page, QWidget* host, float scale) : QWidget(host), m_page(page) {
@@ -15,7 +17,8 @@ CDlgEditBox::CDlgEditBox(CKwUDPage* page, QWidget* host, float scale) : QWidget(
     m_edit->setFrame(false);
     QFont font(QStringLiteral("Consolas"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(int(24 * scale));
+    // A cell 24 pixels high at scale 1: an em of about 20 pixels.
+    font.setPixelSize(std::max(1, int(20 * scale)));
     font.setWeight(QFont::Normal);
     m_edit->setFont(font);
     connect(m_edit, &QLineEdit::textChanged, this, &CDlgEditBox::onTextChanged);
