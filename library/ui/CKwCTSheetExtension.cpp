@@ -10,6 +10,7 @@
 
 #include "library/data/LibraryContext.h"
 #include "library/ui/ExtensionBinding.h"
+#include "library/ui/TileSheetLayout.h"
 #include "platform/AppContext.h"
 #include "uikit/CKwMenu.h"
 
@@ -158,7 +159,7 @@ bool CKwCTSheet::SendPageMenuCommand(unsigned id) {
 void CKwCTSheet::LayoutExtensionPage(bool rerender) {
     if (!IsExtensionBound()) return;
     const QRect client = m_client.isValid() ? m_client : rect();
-    const ExtensionPagePlace place = PlaceExtensionPage(client.width(), client.height(), m_context.app.uiScale, m_scrollPos);
+    const ExtensionPagePlacement place = PlaceExtensionPage(client.width(), client.height(), m_context.library.uiScale, m_scrollPos);
     SendPageSize(place.width, place.height);
     SendPageOrigin(place.x, place.y);
     SendPageLayout();

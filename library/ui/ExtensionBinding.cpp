@@ -19,17 +19,6 @@ QString ExtensionLibraryFile(const QString& bookPath, const QString& folder) {
     return folder + QStringLiteral("lib") + name + QStringLiteral(".so");
 }
 
-ExtensionPagePlace PlaceExtensionPage(int cw, int ch, float s, int scrollPos) {
-    const float height = std::max(float(ch) - 83 * s, 800 * s);
-    const float width = std::min(float(cw) - 12 * s, 320 * s);
-    ExtensionPagePlace place;
-    place.width = std::max(0, int(width));
-    place.height = int(height);
-    place.x = (cw - place.width) / 2;
-    place.y = int(38 * s + 40 - float(scrollPos));
-    return place;
-}
-
 ExtensionBinding::~ExtensionBinding() { Unbind(); }
 
 bool ExtensionBinding::Bind(const QString& absolutePath, QWidget* host) {

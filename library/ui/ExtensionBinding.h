@@ -22,16 +22,6 @@ bool NamesExtensionLibrary(const QString& bookPath);
 // nothing outside the program folder is ever loaded.
 QString ExtensionLibraryFile(const QString& bookPath, const QString& folder);
 
-// Where the page goes in a client area of cw x ch at the interface scale s,
-// scrolled by scrollPos: as tall as the client less 83s but at least 800s,
-// as wide as the client less 12s but at most 320s (and never negative),
-// centred, 38s + 40 below
-// the top.
-struct ExtensionPagePlace {
-    int width = 0, height = 0, x = 0, y = 0;
-};
-ExtensionPagePlace PlaceExtensionPage(int cw, int ch, float s, int scrollPos);
-
 // A copy of a text the library made that owns its characters: a text may
 // point into the library's constant data, which goes when it is unloaded.
 inline QString OwnedText(const QString& text) { return QString(text.constData(), text.size()); }

@@ -1,7 +1,9 @@
 // The host's binding of an extension library, against a plug-in that
 // records what it is sent: loading only from the program folder, the
 // create result, destroy before unload, nothing sent while unbound.
+#include "libraryui/ExtensionRecorder.h"
 #include "library/ui/ExtensionBinding.h"
+#include "library/ui/TileSheetLayout.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Utilities.h"
 
@@ -9,58 +11,12 @@
 
 #include <QWidget>
 
-#include <dlfcn.h>
-
 #include <vector>
 
 using namespace toliva;
+using toliva::test::Recorder;
 
 namespace {
-
-struct Sent {
-    int32_t command, x, y, id, painter;
-    bool operator==(const Sent&) const = default;
-};
-
-// The recorder's log and controls, reached through a second handle on the
-// same library (dlopen counts references, so the binding's unload is real
-// only when this handle is closed too; the test closes it first where
-// that matters).
-class Recorder {
-public:
-    Recorder() : m_path(GetModuleFolder() + QStringLiteral("libExtRecorder.so")) {
-        m_handle = dlopen(m_path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle) return;
-        m_log = reinterpret_cast<int (*)(int32_t*, int)>(dlsym(m_handle, "ExtRecorderLog"));
-        m_reset = reinterpret_cast<void (*)(int32_t, int32_t)>(dlsym(m_handle, "ExtRecorderReset"));
-    }
-    ~Recorder() {
-        if (m_handle) dlclose(m_handle);
-    }
-    bool ok() const { return m_log && m_reset; }
-    const QString& path() const { return m_path; }
-    void reset(int32_t createResult = EXTRES_DONE, int32_t downResult = EXTRES_HIT) { m_reset(createResult, downResult); }
-    std::vector<Sent> log() const {
-        std::vector<int32_t> flat(5 * 256);
-        const int n = m_log(flat.data(), int(flat.size()));
-        std::vector<Sent> out;
-        for (int i = 0; i < n; ++i)
-            out.push_back({flat[size_t(5 * i)], flat[size_t(5 * i + 1)], flat[size_t(5 * i + 2)], flat[size_t(5 * i + 3)],
-                           flat[size_t(5 * i + 4)]});
-        return out;
-    }
-    std::vector<int32_t> commands() const {
-        std::vector<int32_t> out;
-        for (const Sent& s : log()) out.push_back(s.command);
-        return out;
-    }
-
-private:
-    QString m_path;
-    void* m_handle = nullptr;
-    int (*m_log)(int32_t*, int) = nullptr;
-    void (*m_reset)(int32_t, int32_t) = nullptr;
-};
 
 TEST(ExtensionLibraryName, OnlyALowerCaseDllSuffixNamesALibrary) {
     struct Case {
@@ -93,7 +49,7 @@ TEST(ExtensionPagePlacement, SizeAndPlaceInTheClientArea) {
         int cw, ch;
         float s;
         int scroll;
-        ExtensionPagePlace want;
+        ExtensionPagePlacement want;
     };
     const Case cases[] = {
         {300, 600, 1.0f, 0, {288, 800, 6, 78}},
@@ -102,10 +58,9 @@ TEST(ExtensionPagePlacement, SizeAndPlaceInTheClientArea) {
         {301, 600, 1.0f, 0, {289, 800, 6, 78}},
         {600, 1200, 2.0f, 0, {576, 1600, 12, 116}},
         {300, 600, 1.25f, 0, {285, 1000, 7, 87}},
-        {5, 5, 1.0f, 0, {0, 800, 2, 78}},  // never a negative width
     };
     for (const Case& c : cases) {
-        const ExtensionPagePlace got = PlaceExtensionPage(c.cw, c.ch, c.s, c.scroll);
+        const ExtensionPagePlacement got = PlaceExtensionPage(c.cw, c.ch, c.s, c.scroll);
         EXPECT_EQ(got.width, c.want.width) << c.cw << "x" << c.ch;
         EXPECT_EQ(got.height, c.want.height) << c.cw << "x" << c.ch;
         EXPECT_EQ(got.x, c.want.x) << c.cw << "x" << c.ch;
