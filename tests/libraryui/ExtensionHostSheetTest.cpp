@@ -3,6 +3,7 @@
 // sheet forwards, and the list behind the page.
 #include "libraryui/ExtensionRecorder.h"
 #include "libraryui/TileSheetFixture.h"
+#include "platform/RegKey.h"
 #include "uikit/CKwMenu.h"
 
 #include <gtest/gtest.h>
@@ -148,5 +149,50 @@ TEST_F(ExtensionHostSheet, DestroyIsSentWhenTheSheetGoes) {
     sheet.reset();
     EXPECT_EQ(recorder.commands().back(), EXTCMD_DESTROY);
 }
+
+}  // namespace
+
+namespace {
+
+// The shipped plug-ins in a sheet, in both languages. Set TOLIVA_SHOT_DIR to
+// keep a picture of each.
+class ShippedPagesInASheet : public TileSheetFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        context.programFolder = GetModuleFolder();
+        RegKey key;
+        OpenRegKey(kLanguageKey, key);
+        WriteRegString(key, QStringLiteral("LanSel"), QString::number(GetParam()));
+    }
+    static int ink(const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+        return n;
+    }
+    void check(const char* entry, const QString& english, const QString& chinese, const char* shot) {
+        auto sheet = makeSheet(kBookPageList, QSize(330, 700));
+        ASSERT_TRUE(sheet->LoadPage(QString::fromLatin1(entry)));
+        EXPECT_EQ(sheet->list().headers[0], GetParam() == 2 ? chinese : english);
+        const QImage image = sheet->grab().toImage();
+        const QByteArray dir = qgetenv("TOLIVA_SHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/sheet-%1-%2.png").arg(QLatin1String(shot)).arg(GetParam()));
+        // The page's rows are drawn below the header.
+        EXPECT_GT(ink(image, QRect(20, 130, 250, 300)), 3000);
+        sheet.reset();  // the page goes before its library
+    }
+};
+
+TEST_P(ShippedPagesInASheet, UnitConverter) {
+    check("Lotra.dll", QStringLiteral("Unit Converter"), QStringLiteral("单位换算"), "lotra");
+}
+
+TEST_P(ShippedPagesInASheet, NumberBaseConverter) {
+    check("Quend.dll", QStringLiteral("Number Base Converter"), QStringLiteral("进制转换"), "quend");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedPagesInASheet, ::testing::Values(1, 2));
 
 }  // namespace
