@@ -213,8 +213,9 @@ private:
                                    bool password);
     AskLineFunction askLineFunction();
     int showMessage(const QString& file, const QString& group, int item, unsigned flags);
-    // Takes a tile's mark out of the editor's hotkey table, or puts it in.
-    void markTileHotkey(const CKwENH_EEL& item, bool set);
+    // Takes a tile's mark out of the editor's hotkey table, or puts it in
+    // (over another binding only with overwrite).
+    void markTileHotkey(const CKwENH_EEL& item, bool set, bool overwrite = false);
     void clearTileHotkey(CKwENH_EEL& item);
 
     TileSheetContext m_context;
