@@ -20,8 +20,9 @@ bool DynamicLibrary::open(const QString& absolutePath) {
         return false;
     }
     const QByteArray name = EncodeFileName(absolutePath);
-    // Symbols stay local, so two libraries with the same export never mix.
-    m_handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    // Symbols stay local, so two libraries with the same export never mix;
+    // the library is never unmapped (see the header).
+    m_handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_handle) {
         const char* why = dlerror();
         m_error = why ? QString::fromLocal8Bit(why) : QStringLiteral("cannot load ") + absolutePath;

@@ -2,6 +2,12 @@
 //
 // Only absolute paths are loaded: a bare name would go through the loader's
 // search order and could pick up a foreign library of that name.
+//
+// Closing releases the handle but leaves the library mapped for the rest of
+// the process: a library built on Qt hands the program texts, fonts and type
+// registrations that may point into its constant data, and these must never
+// dangle. Loading the same file again gives the same library, its static
+// data as it was left.
 #pragma once
 
 #include <QString>

@@ -15,7 +15,7 @@ CDlgEditBox::CDlgEditBox(CKwUDPage* page, QWidget* host, float scale) : QWidget(
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("1252"));
     m_edit->setFrame(false);
-    QFont font(QStringLiteral("Consolas"));
+    QFont font(QString::fromLatin1("Consolas"));  // font caches keep the name
     font.setStyleHint(QFont::Monospace);
     // A cell 24 pixels high at scale 1: an em of about 20 pixels.
     font.setPixelSize(std::max(1, int(20 * scale)));

@@ -38,7 +38,9 @@ CKwUDPage::~CKwUDPage() {
 
 void CKwUDPage::Create() {
     m_editBox = new CDlgEditBox(this, m_host, m_scale);
-    m_fontFamily = GetUIFontName();
+    // A copy of its own: font caches keep the family name.
+    const QString family = GetUIFontName();
+    m_fontFamily = QString(family.constData(), family.size());
     BuildControls();
 }
 
