@@ -4,6 +4,7 @@
 #include "extensions/framework/BaseConvert.h"
 #include "extensions/framework/CKwMMCtrl.h"
 #include "extensions/framework/CKwUDPageBDH.h"
+#include "platform/DialogService.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,45 @@ TEST(BaseConvert, MostNegativeValueHasItsFullMagnitude) {
     EXPECT_EQ(ParseDecimalInt32(QStringLiteral("4294967296")), INT32_MAX);
     EXPECT_EQ(ParseDecimalInt32(QStringLiteral("-2147483649")), INT32_MIN);
     EXPECT_EQ(ParseDecimalInt32(QStringLiteral("x12")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BaseConverterPage, BaseRowColourHasItsOwnCustomColours) {
+    CKwUDPageBDH page(&host, 1.0f, 1);
+    page.Create();
+    page.SetSize(288, 800);
+    page.Layout();
+    ScriptedDialogService dialogs;
+    std::array<QColor, 16> customs;
+    customs.fill(QColor(1, 2, 3));
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withColour(QColor(0x40, 0x50, 0x60), customs));
+    ExtHostServices services;
+    services.dialogs = &dialogs;
+    HostBlock block;
+    block.pServices = &services;
+    page.m_block = &block;
+    std::vector<ExtMenuItem*> list;
+    int32_t x = 20, y = 20;  // the decimal row
+    page.BuildContextMenu(&x, &y, &list);
+    ASSERT_EQ(list.size(), 2u);
+    for (ExtMenuItem* item : list) delete item;
+    block.nCommandId = EXTMENU_SET_COLOR;
+    page.OnMenuCommand(&block);
+    EXPECT_EQ(page.controls()[0]->fillColour, 0x605040u);
+    EXPECT_EQ(page.controls()[1]->fillColour, 0xFFD08Eu);  // the other rows keep theirs
+    const QString bdh = QStringLiteral("Software\\Toliva\\Ext\\BDH");
+    EXPECT_EQ(uint32_t(ExtFixtureBase::dword(bdh, QStringLiteral("SIColor"), 0)), 0x605040u);
+    // The base row's colour group is 21.
+    EXPECT_EQ(uint32_t(ExtFixtureBase::dword(QStringLiteral("Software\\Toliva\\CDInit"), QStringLiteral("G21C0"), 0)),
+              0x030201u);
+    // Cancel changes nothing.
+    block.nCommandId = EXTMENU_SET_COLOR;
+    page.OnMenuCommand(&block);
+    EXPECT_EQ(page.controls()[0]->fillColour, 0x605040u);
+    page.m_block = nullptr;
 }
 
 }  // namespace
