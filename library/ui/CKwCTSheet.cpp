@@ -121,7 +121,8 @@ bool CKwCTSheet::LoadPage(const QString& path) {
     m_list->current = -1;
     m_list->changed = true;
     m_pressed = -1;
-    if (path.size() > 3 && path.endsWith(QStringLiteral("dll"), Qt::CaseSensitive) && LoadExtension(path)) {
+    const bool namesLibrary = path.size() > 3 && path.endsWith(QStringLiteral("dll"), Qt::CaseSensitive);
+    if (namesLibrary && LoadExtension(path)) {
         m_list->path = path;
         m_list->readOnly = true;
         LayoutExtensionPage(true);
@@ -130,6 +131,15 @@ bool CKwCTSheet::LoadPage(const QString& path) {
     }
     UnloadExtension();
     m_list->readOnly = false;
+    if (namesLibrary) {
+        // A library that did not bind is never read as a list: the page stays
+        // empty, takes no edit and keeps no path, so nothing is ever saved
+        // over the library.
+        m_list->readOnly = true;
+        m_list->changed = false;
+        RenderAndUpdate();
+        return false;
+    }
     const QString file = LibraryFilePath(m_context.library, path);
     return !file.isEmpty() && m_list->Load(m_context.library, file);
 }
@@ -340,6 +350,9 @@ void CKwCTSheet::ScrollBy(int pixels) {
 }
 
 bool CKwCTSheet::AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld) {
+    // Nothing goes into the hidden list behind an extension page (or the
+    // empty page of a library that did not bind).
+    if (m_list->readOnly) return false;
     if (m_list->kind != kNotesList && isLocked()) return false;
     const int index = atCursor ? HitTest(cursor) : -1;
     const bool added = m_list->AddEquation(m_context.library, index, eq, ctrlHeld);
