@@ -20,13 +20,20 @@ namespace {
 
 // The page goes nowhere but to the page file: links in results call the
 // dispatch object, so any other navigation (a link in a page's text, a
-// script) is refused, and no new windows open.
+// script) is refused, and no new windows open. It is silent: script
+// messages are not printed and its alert, confirm and prompt boxes never
+// show (they would be modal boxes outside the program's message sink).
 class SearchWebPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
     QString allowedPath;
 
 protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         if (!isMainFrame) return false;
         return url.isLocalFile() && url.toLocalFile() == allowedPath;

@@ -117,6 +117,13 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     evaluate(view, QStringLiteral("srLinkBtnClik(1); 1"));
     EXPECT_TRUE(waitUntil([&] { return opened == std::vector<CKwTBT*>{circle}; }));
 
+    // The page shows no boxes of its own and goes nowhere but its file.
+    EXPECT_EQ(evaluate(view, QStringLiteral("alert('x'); confirm('y') ? 1 : 2")).toInt(), 2);
+    evaluate(view, QStringLiteral("location.href = 'file:///etc/hostname'; 1"));
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(view->url().toLocalFile(), dialog.Session().PageFile());
+    EXPECT_EQ(evaluate(view, QStringLiteral("document.querySelectorAll('.SRL li').length")).toInt(), 2);
+
     // Pictures for the eye, when asked for (under an X server).
     const QString shots = qEnvironmentVariable("TOLIVA_SEARCH_SHOTS");
     if (!shots.isEmpty()) {
