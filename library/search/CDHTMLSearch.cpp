@@ -145,7 +145,8 @@ void CDHTMLSearch::StartSearch() {
 
 void CDHTMLSearch::ApplyLanguage(int lanSel) {
     m_session->SetLanguage(lanSel);
-    if (m_session->Results().empty() && !m_session->IsRunning()) m_session->ShowStartPage();
+    // A running search writes its page in the new language when it ends.
+    if (!m_session->IsRunning()) m_session->RewritePage();
 }
 
 void CDHTMLSearch::UpdateCaptions(bool reload) {

@@ -31,7 +31,7 @@ public:
     // Reads the term from the page and starts the search.
     void StartSearch();
     // After a language change: the captions and the pieces' folder of the
-    // new language, and the start page again when no search has been made.
+    // new language, and the page written again in it.
     void ApplyLanguage(int lanSel);
     // Reloads (with reload) the captions; sets the window title.
     void UpdateCaptions(bool reload);

@@ -50,6 +50,16 @@ void SearchSession::SetLanguage(int lanSel) {
     m_context.lanSel = lanSel;
     m_htmlFolder = SearchHtmlFolder(m_context.library.programFolder, lanSel);
     UpdateCaptions(true);
+    m_scope = 0;
+    m_stateText = m_captions.item(3);
+}
+
+void SearchSession::RewritePage() {
+    if (m_searched) {
+        ShowResultPage();
+    } else {
+        ShowStartPage();
+    }
 }
 
 void SearchSession::UpdateCaptions(bool reload) {
@@ -151,6 +161,7 @@ void SearchSession::WaitForSearch() {
 
 void SearchSession::Finish(std::vector<SearchResult> results) {
     m_results = std::move(results);
+    m_searched = true;
     m_running.store(false);
     const bool written = ShowResultPage();
     emit searchFinished(written);

@@ -95,8 +95,13 @@ public:
     void UpdateCaptions(bool reload);
     // Writes the start page and shows it.
     void ShowStartPage();
-    // Changes the language: the pieces' folder and the captions.
+    // Changes the language: the pieces' folder and the captions; the scope
+    // goes back to 0 and the state text to the new default (the page of the
+    // other language names its scopes in its own words).
     void SetLanguage(int lanSel);
+    // Writes and shows the page again: the last results when a search has
+    // finished, else the start page.
+    void RewritePage();
 
     bool IsRunning() const { return m_running.load(); }
     // Waits for a running worker and hands its results over now (tests, and
@@ -130,6 +135,7 @@ private:
     QString m_stateText;
     QString m_term;
     std::vector<SearchResult> m_results;
+    bool m_searched = false;
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancel{false};

@@ -188,6 +188,26 @@ TEST_F(SearchSessionTest, ChineseUsesTheSecondFolderAndItsCaptions) {
     EXPECT_TRUE(QString::fromUtf8(readFile(chinese.PageFile())).contains(QStringLiteral("要查找的词")));
 }
 
+TEST_F(SearchSessionTest, ALanguageChangeWritesThePageAgainInTheNewLanguage) {
+    SearchDispatch dispatch(session.get());
+    dispatch.TolivaEXTCMDFormVal(2);
+    dispatch.TolivaEXTCMDFormString(QStringLiteral("Looking in: formula titles and notes"));
+    search(QStringLiteral("squared"));
+    const size_t shown = page.shownPages.size();
+    session->SetLanguage(2);
+    session->RewritePage();
+    ASSERT_EQ(page.shownPages.size(), shown + 1);
+    const SearchCaptions cn = LoadSearchCaptions(QStringLiteral("cn"));
+    EXPECT_EQ(session->Scope(), 0);
+    EXPECT_EQ(session->StateText(), cn.item(3));
+    EXPECT_EQ(page.titles.back(), SearchWindowTitle(cn, 3));
+    const QString text = pageText();
+    EXPECT_TRUE(text.contains(cn.item(6)));
+    EXPECT_TRUE(text.contains(QStringLiteral("HTML/2/\">")));
+    EXPECT_TRUE(text.contains(QStringLiteral("value=\"squared\"")));
+    EXPECT_EQ(text.count(QStringLiteral("<li>")), 3);
+}
+
 // The worker reads copies: the tree may lose, gain and rename pages, and
 // their files may go, while it runs.
 TEST_F(SearchSessionTest, AWorkerRunsWhileTheTreeIsEdited) {
