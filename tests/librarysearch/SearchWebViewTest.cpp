@@ -77,6 +77,12 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
         << "the page never reached the dispatch object";
     EXPECT_TRUE(evaluate(view, QStringLiteral("!!document.querySelector('.searchTips img')")).toBool());
     EXPECT_TRUE(waitUntil([&] { return qAbs(view->zoomFactor() - 1.25) < 1e-6; }));
+    const QString shots = qEnvironmentVariable("TOLIVA_SEARCH_SHOTS");
+    const QString language = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+    if (!shots.isEmpty()) {
+        waitUntil([] { return false; }, 800);
+        dialog.screen()->grabWindow(0).save(shots + QStringLiteral("/search-start-%1.png").arg(language));
+    }
 
     // The words typed into the page, with quotes and markup in them; the
     // search button calls the dispatch object, which reads them back.
@@ -125,10 +131,9 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     EXPECT_EQ(evaluate(view, QStringLiteral("document.querySelectorAll('.SRL li').length")).toInt(), 2);
 
     // Pictures for the eye, when asked for (under an X server).
-    const QString shots = qEnvironmentVariable("TOLIVA_SEARCH_SHOTS");
     if (!shots.isEmpty()) {
         waitUntil([] { return false; }, 800);
-        const QString file = shots + QStringLiteral("/search-%1.png").arg(lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en"));
+        const QString file = shots + QStringLiteral("/search-results-%1.png").arg(language);
         EXPECT_TRUE(dialog.screen()->grabWindow(0).save(file)) << file.toStdString();
     }
 }
