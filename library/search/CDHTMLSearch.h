@@ -9,6 +9,7 @@
 #include "library/search/SearchSession.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -58,7 +59,7 @@ private:
     std::unique_ptr<SearchSession> m_session;
     QWebEngineView* m_view = nullptr;
     QWebChannel* m_channel = nullptr;
-    SearchDispatch* m_dispatch = nullptr;
+    QPointer<SearchDispatch> m_dispatch;
     bool m_zoomPending = false;
 };
 

@@ -76,6 +76,11 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     ASSERT_TRUE(waitUntil([&] { return evaluate(view, QStringLiteral("!!window.tolivaExternal")).toBool(); }))
         << "the page never reached the dispatch object";
     EXPECT_TRUE(evaluate(view, QStringLiteral("!!document.querySelector('.searchTips img')")).toBool());
+    EXPECT_EQ(evaluate(view, QStringLiteral("['TolivaEXTCMD', 'TolivaEXTCMDFormVal', 'TolivaEXTCMDFormString', "
+                                            "'TolivaEXTCMDOpenLink'].map(function(m) { return typeof "
+                                            "window.tolivaExternal[m]; }).join()"))
+                  .toString(),
+              QStringLiteral("function,function,function,function"));
     EXPECT_TRUE(waitUntil([&] { return qAbs(view->zoomFactor() - 1.25) < 1e-6; }));
     const QString shots = qEnvironmentVariable("TOLIVA_SEARCH_SHOTS");
     const QString language = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
