@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include <cstdlib>
 
@@ -127,6 +128,19 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     EXPECT_EQ(evaluate(view, QStringLiteral("document.querySelectorAll('.SRL li').length")).toInt(), 2);
     evaluate(view, QStringLiteral("srLinkBtnClik(1); 1"));
     EXPECT_TRUE(waitUntil([&] { return opened == std::vector<CKwTBT*>{circle}; }));
+
+    // Escape neither reaches the page nor closes the dialog; a wheel turn
+    // with Ctrl held leaves the zoom as it is.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->focusProxy() ? view->focusProxy() : view, &escape);
+    QKeyEvent escapeToDialog(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escapeToDialog);
+    EXPECT_TRUE(dialog.isVisible());
+    QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->focusProxy() ? view->focusProxy() : view, &wheel);
+    waitUntil([] { return false; }, 300);
+    EXPECT_NEAR(view->zoomFactor(), 1.25, 1e-6);
 
     // The page shows no boxes of its own and goes nowhere but its file.
     EXPECT_EQ(evaluate(view, QStringLiteral("alert('x'); confirm('y') ? 1 : 2")).toInt(), 2);
