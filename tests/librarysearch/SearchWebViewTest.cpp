@@ -76,7 +76,10 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     QWebEngineView* view = dialog.View();
     ASSERT_TRUE(waitUntil([&] { return evaluate(view, QStringLiteral("!!window.tolivaExternal")).toBool(); }))
         << "the page never reached the dispatch object";
-    EXPECT_TRUE(evaluate(view, QStringLiteral("!!document.querySelector('.searchTips img')")).toBool());
+    // The channel may be there before the page's body is.
+    EXPECT_TRUE(waitUntil([&] {
+        return evaluate(view, QStringLiteral("!!document.querySelector('.searchTips img')")).toBool();
+    })) << "the start page never showed";
     EXPECT_EQ(evaluate(view, QStringLiteral("['TolivaEXTCMD', 'TolivaEXTCMDFormVal', 'TolivaEXTCMDFormString', "
                                             "'TolivaEXTCMDOpenLink'].map(function(m) { return typeof "
                                             "window.tolivaExternal[m]; }).join()"))
