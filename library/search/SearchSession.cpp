@@ -5,6 +5,7 @@
 #include "platform/ShellService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ SearchSession::SearchSession(SearchContext context, SearchPageHost* host, QObjec
     // The program folder may be read-only: the page is written among the
     // user's scratch files and finds its pieces through its base address.
     m_pageFile = m_context.library.tempFolder + QStringLiteral("index.htm");
+    if (!m_context.library.tempFolder.isEmpty()) QDir().mkpath(m_context.library.tempFolder);
     UpdateCaptions(true);
 }
 

@@ -65,6 +65,14 @@ TEST_F(SearchSessionTest, TheStartPageIsWrittenAmongTheUsersScratchFiles) {
     EXPECT_EQ(page.titles.back(), session->Captions().item(1));
 }
 
+TEST_F(SearchSessionTest, AMissingTempFolderIsMadeForThePage) {
+    SearchContext context = searchContext(&books);
+    context.library.tempFolder = library.tempFolder + QStringLiteral("not/yet/");
+    SearchSession fresh(context, &page);
+    fresh.ShowStartPage();
+    EXPECT_TRUE(QFileInfo(context.library.tempFolder + QStringLiteral("index.htm")).isFile());
+}
+
 TEST_F(SearchSessionTest, NoWordsOrTheHintItselfShowTheHintAndSearchNothing) {
     for (const QString& term : {QString(), QStringLiteral("   "), session->Captions().item(4)}) {
         messages.shown.clear();
