@@ -31,7 +31,7 @@ import sys
 LAYERS = ("model", "tex", "platform", "sheet/calc", "sheet/editing", "shell/settings", "shell/document", "shell/layout",
           "shell/presentation", "shell/pad", "shell/update", "shell/recognition", "shell/print", "library/data")
 # Targets that must stay free of widgets wherever their folder is.
-WIDGETLESS_TARGETS = ("toliva_editing", "toliva_shellcore", "toliva_librarydata")
+WIDGETLESS_TARGETS = ("toliva_editing", "toliva_shellcore", "toliva_librarydata", "toliva_searchcore")
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")
 # Qt modules whose headers mean widgets: QtWidgets itself and those built on it.
 WIDGET_MODULES = ("QtWidgets", "QtPrintSupport", "QtSvgWidgets", "QtOpenGLWidgets", "Qsci")
