@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,7 +102,9 @@ bool CaptureWindow::beginCapture() {
     }
     // The window is hidden while the tree is read, and left out of it.
     hide();
-    const uint64_t self = testAttribute(Qt::WA_WState_Created) ? static_cast<uint64_t>(winId()) : 0;
+    // Only on X is the window's id one the desktop knows.
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    const uint64_t self = onX && testAttribute(Qt::WA_WState_Created) ? static_cast<uint64_t>(winId()) : 0;
     m_model.begin(m_screen.size(), m_desktop.windowTree(m_screen.topLeft(), self));
     m_colour = m_screen.isEmpty() ? QImage() : m_desktop.grab(m_screen);
     if (!m_colour.isNull() && m_colour.size() != m_screen.size())
