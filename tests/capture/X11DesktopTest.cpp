@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProcess>
@@ -17,6 +19,9 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace toliva {
 namespace {
@@ -245,6 +250,87 @@ TEST(X11Desktop, CaptureWindowOverXClients) {
     EXPECT_EQ(out.size(), QSize(530, 310));
     EXPECT_TRUE(out.save(folder + "capture_x11_output.png"));
     w.endCapture();
+}
+
+// The child half of the test below: a capture window on Qt's X platform,
+// reporting when it holds the screen and when Esc ended the capture. Run
+// only as the child (TOLIVA_CAPTURE_CHILD set).
+TEST(X11Desktop, DISABLED_CaptureChild) {
+    if (!std::getenv("TOLIVA_CAPTURE_CHILD"))
+        GTEST_SKIP() << "run by X11Desktop.KeyboardIsHeldWhileCapturing";
+    auto desktop = OpenDesktop();
+    CaptureWindow w(*desktop);
+    w.setSleeper([](int) {});
+    QEventLoop loop;
+    QObject::connect(&w, &CaptureWindow::cancelRequested, [&] {
+        std::printf("cancelled\n");
+        std::fflush(stdout);
+        w.endCapture();
+        loop.quit();
+    });
+    ASSERT_TRUE(w.beginCapture());
+    QTimer::singleShot(700, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A capture holds the keyboard: another client cannot take it, and Esc
+// typed on the X server reaches the capture window whatever has the focus.
+TEST(X11Desktop, KeyboardIsHeldWhileCapturing) {
+    PrivateXServer server;
+    QString why;
+    if (!server.start(why))
+        TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (package xdotool)";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("TOLIVA_CAPTURE_CHILD"), QStringLiteral("1"));
+    // Qt's X platform leaves a D-Bus buffer at exit that the leak check
+    // cannot always trace back to its library; the window's own code is
+    // checked for leaks by the offscreen tests.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=X11Desktop.DISABLED_CaptureChild")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("ready") && t.elapsed() < 30000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(200);
+        out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("ready")) << out.toStdString() << child.readAllStandardError().toStdString();
+
+    Display* d = XOpenDisplay(server.name.constData());
+    ASSERT_NE(d, nullptr);
+    const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(d, other);
+    XSync(d, False);
+    EXPECT_EQ(XGrabKeyboard(d, other, False, GrabModeAsync, GrabModeAsync, CurrentTime), AlreadyGrabbed);
+    XCloseDisplay(d);
+
+    QProcess key;
+    key.setProcessEnvironment(env);
+    key.start(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(key.waitForFinished(10000));
+    t.restart();
+    while (!out.contains("cancelled") && t.elapsed() < 15000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(200);
+        out += child.readAllStandardOutput();
+    }
+    EXPECT_TRUE(out.contains("cancelled")) << out.toStdString();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    out += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
 }
 
 }  // namespace
