@@ -182,7 +182,9 @@ void CaptureWindow::compose() {
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     m_model.resetMarch();
-    drawMarchingFrame(p, m_model.advanceMarch());
+    p.end();
+    drawMarchingFrame(m_model.advanceMarch());
+    p.begin(&m_composition);
     drawSizeLabel(p);
 }
 
@@ -230,10 +232,9 @@ void CaptureWindow::drawMagnifier(QPainter& p) const {
     p.restore();
 }
 
-void CaptureWindow::drawMarchingFrame(QPainter& p, int phase) const {
-    Q_UNUSED(p);
+void CaptureWindow::drawMarchingFrame(int phase) {
     // Straight into the pixels: the frame is one pixel wide and walks.
-    QImage& img = const_cast<QImage&>(m_composition);
+    QImage& img = m_composition;
     const int w = img.width(), h = img.height();
     const std::vector<QPoint> path = MarchingFramePath(m_model.selection(), phase);
     for (size_t i = 0; i < path.size(); ++i) {
@@ -291,8 +292,7 @@ void CaptureWindow::tickTimer(int id) {
     } else if (id == kMarchTimer) {
         if (!m_grabbed)
             return;
-        QPainter p(&m_composition);
-        drawMarchingFrame(p, m_model.advanceMarch());
+        drawMarchingFrame(m_model.advanceMarch());
         const QRect r = m_model.selection().toQRect();
         update(QRect(r.left(), r.top(), r.width(), 1));
         update(QRect(r.left(), r.bottom(), r.width(), 1));
@@ -490,7 +490,11 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     case Qt::Key_Escape:
         if (m_pen.penState() == PenOff) {
-            emit cancelRequested();
+            if (!m_cancelling) {
+                m_cancelling = true;
+                emit cancelRequested();
+                m_cancelling = false;
+            }
             return true;
         }
         if (m_pen.escape(m_penLeft, m_rightDown)) {
@@ -548,7 +552,11 @@ void CaptureWindow::closeEvent(QCloseEvent* event) {
     if (m_running) {
         // Closing the window ends the capture the one way: without an image.
         event->ignore();
-        emit cancelRequested();
+        if (!m_cancelling) {
+            m_cancelling = true;
+            emit cancelRequested();
+            m_cancelling = false;
+        }
         return;
     }
     QWidget::closeEvent(event);

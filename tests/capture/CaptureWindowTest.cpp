@@ -217,6 +217,20 @@ TEST_F(CaptureWindowTest, EnterDeliversAndEscapeCancelsOrDisarms) {
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(CaptureWindowTest, AnAnswerThatClosesTheWindowEndsTheCaptureOnce) {
+    window.beginCapture();
+    int cancels = 0;
+    QObject::connect(&window, &CaptureWindow::cancelRequested, [&] {
+        ++cancels;
+        window.close();  // the program's end of a capture may close first
+        window.endCapture();
+    });
+    key(Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(window.captureRunning());
+    EXPECT_TRUE(window.isHidden());
+}
+
 TEST_F(CaptureWindowTest, ArrowAndEscapeWhileDrawingAnArrow) {
     window.beginCapture();
     drag({10, 10}, {300, 250});
