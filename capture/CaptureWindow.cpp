@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -115,7 +116,14 @@ bool CaptureWindow::beginCapture() {
     m_grabbed = !m_colour.isNull() && !m_grey.isNull();
     compose();
 
-    setGeometry(m_screen);
+    // The image is in device pixels; the window's geometry and the mouse
+    // are in Qt's logical pixels, smaller by the screen's pixel ratio.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    m_dpr = screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    if (m_dpr == 1.0)
+        setGeometry(m_screen);
+    else
+        setGeometry(QRect((QPointF(m_screen.topLeft()) / m_dpr).toPoint(), (QSizeF(m_screen.size()) / m_dpr).toSize()));
     show();
     raise();
     activateWindow();
@@ -128,7 +136,7 @@ bool CaptureWindow::beginCapture() {
         ReadRegDword(key, kCaptureCallerValue, caller, 0);
     m_caller = caller;
     m_pen.reset(caller);
-    updateCursor(mapFromGlobal(QCursor::pos()));
+    updateCursor(cursorPoint());
     update();
     return true;
 }
@@ -265,7 +273,24 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
         return;
     }
-    p.drawImage(QPoint(0, 0), m_composition);
+    QImage view = m_composition;  // shares the pixels
+    view.setDevicePixelRatio(m_dpr);
+    p.drawImage(QPointF(0, 0), view);
+}
+
+QPoint CaptureWindow::toImage(QPointF logical) const {
+    return (logical * m_dpr).toPoint();
+}
+
+QPoint CaptureWindow::cursorPoint() const {
+    return toImage(QPointF(mapFromGlobal(QCursor::pos())));
+}
+
+void CaptureWindow::updateImageRect(const QRect& r) {
+    if (m_dpr == 1.0)
+        update(r);
+    else
+        update(QRectF(QPointF(r.topLeft()) / m_dpr, QSizeF(r.size()) / m_dpr).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 // --- timers ------------------------------------------------------------------------
@@ -294,10 +319,10 @@ void CaptureWindow::tickTimer(int id) {
             return;
         drawMarchingFrame(m_model.advanceMarch());
         const QRect r = m_model.selection().toQRect();
-        update(QRect(r.left(), r.top(), r.width(), 1));
-        update(QRect(r.left(), r.bottom(), r.width(), 1));
-        update(QRect(r.left(), r.top(), 1, r.height()));
-        update(QRect(r.right(), r.top(), 1, r.height()));
+        updateImageRect(QRect(r.left(), r.top(), r.width(), 1));
+        updateImageRect(QRect(r.left(), r.bottom(), r.width(), 1));
+        updateImageRect(QRect(r.left(), r.top(), 1, r.height()));
+        updateImageRect(QRect(r.right(), r.top(), 1, r.height()));
     }
 }
 
@@ -351,13 +376,13 @@ void CaptureWindow::updateCursor(QPoint point) {
 
 void CaptureWindow::setMenuOpen(bool open) {
     m_menuOpen = open;
-    updateCursor(mapFromGlobal(QCursor::pos()));
+    updateCursor(cursorPoint());
 }
 
 // --- mouse -------------------------------------------------------------------------
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = toImage(event->position());
     if (event->button() == Qt::LeftButton)
         leftPress(p);
     else if (event->button() == Qt::RightButton)
@@ -366,7 +391,7 @@ void CaptureWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void CaptureWindow::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = toImage(event->position());
     if (event->buttons() & Qt::LeftButton) {
         leftMove(p);
     } else if (m_running) {
@@ -390,7 +415,7 @@ void CaptureWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CaptureWindow::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = toImage(event->position());
     if (event->button() == Qt::LeftButton)
         leftRelease(p);
     else if (event->button() == Qt::RightButton)
@@ -449,7 +474,7 @@ void CaptureWindow::drawLiveSegment(const QLine& segment) {
     p.setPen(QPen(QColor::fromRgb(PenColour(m_pen.colourIndex())), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(segment);
     const int m = static_cast<int>(w) + 2;
-    update(QRect(segment.p1(), segment.p2()).normalized().adjusted(-m, -m, m, m));
+    updateImageRect(QRect(segment.p1(), segment.p2()).normalized().adjusted(-m, -m, m, m));
 }
 
 void CaptureWindow::rightPress(QPoint p) {
@@ -501,14 +526,14 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             m_penLeft = false;
             redraw();
             emit penChanged();
-            updateCursor(mapFromGlobal(QCursor::pos()));
+            updateCursor(cursorPoint());
         }
         return true;
     case Qt::Key_Space:
         if (m_pen.penState() == PenOff && m_pen.allowed()) {
             m_pen.arm();
             emit penChanged();
-            updateCursor(mapFromGlobal(QCursor::pos()));
+            updateCursor(cursorPoint());
             return true;
         }
         return false;
@@ -566,7 +591,7 @@ void CaptureWindow::closeEvent(QCloseEvent* event) {
 
 void CaptureWindow::refreshAfterPenChange() {
     emit penChanged();
-    updateCursor(mapFromGlobal(QCursor::pos()));
+    updateCursor(cursorPoint());
 }
 
 void CaptureWindow::togglePen() {

@@ -143,6 +143,10 @@ private:
     void rightRelease(QPoint point);
     void drawLiveSegment(const QLine& segment);
     void refreshAfterPenChange();
+    // Qt's logical pixels to the image's pixels, and back for repainting.
+    QPoint toImage(QPointF logical) const;
+    QPoint cursorPoint() const;
+    void updateImageRect(const QRect& imageRect);
 
     DesktopSource& m_desktop;
     CaptureModel m_model;
@@ -161,6 +165,7 @@ private:
     bool m_penLeft = false;  // the left button draws a freehand stroke
     bool m_menuOpen = false;
     bool m_cancelling = false;  // cancelRequested is being answered
+    qreal m_dpr = 1.0;          // device pixels per logical pixel
     int m_caller = 0;
 };
 

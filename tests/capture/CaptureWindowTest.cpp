@@ -14,7 +14,11 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
 #include <QPainter>
+
+#include <cstdlib>
 
 namespace toliva {
 namespace {
@@ -392,6 +396,54 @@ TEST_F(CaptureWindowTest, Screenshots) {
     EXPECT_EQ(w.selection(), (CaptureRect{520, 220, 850, 550}));
     EXPECT_TRUE(w.composition().save(folder + "capture_snapped.png"));
     w.endCapture();
+}
+
+}  // namespace
+}  // namespace toliva
+
+namespace toliva {
+namespace {
+
+// The child half of the test below, run with Qt's pixel ratio 2: the
+// window's geometry and the mouse are in logical pixels, the selection and
+// the picture in the desktop's own.
+TEST(CaptureWindowScaled, DISABLED_Child) {
+    if (!std::getenv("TOLIVA_CAPTURE_CHILD"))
+        GTEST_SKIP() << "run by CaptureWindowScaled.MouseAndGeometryFollowThePixelRatio";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    FakeDesktop desktop(QRect(-50, 20, 400, 300), DesktopImage());
+    CaptureWindow w(desktop);
+    w.setSleeper([](int) {});
+    ASSERT_TRUE(w.beginCapture());
+    EXPECT_EQ(w.geometry(), QRect(-25, 10, 200, 150));
+    auto send = [&w](QEvent::Type t, QPointF p, Qt::MouseButton b, Qt::MouseButtons bs) {
+        QMouseEvent e(t, p, p, b, bs, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    };
+    send(QEvent::MouseButtonPress, {10, 15}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {60, 65}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {60, 65}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w.selection(), (CaptureRect{20, 30, 120, 130}));
+    const QImage shown = w.grab().toImage();
+    EXPECT_EQ(shown.size(), QSize(400, 300));
+    EXPECT_EQ(shown.pixel(60, 60), qRgb(200, 40, 40));
+    w.endCapture();
+}
+
+TEST(CaptureWindowScaled, MouseAndGeometryFollowThePixelRatio) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    env.insert(QStringLiteral("TOLIVA_CAPTURE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=CaptureWindowScaled.DISABLED_Child")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 }  // namespace
