@@ -309,6 +309,16 @@ TEST_F(CaptureModelFlow, ShortHorizontalDragsKeepTheSnappedRectangle) {
     EXPECT_FALSE(model.showsMagnifier());
 }
 
+TEST_F(CaptureModelFlow, ADragDuringTheSnapAnimationIsNotOverwritten) {
+    model.hover({160, 60});
+    EXPECT_FALSE(model.tickAnimation());
+    model.pressLeft({300, 300});
+    model.dragLeft({400, 350});
+    EXPECT_TRUE(model.tickAnimation());  // the animation gives up
+    EXPECT_FALSE(model.animating());
+    EXPECT_EQ(model.selection(), (CaptureRect{300, 300, 400, 350}));
+}
+
 TEST_F(CaptureModelFlow, AFlatDragLeavesNoImage) {
     model.pressLeft({100, 300});
     EXPECT_TRUE(model.dragLeft({400, 300}));
