@@ -55,8 +55,11 @@ QString corpusFolder() {
     // A checkout elsewhere (a second working tree, say) names the corpus.
     const QString named = QString::fromLocal8Bit(qgetenv("TOLIVA_CORPUS_DIR"));
     if (!named.isEmpty()) return QDir::cleanPath(named);
-    const QDir here = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();  // tests/common
-    return QDir::cleanPath(here.absoluteFilePath(QStringLiteral("../../../shared/corpus")));
+    return QDir::cleanPath(QStringLiteral(TOLIVA_TESTS_DIR "/../../shared/corpus"));
+}
+
+QString testDataPath(const QString& relative) {
+    return QDir::cleanPath(QStringLiteral(TOLIVA_TESTS_DIR "/data/") + relative);
 }
 
 std::vector<CorpusFormula> readCorpus() {

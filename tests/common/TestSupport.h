@@ -54,6 +54,8 @@ struct CorpusFormula {
     QString tex;  // the row's last field
 };
 QString corpusFolder();
+// A file of the tests' own data: relative is taken from tests/data.
+QString testDataPath(const QString& relative);
 // Every row of the corpus's *.tsv files; empty when the folder is absent.
 std::vector<CorpusFormula> readCorpus();
 

@@ -210,7 +210,7 @@ std::vector<Golden> goldens() {
 }
 
 QString streamsFolder() {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/streams"));
+    return test::testDataPath(QStringLiteral("streams"));
 }
 
 // TOLIVA_WRITE_GOLDENS=1 rewrites the files (streams and their dumps) after

@@ -187,9 +187,7 @@ TEST(RegistryStoreOpen, DamagedFileIsMovedAsideAndAFreshOneStarted) {
         {"overwritten page", badPage},
         {"foreign schema", foreign},
         // A header and schema that send the check out of memory.
-        {"schema asking too much", test::readFile(QFileInfo(QStringLiteral(__FILE__))
-                                                      .dir()
-                                                      .filePath(QStringLiteral("../data/registry/schema-asks-too-much.sqlite")))},
+        {"schema asking too much", test::readFile(test::testDataPath(QStringLiteral("registry/schema-asks-too-much.sqlite")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

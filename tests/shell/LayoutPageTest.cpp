@@ -432,8 +432,7 @@ TEST_F(LayoutPageTest, ASampleWithAWildOutlineShowsNothing) {
     // A stream whose glyph outline holds numbers out of all range (it would
     // lay out to an infinite height) reads as damaged: no preview, a white
     // section.
-    const QString sample =
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/preview/wild-outline.eqs"));
+    const QString sample = test::testDataPath(QStringLiteral("preview/wild-outline.eqs"));
     const QByteArray bytes = test::readFile(sample);
     ASSERT_FALSE(bytes.isEmpty());
     ASSERT_TRUE(test::writeFile(m_program + "Dat/KwFSData.dat", bytes));

@@ -19,9 +19,7 @@ using test::eqtool;
 using test::ToolRun;
 
 QString stream(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("../data/streams/%1").arg(QLatin1String(name)));
+    return test::testDataPath(QStringLiteral("streams/%1").arg(QLatin1String(name)));
 }
 
 // "width 12.50" lines to values.

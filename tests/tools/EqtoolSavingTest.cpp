@@ -29,9 +29,7 @@ using test::ToolRun;
 const QByteArray kOld = "the old contents";
 
 QString stream(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("../data/streams/%1").arg(QLatin1String(name)));
+    return test::testDataPath(QStringLiteral("streams/%1").arg(QLatin1String(name)));
 }
 
 // The names in folder as the system spells them.

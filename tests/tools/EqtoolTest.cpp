@@ -18,7 +18,7 @@ namespace {
 using test::eqtool;
 using test::ToolRun;
 
-QDir streams() { return QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/streams"))); }
+QDir streams() { return QDir(test::testDataPath(QStringLiteral("streams"))); }
 
 QString stream(const char* name) { return streams().filePath(QLatin1String(name)); }
 
