@@ -14,6 +14,7 @@
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/editing/HitTest.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -600,7 +601,9 @@ void CKwEESheet::RunCapture() {
     m_host->MinimiseMainWindow();
     for (int i = 0; i < kIconicPolls && !m_host->IsMainWindowIconic(); ++i) m_backend->sleep(100);
     m_backend->sleep(200);
-    // 2. The capture is pending, for the main program.
+    // 2. The capture is pending, for the main program; a hand-over picture
+    //    left from an earlier capture is no answer to this one.
+    QFile::remove(handoverPath());
     RegKey key;
     OpenRegKey(kCaptureRegKey, key);
     WriteRegDword(key, kCaptureStateValue, CaptureStatePending);
@@ -627,8 +630,23 @@ void CKwEESheet::RunCapture() {
     WriteRegDword(key, kCaptureCallerValue, CaptureCallerNone);
     m_host->RestoreMainWindow();
     // 6. A taken image becomes a formula.
-    if (state == CaptureStateTaken) RecognizeClipboardImage();
+    if (state == CaptureStateTaken) RecognizeCapturedImage();
     CloseRegKey(key);
+}
+
+QString CKwEESheet::handoverPath() const {
+    return captureHandoverPath.isEmpty() ? CaptureHandoverPicturePath() : captureHandoverPath;
+}
+
+void CKwEESheet::RecognizeCapturedImage() {
+    const QImage image = TakeCaptureHandoverPicture(handoverPath());
+    if (image.isNull()) {
+        RecognizeClipboardImage();
+        return;
+    }
+    m_backend->setCursor(Qt::WaitCursor);
+    recognizeImage(image);
+    m_backend->setCursor(Qt::ArrowCursor);
 }
 
 }  // namespace toliva

@@ -407,6 +407,13 @@ public:
     void RunCapture();
     // Where the capture program's lock is looked for; empty: CaptureLockPath().
     QString captureLockPath;
+    // Where the capture program leaves the picture it hands over; empty:
+    // CaptureHandoverPicturePath().
+    QString captureHandoverPath;
+    // A taken capture to recognition: the hand-over picture when the capture
+    // program left one (it outlives the program, an X11 clipboard does
+    // not), else the clipboard's image. The picture is removed.
+    void RecognizeCapturedImage();
     void CloseIfEmbedded();
 
     // The drag of a selection that is pressed on; set by the clipboard code.
@@ -442,6 +449,7 @@ protected:
     bool acceptDrag(QDropEvent* event);
 
 private:
+    QString handoverPath() const;
     struct PendingKey {
         int32_t type = -1;
         uint16_t ch = 0;
