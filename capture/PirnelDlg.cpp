@@ -276,9 +276,18 @@ void CPirnelDlg::ShowContextMenu() {
     CKwMenu menu;
     fillMenu(menu, CaptureMenuEntries(), true);
     m_window->setMenuOpen(true);
+    // The menu takes the keys while it is open (Esc closes it, not the capture).
+    m_window->releaseKeyboard();
     const unsigned id = track(menu);
     m_window->setMenuOpen(false);
     RunMenuCommand(id);
+    // The menu (and a dialog run from it) took the keyboard; the capture's
+    // keys come back to the capture window.
+    if (m_window->captureRunning()) {
+        m_window->activateWindow();
+        m_window->setFocus();
+        m_window->grabKeyboard();
+    }
 }
 
 void CPirnelDlg::OnTrayNotify() {
