@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QToolTip>
 
 #include <algorithm>
@@ -74,20 +75,31 @@ int CDlgToolbar::HitTest(const QPoint& point) const {
     return -1;
 }
 
-QImage CDlgToolbar::Render() const {
+QPainterPath CDlgToolbar::Capsule() const {
+    // 10 pixels inside the bar: the right half circle from the top
+    // clockwise, then the left one from the bottom.
     const int w = BarWidth(m_count), h = kHeight;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The capsule, 10 pixels inside the picture: the right half circle from
-    // the top clockwise, then the left one from the bottom.
     QPainterPath capsule;
     const QRectF rightEnd(w - h + 10, 10, h - 20, h - 20), leftEnd(10, 10, h - 20, h - 20);
     capsule.arcMoveTo(rightEnd, 90);
     capsule.arcTo(rightEnd, 90, -180);
     capsule.arcTo(leftEnd, 270, -180);
     capsule.closeSubpath();
+    return capsule;
+}
+
+void CDlgToolbar::setShaped(bool shaped) {
+    if (shaped) setMask(QRegion(Capsule().toFillPolygon().toPolygon()));
+    else clearMask();
+}
+
+QImage CDlgToolbar::Render() const {
+    const int w = BarWidth(m_count), h = kHeight;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath capsule = Capsule();
     // A soft shadow: ten strokes from wide and faint to narrow.
     for (int m = 10; m >= 1; --m) {
         QPen pen(QColor(0, 0, 0, 12 - m), m);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainterPath>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -79,6 +80,11 @@ public:
     void Redraw();
     // The bar's picture as Redraw draws it.
     QImage Render() const;
+    // The capsule's outline in the bar.
+    QPainterPath Capsule() const;
+    // Without a compositor nothing is see-through: the bar is then cut to
+    // its capsule (without the shadow).
+    void setShaped(bool shaped);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

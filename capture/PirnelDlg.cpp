@@ -13,6 +13,7 @@
 #include "platform/gdiplus/Graphics.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QIcon>
@@ -209,9 +210,12 @@ void CPirnelDlg::ShowToolbar(bool show) {
     if (!show || !m_window->captureRunning()) return;
     const int caller = m_window->callerCode();
     std::unique_ptr<pirnel::CDlgToolbar>& bar = m_bars[barIndexOf(caller)];
-    if (!bar)
+    if (!bar) {
         bar = std::make_unique<pirnel::CDlgToolbar>(this, pirnel::CommandBarCodes(caller), m_options.programFolder,
                                                      m_options.ui.languageCode());
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !X11CompositingManagerRunning())
+            bar->setShaped(true);
+    }
     m_currentBar = bar.get();
     bar->move(pirnel::PlaceCommandBar(m_window->selection().toQRect(), bar->size(), m_window->imageSize(),
                                       m_window->virtualOrigin()));

@@ -30,6 +30,27 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
 
 }  // namespace
 
+bool X11CompositingManagerRunning() {
+    QNativeInterface::QX11Application* native = x11();
+    if (!native || !native->connection()) return false;
+    xcb_connection_t* connection = native->connection();
+    // The manager owns the selection "_NET_WM_CM_S<screen>".
+    const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(DefaultScreen(native->display()));
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom) return false;
+    bool running = false;
+    if (atom->atom != XCB_ATOM_NONE) {
+        if (xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)) {
+            running = owner->owner != XCB_WINDOW_NONE;
+            free(owner);
+        }
+    }
+    free(atom);
+    return running;
+}
+
 unsigned long KeysymOfVirtualKey(int vk) {
     if (vk >= '0' && vk <= '9') return XK_0 + unsigned(vk - '0');
     if (vk >= 'A' && vk <= 'Z') return XK_a + unsigned(vk - 'A');

@@ -9,6 +9,10 @@
 
 namespace toliva {
 
+// Whether a compositing manager draws the X screen (windows can then be
+// see-through); false off X11.
+bool X11CompositingManagerRunning();
+
 // The X keysym of a virtual-key code of the hot-key table; 0 for a code
 // that has none.
 unsigned long KeysymOfVirtualKey(int vk);

@@ -152,6 +152,20 @@ TEST(CommandBarTest, ThePenButtonShowsItsRingWhileThePenIsOn) {
     EXPECT_GE(qAlpha(bar.Render().pixel(bar.width() / 2, 40)), 170);
 }
 
+TEST(CommandBarTest, AShapedBarIsCutToItsCapsule) {
+    RecordingOwner owner;
+    CDlgToolbar bar(&owner, CommandBarCodes(CaptureByMain), programFolder(), QStringLiteral("en"));
+    bar.setShaped(true);
+    const QRegion mask = bar.mask();
+    EXPECT_FALSE(mask.contains(QPoint(2, 2)));
+    EXPECT_FALSE(mask.contains(QPoint(12, 12)));  // outside the rounded end
+    EXPECT_TRUE(mask.contains(QPoint(80, 40)));
+    EXPECT_TRUE(mask.contains(bar.IconSquare(0).center()));
+    EXPECT_TRUE(mask.contains(bar.IconSquare(1).center()));
+    bar.setShaped(false);
+    EXPECT_TRUE(bar.mask().isEmpty());
+}
+
 TEST(CommandBarTest, KeysOnTheBarGoToTheCaptureWindow) {
     RecordingOwner owner;
     CDlgToolbar bar(&owner, CommandBarCodes(CaptureByMain), programFolder(), QStringLiteral("en"));

@@ -165,9 +165,9 @@ protected:
             15000);
         return id;
     }
-    void move(int x, int y) {
+    void move(int x, int y, int settleMs = 60) {
         EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)}));
-        pause(60);
+        pause(settleMs);
     }
     void click(int x, int y, int button = 1) {
         move(x, y);
@@ -177,13 +177,14 @@ protected:
     void drag(QPoint from, QPoint to, int button) {
         move(from.x(), from.y());
         EXPECT_TRUE(xdotool({QStringLiteral("mousedown"), QString::number(button)}));
-        for (int i = 1; i <= 8; ++i) move(from.x() + (to.x() - from.x()) * i / 8, from.y() + (to.y() - from.y()) * i / 8 + (i % 2) * 6);
+        for (int i = 1; i <= 6; ++i)
+            move(from.x() + (to.x() - from.x()) * i / 6, from.y() + (to.y() - from.y()) * i / 6 + (i % 2) * 6, 20);
         EXPECT_TRUE(xdotool({QStringLiteral("mouseup"), QString::number(button)}));
         pause(150);
     }
     void key(const QString& keys) {
         EXPECT_TRUE(xdotool({QStringLiteral("key"), keys}));
-        pause(300);
+        pause(200);
     }
     // The whole screen, saved for a person to look at.
     QImage screenshot(const QString& name) {
