@@ -155,7 +155,7 @@ TEST_F(OutputsTest, ASavedPictureKeepsItsTypeAndFolderForTheNextSave) {
         const char* format;
         int iExp;
     };
-    for (const Case c : {Case{"a.png", "png", 0}, Case{"b.JPEG", "jpeg", 1}, Case{"c.bmp", "bmp", 2},
+    for (const Case c : {Case{"b.JPEG", "jpeg", 1}, Case{"a.png", "png", 0}, Case{"c.bmp", "bmp", 2},
                          Case{"d.tiff", "tiff", 3}}) {
         const QString path = home.file(QString::fromLatin1(c.name));
         dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
