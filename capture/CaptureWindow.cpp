@@ -5,11 +5,13 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -101,7 +103,9 @@ bool CaptureWindow::beginCapture() {
     }
     // The window is hidden while the tree is read, and left out of it.
     hide();
-    const uint64_t self = testAttribute(Qt::WA_WState_Created) ? static_cast<uint64_t>(winId()) : 0;
+    // Only on X is the window's id one the desktop knows.
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    const uint64_t self = onX && testAttribute(Qt::WA_WState_Created) ? static_cast<uint64_t>(winId()) : 0;
     m_model.begin(m_screen.size(), m_desktop.windowTree(m_screen.topLeft(), self));
     m_colour = m_screen.isEmpty() ? QImage() : m_desktop.grab(m_screen);
     if (!m_colour.isNull() && m_colour.size() != m_screen.size())
@@ -112,7 +116,14 @@ bool CaptureWindow::beginCapture() {
     m_grabbed = !m_colour.isNull() && !m_grey.isNull();
     compose();
 
-    setGeometry(m_screen);
+    // The image is in device pixels; the window's geometry and the mouse
+    // are in Qt's logical pixels, smaller by the screen's pixel ratio.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    m_dpr = screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    if (m_dpr == 1.0)
+        setGeometry(m_screen);
+    else
+        setGeometry(QRect((QPointF(m_screen.topLeft()) / m_dpr).toPoint(), (QSizeF(m_screen.size()) / m_dpr).toSize()));
     show();
     raise();
     activateWindow();
@@ -125,7 +136,7 @@ bool CaptureWindow::beginCapture() {
         ReadRegDword(key, kCaptureCallerValue, caller, 0);
     m_caller = caller;
     m_pen.reset(caller);
-    updateCursor(mapFromGlobal(QCursor::pos()));
+    updateCursor(cursorPoint());
     update();
     return true;
 }
@@ -179,7 +190,9 @@ void CaptureWindow::compose() {
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     m_model.resetMarch();
-    drawMarchingFrame(p, m_model.advanceMarch());
+    p.end();
+    drawMarchingFrame(m_model.advanceMarch());
+    p.begin(&m_composition);
     drawSizeLabel(p);
 }
 
@@ -227,10 +240,9 @@ void CaptureWindow::drawMagnifier(QPainter& p) const {
     p.restore();
 }
 
-void CaptureWindow::drawMarchingFrame(QPainter& p, int phase) const {
-    Q_UNUSED(p);
+void CaptureWindow::drawMarchingFrame(int phase) {
     // Straight into the pixels: the frame is one pixel wide and walks.
-    QImage& img = const_cast<QImage&>(m_composition);
+    QImage& img = m_composition;
     const int w = img.width(), h = img.height();
     const std::vector<QPoint> path = MarchingFramePath(m_model.selection(), phase);
     for (size_t i = 0; i < path.size(); ++i) {
@@ -261,7 +273,24 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
         return;
     }
-    p.drawImage(QPoint(0, 0), m_composition);
+    QImage view = m_composition;  // shares the pixels
+    view.setDevicePixelRatio(m_dpr);
+    p.drawImage(QPointF(0, 0), view);
+}
+
+QPoint CaptureWindow::toImage(QPointF logical) const {
+    return (logical * m_dpr).toPoint();
+}
+
+QPoint CaptureWindow::cursorPoint() const {
+    return toImage(QPointF(mapFromGlobal(QCursor::pos())));
+}
+
+void CaptureWindow::updateImageRect(const QRect& r) {
+    if (m_dpr == 1.0)
+        update(r);
+    else
+        update(QRectF(QPointF(r.topLeft()) / m_dpr, QSizeF(r.size()) / m_dpr).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 // --- timers ------------------------------------------------------------------------
@@ -288,13 +317,12 @@ void CaptureWindow::tickTimer(int id) {
     } else if (id == kMarchTimer) {
         if (!m_grabbed)
             return;
-        QPainter p(&m_composition);
-        drawMarchingFrame(p, m_model.advanceMarch());
+        drawMarchingFrame(m_model.advanceMarch());
         const QRect r = m_model.selection().toQRect();
-        update(QRect(r.left(), r.top(), r.width(), 1));
-        update(QRect(r.left(), r.bottom(), r.width(), 1));
-        update(QRect(r.left(), r.top(), 1, r.height()));
-        update(QRect(r.right(), r.top(), 1, r.height()));
+        updateImageRect(QRect(r.left(), r.top(), r.width(), 1));
+        updateImageRect(QRect(r.left(), r.bottom(), r.width(), 1));
+        updateImageRect(QRect(r.left(), r.top(), 1, r.height()));
+        updateImageRect(QRect(r.right(), r.top(), 1, r.height()));
     }
 }
 
@@ -348,13 +376,13 @@ void CaptureWindow::updateCursor(QPoint point) {
 
 void CaptureWindow::setMenuOpen(bool open) {
     m_menuOpen = open;
-    updateCursor(mapFromGlobal(QCursor::pos()));
+    updateCursor(cursorPoint());
 }
 
 // --- mouse -------------------------------------------------------------------------
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = toImage(event->position());
     if (event->button() == Qt::LeftButton)
         leftPress(p);
     else if (event->button() == Qt::RightButton)
@@ -363,7 +391,7 @@ void CaptureWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void CaptureWindow::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = toImage(event->position());
     if (event->buttons() & Qt::LeftButton) {
         leftMove(p);
     } else if (m_running) {
@@ -387,7 +415,7 @@ void CaptureWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CaptureWindow::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = toImage(event->position());
     if (event->button() == Qt::LeftButton)
         leftRelease(p);
     else if (event->button() == Qt::RightButton)
@@ -446,7 +474,7 @@ void CaptureWindow::drawLiveSegment(const QLine& segment) {
     p.setPen(QPen(QColor::fromRgb(PenColour(m_pen.colourIndex())), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(segment);
     const int m = static_cast<int>(w) + 2;
-    update(QRect(segment.p1(), segment.p2()).normalized().adjusted(-m, -m, m, m));
+    updateImageRect(QRect(segment.p1(), segment.p2()).normalized().adjusted(-m, -m, m, m));
 }
 
 void CaptureWindow::rightPress(QPoint p) {
@@ -487,21 +515,25 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     case Qt::Key_Escape:
         if (m_pen.penState() == PenOff) {
-            emit cancelRequested();
+            if (!m_cancelling) {
+                m_cancelling = true;
+                emit cancelRequested();
+                m_cancelling = false;
+            }
             return true;
         }
         if (m_pen.escape(m_penLeft, m_rightDown)) {
             m_penLeft = false;
             redraw();
             emit penChanged();
-            updateCursor(mapFromGlobal(QCursor::pos()));
+            updateCursor(cursorPoint());
         }
         return true;
     case Qt::Key_Space:
         if (m_pen.penState() == PenOff && m_pen.allowed()) {
             m_pen.arm();
             emit penChanged();
-            updateCursor(mapFromGlobal(QCursor::pos()));
+            updateCursor(cursorPoint());
             return true;
         }
         return false;
@@ -545,7 +577,11 @@ void CaptureWindow::closeEvent(QCloseEvent* event) {
     if (m_running) {
         // Closing the window ends the capture the one way: without an image.
         event->ignore();
-        emit cancelRequested();
+        if (!m_cancelling) {
+            m_cancelling = true;
+            emit cancelRequested();
+            m_cancelling = false;
+        }
         return;
     }
     QWidget::closeEvent(event);
@@ -555,7 +591,7 @@ void CaptureWindow::closeEvent(QCloseEvent* event) {
 
 void CaptureWindow::refreshAfterPenChange() {
     emit penChanged();
-    updateCursor(mapFromGlobal(QCursor::pos()));
+    updateCursor(cursorPoint());
 }
 
 void CaptureWindow::togglePen() {

@@ -111,7 +111,9 @@ signals:
     void commandBarRequested(bool show);
     // Enter: deliver the selection (SNAPCMD_COPY).
     void deliverRequested(int command);
-    // Esc with the pen off: the capture ends without an image.
+    // Esc with the pen off, or the window being closed while a capture runs:
+    // the capture ends without an image. The program answers with
+    // endCapture(); a close asked for while it answers is not passed on again.
     void cancelRequested();
     // The pen was armed, switched off or given another colour or width: the
     // command bar redraws its pen button.
@@ -129,7 +131,7 @@ protected:
 private:
     void compose();
     void drawMagnifier(QPainter& painter) const;
-    void drawMarchingFrame(QPainter& painter, int phase) const;
+    void drawMarchingFrame(int phase);
     void drawSizeLabel(QPainter& painter) const;
     void startTimer1();
     void startTimer2();
@@ -141,6 +143,10 @@ private:
     void rightRelease(QPoint point);
     void drawLiveSegment(const QLine& segment);
     void refreshAfterPenChange();
+    // Qt's logical pixels to the image's pixels, and back for repainting.
+    QPoint toImage(QPointF logical) const;
+    QPoint cursorPoint() const;
+    void updateImageRect(const QRect& imageRect);
 
     DesktopSource& m_desktop;
     CaptureModel m_model;
@@ -158,6 +164,8 @@ private:
     bool m_rightDown = false;
     bool m_penLeft = false;  // the left button draws a freehand stroke
     bool m_menuOpen = false;
+    bool m_cancelling = false;  // cancelRequested is being answered
+    qreal m_dpr = 1.0;          // device pixels per logical pixel
     int m_caller = 0;
 };
 

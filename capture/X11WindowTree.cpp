@@ -65,7 +65,7 @@ int MaskValue(unsigned long pixel, unsigned long mask) {
         return 0;
     const int shift = MaskShift(mask);
     const unsigned long top = mask >> shift;
-    return static_cast<int>(((pixel & mask) >> shift) * 255UL / top);
+    return static_cast<int>(std::min<unsigned long>(((pixel & mask) >> shift) * 255UL / top, 255UL));
 }
 
 class X11Desktop : public DesktopSource {
@@ -101,25 +101,24 @@ public:
         }
         if (!img)
             return {};
-        const int ox = part.x() - area.x();
-        const int oy = part.y() - area.y();
-        const bool plain32 = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
-                             img->blue_mask == 0xFF && img->byte_order == LSBFirst;
-        for (int y = 0; y < part.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(oy + y)) + ox;
-            if (plain32) {
-                const auto* src = reinterpret_cast<const uint32_t*>(img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line);
-                for (int x = 0; x < part.width(); ++x)
-                    line[x] = 0xFF000000u | (src[x] & 0xFFFFFFu);
-            } else {
-                for (int x = 0; x < part.width(); ++x) {
-                    const unsigned long p = XGetPixel(img, x, y);
-                    line[x] = qRgb(MaskValue(p, img->red_mask), MaskValue(p, img->green_mask),
-                                   MaskValue(p, img->blue_mask));
-                }
-            }
-        }
+        ScreenPixels pixels;
+        pixels.width = img->width;
+        pixels.height = img->height;
+        pixels.bytesPerLine = img->bytes_per_line;
+        pixels.bitsPerPixel = img->bits_per_pixel;
+        pixels.msbFirst = img->byte_order == MSBFirst;
+        pixels.redMask = img->red_mask;
+        pixels.greenMask = img->green_mask;
+        pixels.blueMask = img->blue_mask;
+        pixels.data = reinterpret_cast<const unsigned char*>(img->data);
+        pixels.size = static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(std::max(img->height, 0));
+        const QImage read = ImageFromScreenPixels(pixels);
         XDestroyImage(img);
+        if (read.isNull())
+            return {};
+        QPainter p(&out);
+        p.drawImage(part.topLeft() - area.topLeft(), read);
+        p.end();
         return out;
     }
 
@@ -202,6 +201,44 @@ public:
 };
 
 }  // namespace
+
+QImage ImageFromScreenPixels(const ScreenPixels& px) {
+    if (px.width <= 0 || px.height <= 0 || !px.data)
+        return {};
+    if (px.bitsPerPixel != 16 && px.bitsPerPixel != 24 && px.bitsPerPixel != 32)
+        return {};
+    const int bytes = px.bitsPerPixel / 8;
+    const int64_t rowBytes = static_cast<int64_t>(px.width) * bytes;
+    if (px.bytesPerLine < rowBytes)
+        return {};
+    const int64_t needed = static_cast<int64_t>(px.bytesPerLine) * (px.height - 1) + rowBytes;
+    if (needed < 0 || static_cast<uint64_t>(needed) > px.size)
+        return {};
+    if (static_cast<int64_t>(px.width) * px.height > (int64_t(1) << 28))
+        return {};
+    QImage out(px.width, px.height, QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    const bool plain = bytes == 4 && !px.msbFirst && px.redMask == 0xFF0000 && px.greenMask == 0xFF00 &&
+                       px.blueMask == 0xFF;
+    for (int y = 0; y < px.height; ++y) {
+        const unsigned char* src = px.data + static_cast<ptrdiff_t>(y) * px.bytesPerLine;
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < px.width; ++x, src += bytes) {
+            unsigned long p = 0;
+            if (px.msbFirst) {
+                for (int i = 0; i < bytes; ++i)
+                    p = (p << 8) | src[i];
+            } else {
+                for (int i = bytes; i-- > 0;)
+                    p = (p << 8) | src[i];
+            }
+            line[x] = plain ? (0xFF000000u | static_cast<QRgb>(p & 0xFFFFFFu))
+                            : qRgb(MaskValue(p, px.redMask), MaskValue(p, px.greenMask), MaskValue(p, px.blueMask));
+        }
+    }
+    return out;
+}
 
 std::unique_ptr<DesktopSource> OpenX11Desktop(const char* displayName) {
     Display* d = XOpenDisplay(displayName);

@@ -7,9 +7,30 @@
 
 #include "capture/WindowTree.h"
 
+#include <QImage>
+
+#include <cstddef>
 #include <memory>
 
 namespace toliva {
+
+// The pixels of a screen image as the X server sends them (ZPixmap).
+struct ScreenPixels {
+    int width = 0;
+    int height = 0;
+    int bytesPerLine = 0;
+    int bitsPerPixel = 0;   // 16, 24 or 32 are read
+    bool msbFirst = false;  // the byte order of a pixel
+    unsigned long redMask = 0;
+    unsigned long greenMask = 0;
+    unsigned long blueMask = 0;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+};
+
+// The 32-bit image of the pixels; null when the layout does not fit the
+// data, names another pixel size or the image cannot be made.
+QImage ImageFromScreenPixels(const ScreenPixels& pixels);
 
 // Null when no X display can be opened (for example on Qt's offscreen
 // platform); displayName null means $DISPLAY.

@@ -42,6 +42,9 @@ packages=(
   xvfb xauth qt6-qpa-plugins
   # The editor session test types into the program under Xvfb.
   xdotool
+  # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
+  # test freezes under Xvfb.
+  x11-apps
   # Tools the tests run: fontTools reads the font files, xmllint validates
   # MathML against the W3C DTD, pandoc reads LaTeX and MathML back, pdfinfo
   # and pdftotext (poppler-utils) read a printed PDF file back.
