@@ -1,6 +1,7 @@
 #include "capture/PirnelApp.h"
 
 #include "capture/X11WindowTree.h"
+#include "platform/AppContext.h"
 #include "platform/Folders.h"
 #include "platform/Utilities.h"
 
@@ -35,6 +36,8 @@ bool CPirnelApp::InitInstance(DesktopSource* desktop) {
             mmPerPixel = float(screen->physicalSize().width() / screen->size().width());
     }
     m_ui = ReadPirnelUiRecord(dpi, mmPerPixel);
+    // The UI kit's dialogs and texts speak the program's language.
+    app().lanSel = m_ui.languageNumber;
 
     if (!desktop) {
         m_ownDesktop = OpenDesktop();

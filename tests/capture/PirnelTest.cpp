@@ -4,6 +4,7 @@
 #include "capture/CaptureWindow.h"
 #include "capture/PirnelApp.h"
 #include "capture/PirnelDlg.h"
+#include "platform/AppContext.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/MessageSink.h"
@@ -84,7 +85,7 @@ protected:
         options.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
         options.tempFolder = home.path() + QStringLiteral("/Temp/");
         options.programPath = QStringLiteral("/opt/Pirnel");
-        options.ui.languageNumber = 1;
+        options.ui.languageNumber = language;
         options.autoStart = autoStart;
         options.firstCaptureDelay = false;
         options.lock = &lock;
@@ -120,6 +121,7 @@ protected:
     CaptureWindowLock lock{home.file(QStringLiteral("capture.lock"))};
     std::unique_ptr<FakeDesktop> desktop;
     std::unique_ptr<CPirnelDlg> dlg;
+    int language = 1;
     int finished = 0;
     int menusTracked = 0;
     unsigned menuAnswer = 0;
@@ -319,6 +321,28 @@ TEST_F(PirnelTest, TheHotKeyPageShowsAnUnknownKeyAsNoneAndStoresTheChoice) {
     onSettings = [&](CDlgGU& dlg) { dlg.GetOrAddItem(0, 3)->choice = 0; };
     d.EditHotKeySettings();
     EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_VK")), 'S');
+}
+
+TEST_F(PirnelTest, TheHotKeyPageIsPicturedInBothLanguages) {
+    const int kept = app().lanSel;
+    for (const int lan : {1, 2}) {
+        language = lan;
+        app().lanSel = lan;  // as the program sets it at start
+        CPirnelDlg& d = make();
+        key(Qt::Key_Escape);
+        QString title;
+        onSettings = [&](CDlgGU& dlg) {
+            title = dlg.title;
+            dlg.show();
+            settle();
+            dlg.grab().save(test::screenshotFolder() +
+                            QStringLiteral("pirnel_hotkey_%1.png").arg(lan == 2 ? QStringLiteral("cn") : QStringLiteral("en")));
+            dlg.hide();
+        };
+        d.EditHotKeySettings();
+        EXPECT_EQ(title, lan == 2 ? QStringLiteral("截图快捷键") : QStringLiteral("Capture Hot Key"));
+    }
+    app().lanSel = kept;
 }
 
 TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
