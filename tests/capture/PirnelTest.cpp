@@ -284,6 +284,11 @@ TEST_F(PirnelTest, HelpThatIsMissingIsReportedWithItsPath) {
     shell.forcedResult = ShellOpened;
     d.OpenHelp(QStringLiteral("PirnelHelp.pdf"));
     EXPECT_EQ(messages.shown.size(), 1u);
+    // The help is shipped in both languages.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/");
+    for (const char* language : {"en", "cn"})
+        EXPECT_TRUE(test::readFile(folder + QLatin1String(language) + QStringLiteral("/PirnelHelp.pdf")).startsWith("%PDF"))
+            << language;
 }
 
 TEST_F(PirnelTest, TheHotKeyPageShowsAnUnknownKeyAsNoneAndStoresTheChoice) {
