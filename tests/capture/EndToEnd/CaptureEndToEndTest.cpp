@@ -285,8 +285,12 @@ TEST_F(CaptureEndToEnd, TheHotKeyCaptureIsAnnotatedAndCopied) {
         start(pirnel, {QStringLiteral("/run:auto")});
         ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) == CaptureStateNothing; }, 10000));
         pause(200);
-        // Ctrl+Alt+A, the hot key of a fresh installation.
+        // Ctrl+Alt+A, the hot key of a fresh installation; the second time
+        // with NumLock on, which the grab ignores.
+        const bool numLock = suffix == QLatin1String("cn");
+        if (numLock) key(QStringLiteral("Num_Lock"));
         key(QStringLiteral("ctrl+alt+a"));
+        if (numLock) key(QStringLiteral("Num_Lock"));
         // (The first capture of the program waits 2 s before its window shows.)
         ASSERT_FALSE(captureWindow().isEmpty()) << "the hot key began no capture";
         pause(300);
