@@ -156,16 +156,24 @@ void CPirnelDlg::BeginCapture() {
 }
 
 void CPirnelDlg::DeliverCapture(int command) {
-    if (!m_window->captureRunning() || command < SNAPCMD_SAVE || command > SNAPCMD_TO_DRAWING) return;
+    if (!m_window->captureRunning() || m_delivering || command < SNAPCMD_SAVE || command > SNAPCMD_TO_DRAWING) return;
+    m_delivering = true;
     m_window->switchPenOff();
     if (command != SNAPCMD_SAVE && m_currentBar) m_currentBar->hide();
     const QImage image = m_window->outputImage();
+    // The frozen screen goes now: it lies above every other window, and the
+    // save dialog or a message must not open under it.
+    m_window->releaseKeyboard();
+    m_window->hide();
     if (DeliverCaptureImage(command, image, m_window->callerCode(), m_output)) m_imageDelivered = true;
+    m_delivering = false;
     // Every output ends the capture, a cancelled save too.
     QMetaObject::invokeMethod(this, &CPirnelDlg::OnCancel, Qt::QueuedConnection);
 }
 
 void CPirnelDlg::closeCaptureWithoutImage() {
+    // An output that is being made ends the capture itself.
+    if (m_delivering) return;
     m_imageDelivered = false;
     QMetaObject::invokeMethod(this, &CPirnelDlg::OnCancel, Qt::QueuedConnection);
 }
@@ -335,9 +343,30 @@ void CPirnelDlg::SaveRunBackground() { m_settings.runBackground = FlipRunBackgro
 
 void CPirnelDlg::RunAtStartup() { m_settings.runAtStart = SetRunAtStartup(m_options.programPath); }
 
+CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg) : m_dlg(dlg) {
+    m_hidden = dlg.m_window->captureRunning() && dlg.m_window->isVisible();
+    if (!m_hidden) return;
+    dlg.m_window->releaseKeyboard();
+    dlg.m_window->hide();
+    if (dlg.m_currentBar) dlg.m_currentBar->hide();
+}
+
+CPirnelDlg::DialogAboveCapture::~DialogAboveCapture() {
+    if (!m_hidden || !m_dlg.m_window->captureRunning()) return;
+    m_dlg.m_window->show();
+    m_dlg.m_window->raise();
+    m_dlg.m_window->activateWindow();
+    m_dlg.m_window->grabKeyboard();
+    if (m_dlg.m_currentBar && m_dlg.m_window->selectionDone()) {
+        m_dlg.m_currentBar->show();
+        m_dlg.m_currentBar->raise();
+    }
+}
+
 void CPirnelDlg::EditHotKeySettings() {
+    const DialogAboveCapture above(*this);
     LangTable texts(m_options.ui.languageCode(), kLanguageFile);
-    CDlgGU dlg(m_window->isVisible() ? m_window.get() : nullptr);
+    CDlgGU dlg(nullptr);
     dlg.headerPicture = QStringLiteral("icons\\snap\\Pirnel.apx");
     dlg.widthFactor = 1.0f;
     dlg.heightFactor = 0.8f;
@@ -359,6 +388,7 @@ void CPirnelDlg::EditHotKeySettings() {
 }
 
 void CPirnelDlg::EditOcrSettings() {
+    const DialogAboveCapture above(*this);
     RegKey key;
     OpenRegKey(kOcrKey, key);
     int mode = 0;
@@ -370,7 +400,7 @@ void CPirnelDlg::EditOcrSettings() {
     ReadRegString(key, QStringLiteral("LocalPath"), localPath, QString());
 
     LangTable dialogTexts(m_options.ui.languageCode(), QStringLiteral("DlgGU.xml"));
-    CDlgGU dlg(m_window->isVisible() ? m_window.get() : nullptr);
+    CDlgGU dlg(nullptr);
     dlg.widthFactor = 0.86f;
     dlg.heightFactor = 1.08f;
     dlg.title = LoadLangString(dialogTexts, QStringLiteral("gTT_1"), 4);
@@ -391,6 +421,7 @@ void CPirnelDlg::OpenHelp(const QString& fileName) {
     const QString path = m_options.programFolder + QStringLiteral("Help/") + m_options.ui.languageCode() + u'/' + fileName;
     const int result = shellService().openDocument(path);
     if (result == ShellFileNotFound || result == ShellPathNotFound) {
+        const DialogAboveCapture above(*this);
         LangTable texts(m_options.ui.languageCode(), QStringLiteral("ALL_MSG.xml"));
         showMessage(LoadLangString(texts, QStringLiteral("gMSG_4"), 1) + path, MB_OK | MB_ICONWARNING);
     }

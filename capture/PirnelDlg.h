@@ -144,6 +144,19 @@ signals:
     void finished();
 
 private:
+    // While a dialog or message runs during a capture the capture window
+    // (which lies above every other window) is hidden and lets go of the
+    // keyboard; it comes back afterwards when the capture still runs.
+    class DialogAboveCapture {
+    public:
+        explicit DialogAboveCapture(CPirnelDlg& dlg);
+        ~DialogAboveCapture();
+
+    private:
+        CPirnelDlg& m_dlg;
+        bool m_hidden = false;
+    };
+
     unsigned track(CKwMenu& menu);
     void registerHotKey();
     void endWindowLock();
@@ -160,6 +173,7 @@ private:
     CaptureOutputContext m_output;
     bool m_imageDelivered = false;
     bool m_exitOnClose = false;
+    bool m_delivering = false;  // an output is being made
     bool m_inTray = false;
     bool m_captureOpen = false;  // a capture (or the start of an auto-started program) is to end
 };

@@ -350,6 +350,22 @@ TEST_F(PirnelTest, TheHotKeyPageIsPicturedInBothLanguages) {
     app().lanSel = kept;
 }
 
+TEST_F(PirnelTest, ADialogDuringACaptureIsNotHiddenUnderTheFrozenScreen) {
+    CPirnelDlg& d = make();
+    ASSERT_TRUE(d.captureWindow()->isVisible());
+    bool visibleDuringDialog = true;
+    onSettings = [&](CDlgGU&) { visibleDuringDialog = d.captureWindow()->isVisible(); };
+    menuAnswer = kMenuHotKey;
+    d.ShowContextMenu();
+    EXPECT_EQ(settingsRuns.size(), 1u);
+    EXPECT_FALSE(visibleDuringDialog);
+    // The capture goes on.
+    EXPECT_TRUE(d.captureWindow()->captureRunning());
+    EXPECT_TRUE(d.captureWindow()->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+}
+
 TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
     CPirnelDlg& d = make();
     QString shownFolder;
