@@ -196,6 +196,24 @@ protected:
         shot.save(folder + QLatin1Char('/') + name);
         return shot;
     }
+    // Whether the screen is dimmed (grey) at a point: outside the selection.
+    static bool dimmedAt(QPoint point) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return false;
+        const QColor c = screen->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+        return c.red() == c.green() && c.green() == c.blue();
+    }
+    // Hovers over the target until the selection has snapped to it (the
+    // animation comes from the whole screen, so the area just outside the
+    // window turns grey last), then clicks.
+    void snapAndClick() {
+        move(60, 60);
+        const QPoint centre = TargetWindow::kRect.center();
+        move(centre.x(), centre.y());
+        EXPECT_TRUE(waitFor([] { return dimmedAt(TargetWindow::kRect.topLeft() - QPoint(6, 6)); }, 5000));
+        pause(100);
+        click(centre.x(), centre.y());
+    }
     // Where the full command bar's button of a slot lies for a selection.
     static QPoint fullBarButton(const QRect& selection, int slot) {
         const int width = 8 * 60 + 40;
@@ -227,10 +245,7 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     pause(300);
 
     // Hover over the window (the selection snaps to it), click, Enter.
-    move(100, 100);
-    move(TargetWindow::kRect.center().x(), TargetWindow::kRect.center().y());
-    pause(400);
-    click(TargetWindow::kRect.center().x(), TargetWindow::kRect.center().y());
+    snapAndClick();
     const QImage selected = screenshot(QStringLiteral("capture-editor-selection-en.png"));
     // The selection shows in colour on the dimmed screen, the two-button bar below it.
     ASSERT_FALSE(selected.isNull());
@@ -294,10 +309,7 @@ TEST_F(CaptureEndToEnd, TheHotKeyCaptureIsAnnotatedAndCopied) {
         // (The first capture of the program waits 2 s before its window shows.)
         ASSERT_FALSE(captureWindow().isEmpty()) << "the hot key began no capture";
         pause(300);
-        move(60, 60);
-        move(TargetWindow::kRect.center().x(), TargetWindow::kRect.center().y());
-        pause(400);
-        click(TargetWindow::kRect.center().x(), TargetWindow::kRect.center().y());
+        snapAndClick();
         // The pen: red (R), a freehand stroke, a blue arrow (B) with the right button.
         key(QStringLiteral("r"));
         drag(QPoint(230, 300), QPoint(400, 290), 1);
