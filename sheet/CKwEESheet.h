@@ -64,7 +64,7 @@ public:
     static constexpr int kThumbStep = 10;
     // The wait for the main window to be minimised before a capture, in polls
     // of 100 ms, and the wait for the capture, in polls of 100 ms.
-    static constexpr int kIconicPolls = 50;
+    static constexpr int kIconicPolls = 20;
     static constexpr int kCapturePolls = 1000;
     // The selection's fill.
     static constexpr gp::ARGB kSelectionFill = 0x328080FF;

@@ -555,14 +555,17 @@ TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterOnePoll) {
     EXPECT_EQ(host.restored, 1);
 }
 
-TEST_F(CaptureTest, AWindowThatNeverBecomesIconicStopsTheWaitAfterFiftyPolls) {
+TEST_F(CaptureTest, AWindowThatNeverBecomesIconicStopsTheWaitAfterTwoSeconds) {
     host.iconic = false;
     std::vector<int> sleeps;
     backend->onSleep = [&](int ms) { sleeps.push_back(ms); };
     sheet->RunCapture();
-    ASSERT_GE(sleeps.size(), 51u);
+    // Where nothing iconifies (a desktop without a window manager) the wait
+    // is short: 20 polls of 100 ms.
+    EXPECT_EQ(CKwEESheet::kIconicPolls, 20);
+    ASSERT_GE(sleeps.size(), size_t(CKwEESheet::kIconicPolls) + 1);
     for (int i = 0; i < CKwEESheet::kIconicPolls; ++i) EXPECT_EQ(sleeps[size_t(i)], 100) << i;
-    EXPECT_EQ(sleeps[50], 200);
+    EXPECT_EQ(sleeps[size_t(CKwEESheet::kIconicPolls)], 200);
     EXPECT_EQ(host.restored, 1);
 }
 
