@@ -13,6 +13,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -94,6 +95,10 @@ bool SingleInstance::signalRunning(int timeoutMs) { return SignalRunningCopy(m_p
 bool SignalRunningCopy(const QString& socketPath, int timeoutMs) {
     // Plain socket calls: this runs before the application object exists.
     const QByteArray path = QFile::encodeName(socketPath);
+    // Only a socket of this user counts: in a shared temporary folder another
+    // user could leave one there.
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) return false;
     sockaddr_un address{};
     if (path.size() >= int(sizeof(address.sun_path))) return false;
     address.sun_family = AF_UNIX;

@@ -169,6 +169,10 @@ TEST_F(PirnelSettingsTest, ASocketLeftByACopyThatDiedIsTakenOver) {
     EXPECT_FALSE(copy.signalRunning(200));
     EXPECT_TRUE(copy.listen());
     EXPECT_NE(SingleInstanceSocketPath().indexOf(QStringLiteral("pirnel-")), -1);
+    // A plain file where the socket should be is no running copy either.
+    const QString file = home.file(QStringLiteral("file.sock"));
+    ASSERT_TRUE(test::writeFile(file, "show\n"));
+    EXPECT_FALSE(SignalRunningCopy(file, 200));
 }
 
 }  // namespace
