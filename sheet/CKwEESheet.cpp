@@ -619,12 +619,18 @@ void CKwEESheet::RunCapture() {
         ReadRegDword(key, kCaptureStateValue, state, CaptureStateTaken);
         return state;
     };
+    //    A program that is still starting (or a running copy being asked
+    //    to show itself) has not taken the lock yet: a free lock ends the
+    //    wait only once it was seen held, or after kCaptureStartPolls.
     int state = readState();
+    bool seenOpen = false;
     for (int polls = 0; state == CaptureStatePending; ++polls) {
         if (polls >= kCapturePolls) break;
         m_backend->sleep(100);
         state = readState();
-        if (!IsCaptureWindowOpen(captureLockPath.isEmpty() ? CaptureLockPath() : captureLockPath)) break;
+        const bool open = IsCaptureWindowOpen(captureLockPath.isEmpty() ? CaptureLockPath() : captureLockPath);
+        seenOpen = seenOpen || open;
+        if (!open && (seenOpen || polls + 1 >= kCaptureStartPolls)) break;
     }
     // 5. Done: the window back.
     WriteRegDword(key, kCaptureCallerValue, CaptureCallerNone);

@@ -66,6 +66,8 @@ public:
     // of 100 ms, and the wait for the capture, in polls of 100 ms.
     static constexpr int kIconicPolls = 20;
     static constexpr int kCapturePolls = 1000;
+    // Polls before a capture window that never appeared ends the wait.
+    static constexpr int kCaptureStartPolls = 30;
     // The selection's fill.
     static constexpr gp::ARGB kSelectionFill = 0x328080FF;
 

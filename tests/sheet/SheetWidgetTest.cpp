@@ -547,12 +547,29 @@ TEST_F(CaptureTest, TheCaptureWindowClosingWhileStillPendingEndsTheWaitAtOnce) {
     EXPECT_FALSE(IsCaptureWindowOpen(sheet->captureLockPath));
 }
 
-TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterOnePoll) {
+TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterThreeSeconds) {
     sheet->RunCapture();
     EXPECT_TRUE(started);
-    EXPECT_EQ(pollsAfterStart, 1);
+    EXPECT_EQ(pollsAfterStart, CKwEESheet::kCaptureStartPolls);
+    EXPECT_EQ(CKwEESheet::kCaptureStartPolls, 30);
     EXPECT_EQ(recognition.recognised, 0);
     EXPECT_EQ(host.restored, 1);
+}
+
+TEST_F(CaptureTest, AProgramThatTakesItsTimeToStartIsWaitedFor) {
+    // The lock appears half a second after the start (a slow start, or a
+    // running copy asked to show itself), the capture is taken later.
+    CaptureWindowLock lock(sheet->captureLockPath);
+    onPoll = [&](int polls) {
+        if (polls == 5) ASSERT_TRUE(lock.acquire());
+        if (polls == 40) {
+            writeCaptureState(CaptureStateTaken);
+            lock.release();
+        }
+    };
+    sheet->RunCapture();
+    EXPECT_EQ(pollsAfterStart, 40);
+    EXPECT_EQ(recognition.recognised, 1);
 }
 
 TEST_F(CaptureTest, AWindowThatNeverBecomesIconicStopsTheWaitAfterTwoSeconds) {
