@@ -95,7 +95,7 @@ QIcon CPirnelDlg::ProgramIcon(const QString& programFolder) {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             gp::PainterGraphics graphics(&painter);
-            picture.Draw(graphics, gp::RectF(0, 0, float(side), float(side)));
+            picture.Draw(graphics, gp::RectF{0, 0, float(side), float(side)});
         }
         icon.addPixmap(QPixmap::fromImage(image));
     }
