@@ -1,16 +1,43 @@
 #include "platform/CaptureHandoff.h"
 
+#include "platform/Folders.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
+
 #include <QDir>
 #include <QLockFile>
 
 namespace toliva {
 
-QString CaptureLockPath() {
-    // The per-user runtime folder; without one (a bare session) the
-    // temporary folder, which both programs see alike.
+namespace {
+
+// The per-user runtime folder; without one (a bare session) the temporary
+// folder, which both programs see alike.
+QString handoffFolder() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
-    return folder + QStringLiteral("/pirnel-capture.lock");
+    return folder;
+}
+
+}  // namespace
+
+QString CaptureLockPath() { return handoffFolder() + QStringLiteral("/pirnel-capture.lock"); }
+
+QString CaptureHandoverPicturePath() {
+    // A picture is no lock: without a runtime folder it goes to the user's
+    // own data folder rather than the shared temporary one.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = userDataBase();
+    return folder + QStringLiteral("/pirnel-capture.png");
+}
+
+QImage TakeCaptureHandoverPicture(const QString& path) {
+    QByteArray bytes;
+    QImage image;
+    if (ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) image.loadFromData(bytes, "PNG");
+    QFile::remove(path);
+    return image;
 }
 
 bool IsCaptureWindowOpen(const QString& path) {

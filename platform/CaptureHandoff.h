@@ -12,6 +12,7 @@
 // window title is looked for, so the hand-off works on every desktop.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -35,6 +36,17 @@ enum CaptureCaller : int { CaptureCallerNone = 0, CaptureCallerMain = 1 };
 // "pirnel-capture.lock" in the per-user runtime folder ($XDG_RUNTIME_DIR;
 // the temporary folder when there is none).
 QString CaptureLockPath();
+
+// The hand-over picture: an X11 clipboard ends with the program that owns
+// it, so the capture program also leaves the image it hands to the editor
+// here, "pirnel-capture.png" in the per-user runtime folder (the user's data
+// folder without one). The editor removes it before it
+// starts a capture and reads it (then removes it) when the capture was taken.
+QString CaptureHandoverPicturePath();
+// Reads the hand-over picture at path (a PNG file of at most
+// kMaxInputFileBytes) and removes the file; a null image when there is none
+// or it is no picture.
+QImage TakeCaptureHandoverPicture(const QString& path = CaptureHandoverPicturePath());
 
 // True while another holder (normally the capture program) holds the lock
 // at path; a lock left behind by a process that has died counts as free.

@@ -14,6 +14,7 @@
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/editing/HitTest.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -600,7 +601,9 @@ void CKwEESheet::RunCapture() {
     m_host->MinimiseMainWindow();
     for (int i = 0; i < kIconicPolls && !m_host->IsMainWindowIconic(); ++i) m_backend->sleep(100);
     m_backend->sleep(200);
-    // 2. The capture is pending, for the main program.
+    // 2. The capture is pending, for the main program; a hand-over picture
+    //    left from an earlier capture is no answer to this one.
+    QFile::remove(handoverPath());
     RegKey key;
     OpenRegKey(kCaptureRegKey, key);
     WriteRegDword(key, kCaptureStateValue, CaptureStatePending);
@@ -616,19 +619,40 @@ void CKwEESheet::RunCapture() {
         ReadRegDword(key, kCaptureStateValue, state, CaptureStateTaken);
         return state;
     };
+    //    A program that is still starting (or a running copy being asked
+    //    to show itself) has not taken the lock yet: a free lock ends the
+    //    wait only once it was seen held, or after kCaptureStartPolls.
     int state = readState();
+    bool seenOpen = false;
     for (int polls = 0; state == CaptureStatePending; ++polls) {
         if (polls >= kCapturePolls) break;
         m_backend->sleep(100);
         state = readState();
-        if (!IsCaptureWindowOpen(captureLockPath.isEmpty() ? CaptureLockPath() : captureLockPath)) break;
+        const bool open = IsCaptureWindowOpen(captureLockPath.isEmpty() ? CaptureLockPath() : captureLockPath);
+        seenOpen = seenOpen || open;
+        if (!open && (seenOpen || polls + 1 >= kCaptureStartPolls)) break;
     }
     // 5. Done: the window back.
     WriteRegDword(key, kCaptureCallerValue, CaptureCallerNone);
     m_host->RestoreMainWindow();
     // 6. A taken image becomes a formula.
-    if (state == CaptureStateTaken) RecognizeClipboardImage();
+    if (state == CaptureStateTaken) RecognizeCapturedImage();
     CloseRegKey(key);
+}
+
+QString CKwEESheet::handoverPath() const {
+    return captureHandoverPath.isEmpty() ? CaptureHandoverPicturePath() : captureHandoverPath;
+}
+
+void CKwEESheet::RecognizeCapturedImage() {
+    const QImage image = TakeCaptureHandoverPicture(handoverPath());
+    if (image.isNull()) {
+        RecognizeClipboardImage();
+        return;
+    }
+    m_backend->setCursor(Qt::WaitCursor);
+    recognizeImage(image);
+    m_backend->setCursor(Qt::ArrowCursor);
 }
 
 }  // namespace toliva

@@ -64,8 +64,10 @@ public:
     static constexpr int kThumbStep = 10;
     // The wait for the main window to be minimised before a capture, in polls
     // of 100 ms, and the wait for the capture, in polls of 100 ms.
-    static constexpr int kIconicPolls = 50;
+    static constexpr int kIconicPolls = 20;
     static constexpr int kCapturePolls = 1000;
+    // Polls before a capture window that never appeared ends the wait.
+    static constexpr int kCaptureStartPolls = 30;
     // The selection's fill.
     static constexpr gp::ARGB kSelectionFill = 0x328080FF;
 
@@ -403,6 +405,13 @@ public:
     void RunCapture();
     // Where the capture program's lock is looked for; empty: CaptureLockPath().
     QString captureLockPath;
+    // Where the capture program leaves the picture it hands over; empty:
+    // CaptureHandoverPicturePath().
+    QString captureHandoverPath;
+    // A taken capture to recognition: the hand-over picture when the capture
+    // program left one (it outlives the program, an X11 clipboard does
+    // not), else the clipboard's image. The picture is removed.
+    void RecognizeCapturedImage();
     void CloseIfEmbedded();
 
     // The drag of a selection that is pressed on; set by the clipboard code.
@@ -438,6 +447,7 @@ protected:
     bool acceptDrag(QDropEvent* event);
 
 private:
+    QString handoverPath() const;
     struct PendingKey {
         int32_t type = -1;
         uint16_t ch = 0;

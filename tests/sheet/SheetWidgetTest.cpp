@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -383,7 +384,11 @@ TEST_F(SheetWidgetTest, TheOnScreenServicesRunTheSameSheet) {
 // Counts the images handed to recognition; recognises nothing.
 class CountingRecognition : public RecognitionService {
 public:
-    bool SaveRecognitionImage(const QImage&, const QString&) override { return true; }
+    bool SaveRecognitionImage(const QImage& image, const QString&) override {
+        sizes.push_back(image.size());
+        return true;
+    }
+    std::vector<QSize> sizes;
     QString RecognizeFormula(const QString&) override {
         ++recognised;
         return {};
@@ -433,6 +438,7 @@ protected:
         clipboard.setImage(taken);
         makeSheet(&eq, QSize(200, 100), &host);
         sheet->captureLockPath = folder.file(QStringLiteral("capture.lock"));
+        sheet->captureHandoverPath = folder.file(QStringLiteral("handover.png"));
         sheet->setRecognition(&recognition);
         backend->onSleep = [this](int ms) {
             if (ms == 100 && started) ++pollsAfterStart;
@@ -486,6 +492,47 @@ TEST_F(CaptureTest, ATakenImageIsHandedToRecognition) {
     EXPECT_EQ(readCaptureValue(kCaptureCallerValue), CaptureCallerNone);
 }
 
+TEST_F(CaptureTest, TheHandOverPictureIsPreferredAndRemoved) {
+    // The capture program ended: its clipboard is gone, its picture is left.
+    clipboard.clear();
+    QImage handed(33, 17, QImage::Format_RGB32);
+    handed.fill(Qt::black);
+    CaptureWindowLock lock(sheet->captureLockPath);
+    onStart = [&] {
+        ASSERT_TRUE(lock.acquire());
+        ASSERT_TRUE(handed.save(sheet->captureHandoverPath, "PNG"));
+        writeCaptureState(CaptureStateTaken);
+        lock.release();
+    };
+    sheet->RunCapture();
+    ASSERT_EQ(recognition.sizes.size(), 1u);
+    EXPECT_EQ(recognition.sizes[0], QSize(33, 17));
+    EXPECT_FALSE(QFile::exists(sheet->captureHandoverPath));
+}
+
+TEST_F(CaptureTest, APictureLeftFromAnEarlierCaptureIsNoAnswer) {
+    QImage old(5, 5, QImage::Format_RGB32);
+    old.fill(Qt::black);
+    ASSERT_TRUE(old.save(sheet->captureHandoverPath, "PNG"));
+    // Taken, with only the clipboard's image (20 x 10).
+    CaptureWindowLock lock(sheet->captureLockPath);
+    onStart = [&] {
+        EXPECT_FALSE(QFile::exists(sheet->captureHandoverPath));
+        ASSERT_TRUE(lock.acquire());
+        writeCaptureState(CaptureStateTaken);
+    };
+    sheet->RunCapture();
+    ASSERT_EQ(recognition.sizes.size(), 1u);
+    EXPECT_EQ(recognition.sizes[0], QSize(20, 10));
+    // A damaged picture falls back to the clipboard too.
+    ASSERT_TRUE(test::writeFile(sheet->captureHandoverPath, "not a picture"));
+    writeCaptureState(CaptureStateTaken);
+    sheet->RecognizeCapturedImage();
+    ASSERT_EQ(recognition.sizes.size(), 2u);
+    EXPECT_EQ(recognition.sizes[1], QSize(20, 10));
+    EXPECT_FALSE(QFile::exists(sheet->captureHandoverPath));
+}
+
 TEST_F(CaptureTest, TheCaptureWindowClosingWhileStillPendingEndsTheWaitAtOnce) {
     CaptureWindowLock lock(sheet->captureLockPath);
     onStart = [&] { ASSERT_TRUE(lock.acquire()); };
@@ -500,22 +547,42 @@ TEST_F(CaptureTest, TheCaptureWindowClosingWhileStillPendingEndsTheWaitAtOnce) {
     EXPECT_FALSE(IsCaptureWindowOpen(sheet->captureLockPath));
 }
 
-TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterOnePoll) {
+TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterThreeSeconds) {
     sheet->RunCapture();
     EXPECT_TRUE(started);
-    EXPECT_EQ(pollsAfterStart, 1);
+    EXPECT_EQ(pollsAfterStart, CKwEESheet::kCaptureStartPolls);
+    EXPECT_EQ(CKwEESheet::kCaptureStartPolls, 30);
     EXPECT_EQ(recognition.recognised, 0);
     EXPECT_EQ(host.restored, 1);
 }
 
-TEST_F(CaptureTest, AWindowThatNeverBecomesIconicStopsTheWaitAfterFiftyPolls) {
+TEST_F(CaptureTest, AProgramThatTakesItsTimeToStartIsWaitedFor) {
+    // The lock appears half a second after the start (a slow start, or a
+    // running copy asked to show itself), the capture is taken later.
+    CaptureWindowLock lock(sheet->captureLockPath);
+    onPoll = [&](int polls) {
+        if (polls == 5) ASSERT_TRUE(lock.acquire());
+        if (polls == 40) {
+            writeCaptureState(CaptureStateTaken);
+            lock.release();
+        }
+    };
+    sheet->RunCapture();
+    EXPECT_EQ(pollsAfterStart, 40);
+    EXPECT_EQ(recognition.recognised, 1);
+}
+
+TEST_F(CaptureTest, AWindowThatNeverBecomesIconicStopsTheWaitAfterTwoSeconds) {
     host.iconic = false;
     std::vector<int> sleeps;
     backend->onSleep = [&](int ms) { sleeps.push_back(ms); };
     sheet->RunCapture();
-    ASSERT_GE(sleeps.size(), 51u);
+    // Where nothing iconifies (a desktop without a window manager) the wait
+    // is short: 20 polls of 100 ms.
+    EXPECT_EQ(CKwEESheet::kIconicPolls, 20);
+    ASSERT_GE(sleeps.size(), size_t(CKwEESheet::kIconicPolls) + 1);
     for (int i = 0; i < CKwEESheet::kIconicPolls; ++i) EXPECT_EQ(sleeps[size_t(i)], 100) << i;
-    EXPECT_EQ(sleeps[50], 200);
+    EXPECT_EQ(sleeps[size_t(CKwEESheet::kIconicPolls)], 200);
     EXPECT_EQ(host.restored, 1);
 }
 

@@ -1,0 +1,443 @@
+#include "capture/PirnelDlg.h"
+
+#include "capture/CaptureWindow.h"
+#include "capture/PirnelHotKey.h"
+#include "capture/PirnelSession.h"
+#include "platform/LangTable.h"
+#include "platform/MessageSink.h"
+#include "platform/RegKey.h"
+#include "platform/ShellService.h"
+#include "uikit/CDlgGU.h"
+#include "uikit/CKwEMF.h"
+#include "uikit/CKwMenu.h"
+#include "platform/gdiplus/Graphics.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace toliva {
+
+namespace {
+
+const QString kLanguageFile = QStringLiteral("Pirnel.xml");
+const QString kHelpFile = QStringLiteral("PirnelHelp.pdf");
+const QString kOcrKey = QStringLiteral("Software\\Toliva\\OCR");
+
+// The hot-key page's items (group 0).
+enum HotKeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKey = 3, kItemTitle = 4 };
+
+int barIndexOf(int caller) { return caller == CaptureByMain || caller == CaptureByDrawing ? caller : 0; }
+
+void fillMenu(CKwMenu& menu, const std::vector<PirnelMenuEntry>& entries, bool icons) {
+    for (const PirnelMenuEntry& e : entries) {
+        if (!e.submenu.empty()) {
+            CKwMenu* sub = menu.AppendPopup(MF_STRING, e.text, icons ? e.icon : QString());
+            fillMenu(*sub, e.submenu, icons);
+        } else if (e.id == 0) {
+            menu.AppendItem(MF_SEPARATOR, 0, QString());
+        } else {
+            menu.AppendItem(e.checked ? MF_CHECKED : MF_STRING, e.id, e.text, icons ? e.icon : QString());
+        }
+    }
+}
+
+}  // namespace
+
+CPirnelDlg::CPirnelDlg(DesktopSource& desktop, const Options& options, QObject* parent)
+    : QObject(parent), m_options(options), m_window(std::make_unique<CaptureWindow>(desktop)) {
+    if (!m_options.lock) m_ownLock = std::make_unique<CaptureWindowLock>();
+    m_lock = m_options.lock ? m_options.lock : m_ownLock.get();
+    m_window->setWindowTitle(kCaptureWindowTitle);
+    m_window->setWindowIcon(ProgramIcon(m_options.programFolder));
+    m_window->setFirstCaptureDelayPending(m_options.firstCaptureDelay);
+    connect(m_window.get(), &CaptureWindow::commandBarRequested, this, &CPirnelDlg::ShowToolbar);
+    connect(m_window.get(), &CaptureWindow::deliverRequested, this, &CPirnelDlg::DeliverCapture);
+    connect(m_window.get(), &CaptureWindow::cancelRequested, this, &CPirnelDlg::closeCaptureWithoutImage);
+    connect(m_window.get(), &CaptureWindow::penChanged, this, [this] {
+        if (m_currentBar) m_currentBar->Redraw();
+    });
+
+    m_output.programFolder = m_options.programFolder;
+    m_output.tempFolder = m_options.tempFolder;
+    m_output.languageCode = m_options.ui.languageCode();
+    m_output.owner = m_window.get();
+    m_output.showBar = [this](bool show) {
+        if (!m_currentBar) return;
+        if (show) {
+            m_currentBar->show();
+            m_currentBar->raise();
+        } else {
+            m_currentBar->hide();
+        }
+    };
+    m_output.waitCursor = [](bool on) {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+}
+
+CPirnelDlg::~CPirnelDlg() { OnDestroy(); }
+
+QIcon CPirnelDlg::ProgramIcon(const QString& programFolder) {
+    CKwEMF picture;
+    picture.LoadFile(programFolder + QStringLiteral("icons/Snap/Pirnel.apx"));
+    QIcon icon;
+    for (const int side : {16, 32, 64}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            gp::PainterGraphics graphics(&painter);
+            picture.Draw(graphics, gp::RectF{0, 0, float(side), float(side)});
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+// ---- the window's life
+
+void CPirnelDlg::OnCreate() {
+    m_settings = ReadCaptureSettings();
+    m_window->setPenIndexes(m_settings.penColourIndex, m_settings.penWidthIndex);
+    if (!m_hotKey) {
+        m_hotKey = std::make_unique<GlobalHotKey>();
+        connect(m_hotKey.get(), &GlobalHotKey::activated, this, &CPirnelDlg::BeginCapture);
+    }
+    registerHotKey();
+}
+
+void CPirnelDlg::registerHotKey() {
+    m_hotKey->unregisterHotKey();
+    // A refused grab is not reported.
+    if (m_settings.hotKeyVk > 0) m_hotKey->registerHotKey(m_settings.hotKeyModifiers(), m_settings.hotKeyVk);
+}
+
+bool CPirnelDlg::hotKeyRegistered() const { return m_hotKey && m_hotKey->registered(); }
+
+void CPirnelDlg::OnInitDialog() {
+    if (m_options.autoStart) {
+        // Started at log-on: the start's capture ends at once ("KwGEW" 3,
+        // "Caller" 0) and the program waits in the tray, or ends.
+        m_options.autoStart = false;
+        m_captureOpen = true;
+        OnCancel();
+        return;
+    }
+    BeginCapture();
+}
+
+void CPirnelDlg::OnDestroy() {
+    if (m_hotKey) m_hotKey->unregisterHotKey();
+    if (m_tray) m_tray->hide();
+    m_tray.reset();
+    m_currentBar = nullptr;
+    for (auto& bar : m_bars) bar.reset();
+    endWindowLock();
+}
+
+// ---- a capture
+
+void CPirnelDlg::BeginCapture() {
+    if (m_window->captureRunning()) return;
+    // The editor looks for the capture window through the lock from its start on.
+    m_lock->acquire();
+    m_imageDelivered = false;
+    m_inTray = false;
+    m_captureOpen = true;
+    m_window->beginCapture();
+}
+
+void CPirnelDlg::DeliverCapture(int command) {
+    if (!m_window->captureRunning() || m_delivering || command < SNAPCMD_SAVE || command > SNAPCMD_TO_DRAWING) return;
+    m_delivering = true;
+    m_window->switchPenOff();
+    if (command != SNAPCMD_SAVE && m_currentBar) m_currentBar->hide();
+    const QImage image = m_window->outputImage();
+    // The frozen screen goes now: it lies above every other window, and the
+    // save dialog or a message must not open under it.
+    m_window->releaseKeyboard();
+    m_window->hide();
+    if (DeliverCaptureImage(command, image, m_window->callerCode(), m_output)) m_imageDelivered = true;
+    m_delivering = false;
+    // Every output ends the capture, a cancelled save too.
+    QMetaObject::invokeMethod(this, &CPirnelDlg::OnCancel, Qt::QueuedConnection);
+}
+
+void CPirnelDlg::closeCaptureWithoutImage() {
+    // An output that is being made ends the capture itself.
+    if (m_delivering) return;
+    m_imageDelivered = false;
+    QMetaObject::invokeMethod(this, &CPirnelDlg::OnCancel, Qt::QueuedConnection);
+}
+
+void CPirnelDlg::OnCancel() {
+    // A capture ends once; the tray's exit ends the program without one.
+    if (!m_captureOpen && !m_exitOnClose) return;
+    m_captureOpen = false;
+    ShowToolbar(false);
+    m_window->endCapture();
+    WriteCaptureEnd(m_imageDelivered);
+    endWindowLock();
+    if (m_exitOnClose) {
+        emit finished();
+        return;
+    }
+    HideToTray();
+}
+
+void CPirnelDlg::endWindowLock() { m_lock->release(); }
+
+void CPirnelDlg::HideToTray() {
+    if (!m_settings.runBackground) {
+        emit finished();
+        return;
+    }
+    m_window->hide();
+    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = std::make_unique<QSystemTrayIcon>(m_window->windowIcon());
+        m_tray->setToolTip(QStringLiteral("Pirnel"));
+        connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) OnTrayNotify();
+        });
+    }
+    if (m_tray) m_tray->show();
+    m_inTray = true;
+}
+
+void CPirnelDlg::ShowToolbar(bool show) {
+    for (auto& bar : m_bars)
+        if (bar) bar->hide();
+    if (!show || !m_window->captureRunning()) return;
+    const int caller = m_window->callerCode();
+    std::unique_ptr<pirnel::CDlgToolbar>& bar = m_bars[barIndexOf(caller)];
+    if (!bar) {
+        bar = std::make_unique<pirnel::CDlgToolbar>(this, pirnel::CommandBarCodes(caller), m_options.programFolder,
+                                                     m_options.ui.languageCode());
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !X11CompositingManagerRunning())
+            bar->setShaped(true);
+    }
+    m_currentBar = bar.get();
+    bar->move(pirnel::PlaceCommandBar(m_window->selection().toQRect(), bar->size(), m_window->imageSize(),
+                                      m_window->virtualOrigin()));
+    bar->Redraw();
+    bar->show();
+    bar->raise();
+}
+
+// ---- menus
+
+std::vector<PirnelMenuEntry> CPirnelDlg::TrayMenuEntries() const {
+    LangTable texts(m_options.ui.languageCode(), kLanguageFile);
+    auto item = [&texts](int n) { return LoadLangString(texts, QStringLiteral("gPOP"), n); };
+    return {
+        {kMenuCapture, item(1), {}, false, {}},
+        {kMenuHotKey, item(3), {}, false, {}},
+        {kMenuOcr, item(11), {}, false, {}},
+        {kMenuRunAtStart, item(4), {}, m_settings.runAtStart, {}},
+        {kMenuRunBackground, item(5), {}, m_settings.runBackground, {}},
+        {kMenuHelp, item(10), {}, false, {}},
+        {kMenuExit, item(2), {}, false, {}},
+    };
+}
+
+std::vector<PirnelMenuEntry> CPirnelDlg::CaptureMenuEntries() const {
+    LangTable texts(m_options.ui.languageCode(), kLanguageFile);
+    auto item = [&texts](int n) { return LoadLangString(texts, QStringLiteral("gPOP"), n); };
+    const AnnotationModel& pen = m_window->annotation();
+    std::vector<PirnelMenuEntry> pens;
+    for (int k = 0; k < kPenChoices; ++k)
+        pens.push_back({unsigned(kMenuPenColour + k), LoadLangString(texts, QStringLiteral("gPOP_1"), k + 1), {},
+                        pen.colourIndex() == k, {}});
+    pens.push_back({});
+    for (int k = 0; k < kPenChoices; ++k)
+        pens.push_back({unsigned(kMenuPenWidth + k), LoadLangString(texts, QStringLiteral("gPOP_1"), k + 6), {},
+                        pen.widthIndex() == k, {}});
+    std::vector<PirnelMenuEntry> entries = {
+        {kMenuHotKey, item(3), QStringLiteral("menu\\HotKey"), false, {}},
+        {kMenuOcr, item(11), {}, false, {}},
+        {},
+        {kMenuRunAtStart, item(4), {}, m_settings.runAtStart, {}},
+        {kMenuRunBackground, item(5), {}, m_settings.runBackground, {}},
+        {},
+        {0, item(6), {}, false, pens},
+    };
+    if (pen.hasStrokes()) {
+        entries.push_back({kMenuDeleteStrokes, item(7), QStringLiteral("tb\\delete"), false, {}});
+        entries.push_back({kMenuUndoStroke, item(8), QStringLiteral("tb\\undo"), false, {}});
+    }
+    if (pen.canRedo()) entries.push_back({kMenuRedoStroke, item(9), QStringLiteral("tb\\redo"), false, {}});
+    entries.push_back({});
+    entries.push_back({kMenuHelp, item(10), QStringLiteral("tb\\Help"), false, {}});
+    return entries;
+}
+
+unsigned CPirnelDlg::track(CKwMenu& menu) {
+    const QPoint at = cursorPos ? cursorPos() : QCursor::pos();
+    return trackMenu ? trackMenu(menu, at) : menu.TrackPopupMenu(at);
+}
+
+void CPirnelDlg::ShowContextMenu() {
+    CKwMenu menu;
+    fillMenu(menu, CaptureMenuEntries(), true);
+    m_window->setMenuOpen(true);
+    // The menu takes the keys while it is open (Esc closes it, not the capture).
+    m_window->releaseKeyboard();
+    const unsigned id = track(menu);
+    m_window->setMenuOpen(false);
+    RunMenuCommand(id);
+    // The menu (and a dialog run from it) took the keyboard; the capture's
+    // keys come back to the capture window.
+    if (m_window->captureRunning()) {
+        m_window->activateWindow();
+        m_window->setFocus();
+        m_window->grabKeyboard();
+    }
+}
+
+void CPirnelDlg::OnTrayNotify() {
+    CKwMenu menu;
+    fillMenu(menu, TrayMenuEntries(), false);
+    RunMenuCommand(track(menu));
+}
+
+void CPirnelDlg::RunMenuCommand(unsigned id) {
+    if (id >= unsigned(kMenuPenColour) && id < unsigned(kMenuPenColour + kPenChoices)) {
+        m_window->saveHighlightSettings(int(id));
+        if (m_currentBar) m_currentBar->Redraw();
+        return;
+    }
+    if (id >= unsigned(kMenuPenWidth) && id < unsigned(kMenuPenWidth + kPenChoices)) {
+        m_window->saveHighlightSettings(int(id));
+        if (m_currentBar) m_currentBar->Redraw();
+        return;
+    }
+    switch (id) {
+    case kMenuCapture: BeginCapture(); break;
+    case kMenuExit:
+        m_exitOnClose = true;
+        QMetaObject::invokeMethod(this, &CPirnelDlg::OnCancel, Qt::QueuedConnection);
+        break;
+    case kMenuHotKey: EditHotKeySettings(); break;
+    case kMenuOcr: EditOcrSettings(); break;
+    case kMenuRunAtStart: RunAtStartup(); break;
+    case kMenuRunBackground: SaveRunBackground(); break;
+    case kMenuDeleteStrokes: m_window->deleteStrokes(); break;
+    case kMenuUndoStroke: m_window->undoStroke(); break;
+    case kMenuRedoStroke: m_window->redoStroke(); break;
+    case kMenuHelp: OpenHelp(kHelpFile); break;
+    default: break;
+    }
+}
+
+// ---- settings
+
+void CPirnelDlg::SaveRunBackground() { m_settings.runBackground = FlipRunBackground(); }
+
+void CPirnelDlg::RunAtStartup() { m_settings.runAtStart = SetRunAtStartup(m_options.programPath); }
+
+CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg) : m_dlg(dlg) {
+    m_hidden = dlg.m_window->captureRunning() && dlg.m_window->isVisible();
+    if (!m_hidden) return;
+    dlg.m_window->releaseKeyboard();
+    dlg.m_window->hide();
+    if (dlg.m_currentBar) dlg.m_currentBar->hide();
+}
+
+CPirnelDlg::DialogAboveCapture::~DialogAboveCapture() {
+    if (!m_hidden || !m_dlg.m_window->captureRunning()) return;
+    m_dlg.m_window->show();
+    m_dlg.m_window->raise();
+    m_dlg.m_window->activateWindow();
+    m_dlg.m_window->grabKeyboard();
+    if (m_dlg.m_currentBar && m_dlg.m_window->selectionDone()) {
+        m_dlg.m_currentBar->show();
+        m_dlg.m_currentBar->raise();
+    }
+}
+
+void CPirnelDlg::EditHotKeySettings() {
+    const DialogAboveCapture above(*this);
+    LangTable texts(m_options.ui.languageCode(), kLanguageFile);
+    CDlgGU dlg(nullptr);
+    dlg.headerPicture = QStringLiteral("icons\\snap\\Pirnel.apx");
+    dlg.widthFactor = 1.0f;
+    dlg.heightFactor = 0.8f;
+    dlg.title = LoadLangString(texts, QStringLiteral("gTT_1"), 1);
+    dlg.pageFolder = QStringLiteral("hot_key");
+    dlg.SetItemBool(0, kItemCtrl, m_settings.hotKeyCtrl);
+    dlg.SetItemBool(0, kItemShift, m_settings.hotKeyShift);
+    dlg.SetItemBool(0, kItemAlt, m_settings.hotKeyAlt);
+    dlg.GetOrAddItem(0, kItemKey)->choice = HotKeyChoiceOf(m_settings.hotKeyVk);
+    dlg.GetOrAddItem(0, kItemTitle)->text = dlg.title;
+    if ((runSettings ? runSettings(dlg) : dlg.DoModal()) != IDOK) return;
+    m_settings.hotKeyCtrl = dlg.propertyList.GetItemBool(0, kItemCtrl);
+    m_settings.hotKeyShift = dlg.propertyList.GetItemBool(0, kItemShift);
+    m_settings.hotKeyAlt = dlg.propertyList.GetItemBool(0, kItemAlt);
+    // A key the page does not offer becomes none.
+    m_settings.hotKeyVk = HotKeyOfChoice(dlg.propertyList.GetItemChoice(0, kItemKey));
+    if (m_hotKey) registerHotKey();
+    WriteHotKeySettings(m_settings);
+}
+
+void CPirnelDlg::EditOcrSettings() {
+    const DialogAboveCapture above(*this);
+    RegKey key;
+    OpenRegKey(kOcrKey, key);
+    int mode = 0;
+    ReadRegDword(key, QStringLiteral("SerOpt"), mode, 0);
+    float waitSec = 1.0f;
+    ReadRegFloat(key, QStringLiteral("WaitSec"), waitSec, 1.0f);
+    QString token, localPath;
+    ReadRegString(key, QStringLiteral("SimpleTeX_token"), token, QString());
+    ReadRegString(key, QStringLiteral("LocalPath"), localPath, QString());
+
+    LangTable dialogTexts(m_options.ui.languageCode(), QStringLiteral("DlgGU.xml"));
+    CDlgGU dlg(nullptr);
+    dlg.widthFactor = 0.86f;
+    dlg.heightFactor = 1.08f;
+    dlg.title = LoadLangString(dialogTexts, QStringLiteral("gTT_1"), 4);
+    dlg.pageFolder = QStringLiteral("OCR");
+    dlg.GetOrAddItem(0, 0)->choice = mode;
+    dlg.SetItemDouble(0, 1, waitSec);
+    ParseItemValue(*dlg.GetOrAddItem(0, 2), token);
+    const bool folderSet = !localPath.isEmpty() && QFileInfo(localPath).isDir();
+    ParseItemValue(*dlg.GetOrAddItem(0, 3), folderSet ? localPath : m_options.tempFolder);
+    if ((runSettings ? runSettings(dlg) : dlg.DoModal()) != IDOK) return;
+    WriteRegDword(key, QStringLiteral("SerOpt"), dlg.propertyList.GetItemChoice(0, 0));
+    WriteRegFloat(key, QStringLiteral("WaitSec"), float(dlg.propertyList.GetItemDouble(0, 1)));
+    WriteRegString(key, QStringLiteral("SimpleTeX_token"), dlg.propertyList.GetItemText(0, 2, false));
+    WriteRegString(key, QStringLiteral("LocalPath"), dlg.propertyList.GetItemText(0, 3, false));
+}
+
+void CPirnelDlg::OpenHelp(const QString& fileName) {
+    const QString path = m_options.programFolder + QStringLiteral("Help/") + m_options.ui.languageCode() + u'/' + fileName;
+    const int result = shellService().openDocument(path);
+    if (result == ShellFileNotFound || result == ShellPathNotFound) {
+        const DialogAboveCapture above(*this);
+        LangTable texts(m_options.ui.languageCode(), QStringLiteral("ALL_MSG.xml"));
+        showMessage(LoadLangString(texts, QStringLiteral("gMSG_4"), 1) + path, MB_OK | MB_ICONWARNING);
+    }
+}
+
+// ---- the command bar's owner
+
+int CPirnelDlg::penState() const { return m_window->penState(); }
+
+void CPirnelDlg::setPenState(int state) {
+    if (state == PenOff) m_window->switchPenOff();
+    else if (m_window->penState() == PenOff) m_window->togglePen();
+}
+
+bool CPirnelDlg::handleCaptureKey(int key, Qt::KeyboardModifiers modifiers) {
+    return m_window->handleKeyDown(key, modifiers);
+}
+
+}  // namespace toliva

@@ -1,0 +1,430 @@
+// The capture program around its capture window: a capture from its start
+// to its end for each caller, the tray, the start at log-on, the menus, the
+// settings pages, the help and the one copy per user.
+#include "capture/CaptureWindow.h"
+#include "capture/PirnelApp.h"
+#include "capture/PirnelDlg.h"
+#include "platform/AppContext.h"
+#include "platform/CaptureHandoff.h"
+#include "platform/ClipboardService.h"
+#include "platform/MessageSink.h"
+#include "platform/RegKey.h"
+#include "platform/ShellService.h"
+#include "tests/common/ScratchRegistryHome.h"
+#include "tests/common/TestSupport.h"
+#include "uikit/CDlgGU.h"
+#include "uikit/CKwMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QKeyEvent>
+
+#include <thread>
+
+namespace toliva {
+namespace {
+
+int readValue(const QString& keyPath, const QString& name) {
+    RegKey key;
+    OpenRegKey(keyPath, key);
+    int v = -1;
+    ReadRegDword(key, name, v, -1);
+    return v;
+}
+
+void writeValue(const QString& keyPath, const QString& name, int value) {
+    RegKey key;
+    OpenRegKey(keyPath, key);
+    WriteRegDword(key, name, value);
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// The entries of a menu as data, flattened (submenus after their entry).
+std::vector<unsigned> ids(const std::vector<PirnelMenuEntry>& entries) {
+    std::vector<unsigned> out;
+    for (const PirnelMenuEntry& e : entries) {
+        out.push_back(e.id);
+        for (const PirnelMenuEntry& s : e.submenu) out.push_back(s.id);
+    }
+    return out;
+}
+
+const PirnelMenuEntry* find(const std::vector<PirnelMenuEntry>& entries, unsigned id) {
+    for (const PirnelMenuEntry& e : entries) {
+        if (e.id == id && id != 0) return &e;
+        if (const PirnelMenuEntry* s = find(e.submenu, id)) return s;
+    }
+    return nullptr;
+}
+
+class PirnelTest : public ::testing::Test {
+protected:
+    PirnelTest() {
+        QImage screen(800, 600, QImage::Format_RGB32);
+        screen.fill(QColor(40, 90, 200));
+        desktop = std::make_unique<FakeDesktop>(QRect(0, 0, 800, 600), screen);
+        FakeWindow w;
+        w.id = 7;
+        w.rect = CaptureRect{100, 100, 300, 250};
+        desktop->windows.push_back(w);
+    }
+    void SetUp() override { qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit()); }
+    void TearDown() override {
+        dlg.reset();
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    CPirnelDlg& make(bool autoStart = false) {
+        CPirnelDlg::Options options;
+        options.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
+        options.tempFolder = home.path() + QStringLiteral("/Temp/");
+        options.programPath = QStringLiteral("/opt/Pirnel");
+        options.ui.languageNumber = language;
+        options.autoStart = autoStart;
+        options.firstCaptureDelay = false;
+        options.lock = &lock;
+        dlg = std::make_unique<CPirnelDlg>(*desktop, options);
+        QObject::connect(dlg.get(), &CPirnelDlg::finished, [this] { ++finished; });
+        dlg->trackMenu = [this](CKwMenu&, const QPoint&) {
+            ++menusTracked;
+            return menuAnswer;
+        };
+        dlg->runSettings = [this](CDlgGU& d) {
+            settingsRuns.push_back(d.pageFolder);
+            if (onSettings) onSettings(d);
+            return settingsAnswer;
+        };
+        dlg->OnCreate();
+        dlg->OnInitDialog();
+        return *dlg;
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, mods);
+        QCoreApplication::sendEvent(dlg->captureWindow(), &press);
+        settle();
+    }
+
+    test::ScratchFolder home;
+    test::ScratchRegistryHome registry{home.path()};
+    MemoryClipboardService clipboard;
+    ScopedClipboardService clipboardGuard{&clipboard};
+    RecordingShellService shell;
+    ScopedShellService shellGuard{&shell};
+    RecordingMessageSink messages;
+    ScopedMessageSink messageGuard{&messages};
+    CaptureWindowLock lock{home.file(QStringLiteral("capture.lock"))};
+    std::unique_ptr<FakeDesktop> desktop;
+    std::unique_ptr<CPirnelDlg> dlg;
+    int language = 1;
+    int finished = 0;
+    int menusTracked = 0;
+    unsigned menuAnswer = 0;
+    int settingsAnswer = IDCANCEL;
+    std::vector<QString> settingsRuns;
+    std::function<void(CDlgGU&)> onSettings;
+};
+
+TEST_F(PirnelTest, EscEndsTheCaptureWithoutAnImageAndTheProgramWaitsInTheTray) {
+    CPirnelDlg& d = make();
+    ASSERT_TRUE(d.captureWindow()->captureRunning());
+    EXPECT_TRUE(IsCaptureWindowOpen(home.file(QStringLiteral("capture.lock"))) || lock.held());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(d.captureWindow()->captureRunning());
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureCallerValue), 0);
+    EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(d.inTray());
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(clipboard.writes, 0);
+    // Ending again changes nothing.
+    writeValue(kCaptureRegKey, kCaptureStateValue, 9);
+    d.OnCancel();
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), 9);
+}
+
+TEST_F(PirnelTest, EnterCopiesTheCandidateAndTheCaptureEndsAsTaken) {
+    CPirnelDlg& d = make();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(clipboard.hasImage());
+    // Nothing was highlighted yet: the whole image.
+    EXPECT_EQ(clipboard.image().size(), QSize(800, 600));
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateTaken);
+    EXPECT_TRUE(d.inTray());
+
+    // The next capture starts afresh: its Esc is no image.
+    d.BeginCapture();
+    ASSERT_TRUE(d.captureWindow()->captureRunning());
+    EXPECT_FALSE(d.imageDelivered());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+}
+
+TEST_F(PirnelTest, TheEditorsCaptureGetsTheTwoButtonBarAndEndsTheProgramWithRunBackgroundOff) {
+    writeValue(kPirnelKey, QStringLiteral("RunBackground"), 0);
+    writeValue(kCaptureRegKey, kCaptureCallerValue, CaptureByMain);
+    writeValue(kCaptureRegKey, kCaptureStateValue, CaptureStatePending);
+    CPirnelDlg& d = make();
+    ASSERT_EQ(d.captureWindow()->callerCode(), CaptureByMain);
+    d.ShowToolbar(true);
+    ASSERT_NE(d.currentBar(), nullptr);
+    EXPECT_EQ(d.currentBar()->width(), 160);
+    EXPECT_EQ(d.currentBar()->code(1), SNAPCMD_TO_MAIN);
+    // The hand-over button: the clipboard and the hand-over picture only.
+    d.deliverCapture(SNAPCMD_TO_MAIN);
+    settle();
+    EXPECT_TRUE(clipboard.hasImage());
+    EXPECT_TRUE(shell.programs.empty());
+    EXPECT_EQ(TakeCaptureHandoverPicture().size(), QSize(800, 600));
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateTaken);
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureCallerValue), 0);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(PirnelTest, AStartAtLogOnEndsItsCaptureAtOnce) {
+    struct Case {
+        int runBackground;
+        int finished;
+        bool inTray;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{0, 1, false}}) {
+        writeValue(kPirnelKey, QStringLiteral("RunBackground"), c.runBackground);
+        writeValue(kCaptureRegKey, kCaptureStateValue, CaptureStatePending);
+        finished = 0;
+        CPirnelDlg& d = make(true);
+        EXPECT_FALSE(d.captureWindow()->captureRunning());
+        EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+        EXPECT_EQ(finished, c.finished) << c.runBackground;
+        EXPECT_EQ(d.inTray(), c.inTray) << c.runBackground;
+    }
+}
+
+TEST_F(PirnelTest, TheBarsCloseButtonEndsWithoutAnImageAndTheTraysExitEndsTheProgram) {
+    CPirnelDlg& d = make();
+    d.ShowToolbar(true);
+    ASSERT_NE(d.currentBar(), nullptr);
+    EXPECT_EQ(d.currentBar()->width(), 520);
+    d.closeCaptureWithoutImage();
+    settle();
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+    EXPECT_TRUE(d.inTray());
+    // From the tray: exit.
+    menuAnswer = kMenuExit;
+    d.OnTrayNotify();
+    settle();
+    EXPECT_EQ(menusTracked, 1);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(PirnelTest, TheTrayMenuBeginsACaptureAndSwitchesTheOptions) {
+    CPirnelDlg& d = make();
+    key(Qt::Key_Escape);
+    std::vector<PirnelMenuEntry> tray = d.TrayMenuEntries();
+    EXPECT_EQ(ids(tray), (std::vector<unsigned>{1, 257, 769, 258, 259, 513, 2}));
+    EXPECT_TRUE(find(tray, kMenuRunAtStart)->checked);
+    EXPECT_TRUE(find(tray, kMenuRunBackground)->checked);
+    EXPECT_EQ(find(tray, kMenuCapture)->text, QStringLiteral("Capture"));
+
+    menuAnswer = kMenuRunBackground;
+    d.OnTrayNotify();
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("RunBackground")), 0);
+    menuAnswer = kMenuRunAtStart;
+    d.OnTrayNotify();
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("RunAtStart")), 0);
+    tray = d.TrayMenuEntries();
+    EXPECT_FALSE(find(tray, kMenuRunAtStart)->checked);
+    EXPECT_FALSE(find(tray, kMenuRunBackground)->checked);
+
+    menuAnswer = kMenuCapture;
+    d.OnTrayNotify();
+    EXPECT_TRUE(d.captureWindow()->captureRunning());
+    // The capture ends; with RunBackground now off the program ends.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(PirnelTest, TheCaptureMenuOffersTheStrokeCommandsOnlyWhenTheyCanAct) {
+    CPirnelDlg& d = make();
+    std::vector<PirnelMenuEntry> menu = d.CaptureMenuEntries();
+    EXPECT_EQ(find(menu, kMenuDeleteStrokes), nullptr);
+    EXPECT_EQ(find(menu, kMenuUndoStroke), nullptr);
+    EXPECT_EQ(find(menu, kMenuRedoStroke), nullptr);
+    EXPECT_EQ(find(menu, kMenuHotKey)->icon, QStringLiteral("menu\\HotKey"));
+    // The pen submenu marks the current colour and width.
+    EXPECT_TRUE(find(menu, 2048)->checked);
+    EXPECT_TRUE(find(menu, 2066)->checked);
+    EXPECT_FALSE(find(menu, 2064)->checked);
+
+    // A colour chosen in the menu arms the pen and is kept.
+    menuAnswer = 2051;
+    d.ShowContextMenu();
+    EXPECT_EQ(menusTracked, 1);
+    EXPECT_EQ(d.penState(), PenArmed);
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("HL_Color")), 3);
+    EXPECT_TRUE(find(d.CaptureMenuEntries(), 2051)->checked);
+    // Help from the menu: a missing file is reported with its path.
+    menuAnswer = kMenuHelp;
+    d.ShowContextMenu();
+    ASSERT_EQ(shell.documents.size(), 1u);
+    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/en/PirnelHelp.pdf")));
+}
+
+TEST_F(PirnelTest, HelpThatIsMissingIsReportedWithItsPath) {
+    CPirnelDlg& d = make();
+    shell.forcedResult = ShellFileNotFound;
+    d.OpenHelp(QStringLiteral("PirnelHelp.pdf"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("The help file cannot be found: ")));
+    EXPECT_TRUE(messages.shown[0].text.endsWith(QStringLiteral("Help/en/PirnelHelp.pdf")));
+    shell.forcedResult = ShellOpened;
+    d.OpenHelp(QStringLiteral("PirnelHelp.pdf"));
+    EXPECT_EQ(messages.shown.size(), 1u);
+    // The help is shipped in both languages.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/");
+    for (const char* language : {"en", "cn"})
+        EXPECT_TRUE(test::readFile(folder + QLatin1String(language) + QStringLiteral("/PirnelHelp.pdf")).startsWith("%PDF"))
+            << language;
+}
+
+TEST_F(PirnelTest, TheHotKeyPageShowsAnUnknownKeyAsNoneAndStoresTheChoice) {
+    writeValue(kPirnelKey, QStringLiteral("GHotKey_VK"), 0x70);  // F1: not on the page
+    CPirnelDlg& d = make();
+    int shownChoice = -1;
+    onSettings = [&](CDlgGU& dlg) {
+        shownChoice = dlg.propertyList.GetItemChoice(0, 3);
+        EXPECT_TRUE(dlg.propertyList.GetItemBool(0, 0));   // Ctrl
+        EXPECT_FALSE(dlg.propertyList.GetItemBool(0, 1));  // Shift
+        EXPECT_TRUE(dlg.propertyList.GetItemBool(0, 2));   // Alt
+        EXPECT_EQ(dlg.title, QStringLiteral("Capture Hot Key"));
+    };
+    settingsAnswer = IDOK;
+    d.EditHotKeySettings();
+    EXPECT_EQ(shownChoice, 0);
+    EXPECT_EQ(settingsRuns, std::vector<QString>{QStringLiteral("hot_key")});
+    // OK with the page as shown: the key becomes none.
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_VK")), 0);
+    EXPECT_FALSE(d.hotKeyRegistered());
+
+    // A new choice: Shift+Ctrl+S.
+    onSettings = [&](CDlgGU& dlg) {
+        dlg.SetItemBool(0, 1, true);
+        dlg.SetItemBool(0, 2, false);
+        dlg.GetOrAddItem(0, 3)->choice = HotKeyChoiceOf('S');
+    };
+    d.EditHotKeySettings();
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_VK")), 'S');
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_Shift")), 1);
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_Alt")), 0);
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_Ctrl")), 1);
+    // Cancel stores nothing.
+    settingsAnswer = IDCANCEL;
+    onSettings = [&](CDlgGU& dlg) { dlg.GetOrAddItem(0, 3)->choice = 0; };
+    d.EditHotKeySettings();
+    EXPECT_EQ(readValue(kPirnelKey, QStringLiteral("GHotKey_VK")), 'S');
+}
+
+TEST_F(PirnelTest, TheHotKeyPageIsPicturedInBothLanguages) {
+    const int kept = app().lanSel;
+    for (const int lan : {1, 2}) {
+        language = lan;
+        app().lanSel = lan;  // as the program sets it at start
+        CPirnelDlg& d = make();
+        key(Qt::Key_Escape);
+        QString title;
+        onSettings = [&](CDlgGU& dlg) {
+            title = dlg.title;
+            dlg.show();
+            settle();
+            dlg.grab().save(test::screenshotFolder() +
+                            QStringLiteral("pirnel_hotkey_%1.png").arg(lan == 2 ? QStringLiteral("cn") : QStringLiteral("en")));
+            dlg.hide();
+        };
+        d.EditHotKeySettings();
+        EXPECT_EQ(title, lan == 2 ? QStringLiteral("截图快捷键") : QStringLiteral("Capture Hot Key"));
+    }
+    app().lanSel = kept;
+}
+
+TEST_F(PirnelTest, ADialogDuringACaptureIsNotHiddenUnderTheFrozenScreen) {
+    CPirnelDlg& d = make();
+    ASSERT_TRUE(d.captureWindow()->isVisible());
+    bool visibleDuringDialog = true;
+    onSettings = [&](CDlgGU&) { visibleDuringDialog = d.captureWindow()->isVisible(); };
+    menuAnswer = kMenuHotKey;
+    d.ShowContextMenu();
+    EXPECT_EQ(settingsRuns.size(), 1u);
+    EXPECT_FALSE(visibleDuringDialog);
+    // The capture goes on.
+    EXPECT_TRUE(d.captureWindow()->captureRunning());
+    EXPECT_TRUE(d.captureWindow()->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+}
+
+TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
+    CPirnelDlg& d = make();
+    QString shownFolder;
+    onSettings = [&](CDlgGU& dlg) {
+        shownFolder = dlg.propertyList.GetItemText(0, 3, false);
+        EXPECT_DOUBLE_EQ(dlg.propertyList.GetItemDouble(0, 1), 1.0);
+        dlg.GetOrAddItem(0, 0)->choice = 2;
+        ParseItemValue(*dlg.GetOrAddItem(0, 1), QStringLiteral("2.5"));
+        ParseItemValue(*dlg.GetOrAddItem(0, 2), QStringLiteral("token-1"));
+        ParseItemValue(*dlg.GetOrAddItem(0, 3), home.path());
+    };
+    settingsAnswer = IDOK;
+    d.EditOcrSettings();
+    EXPECT_EQ(settingsRuns, std::vector<QString>{QStringLiteral("OCR")});
+    // No folder stored: the program's temporary folder is shown.
+    EXPECT_EQ(shownFolder, home.path() + QStringLiteral("/Temp/"));
+    const QString ocr = QStringLiteral("Software\\Toliva\\OCR");
+    EXPECT_EQ(readValue(ocr, QStringLiteral("SerOpt")), 2);
+    RegKey key;
+    OpenRegKey(ocr, key);
+    float wait = 0;
+    ReadRegFloat(key, QStringLiteral("WaitSec"), wait, 0);
+    EXPECT_FLOAT_EQ(wait, 2.5f);
+    QString text;
+    ReadRegString(key, QStringLiteral("SimpleTeX_token"), text, QString());
+    EXPECT_EQ(text, QStringLiteral("token-1"));
+    ReadRegString(key, QStringLiteral("LocalPath"), text, QString());
+    EXPECT_EQ(text, home.path());
+}
+
+TEST_F(PirnelTest, ASecondStartBeginsACaptureInTheRunningCopyAndEnds) {
+    CPirnelApp first(PirnelStart{}, &lock);
+    ASSERT_TRUE(first.InitInstance(desktop.get()));
+    ASSERT_NE(first.dialog(), nullptr);
+    // The start's capture (after the first capture's wait) is cancelled.
+    ASSERT_TRUE(first.dialog()->captureWindow()->captureRunning());
+    first.dialog()->closeCaptureWithoutImage();
+    settle();
+    ASSERT_FALSE(first.dialog()->captureWindow()->captureRunning());
+
+    // The second copy asks from another thread, as another process would.
+    bool answered = false;
+    std::thread second([&] { answered = SignalRunningCopy(SingleInstanceSocketPath(), 5000); });
+    const QDeadlineTimer deadline(10000);
+    while (!first.dialog()->captureWindow()->captureRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    second.join();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(first.dialog()->captureWindow()->captureRunning());
+    first.ExitInstance(0);
+}
+
+TEST_F(PirnelTest, TheCommandLineIsRead) {
+    EXPECT_TRUE(ParsePirnelArguments({QStringLiteral("/run:auto")}).autoStart);
+    EXPECT_TRUE(ParsePirnelArguments({QStringLiteral("run:auto")}).autoStart);
+    EXPECT_FALSE(ParsePirnelArguments({QStringLiteral("Toliva")}).autoStart);
+    EXPECT_TRUE(ParsePirnelArguments({QStringLiteral("Toliva")}).startedByEditor);
+    EXPECT_FALSE(ParsePirnelArguments({}).startedByEditor);
+}
+
+}  // namespace
+}  // namespace toliva
