@@ -21,10 +21,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDrag;
 class QMimeData;
 class QPainter;
+class QScrollBar;
 
 namespace toliva {
 
@@ -206,6 +208,14 @@ private:
     bool isLocked() const { return !m_list->headers[2].isEmpty(); }
     bool askYesNoOnPage(int textItem);
     QString langText(const QString& file, const QString& group, int item) const;
+    // The one-line input (password mode hides the text); nothing on Cancel.
+    std::optional<QString> askLine(const QString& title, const QString& prompt, const QString& initial,
+                                   bool password);
+    AskLineFunction askLineFunction();
+    int showMessage(const QString& file, const QString& group, int item, unsigned flags);
+    // Takes a tile's mark out of the editor's hotkey table, or puts it in.
+    void markTileHotkey(const CKwENH_EEL& item, bool set);
+    void clearTileHotkey(CKwENH_EEL& item);
 
     TileSheetContext m_context;
     TileSheetOwner* m_owner;
@@ -229,7 +239,7 @@ private:
     int m_pressedButton = -1;
     bool m_ready = false;
     QStringList m_labels;
-    class QScrollBar* m_scrollBar = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<TileSheetExtension, TileSheetExtensionDeleter> m_extension;
 };
 
