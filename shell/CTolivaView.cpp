@@ -1,5 +1,7 @@
 #include "shell/CTolivaView.h"
 #include "shell/ShellEditDialogs.h"
+#include "shell/ShellLibraryLink.h"
+#include "library/ui/CDlgMFCB.h"
 #include "shell/ShellMoreSymbols.h"
 #include "shell/SheetFindTarget.h"
 #include "panels/CDlgUserSymPanel.h"
@@ -114,6 +116,7 @@ CTolivaView::~CTolivaView() {
     m_pSymbolStrip = nullptr;
     delete m_pLaTeXPane;
     m_pLaTeXPane = nullptr;
+    if (m_library) m_library->PushSettings();
     delete m_pSidePanel;
     m_pSidePanel = nullptr;
     CKwEESheet* sheet = m_sheet;
@@ -130,8 +133,6 @@ void CTolivaView::CreateCompanionWindows() {
     if (m_pMainToolbar || m_app.m_bAddinMode) return;
     AppContext& context = m_app.context();
     const AppSettings& settings = m_app.settings();
-    const QColor back = fromColorRef(settings.uiBack);
-
     // The strip first: its context is the one the tool bars copy.
     BuildSymbolStrip();
     // The tool bars: one centred row, spacing 1. A right click on a main
@@ -160,9 +161,7 @@ void CTolivaView::CreateCompanionWindows() {
     }
 
     // The side panel, shown with "dw1" bit 0.
-    m_pSidePanel = new ViewPlaceholder(QStringLiteral("side_panel"), this);
-    m_pSidePanel->background = back;
-    m_pSidePanel->setVisible(context.option(OptLibraryPanel));
+    CreateSidePanel();
 
     ApplyPanelColours(false);
 
@@ -441,10 +440,8 @@ bool CTolivaView::OnWheel(QPoint viewPoint, int delta) {
         else m_pSymbolStrip->StepBack();
         return true;
     }
-    if (m_pSidePanel && m_pSidePanel->isVisible() && m_layout.sidePanel.contains(viewPoint)) {
-        // The side panel scrolls its page; the placeholder has none.
-        return true;
-    }
+    if (m_pSidePanel && m_pSidePanel->isVisible() && m_layout.sidePanel.contains(viewPoint))
+        return m_pSidePanel->ScrollByWheel(delta);
     return false;
 }
 
@@ -701,11 +698,8 @@ bool CTolivaView::OnDrop(const QMimeData& data, QPoint viewPoint, bool ctrlHeld)
         m_sheet->MoveCaretToPoint(viewPoint - m_sheet->geometry().topLeft());
         return m_sheet->DropDataObject(data, ctrlHeld);
     }
-    if (m_pSidePanel && m_pSidePanel->isVisible() && m_pSidePanel->geometry().contains(viewPoint)) {
-        // The panel's current sheet takes dropped equations once the panel
-        // is there; the placeholder takes nothing.
-        return false;
-    }
+    if (m_pSidePanel && m_pSidePanel->isVisible() && m_pSidePanel->geometry().contains(viewPoint))
+        return dropOnSidePanel(data, viewPoint);
     return false;
 }
 
@@ -774,12 +768,6 @@ bool CTolivaView::StartProgram(const QString& path, const QStringList& arguments
 }
 
 int CTolivaView::ViewMode() const { return m_app.settings().viewMode; }
-
-bool CTolivaView::AddEquationToNotes(const EqModel& eq) {
-    // The library panel's notes sheet comes with the panel.
-    (void)eq;
-    return false;
-}
 
 bool CTolivaView::MoveLaTeXText(bool toEquation) {
     if (!m_pLaTeXPane) return false;
