@@ -1,9 +1,11 @@
 #include "library/ui/BookTreeControl.h"
 
 #include "library/data/BookTree.h"
+#include "platform/gdiplus/Graphics.h"
 #include "uikit/CKwEMF.h"
 
 #include <QPainter>
+#include <QImage>
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -35,14 +37,17 @@ BookTreeImages LoadBookTreeImages(const QString& programFolder, int size) {
         if (!picture.LoadFile(programFolder + QStringLiteral("icons/bt/") + QLatin1String(kImageNames[i]) +
                               QStringLiteral(".apx")))
             continue;
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
+        // Drawn on a clear ground, so that a selected row's colour shows
+        // around the picture.
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
         {
-            QPainter painter(&pixmap);
+            QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            picture.DrawToDC(&painter, QRect(0, 0, size, size));
+            gp::PainterGraphics graphics(&painter);
+            picture.Draw(graphics, gp::RectF{0.0f, 0.0f, float(size), float(size)});
         }
-        images[size_t(i)] = QIcon(pixmap);
+        images[size_t(i)] = QIcon(QPixmap::fromImage(image));
     }
     return images;
 }

@@ -98,7 +98,11 @@ TEST_F(BookListTest, TreeShowsShippedAndOwnBooksSortedWithTheirPictures) {
     ASSERT_NE(list().selectedNode(), nullptr);
     EXPECT_EQ(list().selectedNode()->name, QStringLiteral("Mine"));
     EXPECT_EQ(list().selectedNode()->source, CKwTBT::User);
-    EXPECT_FALSE(list().tree()->topLevelItem(0)->icon(0).isNull());
+    // The pictures are drawn, on a clear ground.
+    const QImage picture = list().tree()->topLevelItem(0)->icon(0).pixmap(19, 19).toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    EXPECT_NE(picture.pixel(9, 9), picture.pixel(0, 0));
     // Written to the user index when the list goes, read back next time.
     m_list.reset();
     EXPECT_EQ(topLevelTexts(), (QStringList{"Algebra", "Mine", "zeta"}));

@@ -17,6 +17,7 @@
 #include "shell/CTolivaView.h"
 #include "sheet/CKwEESheet.h"
 #include "uikit/CDlgGU.h"
+#include "uikit/CKwMenu.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,6 +54,12 @@ protected:
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(screenshotFolder() + name));
     }
+    // A menu as it would open, saved instead of tracked.
+    static unsigned shootMenu(CKwMenu& menu, const QString& name) {
+        menu.adjustSize();
+        EXPECT_TRUE(menu.grab().toImage().save(screenshotFolder() + name));
+        return 0u;
+    }
 
     // Opens the shipped page, double-clicks its first formula into the
     // equation, files the equation as a tile with Ctrl+Q and uses the key.
@@ -73,6 +80,23 @@ protected:
         const std::string formula = itemText(item);
         ASSERT_FALSE(formula.empty());
         shoot(QStringLiteral("library_page_%1.png").arg(language));
+        panel()->trackMenu = [&](CKwMenu& menu, QPoint) {
+            return shootMenu(menu, QStringLiteral("library_history_%1.png").arg(language));
+        };
+        panel()->OnToolbarCommand(CDlgMFCB::kCmdHistory);
+        // The book list slid in over the sheets, with its menu.
+        panel()->SlideInBookList(true);
+        for (int i = 0; i < 20 && panel()->slideTimerRunning(SidePanelSlide::kSlideInTimer); ++i)
+            panel()->OnSlideTimer(SidePanelSlide::kSlideInTimer);
+        shoot(QStringLiteral("library_booklist_%1.png").arg(language));
+        panel()->bookList()->trackMenu = [&](CKwMenu& menu, QPoint) {
+            return shootMenu(menu, QStringLiteral("library_booklist_menu_%1.png").arg(language));
+        };
+        panel()->bookList()->ShowContextMenu(QPoint());
+        panel()->SlideOutBookList();
+        for (int i = 0; i < 20 && panel()->slideTimerRunning(SidePanelSlide::kSlideOutTimer); ++i)
+            panel()->OnSlideTimer(SidePanelSlide::kSlideOutTimer);
+        ASSERT_TRUE(page->isVisible());
 
         const std::string before = text();
         page->OnLButtonDown(centreOf(item));
