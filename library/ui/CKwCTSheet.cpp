@@ -157,7 +157,16 @@ void CKwCTSheet::RenderBuffer() {
         SendPageRedraw();
         m_contentHeight += float(GetPageHeight());
     }
+    const int drawnAt = m_scrollPos;
     updateScrollBar();
+    // The content shrank below the position it was drawn at: draw it again
+    // where the scroll bar now stands (once; the content does not change).
+    if (m_scrollPos != drawnAt && !m_redrawing) {
+        m_redrawing = true;
+        LayoutExtensionPage(false);
+        RenderBuffer();
+        m_redrawing = false;
+    }
 }
 
 void CKwCTSheet::renderList(QPainter& p, const QRect& client) {

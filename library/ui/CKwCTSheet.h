@@ -213,8 +213,9 @@ private:
                                    bool password);
     AskLineFunction askLineFunction();
     int showMessage(const QString& file, const QString& group, int item, unsigned flags);
-    // Takes a tile's mark out of the editor's hotkey table, or puts it in.
-    void markTileHotkey(const CKwENH_EEL& item, bool set);
+    // Takes a tile's mark out of the editor's hotkey table, or puts it in
+    // (over another binding only with overwrite).
+    void markTileHotkey(const CKwENH_EEL& item, bool set, bool overwrite = false);
     void clearTileHotkey(CKwENH_EEL& item);
 
     TileSheetContext m_context;
@@ -238,6 +239,7 @@ private:
     QRect m_headerButtons[3];
     int m_pressedButton = -1;
     bool m_ready = false;
+    bool m_redrawing = false;
     QStringList m_labels;
     QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<TileSheetExtension, TileSheetExtensionDeleter> m_extension;

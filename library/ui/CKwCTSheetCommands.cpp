@@ -73,14 +73,26 @@ bool CKwCTSheet::askYesNoOnPage(int textItem) {
     return m_context.messageSink().show(text, title, MB_YESNO | MB_ICONINFORMATION, this) == IDYES;
 }
 
-void CKwCTSheet::markTileHotkey(const CKwENH_EEL& item, bool set) {
+void CKwCTSheet::markTileHotkey(const CKwENH_EEL& item, bool set, bool overwrite) {
     HotkeyTable* table = m_context.editor ? m_context.editor->Hotkeys() : nullptr;
     if (!table || item.keyCode <= 0 || m_list->kind != kTilesList) return;
-    const int index = HotkeyTable::KeyIndexOfVirtualKey(VirtualKeyOfTileKeyCode(item.keyCode));
+    const int vk = VirtualKeyOfTileKeyCode(item.keyCode);
+    const int index = HotkeyTable::KeyIndexOfVirtualKey(vk);
+    const bool ctrl = item.ctrl != 0, shift = item.shift != 0, alt = item.alt != 0;
     if (index < 0) return;
-    // A key index past the table empties the slot's entry that holds the mark.
-    table->SetBinding(tileMarker(item.keyCode), set ? index : HotkeyTable::kKeys, item.ctrl != 0, item.shift != 0,
-                      item.alt != 0);
+    if (!set) {
+        // A key index past the table empties the slot's entry that holds the mark.
+        table->SetBinding(tileMarker(item.keyCode), HotkeyTable::kKeys, ctrl, shift, alt);
+        return;
+    }
+    // A tile from a file may carry a combination the editor keeps: it is
+    // never handed to the tiles.
+    if ((!ctrl && !alt) || IsReservedTileHotkey(vk, ctrl, shift, alt)) return;
+    const int slot = HotkeyTable::SlotOf(ctrl, shift, alt);
+    const SymbolKey& entry = table->entries[slot][index];
+    const bool marked = entry.kind == kTileHotkeyMarker && entry.code == kTileHotkeyMarker;
+    if (!overwrite && !IsEmptyKey(entry) && !marked) return;
+    table->SetBinding(tileMarker(item.keyCode), index, ctrl, shift, alt);
 }
 
 void CKwCTSheet::clearTileHotkey(CKwENH_EEL& item) {
@@ -304,12 +316,10 @@ bool CKwCTSheet::editHeader(int header, int titleItem, int promptItem) {
     return true;
 }
 
-void CKwCTSheet::setColour(bool pageColour) {
+void CKwCTSheet::setColour(bool /*pageColour: the same colour rules apply*/) {
     uint32_t colour = m_list->kind == kNotesList  ? m_context.settings.notesBack
                       : m_list->kind == kTilesList ? m_context.settings.tileColour
                                                    : m_list->colour;
-    if (!pageColour && m_list->kind == kTilesList)
-        if (const CKwENH_EEL* item = m_list->currentItem()) colour = item->colour;
     if (!PickColourWithCustomColours(colour, 0, kCustomColoursKey, true)) return;
     colour &= 0xFFFFFF;
     if (m_list->kind == kNotesList) {
@@ -407,7 +417,7 @@ bool CKwCTSheet::ImportList() {
     m_list->current = -1;
     m_pressed = -1;
     m_list->changed = true;
-    for (auto& item : m_list->items) markTileHotkey(*item, true);
+    for (auto& item : m_list->items) markTileHotkey(*item, true, false);
     RenderAndUpdate();
     PublishTeXLabels();
     return true;
@@ -479,7 +489,7 @@ void CKwCTSheet::EditTileHotkey() {
             item->shift = shift;
             item->alt = alt;
             item->keyCode = keyCode;
-            markTileHotkey(*item, true);
+            markTileHotkey(*item, true, true);
             if (item->picture.hasBytes())
                 WriteHktFile(HktFilePath(m_context.library.userFolder, HktFileNumber(vk, ctrl, shift, alt)),
                              item->picture.bytes);

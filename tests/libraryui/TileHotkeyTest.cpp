@@ -6,6 +6,7 @@
 #include "TileSheetFixture.h"
 
 #include "model/SymbolKey.h"
+#include "platform/DialogService.h"
 #include "uikit/CDlgGU.h"
 
 #include <QFile>
@@ -200,6 +201,45 @@ TEST_F(TileHotkeyDialog, ClearingShortcutsEmptiesTilesAndTheirMarks) {
     EXPECT_TRUE(sheet->list().item(1)->texLabel.isEmpty());
     EXPECT_TRUE(IsEmptyKey(editor.table.entries[4][HotkeyTable::KeyIndexOfVirtualKey('M')]));
     EXPECT_TRUE(editor.labels.isEmpty());
+}
+
+}  // namespace
+}  // namespace toliva
+
+namespace toliva {
+namespace {
+
+class TileHotkeyImport : public test::TileSheetFixture {};
+
+// Imported tiles mark their keys in the editor's table, but never a
+// combination the editor keeps nor over one of the editor's own bindings.
+TEST_F(TileHotkeyImport, ImportedTilesMarkOnlyFreeCombinations) {
+    editor.table.SetDefaults();  // Ctrl+F inserts a fraction
+    CKwENHList file(context, kTilesList);
+    addEquations(file, 3);
+    const struct {
+        int vk;
+        bool ctrl, alt;
+    } keys[] = {{'C', true, false}, {'F', true, false}, {'K', false, true}};
+    for (int i = 0; i < 3; ++i) {
+        file.item(i)->ctrl = keys[i].ctrl;
+        file.item(i)->alt = keys[i].alt;
+        file.item(i)->keyCode = TileKeyCodeOfVirtualKey(keys[i].vk);
+    }
+    ASSERT_TRUE(file.Save(context, tempFile(QStringLiteral("keys.til"))));
+
+    auto sheet = makeSheet(kTilesList);
+    ScriptedDialogService dialogs;
+    ScopedDialogService scoped(&dialogs);
+    dialogs.answers.push_back(test::FileAnswer(tempFile(QStringLiteral("keys.til"))));
+    ASSERT_TRUE(sheet->ImportList());
+    ASSERT_EQ(sheet->list().count(), 3);
+
+    const auto entry = [&](int slot, int vk) { return editor.table.entries[slot][HotkeyTable::KeyIndexOfVirtualKey(vk)]; };
+    EXPECT_TRUE(IsEmptyKey(entry(0, 'C')));
+    EXPECT_EQ(entry(0, 'F').kind, 3);  // still the fraction
+    EXPECT_EQ(entry(4, 'K').kind, kTileHotkeyMarker);
+    EXPECT_EQ(entry(4, 'K').ch, TileKeyCodeOfVirtualKey('K'));
 }
 
 }  // namespace

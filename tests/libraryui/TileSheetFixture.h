@@ -11,6 +11,7 @@
 #include "model/EqBuilder.h"
 #include "model/EqModel.h"
 #include "platform/AppContext.h"
+#include "platform/DialogService.h"
 #include "sheet/editing/HotkeyTable.h"
 
 #include <memory>
@@ -50,6 +51,15 @@ public:
     }
     void ShowAppSettingsDialog() override { ++settingsShown; }
 };
+
+// The file picker's answer: path chosen.
+inline ScriptedDialogService::Answer FileAnswer(const QString& path) {
+    ScriptedDialogService::Answer a;
+    a.kind = ScriptedDialogService::Kind::File;
+    a.accept = true;
+    a.path = path;
+    return a;
+}
 
 inline std::unique_ptr<EqModel> SampleEquation(int k = 1) {
     auto eq = std::make_unique<EqModel>(builtInStyle());

@@ -8,6 +8,8 @@
 #include "panels/CDialogSetString.h"
 #include "platform/DialogService.h"
 #include "sheet/editing/ClipboardFormats.h"
+#include "library/ui/TileHotkeys.h"
+#include "model/SymbolKey.h"
 #include "uikit/CKwMenu.h"
 
 #include <QDir>
@@ -238,7 +240,7 @@ TEST_F(TileSheetTest, ImportOfAnUnreadableFileKeepsTheTiles) {
     addTitled(sheet->list(), QStringLiteral("keep me"));
     ScriptedDialogService dialogs;
     ScopedDialogService scoped(&dialogs);
-    dialogs.answers.push_back({ScriptedDialogService::Kind::File, true, tempFile(QStringLiteral("missing.til"))});
+    dialogs.answers.push_back(test::FileAnswer(tempFile(QStringLiteral("missing.til"))));
     EXPECT_FALSE(sheet->ImportList());
     EXPECT_EQ(titles(sheet->list()), QStringLiteral("keep me"));
 
@@ -247,7 +249,7 @@ TEST_F(TileSheetTest, ImportOfAnUnreadableFileKeepsTheTiles) {
     addEquations(exported, 2);
     exported.item(1)->texLabel = QStringLiteral("beta");
     ASSERT_TRUE(exported.Save(context, tempFile(QStringLiteral("two.til"))));
-    dialogs.answers.push_back({ScriptedDialogService::Kind::File, true, tempFile(QStringLiteral("two.til"))});
+    dialogs.answers.push_back(test::FileAnswer(tempFile(QStringLiteral("two.til"))));
     EXPECT_TRUE(sheet->ImportList());
     EXPECT_EQ(sheet->list().count(), 2);
     EXPECT_EQ(editor.labels, QStringList{QStringLiteral("beta")});
@@ -291,6 +293,77 @@ TEST_F(TileSheetTest, ContextMenuShowsTheStatesEntriesAndRunsTheChoice) {
     EXPECT_EQ(sheet->list().current, 1);
     EXPECT_EQ(editor.settingsShown, 1);
     EXPECT_FALSE(ids.empty());
+}
+
+}  // namespace
+}  // namespace toliva
+
+namespace toliva {
+namespace {
+
+// Draws the three modes and the context menu in both languages; with
+// TOLIVA_SHOT_DIR set the pictures are kept there to be looked at.
+TEST_F(TileSheetTest, PicturesOfTheModesAndTheMenuInBothLanguages) {
+    const QString shots = qEnvironmentVariable("TOLIVA_SHOT_DIR");
+    for (int lan : {1, 2}) {
+        app.lanSel = lan;
+        const QString tag = lan == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+        for (uint8_t kind : {kNotesList, kTilesList, kBookPageList}) {
+            auto sheet = makeSheet(kind, QSize(320, 420));
+            sheet->list().path = QStringLiteral("page");
+            addEquations(sheet->list(), 7);
+            if (kind == kTilesList) {
+                auto caption = std::make_unique<CKwENH_EEL>(0x8B0000);
+                caption->MakeCaption(lan == 2 ? QStringLiteral("常用公式") : QStringLiteral("Common"));
+                sheet->list().items.insert(sheet->list().items.begin() + 3, std::move(caption));
+                sheet->list().item(1)->ctrl = 1;
+                sheet->list().item(1)->keyCode = TileKeyCodeOfVirtualKey('B');
+                sheet->list().item(1)->texLabel = QStringLiteral("quad");
+            }
+            if (kind == kBookPageList) {
+                sheet->list().headers[0] = lan == 2 ? QStringLiteral("二次方程") : QStringLiteral("Quadratics");
+                sheet->list().headers[3] = lan == 2 ? QStringLiteral("仅供参考") : QStringLiteral("For reference");
+            }
+            sheet->list().current = 1;
+            sheet->RenderAndUpdate();
+            const QImage picture = sheet->grab().toImage();
+            EXPECT_GT(inkPixels(picture), 500);
+            QImage menuPicture;
+            sheet->trackMenu = [&](CKwMenu& menu, const QPoint&) {
+                menu.adjustSize();
+                menuPicture = menu.grab().toImage();
+                return 0u;
+            };
+            sheet->OnRButtonDown(QPoint(40, 40));
+            EXPECT_FALSE(menuPicture.isNull());
+            if (!shots.isEmpty()) {
+                const QString name = shots + QStringLiteral("/tiles-%1-%2").arg(int(kind)).arg(tag);
+                picture.save(name + QStringLiteral(".png"));
+                menuPicture.save(name + QStringLiteral("-menu.png"));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace toliva
+
+namespace toliva {
+namespace {
+
+TEST_F(TileSheetTest, ScrolledListThatShrinksIsDrawnFromItsNewEnd) {
+    auto sheet = makeSheet(kNotesList, QSize(300, 200));
+    addEquations(sheet->list(), 12);
+    sheet->RenderAndUpdate();
+    sheet->OnVScroll(kThumbPosition, sheet->MaxScrollPosition());
+    ASSERT_GT(sheet->ScrollPosition(), 0);
+    sheet->list().items.resize(1);
+    sheet->RenderAndUpdate();
+    EXPECT_EQ(sheet->ScrollPosition(), sheet->MaxScrollPosition());
+    // The one item left is drawn where it can be hit.
+    const CKwENH_EEL& item = *sheet->list().item(0);
+    EXPECT_EQ(sheet->HitTest(QPoint((item.cell[0] + item.cell[2]) / 2, (item.cell[1] + item.cell[3]) / 2)), 0);
+    EXPECT_NE(item.cell[3], 1);
 }
 
 }  // namespace
