@@ -1,6 +1,8 @@
 #include "shell/ShellLibraryLink.h"
 
 #include "library/ui/CDlgMFCB.h"
+#include "library/ui/CKwCTSheet.h"
+#include "platform/gdiplus/Graphics.h"
 #include "model/EqModel.h"
 #include "model/EqStream.h"
 #include "platform/MessageSink.h"
@@ -88,6 +90,84 @@ void ShellLibraryLink::SetTeXLabels(const QStringList& labels) {
 }
 
 void ShellLibraryLink::ShowAppSettingsDialog() { m_view.ShowAppSettingsDialog(); }
+
+// ---- the tiles on the shortcut page
+
+namespace {
+
+class PanelShortcutTile final : public ShortcutTile {
+public:
+    PanelShortcutTile(CKwENH_EEL& item, const LibraryContext& context) : m_item(item), m_context(context) {}
+    Shortcut shortcut() const override {
+        return {m_item.ctrl, m_item.shift, m_item.alt, m_item.keyCode, m_item.texLabel};
+    }
+    void clearShortcut() override {
+        m_item.ctrl = m_item.shift = m_item.alt = 0;
+        m_item.keyCode = 0;
+        m_item.texLabel.clear();
+    }
+    void formatHotkeyText(QString* hotkey, QString* label) const override {
+        m_item.FormatHotkeyText(m_context.language, label, hotkey, false);
+    }
+    void draw(QPainter& painter, const QRectF& cell, qreal side) const override {
+        CKwENH& picture = m_item.picture;
+        if (picture.bytes.isEmpty()) return;
+        // Fitted for this drawing only: the sheet keeps its own zoom.
+        const float zoom = picture.zoom;
+        picture.FitZoom(float(side), float(side), 1.0f, 1.0f);
+        gp::PainterGraphics graphics(&painter);
+        picture.Draw(graphics, cell.toAlignedRect(), 0.0f, true);
+        picture.zoom = zoom;
+    }
+
+private:
+    CKwENH_EEL& m_item;
+    const LibraryContext& m_context;
+};
+
+class PanelShortcuts final : public LibraryShortcuts {
+public:
+    explicit PanelShortcuts(CTolivaView& view) : m_view(view) {}
+    std::vector<ShortcutTile*> tiles() override {
+        m_tiles.clear();
+        std::vector<ShortcutTile*> out;
+        CKwCTSheet* sheet = tileSheet();
+        if (!sheet || !m_view.library()) return out;
+        for (auto& item : sheet->list().items) {
+            if (item->IsCaption()) continue;
+            m_tiles.push_back(std::make_unique<PanelShortcutTile>(*item, m_view.library()->library()));
+            out.push_back(m_tiles.back().get());
+        }
+        return out;
+    }
+    void publishTeXLabels() override {
+        if (CKwCTSheet* sheet = tileSheet()) {
+            sheet->list().changed = true;
+            sheet->PublishTeXLabels();
+        }
+    }
+    bool takeKey(uint16_t key, bool ctrl, bool shift, bool alt) override {
+        CKwCTSheet* sheet = tileSheet();
+        return sheet && sheet->InsertItemByHotkey(ctrl, shift, alt, key) == 1;
+    }
+    void clearShortcuts() override {
+        if (CKwCTSheet* sheet = tileSheet()) sheet->ClearShortcuts();
+    }
+
+private:
+    CKwCTSheet* tileSheet() const {
+        CDlgMFCB* panel = m_view.sidePanel();
+        return panel ? panel->sheet(CDlgMFCB::kTiles) : nullptr;
+    }
+    CTolivaView& m_view;
+    std::vector<std::unique_ptr<PanelShortcutTile>> m_tiles;
+};
+
+}  // namespace
+
+std::unique_ptr<LibraryShortcuts> MakeLibraryShortcuts(CTolivaView& view) {
+    return std::make_unique<PanelShortcuts>(view);
+}
 
 // ---- the contexts
 

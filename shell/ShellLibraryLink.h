@@ -6,12 +6,15 @@
 
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileSheetLinks.h"
+#include "shell/CEEDPP_SCTeX.h"
+#include "sheet/editing/HotkeyTable.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -46,6 +49,16 @@ private:
     CTolivaApp& m_app;
     CTolivaView& m_view;
 };
+
+// The tiles of the side panel as the shortcut settings page sees them: one
+// row per tile, and the tiles' hot keys that clearing the table clears too.
+class LibraryShortcuts : public TileHotkeys {
+public:
+    virtual std::vector<ShortcutTile*> tiles() = 0;
+    virtual void publishTeXLabels() = 0;
+};
+// Over the view's side panel; tiles() is empty without one.
+std::unique_ptr<LibraryShortcuts> MakeLibraryShortcuts(CTolivaView& view);
 
 // What the view keeps for its side panel: the library context, the tile
 // settings, the editor link, and the panel made over them.

@@ -12,6 +12,7 @@
 #include "library/ui/TileHotkeys.h"
 #include "model/EqModel.h"
 #include "model/EqStream.h"
+#include "shell/CEEDPP_SCTeX.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
@@ -170,6 +171,26 @@ TEST_F(ViewLibraryTest, HistoryTilesAndThePageSurviveARestart) {
     EXPECT_EQ(sheetOf(CDlgMFCB::kTiles)->list().count(), tiles + 1);
     EXPECT_EQ(panel()->currentSheet(), sheetOf(CDlgMFCB::kTiles));
     EXPECT_EQ(theApp->settings().lastBookPath, kPage);
+}
+
+TEST_F(ViewLibraryTest, TheShortcutPageListsTheTilesAndClearingTheTableClearsThem) {
+    start();
+    CKwCTSheet* tiles = sheetOf(CDlgMFCB::kTiles);
+    ASSERT_GT(tiles->list().count(), 0);
+    std::unique_ptr<ShortcutSources> sources = MakeViewShortcutSources(view());
+    size_t withKeys = 0;
+    for (ShortcutTile* tile : sources->tileItems()) {
+        const ShortcutTile::Shortcut s = tile->shortcut();
+        withKeys += (s.ctrl > 0 || s.alt > 0) && s.keyCode > 0;
+    }
+    ASSERT_GT(withKeys, 0u) << "the shipped tiles carry hot keys";
+    // Clearing the table, even answered No, takes the tiles' keys too.
+    messages.answers = {IDNO};
+    sheet().hotkeys().ClearAll(sources->tileHotkeys());
+    for (const auto& item : tiles->list().items) {
+        EXPECT_EQ(item->keyCode, 0);
+        EXPECT_TRUE(item->texLabel.isEmpty());
+    }
 }
 
 TEST_F(ViewLibraryTest, ACopyIsFiledIntoTheNotes) {
