@@ -74,6 +74,9 @@ CDlgBookList::CDlgBookList(BookListOwner* owner, const BookListContext& context,
 
 CDlgBookList::~CDlgBookList() {
     m_hoverTimer.stop();
+    // The tree goes after the books its items point at: it says nothing more.
+    disconnect(m_tree, nullptr, this, nullptr);
+    m_tree->blockSignals(true);
     if (m_library->indexesLoaded()) m_library->SaveUserIndex();
 }
 

@@ -52,6 +52,9 @@ CDlgMFCB::CDlgMFCB(const SidePanelContext& context, QWidget* owner)
     m_toolbar = new CDlgToolbar(this, m_context.panel, this);
     m_toolbar->setObjectName(QStringLiteral("side_panel_toolbar"));
     m_toolbar->LoadButtons(QStringLiteral("tb_rsb"));
+    // Packed like the view's bars, so that all seven fit a panel of a
+    // quarter of the window.
+    m_toolbar->m_nSpacing = 1;
     m_toolbar->show();
 }
 
