@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTimerEvent>
@@ -66,10 +67,12 @@ CDlgMFCB::~CDlgMFCB() {
         SavePageList(lib.userFolder + kHistoryFileName, m_history);
         SavePageList(lib.userFolder + kFavouritesFileName, m_favourites);
         CKwENHList& notes = m_sheets[kNotes]->list();
-        if (!m_notesUnread || notes.changed) notes.Save(lib, lib.userFolder + kNotesFile);
+        const QString notesPath = lib.userFolder + kNotesFile;
+        if ((!m_notesUnread || notes.changed) && !notes.Save(lib, notesPath)) reportUnsaved(notesPath);
         CKwENHList& tiles = m_sheets[kTiles]->list();
-        if (!m_tilesUnread || tiles.changed) tiles.Save(lib, lib.userFolder + kTilesFile);
-        m_sheets[kBookPage]->list().SaveIfChanged(lib);
+        const QString tilesPath = lib.userFolder + kTilesFile;
+        if ((!m_tilesUnread || tiles.changed) && !tiles.Save(lib, tilesPath)) reportUnsaved(tilesPath);
+        SaveShownPage();
     }
     // The book list writes the user's index as it goes; it goes before the
     // sheets, which it does not use.
@@ -142,7 +145,7 @@ void CDlgMFCB::OpenPage(CKwTBT* node, bool hideList) {
     CKwCTSheet* page = m_sheets[kBookPage];
     if (node) {
         page->list().current = -1;
-        page->list().SaveIfChanged(m_context.sheets.library);
+        SaveShownPage();
         m_context.settings.lastBookPath = node->file;
         m_context.settings.lastBookName = node->titlePath;
         if (page->LoadPage(node->file)) {
@@ -216,7 +219,17 @@ void CDlgMFCB::NodesRemoved(const CKwTBT* node) {
         }
 }
 
-void CDlgMFCB::SaveShownPage() { m_sheets[kBookPage]->list().SaveIfChanged(m_context.sheets.library); }
+void CDlgMFCB::SaveShownPage() {
+    CKwENHList& page = m_sheets[kBookPage]->list();
+    const bool changed = page.changed && !page.readOnly && QFileInfo(page.path).isFile();
+    // A page that cannot be written (a program folder without write access)
+    // is said so: its changes would be lost without a word.
+    if (!page.SaveIfChanged(m_context.sheets.library) && changed) reportUnsaved(page.path);
+}
+
+void CDlgMFCB::reportUnsaved(const QString& path) {
+    ShowLibraryMessage(m_context.sheets.library, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path));
+}
 
 void CDlgMFCB::ApplyLanguage() {
     OpenLangTable(*m_lang, m_context.panel.languageCode, kLangFile);

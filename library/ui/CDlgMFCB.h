@@ -147,6 +147,8 @@ private:
     void renderIfReady(CKwCTSheet* sheet);
     void showMessage(int item);
     bool isExtensionPath(const QString& path) const;
+    // Says that a list could not be written.
+    void reportUnsaved(const QString& path);
 
     SidePanelContext m_context;
     QWidget* m_owner;
