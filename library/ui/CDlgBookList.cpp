@@ -55,12 +55,7 @@ CDlgBookList::CDlgBookList(BookListOwner* owner, const BookListContext& context,
         if (isPage(m_pSelNode)) OpenSelected();
     });
 
-    if (m_context.panel) {
-        m_toolbar = new CDlgToolbar(this, *m_context.panel, this);
-        m_toolbar->setObjectName(QStringLiteral("book_list_toolbar"));
-        m_toolbar->LoadButtons(QStringLiteral("tb_book_list"));
-        m_toolbar->show();
-    }
+    makeToolbar();
     askLine = [this](const QString& title, const QString& prompt, const QString& initial) -> std::optional<QString> {
         CDialogSetString dialog(m_context.languageCode, this);
         dialog.m_strTitle = title;
@@ -70,6 +65,26 @@ CDlgBookList::CDlgBookList(BookListOwner* owner, const BookListContext& context,
         return dialog.m_strText;
     };
     cursorPos = [] { return QCursor::pos(); };
+}
+
+void CDlgBookList::makeToolbar() {
+    if (!m_context.panel) return;
+    PanelContext look = *m_context.panel;
+    look.languageCode = m_context.languageCode;
+    m_toolbar = new CDlgToolbar(this, look, this);
+    m_toolbar->setObjectName(QStringLiteral("book_list_toolbar"));
+    m_toolbar->LoadButtons(QStringLiteral("tb_book_list"));
+    m_toolbar->show();
+}
+
+void CDlgBookList::ApplyLanguage(const QString& languageCode) {
+    m_context.languageCode = languageCode;
+    OpenLangTable(*m_lang, languageCode, kLangFile);
+    delete m_toolbar;
+    m_toolbar = nullptr;
+    makeToolbar();
+    UpdatePinButton();
+    layoutChildren();
 }
 
 CDlgBookList::~CDlgBookList() {

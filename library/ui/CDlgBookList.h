@@ -82,6 +82,8 @@ public:
 
     // The image list, the tree, the pin button (once).
     void OnInitDialog();
+    // The texts and the bar in another language.
+    void ApplyLanguage(const QString& languageCode);
 
     BookLibrary& library() { return *m_library; }
     CKwTBT& root() { return m_library->root(); }
@@ -153,6 +155,7 @@ private:
     // level), sorts the level and selects the item.
     void insertAndSelect(CKwTBT* node, QTreeWidgetItem* parentItem);
     void layoutChildren();
+    void makeToolbar();
     bool packetFile(bool save, QString& path);
 
     BookListOwner* m_owner;

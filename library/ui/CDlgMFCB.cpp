@@ -42,7 +42,8 @@ CDlgMFCB::CDlgMFCB(const SidePanelContext& context, QWidget* owner)
     : QWidget(owner), m_context(context), m_owner(owner), m_lang(std::make_unique<LangTable>()) {
     setObjectName(QStringLiteral("side_panel"));
     setProperty("templateId", kTemplateId);
-    OpenLangTable(*m_lang, m_context.panel.languageCode, kLangFile);
+    m_language = m_context.sheets.app.languageCode();
+    OpenLangTable(*m_lang, m_language, kLangFile);
     // Three sheets, hidden until a view is chosen, then the tool bar.
     for (int kind = 0; kind < 3; ++kind) {
         auto* sheet = new CKwCTSheet(m_context.sheets, uint8_t(kind), this, this);
@@ -50,13 +51,19 @@ CDlgMFCB::CDlgMFCB(const SidePanelContext& context, QWidget* owner)
         sheet->hide();
         m_sheets[size_t(kind)] = sheet;
     }
-    m_toolbar = new CDlgToolbar(this, m_context.panel, this);
+    makeToolbar();
+}
+
+void CDlgMFCB::makeToolbar() {
+    PanelContext look = m_context.panel;
+    look.languageCode = m_language;
+    m_toolbar = new CDlgToolbar(this, look, this);
     m_toolbar->setObjectName(QStringLiteral("side_panel_toolbar"));
     m_toolbar->LoadButtons(QStringLiteral("tb_rsb"));
     // Packed like the view's bars, so that all seven fit a panel of a
     // quarter of the window.
     m_toolbar->m_nSpacing = 1;
-    m_toolbar->show();
+    m_toolbar->setVisible(!m_bookListShown);
 }
 
 CDlgMFCB::~CDlgMFCB() {
@@ -232,7 +239,14 @@ void CDlgMFCB::reportUnsaved(const QString& path) {
 }
 
 void CDlgMFCB::ApplyLanguage() {
-    OpenLangTable(*m_lang, m_context.panel.languageCode, kLangFile);
+    m_language = m_context.sheets.app.languageCode();
+    OpenLangTable(*m_lang, m_language, kLangFile);
+    // The bars take the texts of the new language.
+    delete m_toolbar;
+    makeToolbar();
+    LayoutChildren();
+    for (int i = 0; i < 3; ++i) m_toolbar->SetButtonState(i, m_sheets[size_t(i)] == m_current ? 21 : 1, false);
+    if (m_bookList) m_bookList->ApplyLanguage(m_language);
     const QString& path = m_context.settings.lastBookPath;
     if (isExtensionPath(path) && m_sheets[kBookPage]->IsExtensionBound()) {
         m_sheets[kBookPage]->LoadPage(path);
@@ -260,7 +274,7 @@ CDlgBookList* CDlgMFCB::EnsureBookList() {
         context.options = &m_context.sheets.app.options;
         context.uiScale = m_context.panel.uiScale;
         context.uiBack = m_context.panel.uiBack;
-        context.languageCode = m_context.panel.languageCode;
+        context.languageCode = m_language;
         context.programFolder = m_context.panel.programFolder;
         m_bookList = new CDlgBookList(this, context, this);
         m_bookList->hide();

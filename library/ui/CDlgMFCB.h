@@ -93,6 +93,8 @@ public:
     void UpdatePageList(QStringList& list, bool removeOnly);
     void CompactAllPages() override;
     void ClearMissingCurrentPage() override;
+    // After a language choice: the texts, the bars, the book list, and an
+    // extension page shown.
     void ApplyLanguage();
     void RedrawSheets();
     // The wheel over the panel; false while the book list is shown.
@@ -147,11 +149,14 @@ private:
     void renderIfReady(CKwCTSheet* sheet);
     void showMessage(int item);
     bool isExtensionPath(const QString& path) const;
+    // The tool bar in the panel's language.
+    void makeToolbar();
     // Says that a list could not be written.
     void reportUnsaved(const QString& path);
 
     SidePanelContext m_context;
     QWidget* m_owner;
+    QString m_language;  // the code of the texts shown ("en", "cn")
     std::unique_ptr<LangTable> m_lang;
     std::array<CKwCTSheet*, 3> m_sheets{};
     CKwCTSheet* m_current = nullptr;

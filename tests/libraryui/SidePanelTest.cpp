@@ -238,6 +238,26 @@ TEST_F(SidePanelTest, DeletingTheShownUserPageEmptiesTheBookPage) {
     EXPECT_EQ(open().sheet(CDlgMFCB::kBookPage)->list().count(), 0);
 }
 
+TEST_F(SidePanelTest, ALanguageChoiceGivesTheBarsTheirNewTexts) {
+    open().EnsureBookList();
+    EXPECT_EQ(open().toolbar()->buttons()[0]->tip, QStringLiteral("Show the notes sheet"));
+    open().OnToolbarCommand(CDlgMFCB::kCmdTiles);
+    app.lanSel = 2;
+    open().ApplyLanguage();
+    EXPECT_EQ(open().toolbar()->buttons()[0]->tip, QStringLiteral("显示笔记页"));
+    EXPECT_EQ(open().toolbar()->buttonState(1), 21);  // the tiles stay checked
+    EXPECT_EQ(open().bookList()->toolbar()->buttons()[0]->tip, QStringLiteral("新建一本书"));
+    // The book list's menu speaks the new language too.
+    std::vector<QString> texts;
+    open().bookList()->trackMenu = [&](CKwMenu& menu, QPoint) {
+        for (QAction* a : menu.actions())
+            if (CKwMenu::ActionId(a) == CDlgBookList::kMenuNewBook) texts.push_back(a->text());
+        return 0u;
+    };
+    open().bookList()->ShowContextMenu(QPoint());
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("新建书本")});
+}
+
 TEST_F(SidePanelTest, ARenameReopensTheShownPageWhenTheListSlidesOut) {
     open().show();
     open().OpenPage(page(powers()), false);
