@@ -171,12 +171,26 @@ std::unique_ptr<LibraryShortcuts> MakeLibraryShortcuts(CTolivaView& view) {
 
 // ---- the contexts
 
+namespace {
+
+// The library's messages go to whichever sink is installed when they are
+// shown, not to the one installed when the panel was made.
+class InstalledMessageSink final : public MessageSink {
+public:
+    int show(const QString& text, const QString& caption, unsigned flags, void* owner) override {
+        return messageSink().show(text, caption, flags, owner);
+    }
+};
+
+}  // namespace
+
 ShellLibrary::ShellLibrary(CTolivaApp& app, CTolivaView& view) : m_app(app), m_link(app, view) {
     m_library.programFolder = app.m_strProgramFolder;
     m_library.userFolder = app.m_strUserFolder;
     m_library.tempFolder = app.m_strTempFolder;
     m_library.render = &app.renderContext();
-    m_library.messages = &messageSink();
+    static InstalledMessageSink installed;
+    m_library.messages = &installed;
     PullSettings();
 }
 
