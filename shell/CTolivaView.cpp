@@ -61,18 +61,6 @@ constexpr int kGripLength = kGripDots * kGripStep;
 
 }  // namespace
 
-// ---- placeholders
-
-ViewPlaceholder::ViewPlaceholder(const QString& name, QWidget* parent)
-    : QWidget(parent), background(fromColorRef(0xF0F0F0)) {
-    setObjectName(name);
-}
-
-void ViewPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), background);
-}
-
 // ---- creation
 
 CTolivaView::CTolivaView(CTolivaApp& app, QWidget* parent) : QWidget(parent), m_app(app) {

@@ -59,18 +59,6 @@ class ShellMoreSymbolsPicker;
 class EqModel;
 class TeXPromptDriver;
 
-// A child window of the view whose own part is not built yet: an empty pane
-// of the right size in the interface background, with its name for tests.
-class ViewPlaceholder : public QWidget {
-public:
-    ViewPlaceholder(const QString& name, QWidget* parent);
-    // The background.
-    QColor background;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 class CTolivaView : public QWidget, public SheetHost, public MessageTarget {
 public:
     // The splitter's grip colour and width.
