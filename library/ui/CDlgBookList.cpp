@@ -160,7 +160,14 @@ std::optional<QString> CDlgBookList::ask(int titleItem, int promptItem, const QS
     return askLine(LoadLangString(*m_lang, kDialogs, titleItem), LoadLangString(*m_lang, kDialogs, promptItem), initial);
 }
 
+void CDlgBookList::keepUserIndex() {
+    // Written at once, so that a page file made or deleted here and the
+    // index that names it never part, whatever becomes of the program.
+    if (m_library->indexesLoaded()) m_library->SaveUserIndex();
+}
+
 void CDlgBookList::insertAndSelect(CKwTBT* node, QTreeWidgetItem* parentItem) {
+    keepUserIndex();
     QTreeWidgetItem* item = InsertNodeItem(node, *m_tree, parentItem, m_images);
     if (parentItem) parentItem->setExpanded(true);
     SortTreeLevel(*m_tree, parentItem);
@@ -226,6 +233,7 @@ void CDlgBookList::RenameSelected() {
     const BookLibrary::Outcome outcome = m_library->Rename(m_pSelNode, *name);
     if (outcome.message) return showMessage(outcome.message);
     m_pSelItem->setText(0, m_pSelNode->name);
+    keepUserIndex();
     SortTreeLevel(*m_tree, m_pSelItem->parent());
     m_tree->setCurrentItem(m_pSelItem);
     m_bRenamePending = true;
@@ -246,6 +254,7 @@ void CDlgBookList::DeleteSelected() {
         m_pSelItem = nullptr;
         m_pSelNode = nullptr;
         m_library->Delete(node);
+        keepUserIndex();
         if (!next && m_tree->topLevelItemCount() > 0) next = m_tree->topLevelItem(0);
         if (next) m_tree->setCurrentItem(next);
     }

@@ -156,6 +156,8 @@ private:
     void insertAndSelect(CKwTBT* node, QTreeWidgetItem* parentItem);
     void layoutChildren();
     void makeToolbar();
+    // Writes the user's index after a change to the user's books.
+    void keepUserIndex();
     bool packetFile(bool save, QString& path);
 
     BookListOwner* m_owner;

@@ -193,9 +193,23 @@ TEST_F(BookListTest, DeletingABookRemovesItsPageFilesAfterAYes) {
     EXPECT_TRUE(QFile::exists(pageFile));
     EXPECT_EQ(owner.cleared, 0);
 
+    // The user's index names the page as soon as it is made.
+    {
+        CKwTBT index;
+        ASSERT_TRUE(LoadBookIndex(context, index, userFile(QStringLiteral("UserBooks/index.abb"))));
+        std::vector<CKwTBT*> pages;
+        index.CollectPages(pages);
+        EXPECT_EQ(pages.size(), 1u);
+    }
     messages.answers = {IDYES};
     list().DeleteSelected();
     EXPECT_FALSE(QFile::exists(pageFile));
+    // And forgets it as soon as it is deleted.
+    {
+        CKwTBT index;
+        ASSERT_TRUE(LoadBookIndex(context, index, userFile(QStringLiteral("UserBooks/index.abb"))));
+        EXPECT_TRUE(index.children.empty());
+    }
     EXPECT_EQ(owner.removed, std::vector<const CKwTBT*>{mine});
     EXPECT_EQ(owner.cleared, 1);
     EXPECT_EQ(topLevelTexts(), QStringList{"Algebra"});
