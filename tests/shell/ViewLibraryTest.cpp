@@ -16,6 +16,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
+#include "shell/settings/AppSettings.h"
 #include "sheet/CKwEESheet.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
@@ -31,9 +32,12 @@ const QString kPage = QStringLiteral("KwBooks\\BP\\B0025.abk");
 class ViewLibraryTest : public ProgramFixture {
 protected:
     void start(int lanSel = 1) {
+        // The language the program reads at start ("LanSel").
         context.lanSel = lanSel;
+        SaveLanguageSetting(context);
         context.options |= OptLibraryPanel;
         ASSERT_TRUE(startProgram());
+        ASSERT_EQ(context.lanSel, lanSel);
         frame().resize(1200, 760);
         QApplication::processEvents();
         ASSERT_NE(panel(), nullptr);
