@@ -1,4 +1,5 @@
 #include "shell/CEEDPP_SCTeX.h"
+#include "shell/ShellLibraryLink.h"
 
 #include "shell/CEESettingDlg.h"
 #include "shell/CTolivaView.h"
@@ -71,7 +72,10 @@ W* withId(W* widget, int id) {
 // The sources of the program's view.
 class ViewShortcutSources : public ShortcutSources {
 public:
-    explicit ViewShortcutSources(CTolivaView& view) : m_view(view) {}
+    explicit ViewShortcutSources(CTolivaView& view) : m_view(view), m_tiles(MakeLibraryShortcuts(view)) {}
+    std::vector<ShortcutTile*> tileItems() const override { return m_tiles->tiles(); }
+    void publishTeXLabels() override { m_tiles->publishTeXLabels(); }
+    TileHotkeys* tileHotkeys() override { return m_tiles.get(); }
     std::vector<const CKwTBG*> symbolGroups() const override {
         std::vector<const CKwTBG*> groups;
         if (const CKwTBPanel_Scr* strip = m_view.symbolStrip())
@@ -87,6 +91,7 @@ public:
 
 private:
     CTolivaView& m_view;
+    std::unique_ptr<LibraryShortcuts> m_tiles;
 };
 
 }  // namespace

@@ -67,8 +67,8 @@ public:
     virtual bool showLaTeXEditorSettings() { return false; }
 };
 
-// The sources of the program's view: its symbol strip and LaTeX pane (the
-// view has no tile sheet yet, so no tiles are listed).
+// The sources of the program's view: its symbol strip, the side panel's
+// tiles and the LaTeX pane.
 std::unique_ptr<ShortcutSources> MakeViewShortcutSources(CTolivaView& view);
 
 struct HotkeyRow {

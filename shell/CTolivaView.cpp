@@ -1,5 +1,7 @@
 #include "shell/CTolivaView.h"
 #include "shell/ShellEditDialogs.h"
+#include "shell/ShellLibraryLink.h"
+#include "library/ui/CDlgMFCB.h"
 #include "shell/ShellMoreSymbols.h"
 #include "shell/SheetFindTarget.h"
 #include "panels/CDlgUserSymPanel.h"
@@ -59,18 +61,6 @@ constexpr int kGripLength = kGripDots * kGripStep;
 
 }  // namespace
 
-// ---- placeholders
-
-ViewPlaceholder::ViewPlaceholder(const QString& name, QWidget* parent)
-    : QWidget(parent), background(fromColorRef(0xF0F0F0)) {
-    setObjectName(name);
-}
-
-void ViewPlaceholder::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), background);
-}
-
 // ---- creation
 
 CTolivaView::CTolivaView(CTolivaApp& app, QWidget* parent) : QWidget(parent), m_app(app) {
@@ -114,6 +104,7 @@ CTolivaView::~CTolivaView() {
     m_pSymbolStrip = nullptr;
     delete m_pLaTeXPane;
     m_pLaTeXPane = nullptr;
+    if (m_library) m_library->PushSettings();
     delete m_pSidePanel;
     m_pSidePanel = nullptr;
     CKwEESheet* sheet = m_sheet;
@@ -130,8 +121,6 @@ void CTolivaView::CreateCompanionWindows() {
     if (m_pMainToolbar || m_app.m_bAddinMode) return;
     AppContext& context = m_app.context();
     const AppSettings& settings = m_app.settings();
-    const QColor back = fromColorRef(settings.uiBack);
-
     // The strip first: its context is the one the tool bars copy.
     BuildSymbolStrip();
     // The tool bars: one centred row, spacing 1. A right click on a main
@@ -160,9 +149,7 @@ void CTolivaView::CreateCompanionWindows() {
     }
 
     // The side panel, shown with "dw1" bit 0.
-    m_pSidePanel = new ViewPlaceholder(QStringLiteral("side_panel"), this);
-    m_pSidePanel->background = back;
-    m_pSidePanel->setVisible(context.option(OptLibraryPanel));
+    CreateSidePanel();
 
     ApplyPanelColours(false);
 
@@ -441,10 +428,8 @@ bool CTolivaView::OnWheel(QPoint viewPoint, int delta) {
         else m_pSymbolStrip->StepBack();
         return true;
     }
-    if (m_pSidePanel && m_pSidePanel->isVisible() && m_layout.sidePanel.contains(viewPoint)) {
-        // The side panel scrolls its page; the placeholder has none.
-        return true;
-    }
+    if (m_pSidePanel && m_pSidePanel->isVisible() && m_layout.sidePanel.contains(viewPoint))
+        return m_pSidePanel->ScrollByWheel(delta);
     return false;
 }
 
@@ -701,11 +686,8 @@ bool CTolivaView::OnDrop(const QMimeData& data, QPoint viewPoint, bool ctrlHeld)
         m_sheet->MoveCaretToPoint(viewPoint - m_sheet->geometry().topLeft());
         return m_sheet->DropDataObject(data, ctrlHeld);
     }
-    if (m_pSidePanel && m_pSidePanel->isVisible() && m_pSidePanel->geometry().contains(viewPoint)) {
-        // The panel's current sheet takes dropped equations once the panel
-        // is there; the placeholder takes nothing.
-        return false;
-    }
+    if (m_pSidePanel && m_pSidePanel->isVisible() && m_pSidePanel->geometry().contains(viewPoint))
+        return dropOnSidePanel(data, viewPoint);
     return false;
 }
 
@@ -774,12 +756,6 @@ bool CTolivaView::StartProgram(const QString& path, const QStringList& arguments
 }
 
 int CTolivaView::ViewMode() const { return m_app.settings().viewMode; }
-
-bool CTolivaView::AddEquationToNotes(const EqModel& eq) {
-    // The library panel's notes sheet comes with the panel.
-    (void)eq;
-    return false;
-}
 
 bool CTolivaView::MoveLaTeXText(bool toEquation) {
     if (!m_pLaTeXPane) return false;

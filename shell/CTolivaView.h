@@ -7,9 +7,9 @@
 // presentation picture, and answers what the sheet asks of the program
 // around it (SheetHost).
 //
-// The side panel's window comes with a later part of the program: it is a
-// placeholder of the right size (`ViewPlaceholder`) until then. The symbol
-// strip is `CKwTBPanel_Scr`, the two tool bars are `CDlgToolbar`s.
+// The side panel is the library's `CDlgMFCB` (its wiring in
+// CTolivaViewLibrary.cpp and ShellLibraryLink). The symbol strip is
+// `CKwTBPanel_Scr`, the two tool bars are `CDlgToolbar`s.
 #pragma once
 
 #include "shell/layout/ViewLayout.h"
@@ -37,6 +37,8 @@ namespace toliva {
 struct AppSettings;
 class CDialogTeXEdt;
 class CDlgGU;
+class CDlgMFCB;
+class ShellLibrary;
 class CDlgTeXPromptBar;
 class CDlgToolbar;
 class CDlgWritingPad;
@@ -56,18 +58,6 @@ class ShellEditDialogs;
 class ShellMoreSymbolsPicker;
 class EqModel;
 class TeXPromptDriver;
-
-// A child window of the view whose own part is not built yet: an empty pane
-// of the right size in the interface background, with its name for tests.
-class ViewPlaceholder : public QWidget {
-public:
-    ViewPlaceholder(const QString& name, QWidget* parent);
-    // The background.
-    QColor background;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 class CTolivaView : public QWidget, public SheetHost, public MessageTarget {
 public:
@@ -95,7 +85,9 @@ public:
     PanelContext* panelContext() const { return m_panelContext.get(); }
     // The strip's more-symbols picker (null until the strip's context exists).
     ShellMoreSymbolsPicker* moreSymbolsPicker() const { return m_moreSymbols.get(); }
-    ViewPlaceholder* sidePanel() const { return m_pSidePanel; }
+    CDlgMFCB* sidePanel() const { return m_pSidePanel; }
+    // The side panel's contexts and editor link; null in the add-in's run.
+    ShellLibrary* library() const { return m_library.get(); }
     const ViewLayout& layout() const { return m_layout; }
 
     // ---- creation and the equation
@@ -220,7 +212,10 @@ public:
     void CloseMainWindow() override;
     bool StartProgram(const QString& path, const QStringList& arguments) override;
     int ViewMode() const override;
+    // The side panel (CTolivaViewLibrary.cpp).
     bool AddEquationToNotes(const EqModel& eq) override;
+    void RedrawLibrarySheets() override;
+    const EqModel* LibraryItemEquation(int index) const override;
     bool HasView() const override { return true; }
     bool SendFrameCommand(int id) override;
     QPoint MainWindowPosition() const override;
@@ -301,7 +296,12 @@ private:
     CKwTBPanel_Scr* m_pSymbolStrip = nullptr;
     CDlgToolbar* m_pMainToolbar = nullptr;
     CDlgToolbar* m_pLaTeXToolbar = nullptr;
-    ViewPlaceholder* m_pSidePanel = nullptr;
+    // The side panel and what it is made over (the panel goes first).
+    void CreateSidePanel();
+    bool dropOnSidePanel(const QMimeData& data, QPoint viewPoint);
+    std::unique_ptr<ShellLibrary> m_library;
+    CDlgMFCB* m_pSidePanel = nullptr;
+    mutable std::unique_ptr<EqModel> m_libraryItem;  // the last item a reference asked for
     CDialogTeXEdt* m_pLaTeXPane = nullptr;
     // The LaTeX editor's window and viewport, whose keys the view sees first.
     std::array<QPointer<QWidget>, 2> m_editorWindows;

@@ -2,6 +2,9 @@
 #include "panels/CDlgUserSymPanel.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
+
+#include "library/ui/CDlgMFCB.h"
+#include "shell/ShellLibraryLink.h"
 #include "shell/SheetFindTarget.h"
 #include "sheet/CKwEESheet.h"
 
@@ -31,6 +34,10 @@ bool CTolivaView::ShowFindDialog(const QString& findText) {
 void CTolivaView::ApplyLanguage() {
     if (m_pFindDialog) m_pFindDialog->ApplyLanguage(m_app.context().languageCode());
     if (m_pUserSymPanel) m_pUserSymPanel->ApplyLanguage(m_app.context().languageCode());
+    if (m_pSidePanel) {
+        m_library->PullSettings();
+        m_pSidePanel->ApplyLanguage();
+    }
 }
 
 }  // namespace toliva

@@ -1,6 +1,7 @@
 // The view's menus, its interface settings dialog, the symbol groups'
 // colours and the help documents.
 #include "shell/CTolivaView.h"
+#include "library/ui/CDlgMFCB.h"
 
 #include "model/EqModel.h"
 #include "panels/CKwTBPanel.h"
@@ -299,7 +300,10 @@ void CTolivaView::ApplySettingsPanel(CDlgGU& dialog) {
         m_pSymbolStrip->RefreshStyle();
         if (m_pSymbolStrip->isVisible()) m_pSymbolStrip->Redraw();
     }
-    if (m_pSidePanel) m_pSidePanel->update();
+    if (m_pSidePanel) {
+        m_pSidePanel->update();
+        RedrawLibrarySheets();
+    }
     if (s.viewMode != 1) RelayoutChildren();
 }
 

@@ -8,6 +8,8 @@
 #include "panels/CKwTBG.h"
 #include "panels/SymbolBarTables.h"
 #include "shell/CEEDPP_SCTeX.h"
+#include "library/ui/CDlgMFCB.h"
+#include "library/ui/CKwCTSheet.h"
 #include "shell/ShellEditDialogs.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "panels/CKwTBPanel.h"
@@ -506,12 +508,17 @@ TEST_F(ShortcutPageProgramTest, ListsTheStripsBoundCellsAndOpensTheLaTeXPaneSett
     for (const auto& group : view().symbolStrip()->groups())
         for (const TBCell& cell : group->cells()) bound += cell.node && sheet().hotkeys().HasBinding(cell.node->key());
     ASSERT_GT(bound, 0u);
+    // The side panel's tiles with a hot key or a label follow the cells.
+    size_t tiles = 0;
+    for (const auto& item : view().sidePanel()->sheet(CDlgMFCB::kTiles)->list().items)
+        tiles += !item->IsCaption() && (!item->texLabel.isEmpty() || ((item->ctrl > 0 || item->alt > 0) && item->keyCode > 0));
+    EXPECT_GT(tiles, 0u);
 
     int runs = 0;
     view().editDialogs()->runSettings = [&](CEESettingDlg& dlg) {
         ++runs;
         CEEDPP_SCTeX* page = dlg.shortcutPage();
-        EXPECT_EQ(page->rows().size(), bound);
+        EXPECT_EQ(page->rows().size(), bound + tiles);
         qobject_cast<QPushButton*>(page->control(CEEDPP_SCTeX::kEditorSettings))->click();
         return int(IDCANCEL);
     };

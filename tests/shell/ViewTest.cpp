@@ -16,6 +16,8 @@
 #include "shell/CTolivaDoc.h"
 #include "panels/CDlgToolbar.h"
 #include "shell/CTolivaView.h"
+#include "library/ui/CDlgMFCB.h"
+#include "library/ui/CKwCTSheet.h"
 #include "shell/ShellMoreSymbols.h"
 #include "panels/CDialogMoreSym.h"
 #include "sheet/CDialogTeXEdt.h"
@@ -97,7 +99,7 @@ TEST_F(ViewTest, ChildrenTakeTheirPlacesInBothModes) {
     EXPECT_EQ(view().findChild<CDlgToolbar*>(QStringLiteral("tb_main")), view().mainToolbar());
     EXPECT_EQ(view().findChild<CDlgToolbar*>(QStringLiteral("tb_main_x")), view().latexToolbar());
     EXPECT_EQ(view().findChild<CKwTBPanel_Scr*>(QStringLiteral("symbol_strip")), view().symbolStrip());
-    EXPECT_EQ(view().findChild<ViewPlaceholder*>(QStringLiteral("side_panel")), view().sidePanel());
+    EXPECT_EQ(view().findChild<CDlgMFCB*>(QStringLiteral("side_panel")), view().sidePanel());
     EXPECT_FALSE(view().promptBar()->isVisible());
 
     for (bool onTop : {false, true}) {
@@ -381,9 +383,14 @@ TEST_F(ViewTest, DragsScrollTheSheetNearItsEdgesAndDropIntoIt) {
         QApplication::sendEvent(&sheet(), &leave);
     }
 
-    // A drop inside the sheet inserts; on the side panel nothing yet.
+    // A drop on the side panel files the equation into its current sheet and
+    // leaves the equation as it is; inside the sheet it inserts.
     const std::string before = text();
-    EXPECT_FALSE(view().OnDrop(data, view().sidePanel()->geometry().center(), false));
+    view().sidePanel()->SelectView(CDlgMFCB::kNotes, false);
+    CKwENHList& shown = view().sidePanel()->currentSheet()->list();
+    const int items = shown.count();
+    EXPECT_TRUE(view().OnDrop(data, view().sidePanel()->geometry().center(), false));
+    EXPECT_EQ(shown.count(), items + 1);
     EXPECT_EQ(text(), before);
     EXPECT_TRUE(view().OnDrop(data, area.topLeft() + QPoint(5, 5), false));
     EXPECT_EQ(text(), "q" + before);

@@ -1,0 +1,65 @@
+// The view's side of the library side panel: making it over the program's
+// settings, the tile hot keys the sheet offers it, equations filed into its
+// notes or dropped on it, and the stored formulas that references name.
+#include "shell/CTolivaView.h"
+
+#include "library/ui/CDlgMFCB.h"
+#include "library/ui/CKwCTSheet.h"
+#include "model/EqModel.h"
+#include "model/EqStream.h"
+#include "shell/CTolivaApp.h"
+#include "shell/ShellLibraryLink.h"
+#include "sheet/CKwEESheet.h"
+#include "sheet/editing/ClipboardData.h"
+
+namespace toliva {
+
+void CTolivaView::CreateSidePanel() {
+    m_library = std::make_unique<ShellLibrary>(m_app, *this);
+    m_pSidePanel = m_library->CreatePanel(*m_panelContext, this);
+    m_pSidePanel->setVisible(m_app.context().option(OptLibraryPanel));
+    m_pSidePanel->OnInitDialog();
+    // A key bound to the tile marker goes to the tiles' own hot keys.
+    m_sheet->tileHotkey = [this](int key, bool ctrl, bool shift, bool alt) {
+        CKwCTSheet* tiles = m_pSidePanel ? m_pSidePanel->sheet(CDlgMFCB::kTiles) : nullptr;
+        return tiles && tiles->InsertItemByHotkey(ctrl, shift, alt, key) == 1;
+    };
+}
+
+bool CTolivaView::AddEquationToNotes(const EqModel& eq) {
+    if (!m_pSidePanel) return false;
+    // The panel draws the equation into a picture, which changes its sizes:
+    // it gets a copy.
+    EqModel copy(eq.settings);
+    if (!LoadEquationAtomically(&copy, EquationToBytes(const_cast<EqModel*>(&eq)))) return false;
+    return m_pSidePanel->AddEquationToSheet(&copy, false, true);
+}
+
+void CTolivaView::RedrawLibrarySheets() {
+    if (!m_pSidePanel) return;
+    m_library->PullSettings();
+    m_pSidePanel->RedrawSheets();
+}
+
+const EqModel* CTolivaView::LibraryItemEquation(int index) const {
+    CKwCTSheet* tiles = m_pSidePanel ? m_pSidePanel->sheet(CDlgMFCB::kTiles) : nullptr;
+    if (!tiles || !m_sheet || !m_sheet->equation()) return nullptr;
+    auto eq = std::make_unique<EqModel>(m_sheet->equation()->settings);
+    if (!tiles->InsertItemByLabel(index, eq.get())) return nullptr;
+    m_libraryItem = std::move(eq);
+    return m_libraryItem.get();
+}
+
+bool CTolivaView::dropOnSidePanel(const QMimeData& data, QPoint viewPoint) {
+    (void)viewPoint;  // the sheet takes the item under the cursor
+    ClipboardReadContext context;
+    context.style = m_sheet->equation() ? &m_sheet->equation()->settings : nullptr;
+    context.tex = m_sheet->texRead;
+    context.autoFormat.options = m_app.context().options;
+    context.readEmbeddedItem = m_sheet->readEmbeddedItem;
+    std::unique_ptr<EqModel> eq = EquationFromDataObject(data, context);
+    if (!eq || IsEquationEmpty(eq.get())) return false;
+    return m_pSidePanel->AddEquationToSheet(eq.get(), true, false);
+}
+
+}  // namespace toliva

@@ -1,0 +1,88 @@
+// The library side panel's link to the rest of the program: the editor as
+// the tile sheets see it (LibraryEditorLink over the view's editing sheet),
+// and the contexts the panel is made with, filled from the application's
+// settings and written back to them.
+#pragma once
+
+#include "library/data/LibraryContext.h"
+#include "library/ui/TileSheetLinks.h"
+#include "shell/CEEDPP_SCTeX.h"
+#include "sheet/editing/HotkeyTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace toliva {
+
+class CDlgMFCB;
+class CTolivaApp;
+class CTolivaView;
+class EqModel;
+struct PanelContext;
+
+class ShellLibraryLink final : public LibraryEditorLink {
+public:
+    ShellLibraryLink(CTolivaApp& app, CTolivaView& view);
+
+    bool InsertEquationAtCaret(const QByteArray& stream) override;
+    bool ReplaceMarkedWithEquation(const QByteArray& stream) override;
+    bool HasMarkedElements() const override;
+    bool InsertLaTeXAtCaret(const QString& tex) override;
+    QByteArray CurrentEquationStream() const override;
+    QString EquationLaTeX(const QByteArray& stream) const override;
+    void ApplyEditorLayout(EqModel& eq) const override;
+    HotkeyTable* Hotkeys() override;
+    void SetTeXLabels(const QStringList& labels) override;
+    void ShowAppSettingsDialog() override;
+
+private:
+    // A fresh equation in the editor's style read from the stream; null when
+    // there is no editor or the stream does not load.
+    std::unique_ptr<EqModel> load(const QByteArray& stream) const;
+
+    CTolivaApp& m_app;
+    CTolivaView& m_view;
+};
+
+// The tiles of the side panel as the shortcut settings page sees them: one
+// row per tile, and the tiles' hot keys that clearing the table clears too.
+class LibraryShortcuts : public TileHotkeys {
+public:
+    virtual std::vector<ShortcutTile*> tiles() = 0;
+    virtual void publishTeXLabels() = 0;
+};
+// Over the view's side panel; tiles() is empty without one.
+std::unique_ptr<LibraryShortcuts> MakeLibraryShortcuts(CTolivaView& view);
+
+// What the view keeps for its side panel: the library context, the tile
+// settings, the editor link, and the panel made over them.
+class ShellLibrary {
+public:
+    ShellLibrary(CTolivaApp& app, CTolivaView& view);
+    ~ShellLibrary();
+
+    // Makes the panel as a child of parent with the strip's look.
+    CDlgMFCB* CreatePanel(const PanelContext& panel, QWidget* parent);
+    // The application's settings into the contexts (after the settings
+    // dialogs), and the colours the sheets chose back into the settings.
+    void PullSettings();
+    void PushSettings();
+
+    LibraryContext& library() { return m_library; }
+    TileSheetSettings& tileSettings() { return m_tileSettings; }
+    ShellLibraryLink& link() { return m_link; }
+
+private:
+    CTolivaApp& m_app;
+    LibraryContext m_library;
+    TileSheetSettings m_tileSettings;
+    ShellLibraryLink m_link;
+};
+
+}  // namespace toliva
