@@ -405,7 +405,7 @@ bool CKwCTSheet::ImportList() {
     // the sheet's items as they were.
     CKwENHList read(m_context.library, m_list->kind);
     if (!read.Load(m_context.library, path)) {
-        showMessage(kLang11, QStringLiteral("gMSG_1"), 8, MB_OK | MB_ICONWARNING);
+        showMessage(kLang11, QStringLiteral("gMSG_1"), 10, MB_OK | MB_ICONWARNING);
         return false;
     }
     for (auto& item : m_list->items) markTileHotkey(*item, false);
@@ -436,7 +436,7 @@ bool CKwCTSheet::ExportList() {
     const QString keptPath = m_list->path;
     const bool ok = m_list->Save(m_context.library, path);
     m_list->path = keptPath;
-    if (!ok) showMessage(kLang11, QStringLiteral("gMSG_1"), 9, MB_OK | MB_ICONWARNING);
+    if (!ok) showMessage(kLang11, QStringLiteral("gMSG_1"), 11, MB_OK | MB_ICONWARNING);
     return ok;
 }
 
