@@ -125,7 +125,7 @@ protected:
             dlg.SetItemBool(0, 0, true);
             dlg.SetItemBool(0, 1, false);
             dlg.SetItemBool(0, 2, false);
-            dlg.GetOrAddItem(0, 3)->choice = TileHotkeyDialogPosition('Q');
+            dlg.GetOrAddItem(0, 3)->choice = HotkeyDialogPosition('Q');
             dlg.GetOrAddItem(0, 4)->text = QStringLiteral("mine");
             return IDOK;
         };
