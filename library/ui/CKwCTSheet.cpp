@@ -258,7 +258,8 @@ void CKwCTSheet::renderTiles(QPainter& p, const QRect& client) {
     in.uiScale = s;
     for (auto& item : m_list->items) {
         item->FitToBox(1.0e6f, float(client.width() - 20), 1.0f, s);
-        in.items.push_back({item->GetWidth(), item->GetHeight(s), item->IsCaption()});
+        if (item->IsCaption()) in.items.push_back({0, 0, true});
+        else in.items.push_back(TileForPicture(item->GetWidth(), item->GetHeight(s)));
     }
     const TileLayout layout = LayoutTiles(in);
     m_contentHeight = layout.contentHeight;

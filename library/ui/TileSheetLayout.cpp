@@ -66,6 +66,13 @@ int TileWidth(float pictureWidth) {
     return whole / 8 * 8;
 }
 
+TileInput TileForPicture(float pictureWidth, float pictureHeight) {
+    TileInput tile;
+    tile.width = pictureWidth + float(2 * kTilePictureBorder + 7);
+    tile.height = pictureHeight + float(2 * kTilePictureBorder);
+    return tile;
+}
+
 namespace {
 
 // Places one row's tiles: shares out the spare width and makes the last

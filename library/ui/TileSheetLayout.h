@@ -74,6 +74,17 @@ struct TileLayout {
 // A tile's width: the picture's width but at least 24, rounded down to a
 // multiple of 8 (23 gives 24, 47 gives 40).
 int TileWidth(float pictureWidth);
+
+// What a tile draws around its picture on each side: the 2-pixel inset, the
+// 1-pixel frame and 1 pixel of air. A picture's display size is the size of
+// its ink (its blank margin left out), so a tile sized to that alone cuts the
+// formula off at both sides and at the top and bottom.
+constexpr int kTilePictureBorder = 4;
+// The size the tile layout packs for a picture of the display size: the
+// border on both sides, and in width the 7 pixels that rounding down to a
+// multiple of 8 may take. The picture then fits inside its tile whatever
+// the row makes of the tile.
+TileInput TileForPicture(float pictureWidth, float pictureHeight);
 // Packs the tiles into rows, section by section (a caption item starts a
 // section and takes a heading row of its own). Rows are filled first-fit in
 // list order; a tile wider than an empty row gets a row of its own, clipped
