@@ -4,7 +4,9 @@
 #include "extensions/framework/CKwMMCtrl.h"
 #include "extensions/framework/PageSettings.h"
 #include "platform/DialogService.h"
+#include "platform/LangTable.h"
 #include "platform/MessageSink.h"
+#include "platform/RegKey.h"
 #include "uikit/KitDialogs.h"
 #include "uikit/Utilities.h"
 
@@ -222,6 +224,36 @@ bool CKwUDPage::PickColour(uint32_t& colour, int group) {
     const bool ok = PickColourWithCustomColours(colour, group, QString::fromLatin1(kCustomColourKey), true);
     if (lend) setDialogService(previous);
     return ok;
+}
+
+void CKwUDPage::AppendColourMenu(int32_t* x, int32_t* y, std::vector<ExtMenuItem*>* list, int lanSel) {
+    m_contextControl = ControlAt(*x, *y);
+    if (!m_contextControl || !list) return;
+    LangTable lang(PageLanguageCode(lanSel), QStringLiteral("EXT_01.xml"));
+    list->push_back(new ExtMenuItem{0, {}, {}});
+    list->push_back(new ExtMenuItem{EXTMENU_SET_COLOR, LoadLangString(lang, QStringLiteral("COM"), 1), {}});
+}
+
+void CKwUDPage::RecolourFromMenu(HostBlock* block, const QString& regKey) {
+    if (!block || block->nCommandId != EXTMENU_SET_COLOR || !m_contextControl) return;
+    const auto store = [&regKey](const QString& name, uint32_t colour) {
+        RegKey key;
+        if (OpenRegKey(regKey, key)) WriteRegDword(key, name, int(colour));
+    };
+    CKwMMCtrl* row = m_contextControl;
+    uint32_t colour = row->fillColour;
+    if (row->subKind == 1) {
+        if (PickColour(colour, 21)) {
+            store(QStringLiteral("SIColor"), colour);
+            row->fillColour = colour;
+        }
+    } else if (PickColour(colour, 20)) {
+        store(QStringLiteral("AppColor"), colour);
+        for (CKwMMCtrl* c : m_controls)
+            if (c->kind == 3 && c->subKind > 1) c->fillColour = colour;
+    }
+    RenderAll();
+    InvalidateAll();
 }
 
 }  // namespace toliva

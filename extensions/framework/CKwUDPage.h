@@ -72,6 +72,13 @@ public:
     int TrackPopup(const std::vector<ExtPopupEntry>& entries);
     // The colour dialog with the custom colours of `group`; true on OK.
     bool PickColour(uint32_t& colour, int group);
+    // The pages' context menu: a separator and "set colour" for the value row
+    // under the point (nothing elsewhere).
+    void AppendColourMenu(int32_t* x, int32_t* y, std::vector<ExtMenuItem*>* list, int lanSel);
+    // Its command: the unit row (sub-kind 1) takes a colour of its own
+    // ("SIColor"), any other row recolours every value row ("AppColor");
+    // the colour is stored under regKey.
+    void RecolourFromMenu(HostBlock* block, const QString& regKey);
 
     QWidget* host() const { return m_host; }
     CDlgEditBox* editBox() const;

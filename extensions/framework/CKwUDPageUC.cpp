@@ -23,11 +23,6 @@ uint32_t readColour(const QString& name, uint32_t def) {
     return uint32_t(v);
 }
 
-void writeColour(const QString& name, uint32_t colour) {
-    RegKey key;
-    if (OpenRegKey(kKey, key)) WriteRegDword(key, name, int(colour));
-}
-
 QString groupKey(int index) { return kKey + QStringLiteral("\\G%1").arg(index); }
 
 }  // namespace
@@ -221,29 +216,9 @@ void CKwUDPageUC::ShowPopupList(CKwMMCtrl* row) {
 }
 
 void CKwUDPageUC::BuildContextMenu(int32_t* x, int32_t* y, std::vector<ExtMenuItem*>* list) {
-    m_contextControl = ControlAt(*x, *y);
-    if (!m_contextControl || !list) return;
-    LangTable lang(PageLanguageCode(m_lanSel), QStringLiteral("EXT_01.xml"));
-    list->push_back(new ExtMenuItem{0, {}, {}});
-    list->push_back(new ExtMenuItem{EXTMENU_SET_COLOR, LoadLangString(lang, QStringLiteral("COM"), 1), {}});
+    AppendColourMenu(x, y, list, m_lanSel);
 }
 
-void CKwUDPageUC::OnMenuCommand(HostBlock* block) {
-    if (!block || block->nCommandId != EXTMENU_SET_COLOR || !m_contextControl) return;
-    CKwMMCtrl* row = m_contextControl;
-    uint32_t colour = row->fillColour;
-    if (row->subKind == 1) {
-        if (PickColour(colour, 21)) {
-            writeColour(QStringLiteral("SIColor"), colour);
-            row->fillColour = colour;
-        }
-    } else if (PickColour(colour, 20)) {
-        writeColour(QStringLiteral("AppColor"), colour);
-        for (CKwMMCtrl* c : m_controls)
-            if (c->kind == 3 && c->subKind > 1) c->fillColour = colour;
-    }
-    RenderAll();
-    InvalidateAll();
-}
+void CKwUDPageUC::OnMenuCommand(HostBlock* block) { RecolourFromMenu(block, kKey); }
 
 }  // namespace toliva

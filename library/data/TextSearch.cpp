@@ -10,6 +10,9 @@ namespace toliva {
 
 namespace {
 
+
+}  // namespace
+
 // Lowers each character on its own (simple case mapping), keeping the text's
 // length, so that a position in the lowered text is the same position in the
 // text as given (the search marks its hits in the latter).
@@ -45,8 +48,6 @@ QString LowerKeepingPositions(const QString& text) {
     }
     return out;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CIVStringSet

@@ -165,4 +165,9 @@ private:
     std::array<std::vector<SearchHit>, 4> m_terms;
 };
 
+// Lowers each character on its own (simple case mapping), keeping the text's
+// length, so that a position in the lowered text is the same position in the
+// text as given. Terms and page texts are lowered alike.
+QString LowerKeepingPositions(const QString& text);
+
 }  // namespace toliva

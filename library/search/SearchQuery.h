@@ -30,8 +30,4 @@ SearchQuery ParseQuery(const QString& term);
 // each string split at blanks, tabs and line breaks.
 void SetupScorer(CKwTextSearch& scorer, const SearchQuery& query);
 
-// Lowers each character on its own (simple case mapping), so the text keeps
-// its length: terms are compared with page text lowered the same way.
-QString LowerEachCharacter(const QString& text);
-
 }  // namespace toliva

@@ -1,6 +1,8 @@
 // The ends of a capture: what each output does for each caller, and the
 // values that tell the caller how the capture ended.
 #include "capture/CaptureOutputs.h"
+
+#include "RegistryValues.h"
 #include "capture/PirnelSettings.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
@@ -23,19 +25,8 @@
 namespace toliva {
 namespace {
 
-int readValue(const QString& keyPath, const QString& name) {
-    RegKey key;
-    OpenRegKey(keyPath, key);
-    int v = -1;
-    ReadRegDword(key, name, v, -1);
-    return v;
-}
-
-void writeValue(const QString& keyPath, const QString& name, int value) {
-    RegKey key;
-    OpenRegKey(keyPath, key);
-    WriteRegDword(key, name, value);
-}
+using test::readValue;
+using test::writeValue;
 
 class OutputsTest : public ::testing::Test {
 protected:

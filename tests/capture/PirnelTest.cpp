@@ -2,6 +2,8 @@
 // to its end for each caller, the tray, the start at log-on, the menus, the
 // settings pages, the help and the one copy per user.
 #include "capture/CaptureWindow.h"
+
+#include "RegistryValues.h"
 #include "capture/PirnelApp.h"
 #include "capture/PirnelDlg.h"
 #include "platform/AppContext.h"
@@ -27,19 +29,8 @@
 namespace toliva {
 namespace {
 
-int readValue(const QString& keyPath, const QString& name) {
-    RegKey key;
-    OpenRegKey(keyPath, key);
-    int v = -1;
-    ReadRegDword(key, name, v, -1);
-    return v;
-}
-
-void writeValue(const QString& keyPath, const QString& name, int value) {
-    RegKey key;
-    OpenRegKey(keyPath, key);
-    WriteRegDword(key, name, value);
-}
+using test::readValue;
+using test::writeValue;
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

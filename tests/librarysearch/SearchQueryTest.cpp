@@ -63,7 +63,7 @@ TEST(Query, LowersEachCharacterWithoutChangingTheLength) {
     // becomes two characters, so positions in lowered text match the text
     // as given, as the scorer's own lowering does.
     const QString typed = QString::fromUtf16(u"\u03A3\u0130STANBUL \U0001D400x");
-    const QString lowered = LowerEachCharacter(typed);
+    const QString lowered = LowerKeepingPositions(typed);
     EXPECT_EQ(lowered.size(), typed.size());
     EXPECT_EQ(lowered, QString::fromUtf16(u"\u03C3") + QChar(char16_t(QChar::toLower(char32_t(0x130)))) +
                            QString::fromUtf16(u"stanbul \U0001D400x"));
