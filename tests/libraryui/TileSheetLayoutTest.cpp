@@ -46,9 +46,11 @@ TEST(TileSheetLayout, EveryRowEndsAtTheSheetsRightEdge) {
         }
         for (const auto& [top, r] : lastOfRow) EXPECT_EQ(r.left() + r.width(), width - 1) << width << " row " << top;
         // Tiles of a row do not overlap and keep their order.
-        for (size_t i = 1; i < out.cells.size(); ++i)
-            if (out.cells[i].top() == out.cells[i - 1].top())
+        for (size_t i = 1; i < out.cells.size(); ++i) {
+            if (out.cells[i].top() == out.cells[i - 1].top()) {
                 EXPECT_GE(out.cells[i].left(), out.cells[i - 1].left() + out.cells[i - 1].width());
+            }
+        }
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(MemoEditTest, PictureOfTheDialogInBothLanguages) {
         ASSERT_TRUE(page.AddEquation(context, -1, eq.get(), false));
     }
     page.item(0)->title = QStringLiteral("Quadratic");
-    for (const QString lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("cn")}) {
         CDialogMemoEdit dlg(context, lang);
         dlg.SetList(&page);
         dlg.SetItem(page.item(0), true);

@@ -561,7 +561,9 @@ TEST_F(CaptureTest, AProgramThatTakesItsTimeToStartIsWaitedFor) {
     // running copy asked to show itself), the capture is taken later.
     CaptureWindowLock lock(sheet->captureLockPath);
     onPoll = [&](int polls) {
-        if (polls == 5) ASSERT_TRUE(lock.acquire());
+        if (polls == 5) {
+            ASSERT_TRUE(lock.acquire());
+        }
         if (polls == 40) {
             writeCaptureState(CaptureStateTaken);
             lock.release();
