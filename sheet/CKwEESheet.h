@@ -67,7 +67,7 @@ public:
     static constexpr int kIconicPolls = 20;
     static constexpr int kCapturePolls = 1000;
     // Polls before a capture window that never appeared ends the wait.
-    static constexpr int kCaptureStartPolls = 30;
+    static constexpr int kCaptureStartPolls = 100;
     // The selection's fill.
     static constexpr gp::ARGB kSelectionFill = 0x328080FF;
 

@@ -547,11 +547,11 @@ TEST_F(CaptureTest, TheCaptureWindowClosingWhileStillPendingEndsTheWaitAtOnce) {
     EXPECT_FALSE(IsCaptureWindowOpen(sheet->captureLockPath));
 }
 
-TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterThreeSeconds) {
+TEST_F(CaptureTest, AProgramThatNeverShowsItsWindowEndsTheWaitAfterTenSeconds) {
     sheet->RunCapture();
     EXPECT_TRUE(started);
     EXPECT_EQ(pollsAfterStart, CKwEESheet::kCaptureStartPolls);
-    EXPECT_EQ(CKwEESheet::kCaptureStartPolls, 30);
+    EXPECT_EQ(CKwEESheet::kCaptureStartPolls, 100);
     EXPECT_EQ(recognition.recognised, 0);
     EXPECT_EQ(host.restored, 1);
 }

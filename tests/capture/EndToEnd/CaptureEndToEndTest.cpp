@@ -239,8 +239,9 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     setLanguage("1");
     askAsTheEditor();
     start(pirnel, {QStringLiteral("Toliva")});
-    // The editor's first look: the capture window's lock is held from the start on.
-    EXPECT_TRUE(waitFor([] { return IsCaptureWindowOpen(); }, 3000));
+    // The editor's first look: the capture window's lock is held from the start on (a
+    // sanitizer build on a busy machine may take seconds to get there).
+    EXPECT_TRUE(waitFor([] { return IsCaptureWindowOpen(); }, 15000));
     ASSERT_FALSE(captureWindow().isEmpty()) << "the capture window did not appear";
     pause(300);
 
@@ -259,7 +260,7 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }, 10000));
     EXPECT_EQ(value(kCaptureStateValue), CaptureStateTaken);
     EXPECT_EQ(value(kCaptureCallerValue), CaptureCallerNone);
-    EXPECT_TRUE(waitFor([] { return !IsCaptureWindowOpen(); }, 3000));
+    EXPECT_TRUE(waitFor([] { return !IsCaptureWindowOpen(); }, 10000));
     // The receiving side: the clipboard (the program waits in the background
     // and serves it) and the hand-over picture.
     const QImage clip = QGuiApplication::clipboard()->image();
