@@ -18,6 +18,7 @@
 #include "shell/CTolivaView.h"
 #include "shell/settings/AppSettings.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
 
@@ -125,7 +126,7 @@ protected:
             dlg.SetItemBool(0, 0, true);
             dlg.SetItemBool(0, 1, false);
             dlg.SetItemBool(0, 2, false);
-            dlg.GetOrAddItem(0, 3)->choice = TileHotkeyDialogPosition('Q');
+            dlg.GetOrAddItem(0, 3)->choice = HotkeyDialogPosition('Q');
             dlg.GetOrAddItem(0, 4)->text = QStringLiteral("mine");
             return IDOK;
         };
