@@ -200,7 +200,9 @@ ShellLibrary::~ShellLibrary() { CloseSearch(); }
 void ShellLibrary::PullSettings() {
     const AppSettings& s = m_app.settings();
     const AppContext& c = m_app.context();
-    m_library.keepEquationPictures = s.keepEquationPictures;
+    // Once compacting has turned picture keeping off it stays off for the
+    // rest of the run, whatever the settings record still says.
+    m_library.keepEquationPictures = m_library.keepEquationPictures && s.keepEquationPictures;
     m_library.clipFrames = s.clipFrames;
     m_library.labelColour = s.ctsLabel;
     m_library.listColour = s.ctsBack1;
@@ -254,7 +256,6 @@ SearchContext ShellLibrary::MakeSearchContext(CDlgMFCB& panel) const {
 }
 
 void ShellLibrary::ShowSearch(CDlgMFCB& panel) {
-    PullSettings();
     // The books are read before the first search, on this thread.
     panel.EnsureBookList();
     const SearchContext context = MakeSearchContext(panel);

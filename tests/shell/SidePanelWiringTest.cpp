@@ -143,5 +143,15 @@ TEST_F(SidePanelWiringTest, TheToolsBookShowsBothConvertersAndKeepsThemInTheHist
     }
 }
 
+TEST_F(SidePanelWiringTest, PicturesStayOffAfterCompactingWhenTheSheetsAreRedrawn) {
+    start();
+    ASSERT_TRUE(view().library()->library().keepEquationPictures);
+    panel()->CompactAllPages();
+    EXPECT_FALSE(view().library()->library().keepEquationPictures);
+    // The settings dialogs redraw the sheets with the settings read again.
+    view().RedrawLibrarySheets();
+    EXPECT_FALSE(view().library()->library().keepEquationPictures);
+}
+
 }  // namespace
 }  // namespace toliva::test
