@@ -32,6 +32,9 @@ struct Scratch {
         page.open(QIODevice::WriteOnly);
         QFile user(context.userFolder + QStringLiteral("UserBooks/BP/B0001.abk"));
         user.open(QIODevice::WriteOnly);
+        // An extension entry ("Lotra.dll") stays while its library is there.
+        QFile library(context.programFolder + QStringLiteral("libLotra.so"));
+        library.open(QIODevice::WriteOnly);
         input = dir.path() + QStringLiteral("/in.dat");
         output = dir.path() + QStringLiteral("/out.dat");
     }

@@ -104,7 +104,11 @@ CTolivaView::~CTolivaView() {
     m_pSymbolStrip = nullptr;
     delete m_pLaTeXPane;
     m_pLaTeXPane = nullptr;
-    if (m_library) m_library->PushSettings();
+    if (m_library) {
+        m_library->PushSettings();
+        // The search is the panel's child and reads its books: it goes first.
+        m_library->CloseSearch();
+    }
     delete m_pSidePanel;
     m_pSidePanel = nullptr;
     CKwEESheet* sheet = m_sheet;

@@ -37,6 +37,7 @@ void CTolivaView::ApplyLanguage() {
     if (m_pSidePanel) {
         m_library->PullSettings();
         m_pSidePanel->ApplyLanguage();
+        m_library->ApplySearchLanguage(m_app.context().lanSel);
     }
 }
 

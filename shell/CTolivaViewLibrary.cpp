@@ -19,6 +19,8 @@ void CTolivaView::CreateSidePanel() {
     m_pSidePanel = m_library->CreatePanel(*m_panelContext, this);
     m_pSidePanel->setVisible(m_app.context().option(OptLibraryPanel));
     m_pSidePanel->OnInitDialog();
+    // The search button opens the book search over the panel's books.
+    m_pSidePanel->onShowSearch = [this](CDlgMFCB& panel) { m_library->ShowSearch(panel); };
     // A key bound to the tile marker goes to the tiles' own hot keys.
     m_sheet->tileHotkey = [this](int key, bool ctrl, bool shift, bool alt) {
         CKwCTSheet* tiles = m_pSidePanel ? m_pSidePanel->sheet(CDlgMFCB::kTiles) : nullptr;

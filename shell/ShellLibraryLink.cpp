@@ -1,5 +1,6 @@
 #include "shell/ShellLibraryLink.h"
 
+#include "library/search/CDHTMLSearch.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "platform/gdiplus/Graphics.h"
@@ -194,12 +195,14 @@ ShellLibrary::ShellLibrary(CTolivaApp& app, CTolivaView& view) : m_app(app), m_l
     PullSettings();
 }
 
-ShellLibrary::~ShellLibrary() = default;
+ShellLibrary::~ShellLibrary() { CloseSearch(); }
 
 void ShellLibrary::PullSettings() {
     const AppSettings& s = m_app.settings();
     const AppContext& c = m_app.context();
-    m_library.keepEquationPictures = s.keepEquationPictures;
+    // Once compacting has turned picture keeping off it stays off for the
+    // rest of the run, whatever the settings record still says.
+    m_library.keepEquationPictures = m_library.keepEquationPictures && s.keepEquationPictures;
     m_library.clipFrames = s.clipFrames;
     m_library.labelColour = s.ctsLabel;
     m_library.listColour = s.ctsBack1;
@@ -231,6 +234,45 @@ CDlgMFCB* ShellLibrary::CreatePanel(const PanelContext& panel, QWidget* parent) 
     sheets.editor = &m_link;
     SidePanelContext context{sheets, panel, SidePanelSettings{s.ctsEnhli, s.lastBookPath, s.lastBookName, s.recentBooks}};
     return new CDlgMFCB(context, parent);
+}
+
+// ---- the book search
+
+SearchContext ShellLibrary::MakeSearchContext(CDlgMFCB& panel) const {
+    SearchContext context;
+    context.library = m_library;
+    context.lanSel = m_app.context().lanSel;
+    context.uiScale = m_app.context().uiScale;
+    context.dpiScale = m_app.settings().display.dpiScale;
+    CDlgMFCB* owner = &panel;
+    // The books as the book list holds them when the search asks; the list
+    // is made (hidden) when the panel has not shown it yet.
+    context.bookRoot = [owner]() -> CKwTBT* {
+        CDlgBookList* list = owner->EnsureBookList();
+        return list ? &list->root() : nullptr;
+    };
+    context.openPage = [owner](CKwTBT* node) { owner->OpenPage(node, false); };
+    return context;
+}
+
+void ShellLibrary::ShowSearch(CDlgMFCB& panel) {
+    // The books are read before the first search, on this thread.
+    panel.EnsureBookList();
+    const SearchContext context = MakeSearchContext(panel);
+    if (runSearch) {
+        runSearch(context, panel);
+        return;
+    }
+    ShowBookSearch(m_search, context, &panel);
+}
+
+void ShellLibrary::CloseSearch() {
+    // Stops and joins a running search before the panel it reads goes.
+    m_search.reset();
+}
+
+void ShellLibrary::ApplySearchLanguage(int lanSel) {
+    if (m_search) m_search->ApplyLanguage(lanSel);
 }
 
 }  // namespace toliva

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,11 +21,13 @@ class QWidget;
 
 namespace toliva {
 
+class CDHTMLSearch;
 class CDlgMFCB;
 class CTolivaApp;
 class CTolivaView;
 class EqModel;
 struct PanelContext;
+struct SearchContext;
 
 class ShellLibraryLink final : public LibraryEditorLink {
 public:
@@ -61,7 +64,8 @@ public:
 std::unique_ptr<LibraryShortcuts> MakeLibraryShortcuts(CTolivaView& view);
 
 // What the view keeps for its side panel: the library context, the tile
-// settings, the editor link, and the panel made over them.
+// settings, the editor link, the panel made over them and the book search
+// its search button opens.
 class ShellLibrary {
 public:
     ShellLibrary(CTolivaApp& app, CTolivaView& view);
@@ -74,6 +78,20 @@ public:
     void PullSettings();
     void PushSettings();
 
+    // The book search over the panel's books: made on first use with the
+    // panel as its parent, then shown again as it was left. The view closes
+    // it before the panel goes (CloseSearch).
+    void ShowSearch(CDlgMFCB& panel);
+    void CloseSearch();
+    // After a language choice: the search's texts and page in the language.
+    void ApplySearchLanguage(int lanSel);
+    // What the search reads: the library's folders and messages, the
+    // language and scales, the panel's books, and its page opening.
+    SearchContext MakeSearchContext(CDlgMFCB& panel) const;
+    CDHTMLSearch* search() const { return m_search.get(); }
+    // Runs in place of making and showing the dialog (tests: no web view).
+    std::function<void(const SearchContext&, CDlgMFCB&)> runSearch;
+
     LibraryContext& library() { return m_library; }
     TileSheetSettings& tileSettings() { return m_tileSettings; }
     ShellLibraryLink& link() { return m_link; }
@@ -83,6 +101,7 @@ private:
     LibraryContext m_library;
     TileSheetSettings m_tileSettings;
     ShellLibraryLink m_link;
+    std::unique_ptr<CDHTMLSearch> m_search;
 };
 
 }  // namespace toliva

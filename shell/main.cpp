@@ -11,10 +11,19 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
     // The network library is set up once, before any transfer, and torn
     // down once at exit.
     toliva::CurlGlobalScope curl;
+    // The book search's web view shares its drawing contexts with the
+    // program's windows: this must be said before the application exists.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web view's helper processes refuse to start for the superuser
+    // inside their sandbox; a run as root goes without it unless told.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Toliva"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #include "library/data/PageLists.h"
 
 #include "library/data/BookTree.h"
+#include "library/data/ExtensionFiles.h"
 #include "library/data/LibraryContext.h"
 
 #include "platform/Archive.h"
@@ -60,6 +61,8 @@ QString PageListEntryTitle(const QString& entry) {
 
 bool PageFileExists(const LibraryContext& context, const QString& file) {
     if (file.isEmpty()) return false;
+    // An extension entry stands for its library in the program folder.
+    if (NamesExtensionLibrary(file)) return QFileInfo(ExtensionLibraryFile(file, context.programFolder)).isFile();
     return QFileInfo(LibraryFilePath(context, file)).isFile();
 }
 

@@ -39,7 +39,9 @@ QString PageListEntryFile(const QString& entry);
 QString PageListEntryTitle(const QString& entry);
 
 // Whether a page's relative file names an existing file (not a folder), looked
-// up as the page loader does (LibraryFilePath). False for an empty name.
+// up as the page loader does (LibraryFilePath); an extension entry
+// ("Lotra.dll") names its library in the program folder
+// (ExtensionLibraryFile). False for an empty name.
 bool PageFileExists(const LibraryContext& context, const QString& file);
 // Keeps the entries whose file is not empty and exists, each once, at most
 // maxEntries of them, in order.

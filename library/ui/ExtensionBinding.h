@@ -1,9 +1,11 @@
 // The host's half of one bound extension library: the loaded library, its
-// entry, the page handle and the parameter record, and the rule that maps a
-// book entry's library name to a file in the program folder.
+// entry, the page handle and the parameter record. The rule that maps a
+// book entry's library name to a file in the program folder is the data
+// layer's (ExtensionFiles.h).
 #pragma once
 
 #include "extensions/api/ExtApi.h"
+#include "library/data/ExtensionFiles.h"
 #include "platform/DynamicLibrary.h"
 
 #include <QString>
@@ -11,16 +13,6 @@
 class QWidget;
 
 namespace toliva {
-
-// Whether a book entry names an extension library: longer than 3 characters
-// and ending in "dll" exactly (an upper-case "DLL" is not one).
-bool NamesExtensionLibrary(const QString& bookPath);
-
-// The file that stands for a library the book data names ("Lotra.dll",
-// "..\\x\\Quend.dll"): "lib" + its base name + ".so" in the program folder
-// (folder, with a trailing '/'). Only the name counts, never its folders, so
-// nothing outside the program folder is ever loaded.
-QString ExtensionLibraryFile(const QString& bookPath, const QString& folder);
 
 // A copy of a text the library made that owns its characters: a text may
 // point into the library's constant data, which goes when it is unloaded.

@@ -93,6 +93,28 @@ TEST_F(PageListTest, NormalizationKeepsExistingPagesOnceUpToTheLimit) {
     EXPECT_EQ(PageListEntryTitle(shipped), QStringLiteral("Algebra / Powers"));
 }
 
+TEST_F(PageListTest, ExtensionEntriesStayWhileTheirLibraryIsInTheProgramFolder) {
+    // The book data names the converters "Lotra.dll" and "Quend.dll"; here
+    // they are "libLotra.so" and "libQuend.so" beside the program.
+    putFile(programFile(QStringLiteral("libLotra.so")), "so");
+    putFile(programFile(QStringLiteral("Quend.dll")), "a file of the data's name is not the library");
+    putFile(userFile(QStringLiteral("libQuend.so")), "the user folder is never searched");
+    const QString units = PageListEntry(QStringLiteral("Lotra.dll"), QStringLiteral("Tools / Unit converter"));
+    const QString bases = PageListEntry(QStringLiteral("Quend.dll"), QStringLiteral("Tools / Number base converter"));
+    const QStringList list{units, bases, units, PageListEntry(QStringLiteral("Lotra.DLL"), QStringLiteral("Upper case")),
+                           PageListEntry(QStringLiteral("..\\..\\Lotra.dll"), QStringLiteral("Folders dropped"))};
+    EXPECT_EQ(NormalizePageList(context, list, 12), (QStringList{units, list[4]}));
+    EXPECT_TRUE(PageFileExists(context, QStringLiteral("Lotra.dll")));
+    EXPECT_FALSE(PageFileExists(context, QStringLiteral("Quend.dll")));
+    EXPECT_FALSE(PageFileExists(context, QStringLiteral("Lotra.DLL")));
+    EXPECT_FALSE(PageFileExists(context, QStringLiteral(".dll")));
+
+    putFile(programFile(QStringLiteral("libQuend.so")), "so");
+    EXPECT_EQ(NormalizePageList(context, list, 12), (QStringList{units, bases, list[4]}));
+    QFile::remove(programFile(QStringLiteral("libLotra.so")));
+    EXPECT_EQ(NormalizePageList(context, list, 12), (QStringList{bases}));
+}
+
 TEST_F(PageListTest, CurrentPageEntryGoesFirstOnceAndIsFoundExactly) {
     QStringList history{QStringLiteral("a###A"), QStringLiteral("b###B"), QStringLiteral("a###A")};
     UpdatePageList(history, QStringLiteral("a###A"), false);

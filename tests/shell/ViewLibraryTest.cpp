@@ -18,6 +18,7 @@
 #include "shell/CTolivaView.h"
 #include "shell/settings/AppSettings.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
 
