@@ -62,6 +62,7 @@ NOT_NEEDED = [
     ("/usr/local/lib/python3*/dist-packages/*.pth", "Python's site module reads every .pth file installed"),
     ("/usr/lib/python3/dist-packages/_distutils_hack/*", "imported by setuptools' .pth file where it is installed"),
     ("/usr/share/locale/locale.alias", "the C library reads the locale aliases where the locales package is installed"),
+    ("/etc/ld.so.conf.d/*", "the linker reads every file of the folder when it looks for a shared library's needs"),
 ]
 # The machine's own configuration, written when it is set up, not by a package.
 MACHINE_CONFIGURATION = {

@@ -43,8 +43,11 @@ packages=(
   # The editor session test types into the program under Xvfb.
   xdotool
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
-  # test freezes under Xvfb.
-  x11-apps
+  # test freezes under Xvfb, and the cursor themes the X11 programs load.
+  x11-apps adwaita-icon-theme hicolor-icon-theme
+  # The font libraries' development files Qt's web engine configuration
+  # looks for.
+  libfreetype-dev libfontconfig-dev libbrotli-dev
   # Tools the tests run: fontTools reads the font files, xmllint validates
   # MathML against the W3C DTD, pandoc reads LaTeX and MathML back, pdfinfo
   # and pdftotext (poppler-utils) read a printed PDF file back.
