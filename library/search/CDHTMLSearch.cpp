@@ -130,6 +130,11 @@ CDHTMLSearch::~CDHTMLSearch() {
     m_session.reset();
 }
 
+void CDHTMLSearch::hideEvent(QHideEvent* event) {
+    if (m_session) m_session->StopSearch();
+    QDialog::hideEvent(event);
+}
+
 void CDHTMLSearch::WatchChildren(QObject* object) {
     for (QObject* child : object->children()) {
         if (child->isWidgetType()) {

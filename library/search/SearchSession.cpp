@@ -161,7 +161,19 @@ void SearchSession::WaitForSearch() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
+void SearchSession::StopSearch() {
+    if (!m_worker.joinable()) return;
+    m_cancel.store(true);
+    JoinWorker();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void SearchSession::Finish(std::vector<SearchResult> results) {
+    if (m_cancel.load()) {
+        // A stopped search: its partial results are not shown.
+        m_running.store(false);
+        return;
+    }
     m_results = std::move(results);
     m_searched = true;
     m_running.store(false);

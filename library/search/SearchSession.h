@@ -107,6 +107,9 @@ public:
     // Waits for a running worker and hands its results over now (tests, and
     // closing).
     void WaitForSearch();
+    // Stops a running search and joins its worker; what it had found is
+    // dropped and the page stays as it was (the dialog closing).
+    void StopSearch();
 
     int Scope() const { return m_scope; }
     const QString& StateText() const { return m_stateText; }

@@ -268,5 +268,27 @@ TEST_F(SearchSessionTest, ASessionGoingAwayStopsAndJoinsItsWorker) {
     EXPECT_TRUE(page.shownPages.empty());
 }
 
+TEST_F(SearchSessionTest, StoppingASearchJoinsItsWorkerAndKeepsThePage) {
+    search(QStringLiteral("area"));
+    const auto before = found();
+    const size_t shown = page.shownPages.size();
+    CKwTBT* more = books.AddChild(QStringLiteral("More"), CKwTBT::Folder, 0);
+    for (int i = 0; i < 60; ++i) {
+        addPage(*more, QStringLiteral("P%1").arg(i), 400 + i, {QStringLiteral("area %1").arg(i), {}, {}, {}});
+    }
+    page.term = QStringLiteral("area");
+    session->Command(1);
+    ASSERT_TRUE(session->IsRunning());
+    session->StopSearch();
+    EXPECT_FALSE(session->IsRunning());
+    QCoreApplication::processEvents();
+    // The stopped search shows nothing: the last results and page stay.
+    EXPECT_EQ(found(), before);
+    EXPECT_EQ(page.shownPages.size(), shown);
+    // A later search runs whole.
+    search(QStringLiteral("area"));
+    EXPECT_GT(found().size(), before.size());
+}
+
 }  // namespace
 }  // namespace toliva::test
