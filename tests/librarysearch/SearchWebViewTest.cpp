@@ -7,6 +7,7 @@
 // processes do not start well inside a process that has run other tests),
 // with the browser's sandbox and GPU off; the parent checks its report.
 #include "SearchTestSupport.h"
+#include "WebViewTestSupport.h"
 
 #include "library/search/CDHTMLSearch.h"
 
@@ -27,31 +28,6 @@ namespace toliva::test {
 namespace {
 
 constexpr char kChildVariable[] = "TOLIVA_SEARCH_WEBVIEW_CHILD";
-
-// Runs the event loop until done() holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Runs a script in the page and waits for its value.
-QVariant evaluate(QWebEngineView* view, const QString& script) {
-    QVariant result;
-    bool answered = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-    });
-    waitUntil([&] { return answered; }, 15000);
-    return result;
-}
 
 class SearchWebViewChild : public SearchFixture {};
 
@@ -161,29 +137,7 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
 }
 
 TEST(SearchWebView, ThePageWorksInARealWebView) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
-    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    if (!env.contains(QStringLiteral("TOLIVA_SEARCH_SHOTS"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The browser's libraries (built without the checks) keep memory to
-    // the end of the process and free some of it with another size than
-    // they allocated; our code stays checked.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=SearchWebViewChild.DISABLED_RunsThePageInAWebView")});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(180000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (!ended) child.kill();
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    runWebViewChild(kChildVariable, QStringLiteral("SearchWebViewChild.DISABLED_RunsThePageInAWebView"), 180000);
 }
 
 }  // namespace

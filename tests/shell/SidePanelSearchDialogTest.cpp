@@ -10,6 +10,7 @@
 // pictures of the screen there.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "WebViewTestSupport.h"
 
 #include "library/search/CDHTMLSearch.h"
 #include "library/ui/CDlgMFCB.h"
@@ -31,27 +32,6 @@ namespace toliva::test {
 namespace {
 
 constexpr char kChildVariable[] = "TOLIVA_SHELL_SEARCH_CHILD";
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        wait(20);
-    }
-    return true;
-}
-
-QVariant evaluate(QWebEngineView* view, const QString& script) {
-    QVariant result;
-    bool answered = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-    });
-    waitUntil([&] { return answered; }, 15000);
-    return result;
-}
 
 class SidePanelSearchChild : public ProgramFixture {};
 
@@ -120,32 +100,9 @@ TEST_F(SidePanelSearchChild, DISABLED_TheSearchButtonSearchesTheShippedBooks) {
 TEST(SidePanelSearch, TheSearchButtonOpensAWorkingSearchDialog) {
     for (const int lanSel : {1, 2}) {
         SCOPED_TRACE(lanSel);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-        env.insert(QStringLiteral("TOLIVA_SEARCH_LANSEL"), QString::number(lanSel));
-        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
-        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        if (!env.contains(QStringLiteral("TOLIVA_SEARCH_SHOTS")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The browser's libraries (built without the checks) keep memory to
-        // the end of the process and free some of it with another size than
-        // they allocated; our code stays checked.
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   QStringLiteral("detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=SidePanelSearchChild.DISABLED_TheSearchButtonSearchesTheShippedBooks")});
-        ASSERT_TRUE(child.waitForStarted());
-        const bool ended = child.waitForFinished(240000);
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        if (!ended) child.kill();
-        ASSERT_TRUE(ended) << output.toStdString();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        runWebViewChild(kChildVariable,
+                        QStringLiteral("SidePanelSearchChild.DISABLED_TheSearchButtonSearchesTheShippedBooks"), 240000,
+                        {{QStringLiteral("TOLIVA_SEARCH_LANSEL"), QString::number(lanSel)}});
     }
 }
 

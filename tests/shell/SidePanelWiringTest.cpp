@@ -2,6 +2,7 @@
 // button opens the book search over the panel's books, and the book entries
 // that name the converters show their pages from the program folder.
 // Pictures of the converter pages in both languages go to screenshots/.
+#include "LibraryProgramFixture.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
@@ -26,19 +27,9 @@ namespace {
 
 const QString kPage = QStringLiteral("KwBooks\\BP\\B0025.abk");
 
-class SidePanelWiringTest : public ProgramFixture {
+class SidePanelWiringTest : public LibraryProgramFixture {
 protected:
-    void start(int lanSel = 1) {
-        context.lanSel = lanSel;
-        SaveLanguageSetting(context);
-        context.options |= OptLibraryPanel;
-        ASSERT_TRUE(startProgram());
-        frame().resize(1200, 760);
-        QApplication::processEvents();
-        ASSERT_NE(panel(), nullptr);
-        for (int i = 0; i < 3; ++i) panel()->sheet(i)->SetReady(true);
-    }
-    CDlgMFCB* panel() { return view().sidePanel(); }
+    void start(int lanSel = 1) { startWithPanel(lanSel); }
 
     // The tools book's entry for the converter of that number.
     CKwTBT* extensionEntry(int number) {

@@ -2,6 +2,7 @@
 // page opened, one of its formulas clicked into the equation, the equation
 // kept as a tile with a hot key, the key used; and what survives a restart.
 // Pictures of the window in both languages go to screenshots/.
+#include "LibraryProgramFixture.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
@@ -30,21 +31,9 @@ namespace {
 
 const QString kPage = QStringLiteral("KwBooks\\BP\\B0025.abk");
 
-class ViewLibraryTest : public ProgramFixture {
+class ViewLibraryTest : public LibraryProgramFixture {
 protected:
-    void start(int lanSel = 1) {
-        // The language the program reads at start ("LanSel").
-        context.lanSel = lanSel;
-        SaveLanguageSetting(context);
-        context.options |= OptLibraryPanel;
-        ASSERT_TRUE(startProgram());
-        ASSERT_EQ(context.lanSel, lanSel);
-        frame().resize(1200, 760);
-        QApplication::processEvents();
-        ASSERT_NE(panel(), nullptr);
-        for (int i = 0; i < 3; ++i) panel()->sheet(i)->SetReady(true);
-    }
-    CDlgMFCB* panel() { return view().sidePanel(); }
+    void start(int lanSel = 1) { startWithPanel(lanSel); }
     CKwCTSheet* sheetOf(int view) { return panel()->sheet(view); }
     std::string text() { return equationText(*sheet().equation()); }
     std::string itemText(const CKwENH_EEL& item) {
