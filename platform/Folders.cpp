@@ -18,21 +18,35 @@ QString homeFolder() {
     return h.isEmpty() ? QDir::homePath() : h;
 }
 
-}  // namespace
+struct ProgramPlace {
+    QString path;
+    QString folder;
+};
 
 // The executable does not move while it runs: both are worked out once.
-QString programPath() {
-    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return path;
+ProgramPlace& programPlace() {
+    static ProgramPlace place = [] {
+        ProgramPlace p;
+        p.path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        p.folder = QFileInfo(p.path).absolutePath();
+        if (!p.folder.endsWith('/')) p.folder += '/';
+        return p;
+    }();
+    return place;
 }
 
-QString programFolder() {
-    static const QString folder = [] {
-        QString dir = QFileInfo(programPath()).absolutePath();
-        if (!dir.endsWith('/')) dir += '/';
-        return dir;
-    }();
-    return folder;
+}  // namespace
+
+QString programPath() { return programPlace().path; }
+
+QString programFolder() { return programPlace().folder; }
+
+void SetProgramFolder(const QString& folder) {
+    ProgramPlace& place = programPlace();
+    QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!dir.endsWith('/')) dir += '/';
+    place.path = dir + QFileInfo(place.path).fileName();
+    place.folder = dir;
 }
 
 QString userDataBase() {

@@ -11,6 +11,12 @@ namespace toliva {
 
 // The folder of the running executable, with a trailing '/'.
 QString programFolder();
+// Makes programFolder() answer with another folder, and programPath() with
+// the executable's name in it, for the rest of the run. Test programs call it
+// once, before anything reads them, to run over a scratch copy of the program
+// folder, so nothing they do writes beside the built program. The programs
+// never call it.
+void SetProgramFolder(const QString& folder);
 // The full path of the running executable.
 QString programPath();
 

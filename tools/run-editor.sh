@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and opens the editor window.
 #
-#   tools/run-editor.sh [--preset NAME] [arguments for toliva...]
+#   tools/run-editor.sh [--preset NAME] [--copy-to DIR] [arguments for toliva...]
 #
 # The preset is "release" unless --preset names another (the tests run the
-# debug tree they built). The remaining arguments go to the program; file
-# names are taken from the folder the script was started in.
+# debug tree they built). --copy-to starts a copy of the built program folder
+# made in DIR (hard links where DIR lies on the build's file system; a copy
+# already there is started as it is), so that what the program writes beside
+# itself stays there; the tests use it. The
+# remaining arguments go to the program; file names are taken from the folder
+# the script was started in.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 preset=release
+copy_to=
 while [ $# -gt 0 ]; do
   case "$1" in
     --preset)
@@ -20,6 +25,11 @@ while [ $# -gt 0 ]; do
     --preset=*)
       preset="${1#--preset=}"
       shift
+      ;;
+    --copy-to)
+      [ $# -ge 2 ] || { echo "run-editor: --copy-to needs a folder" >&2; exit 2; }
+      copy_to="$2"
+      shift 2
       ;;
     *) break ;;
   esac
@@ -45,4 +55,13 @@ fi
   cmake --preset "$preset"
   cmake --build --preset "$preset" --target toliva
 )
-exec "$root/build/$preset/bin/toliva" "$@"
+program="$root/build/$preset/bin"
+if [ -n "$copy_to" ] && [ ! -e "$copy_to/toliva" ]; then
+  mkdir -p "$copy_to"
+  if ! cp -al "$program/." "$copy_to/" 2>/dev/null; then
+    # Another file system: the data and the programs, not the tests.
+    find "$program" -mindepth 1 -maxdepth 1 ! -name 'tests_*' ! -name 'bench_*' -exec cp -a {} "$copy_to/" \;
+  fi
+fi
+[ -z "$copy_to" ] || program="$copy_to"
+exec "$program/toliva" "$@"

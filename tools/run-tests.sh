@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer preset and runs every test.
+# The tests must leave the build's program folder as the build made it: its
+# digest is taken before them and compared after them, and any file they
+# changed, added or removed there fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! bash tools/install-deps.sh; then
@@ -10,4 +13,10 @@ fi
 export QT_QPA_PLATFORM=offscreen
 cmake --preset debug
 cmake --build --preset debug
-ctest --preset debug
+digest=build/debug/program-folder.digest
+rm -rf build/debug/test-programs
+python3 tools/program-folder-digest.py snapshot build/debug/bin "$digest"
+status=0
+ctest --preset debug || status=$?
+python3 tools/program-folder-digest.py compare build/debug/bin "$digest" || status=1
+exit $status

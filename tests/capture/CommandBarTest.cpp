@@ -2,6 +2,7 @@
 // hit test and the commands a click runs.
 #include "capture/CaptureOutputs.h"
 #include "capture/CommandBar.h"
+#include "platform/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ public:
     std::vector<int> delivered, keys;
 };
 
-QString programFolder() { return QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/'; }
+using toliva::programFolder;
 
 void click(CDlgToolbar& bar, QPoint press, QPoint release) {
     QMouseEvent down(QEvent::MouseButtonPress, press, bar.mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,

@@ -7,6 +7,7 @@
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
+#include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/ShellService.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         image = QImage(40, 30, QImage::Format_RGB32);
         image.fill(QColor(10, 200, 30));
-        context.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
+        context.programFolder = programFolder();
         context.tempFolder = home.path() + QStringLiteral("/Temp/");
         QDir().mkpath(context.tempFolder);
         context.languageCode = QStringLiteral("en");

@@ -9,6 +9,7 @@
 #include "platform/AppContext.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
+#include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/ShellService.h"
@@ -73,7 +74,7 @@ protected:
 
     CPirnelDlg& make(bool autoStart = false) {
         CPirnelDlg::Options options;
-        options.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/';
+        options.programFolder = programFolder();
         options.tempFolder = home.path() + QStringLiteral("/Temp/");
         options.programPath = QStringLiteral("/opt/Pirnel");
         options.ui.languageNumber = language;
@@ -276,7 +277,7 @@ TEST_F(PirnelTest, HelpThatIsMissingIsReportedWithItsPath) {
     d.OpenHelp(QStringLiteral("PirnelHelp.pdf"));
     EXPECT_EQ(messages.shown.size(), 1u);
     // The help is shipped in both languages.
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/");
+    const QString folder = programFolder() + QStringLiteral("Help/");
     for (const char* language : {"en", "cn"})
         EXPECT_TRUE(test::readFile(folder + QLatin1String(language) + QStringLiteral("/PirnelHelp.pdf")).startsWith("%PDF"))
             << language;

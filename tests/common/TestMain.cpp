@@ -1,18 +1,26 @@
 // Test entry: every test program runs headless with its own per-user folder
-// and registry, so no test touches the developer's settings.
+// and registry, so no test touches the developer's settings, and over its own
+// copy of the program folder, so no test changes the built programs' data.
 #include <gtest/gtest.h>
 
+#include "ScratchProgramFolder.h"
 #include "platform/NetworkService.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     toliva::CurlGlobalScope curl;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    toliva::test::ScratchProgramFolder program;
+    if (!program.isValid()) {
+        std::fprintf(stderr, "no copy of the program folder: %s\n", program.error().toLocal8Bit().constData());
+        return 1;
+    }
     QTemporaryDir home;
     setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);

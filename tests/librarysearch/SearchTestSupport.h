@@ -7,6 +7,7 @@
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/search/SearchSession.h"
+#include "platform/Folders.h"
 #include "platform/MessageSink.h"
 
 #include "common/TestSupport.h"
@@ -102,7 +103,7 @@ protected:
     // The pieces of the search page, copied from the shipped ones beside
     // the test program into the scratch program folder.
     void copyShippedPieces() {
-        const QString from = QCoreApplication::applicationDirPath() + QStringLiteral("/HTML");
+        const QString from = toliva::programFolder() + QStringLiteral("HTML");
         copyFolder(from, library.programFolder + QStringLiteral("HTML"));
     }
 

@@ -2,6 +2,7 @@
 // in the store, the program started, and asked to stop; the add-in must find
 // a result and "Waiting" whatever happened. On an X server (xvfb-run with
 // QT_QPA_PLATFORM=xcb) the runs also take the screen for a person to look at.
+#include "ScratchProgramFolder.h"
 #include "ScratchRegistryHome.h"
 #include "TestSupport.h"
 #include "platform/RegKey.h"
@@ -52,7 +53,7 @@ void runProgram(const ProgramRun& run, bool takePicture) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(SEMBRIX_PATH), {});
+    program.start(test::ProgramInCopy(QStringLiteral(SEMBRIX_PATH)), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     // The program makes its per-user folders once it runs (after it took
     // over the stop signals), then reads its slot and waits for the user.

@@ -1,6 +1,10 @@
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
+#include "platform/SafeFile.h"
+
+#include "ScratchProgramFolder.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,45 @@ TEST(Folders, ProgramFolderHoldsTheRunningExecutable) {
     ASSERT_TRUE(folder.endsWith('/'));
     EXPECT_TRUE(QFileInfo(programPath()).isFile());
     EXPECT_EQ(QFileInfo(programPath()).absolutePath() + '/', folder);
+}
+
+// The test programs run over a hard-linked copy of the build's program folder:
+// a file saved there replaces the link and leaves the built file as it was,
+// which holds only while every save writes a new file and renames it.
+TEST(Folders, ASaveInTheProgramCopyLeavesTheBuiltProgramFolderAlone) {
+    const QString built = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + '/';
+    ASSERT_NE(programFolder(), built) << "the test program runs over the build's own folder";
+    const QString name = QStringLiteral("Dat/KwSLData.dat");
+    const QByteArray original = test::readFile(built + name);
+    ASSERT_FALSE(original.isEmpty());
+    ASSERT_EQ(test::readFile(programFolder() + name), original);
+
+    QString reason;
+    ASSERT_TRUE(WriteFileSafely(programFolder() + name, QByteArrayLiteral("changed by a test"), &reason))
+        << reason.toStdString();
+    EXPECT_EQ(test::readFile(programFolder() + name), QByteArrayLiteral("changed by a test"));
+    EXPECT_EQ(test::readFile(built + name), original);
+}
+
+TEST(Folders, MirrorFolderKeepsSubfoldersFilesAndLinks) {
+    test::ScratchFolder scratch;
+    const QString from = scratch.file(QStringLiteral("from"));
+    ASSERT_TRUE(QDir().mkpath(from + QStringLiteral("/a/b")));
+    ASSERT_TRUE(QDir().mkpath(from + QStringLiteral("/empty")));
+    ASSERT_TRUE(test::writeFile(from + QStringLiteral("/a/b/page.abk"), "page"));
+    ASSERT_TRUE(test::writeFile(from + QStringLiteral("/top.dat"), "top"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("top.dat"), from + QStringLiteral("/alias.dat")));
+
+    const QString to = scratch.file(QStringLiteral("to"));
+    QString error;
+    ASSERT_TRUE(test::MirrorFolder(from, to, &error)) << error.toStdString();
+    EXPECT_EQ(test::readFile(to + QStringLiteral("/a/b/page.abk")), "page");
+    EXPECT_EQ(test::readFile(to + QStringLiteral("/top.dat")), "top");
+    EXPECT_TRUE(QFileInfo(to + QStringLiteral("/empty")).isDir());
+    EXPECT_EQ(QFileInfo(to + QStringLiteral("/alias.dat")).symLinkTarget(), QFileInfo(to + QStringLiteral("/top.dat")).absoluteFilePath());
+
+    EXPECT_FALSE(test::MirrorFolder(scratch.file(QStringLiteral("missing")), to, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Folders, TolivaHomeMovesUserDataAndRegistry) {

@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 
 #include "../sheet/SheetTestSupport.h"
+#include "common/ScratchProgramFolder.h"
 #include "common/TestSupport.h"
 #include "model/EqBuilder.h"
 #include "model/EqModel.h"
@@ -34,7 +35,7 @@ public:
         KeepUpdateCheckLocal(env);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(QStringLiteral(TOLIVA_PATH), {QStringLiteral("-Embedding")});
+        m_process.start(ProgramInCopy(QStringLiteral(TOLIVA_PATH)), {QStringLiteral("-Embedding")});
     }
     ~Container() {
         if (m_process.state() != QProcess::NotRunning) {

@@ -22,6 +22,7 @@
 #include "sheet/editing/ClipboardFormats.h"
 #include "sheet/editing/CommandCodes.h"
 #include "tests/common/ModelFixtures.h"
+#include "tests/common/ScratchProgramFolder.h"
 #include "tests/common/TestSupport.h"
 #include "tests/sheet/SheetTestSupport.h"
 
@@ -246,6 +247,11 @@ int main(int argc, char** argv) {
     // they need it instead of the program stopping.
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    toliva::test::ScratchProgramFolder program;
+    if (!program.isValid()) {
+        std::fprintf(stderr, "no copy of the program folder: %s\n", program.error().toLocal8Bit().constData());
+        return 1;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--peer") == 0) {
         QApplication application(argc, argv);
         QStringList arguments = QCoreApplication::arguments().mid(2);

@@ -48,6 +48,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
         ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(programCopy.isValid()) << programCopy.errorString().toStdString();
     }
     void TearDown() override {
         if (editor.state() != QProcess::NotRunning) {
@@ -66,7 +67,7 @@ protected:
         editor.setProcessChannelMode(QProcess::ForwardedChannels);
         editor.start(QStringLiteral("bash"),
                      QStringList{QStringLiteral(TOLIVA_SOURCE_DIR "/tools/run-editor.sh"), QStringLiteral("--preset"),
-                                 QStringLiteral("debug")} +
+                                 QStringLiteral("debug"), QStringLiteral("--copy-to"), programCopy.path()} +
                          arguments);
         ASSERT_TRUE(editor.waitForStarted(10000));
     }
@@ -120,6 +121,9 @@ protected:
     }
 
     QTemporaryDir home;
+    // The program runs from a copy of the build's program folder, where it
+    // may write beside itself.
+    QTemporaryDir programCopy{QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/session-XXXXXX")};
     QProcess editor;
 };
 
@@ -187,6 +191,7 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    QDir().mkpath(QStringLiteral(TOLIVA_BINARY_DIR "/test-programs"));
     QTemporaryDir home;
     setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
     QGuiApplication application(argc, argv);

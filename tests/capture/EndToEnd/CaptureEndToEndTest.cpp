@@ -10,6 +10,7 @@
 #include "platform/CaptureHandoff.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
+#include "tests/common/ScratchProgramFolder.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -148,7 +150,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(PIRNEL_PATH), arguments);
+        process.start(test::ProgramInCopy(QStringLiteral(PIRNEL_PATH)), arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
     QString captureWindow() {
@@ -364,6 +366,11 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb", 1);
+    toliva::test::ScratchProgramFolder program;
+    if (!program.isValid()) {
+        std::fprintf(stderr, "no copy of the program folder: %s\n", program.error().toLocal8Bit().constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
