@@ -132,6 +132,8 @@ TEST_F(HelpDocumentsTest, EveryHelpEntryOpensTheShippedDocumentOfTheLanguage) {
         ASSERT_TRUE(view().latexToolbar() && view().latexToolbar()->isVisible());
         clickButton(view().latexToolbar(), CMD_HELP);
         expectOpened("the LaTeX bar's help", code, "Help.pdf");
+        // Back to visual editing: the mode is kept for the next start.
+        key(&sheet(), Qt::Key_Tab, Qt::ControlModifier);
 
         stopProgram();
     }

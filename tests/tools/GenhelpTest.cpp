@@ -15,13 +15,13 @@
 namespace toliva {
 namespace {
 
-struct Run {
+struct GenhelpRun {
     int exitCode = -1;
     QString errors;
 };
 
 // Copies the help sources into the folder, lets change edit "keys.tsv", and runs genhelp.
-Run runOn(const test::ScratchFolder& folder, const std::function<void(QByteArray&)>& change) {
+GenhelpRun runOn(const test::ScratchFolder& folder, const std::function<void(QByteArray&)>& change) {
     const QString sources = folder.file(QStringLiteral("help"));
     for (const char* language : {"en", "cn"}) {
         const QString from = QStringLiteral(TOLIVA_HELP_SOURCES "/") + QLatin1String(language);
@@ -41,7 +41,7 @@ Run runOn(const test::ScratchFolder& folder, const std::function<void(QByteArray
     p.start(QStringLiteral(GENHELP_PATH), {QStringLiteral("--sources"), sources, QStringLiteral("--output"),
                                            folder.file(QStringLiteral("out")), QStringLiteral("--languages"),
                                            QStringLiteral(TOLIVA_LANGUAGE_FILES)});
-    Run run;
+    GenhelpRun run;
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return run;
     run.exitCode = p.exitCode();
     run.errors = QString::fromUtf8(p.readAllStandardError());
@@ -69,7 +69,7 @@ TEST(Genhelp, TheKeyTableFollowsTheHotkeyDefaults) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ScratchFolder folder;
-        const Run run = runOn(folder, c.change);
+        const GenhelpRun run = runOn(folder, c.change);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
         if (c.said) {
             EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
