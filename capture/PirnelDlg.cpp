@@ -3,6 +3,7 @@
 #include "capture/CaptureWindow.h"
 #include "capture/PirnelHotKey.h"
 #include "capture/PirnelSession.h"
+#include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
@@ -27,10 +28,29 @@ namespace {
 
 const QString kLanguageFile = QStringLiteral("Pirnel.xml");
 const QString kHelpFile = QStringLiteral("PirnelHelp.pdf");
+const QString kOcrHelpFile = QStringLiteral("OCR_Help.pdf");
 const QString kOcrKey = QStringLiteral("Software\\Toliva\\OCR");
 
 // The hot-key page's items (group 0).
 enum HotKeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKey = 3, kItemTitle = 4 };
+
+// The recognition settings with the two links of their page, as the
+// editor's recognition settings have them: item 5 the recognition help,
+// item 6 the web service's page about its programming interface.
+class OcrSettingsDialog : public CDlgGU {
+public:
+    explicit OcrSettingsDialog(std::function<void()> openHelp) : CDlgGU(nullptr), m_openHelp(std::move(openHelp)) {}
+
+    intptr_t OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) override {
+        if (message != WM_PROPERTY_ITEM_CLICK) return CDlgGU::OnWindowMessage(message, wParam, lParam);
+        if (wParam == 5) m_openHelp();
+        else if (wParam == 6) shellService().openUrl(RecognitionServiceApiPage());
+        return 0;
+    }
+
+private:
+    std::function<void()> m_openHelp;
+};
 
 int barIndexOf(int caller) { return caller == CaptureByMain || caller == CaptureByDrawing ? caller : 0; }
 
@@ -400,7 +420,7 @@ void CPirnelDlg::EditOcrSettings() {
     ReadRegString(key, QStringLiteral("LocalPath"), localPath, QString());
 
     LangTable dialogTexts(m_options.ui.languageCode(), QStringLiteral("DlgGU.xml"));
-    CDlgGU dlg(nullptr);
+    OcrSettingsDialog dlg([this] { OpenHelp(kOcrHelpFile); });
     dlg.widthFactor = 0.86f;
     dlg.heightFactor = 1.08f;
     dlg.title = LoadLangString(dialogTexts, QStringLiteral("gTT_1"), 4);
@@ -418,12 +438,12 @@ void CPirnelDlg::EditOcrSettings() {
 }
 
 void CPirnelDlg::OpenHelp(const QString& fileName) {
-    const QString path = m_options.programFolder + QStringLiteral("Help/") + m_options.ui.languageCode() + u'/' + fileName;
-    const int result = shellService().openDocument(path);
-    if (result == ShellFileNotFound || result == ShellPathNotFound) {
+    const QString code = m_options.ui.languageCode();
+    const QString path = HelpDocumentPath(m_options.programFolder, code, fileName);
+    if (!OpenHelpDocumentFile(path)) {
         const DialogAboveCapture above(*this);
-        LangTable texts(m_options.ui.languageCode(), QStringLiteral("ALL_MSG.xml"));
-        showMessage(LoadLangString(texts, QStringLiteral("gMSG_4"), 1) + path, MB_OK | MB_ICONWARNING);
+        showMessage(MissingHelpText(code, QStringLiteral("ALL_MSG.xml"), QStringLiteral("gMSG_4"), path),
+                    MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -102,6 +102,8 @@ public:
     // ---- the tray and the settings
     void OnTrayNotify();
     void EditHotKeySettings();
+    // The recognition settings of the editor; the page's links open the
+    // recognition help and the web service's page about its interface.
     void EditOcrSettings();
     void SaveRunBackground();
     void RunAtStartup();

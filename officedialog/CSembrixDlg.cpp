@@ -1,5 +1,6 @@
 #include "officedialog/CSembrixDlg.h"
 
+#include "platform/HelpDocuments.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellService.h"
 #include "uikit/CDlgAMF.h"
@@ -29,8 +30,12 @@ QString oneOrZero(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0
 
 }  // namespace
 
-void OpenHelpFile(const QString& programFolder) {
-    shellService().openDocument(programFolder + QStringLiteral("Help/Help.pdf"));
+void OpenHelpFile(const QString& programFolder, const QString& languageCode, QWidget* parent) {
+    const QString path = HelpDocumentPath(programFolder, languageCode, QStringLiteral("Help.pdf"));
+    if (!OpenHelpDocumentFile(path))
+        messageSink().show(MissingHelpText(languageCode, QString::fromLatin1(CSembrixDlg::kLanguageFile),
+                                           QStringLiteral("gMSG_2"), path),
+                           QString(), MB_OK | MB_ICONWARNING, parent);
 }
 
 CSembrixDlg::CSembrixDlg(QWidget* parent) : QDialog(parent) {
@@ -217,7 +222,7 @@ void CSembrixDlg::OnCtrlCommand(int item) {
             OnCancel();
         return;
     case OFFICECMD_MSG:
-        if (item == info.button) OpenHelpFile(programFolder);
+        if (item == info.button) OpenHelpFile(programFolder, languageCode, this);
         OnCancel();
         return;
     default:

@@ -137,7 +137,8 @@ private:
     bool m_resultWritten = false;
 };
 
-// Opens "Help/Help.pdf" beside the program through the shell service.
-void OpenHelpFile(const QString& programFolder);
+// Opens "Help/<language code>/Help.pdf" beside the program through the shell
+// service; when the shell reports it missing, says so with its path.
+void OpenHelpFile(const QString& programFolder, const QString& languageCode, QWidget* parent);
 
 }  // namespace toliva

@@ -214,7 +214,8 @@ public:
     bool TransposeMatrixAtCaret();
     // Fills the cells of the matrix around the caret (two strings per cell).
     void FillMatrixAtCaret(const QStringList& cells, int characterType);
-    // Opens a help document ("Help.pdf", "OCR_Help.pdf") beside the program.
+    // Opens a help document ("Help.pdf", "OCR_Help.pdf") of the current
+    // language beside the program.
     void OpenHelpDocument(const QString& fileName);
 
     // ---- insertion (CKwEESheetInsert.cpp)

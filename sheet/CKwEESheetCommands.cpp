@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/Folders.h"
+#include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
@@ -331,12 +332,10 @@ void CKwEESheet::ShowPrintDialog() {
 // ---- help, language
 
 void CKwEESheet::OpenHelpDocument(const QString& fileName) {
-    const QString path = programFolder() + QStringLiteral("Help/") + fileName;
-    const int result = shellService().openDocument(path);
-    if (result == ShellFileNotFound || result == ShellPathNotFound) {
-        LangTable table(m_app.languageCode(), QStringLiteral("LANG_01.xml"));
-        showMessage(LoadLangString(table, QStringLiteral("gMSG_2"), 1) + path, MB_OK | MB_ICONWARNING);
-    }
+    const QString path = HelpDocumentPath(programFolder(), m_app.languageCode(), fileName);
+    if (!OpenHelpDocumentFile(path))
+        showMessage(MissingHelpText(m_app.languageCode(), QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path),
+                    MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::SelectLanguage(int n) {

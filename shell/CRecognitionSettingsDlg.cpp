@@ -1,6 +1,7 @@
 #include "shell/CRecognitionSettingsDlg.h"
 
 #include "platform/Folders.h"
+#include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellService.h"
@@ -44,12 +45,10 @@ int CRecognitionSettingsDlg::OnPropertyItemClick(int item) {
     if (item == 6) {
         shellService().openUrl(m_webServicePage);
     } else if (item == 5) {
-        const QString path = programFolder() + QStringLiteral("Help/OCR_Help.pdf");
-        const int opened = shellService().openDocument(path);
-        if (opened == ShellFileNotFound || opened == ShellPathNotFound) {
-            LangTable table(m_languageCode, QStringLiteral("LANG_01.xml"));
-            showMessage(LoadLangString(table, QStringLiteral("gMSG_2"), 1) + path, MB_OK | MB_ICONWARNING);
-        }
+        const QString path = HelpDocumentPath(programFolder(), m_languageCode, QStringLiteral("OCR_Help.pdf"));
+        if (!OpenHelpDocumentFile(path))
+            showMessage(MissingHelpText(m_languageCode, QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path),
+                        MB_OK | MB_ICONWARNING);
     }
     return 0;
 }

@@ -231,6 +231,10 @@ void HotkeyTable::SetBinding(const SymbolKey& key, int keyIndex, bool ctrl, bool
 
 QString HotkeyTable::GetKeysText(const SymbolKey& key, bool bare) const {
     LangTable table(app().languageCode(), kHotkeyLanguageFile);
+    return GetKeysText(key, bare, table);
+}
+
+QString HotkeyTable::GetKeysText(const SymbolKey& key, bool bare, LangTable& table) const {
     // The user-symbol key opens its panel; it has no combination of its own.
     if (key.kind == 6 && key.code == 1) return LoadLangString(table, QStringLiteral("gCS_1"), 3);
 

@@ -28,6 +28,8 @@
 namespace toliva {
 
 // The item hot keys of the stored-formula tile sheet, as the table sees them.
+struct LangTable;
+
 class TileHotkeys {
 public:
     virtual ~TileHotkeys() = default;
@@ -93,6 +95,8 @@ public:
     // "Ctrl+Shift+" + key name, joined by two spaces. Unless bare, prefixed by
     // the caption for bound keys, or replaced by the caption for none.
     QString GetKeysText(const SymbolKey&, bool bare) const;
+    // The same with the key names and captions of a given "LANG_05.xml".
+    QString GetKeysText(const SymbolKey&, bool bare, LangTable& table) const;
 
     // Looks the key up with the modifier states of the key event; true when
     // the key was used. A tile-sheet marker entry offers the key to tiles

@@ -15,6 +15,7 @@
 // reply) and parsed without assumptions.
 #pragma once
 
+#include "platform/HelpDocuments.h"
 #include "sheet/editing/Recognition.h"
 
 #include <QByteArray>
@@ -129,7 +130,7 @@ struct RecognitionEndpoints {
     int uploadPort = 6170;
     int pollPort = 6172;
     QString webServiceUrl = QStringLiteral("https://server.simpletex.cn/api/latex_ocr");
-    QString webServicePage = QStringLiteral("https://simpletex.cn/api_doc");
+    QString webServicePage = RecognitionServiceApiPage();
 };
 
 // The client. Holds the server list and the current server for the run.

@@ -10,6 +10,7 @@
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/Folders.h"
+#include "platform/HelpDocuments.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/ShellService.h"
@@ -17,6 +18,7 @@
 #include "tests/common/TestSupport.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
+#include "uikit/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -386,6 +388,40 @@ TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
     EXPECT_EQ(text, QStringLiteral("token-1"));
     ReadRegString(key, QStringLiteral("LocalPath"), text, QString());
     EXPECT_EQ(text, home.path());
+}
+
+TEST_F(PirnelTest, EveryHelpEntryOpensTheShippedDocumentOfTheLanguage) {
+    // The menus' help and the recognition page's two links, as the editor's
+    // recognition page has them: the help of the language and the web
+    // service's page about its programming interface.
+    for (const int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        language = lanSel;
+        const QString code = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+        CPirnelDlg& d = make();
+        shell.documents.clear();
+        shell.urls.clear();
+        menuAnswer = kMenuHelp;
+        d.ShowContextMenu();
+        d.OnTrayNotify();
+        onSettings = [](CDlgGU& dlg) {
+            SendWindowMessage(&dlg, WM_PROPERTY_ITEM_CLICK, 5, 0);
+            SendWindowMessage(&dlg, WM_PROPERTY_ITEM_CLICK, 6, 0);
+            SendWindowMessage(&dlg, WM_PROPERTY_ITEM_CLICK, 4, 0);  // not a link
+        };
+        menuAnswer = kMenuOcr;
+        d.ShowContextMenu();
+        onSettings = nullptr;
+        const QString folder = programFolder() + QStringLiteral("Help/") + code;
+        EXPECT_EQ(shell.documents, (std::vector<QString>{folder + QStringLiteral("/PirnelHelp.pdf"),
+                                                         folder + QStringLiteral("/PirnelHelp.pdf"),
+                                                         folder + QStringLiteral("/OCR_Help.pdf")}));
+        for (const QString& path : shell.documents)
+            EXPECT_TRUE(test::readFile(path).startsWith("%PDF-")) << path.toStdString();
+        EXPECT_EQ(shell.urls, std::vector<QString>{RecognitionServiceApiPage()});
+        EXPECT_TRUE(messages.shown.empty());
+        dlg.reset();
+    }
 }
 
 TEST_F(PirnelTest, ASecondStartBeginsACaptureInTheRunningCopyAndEnds) {

@@ -153,13 +153,36 @@ TEST_F(SembrixDialog, EveryButtonOfEveryFormWritesItsResultInBothLanguages) {
 }
 
 TEST_F(SembrixDialog, HelpOfTheMessageFormOpensTheHelpFileThenCancels) {
-    leaveCommand(QStringLiteral("MSG"), QStringLiteral("2|x"));
-    open();
-    EXPECT_EQ(dlg->CommandName(), QStringLiteral("MSG_2"));
-    click(3);
-    ASSERT_EQ(shell.documents.size(), 1u);
-    EXPECT_EQ(shell.documents[0], GetModuleFolder() + QStringLiteral("Help/Help.pdf"));
-    EXPECT_EQ(stored(QStringLiteral("MSO_00_Value")), QStringLiteral("Cancel"));
+    struct Case {
+        const char* language;
+        int shellResult;  // 0: the shipped file as it is
+        const char* said;
+    };
+    for (const Case c : {Case{"en", 0, nullptr}, Case{"cn", 0, nullptr},
+                         Case{"en", ShellFileNotFound, "The help document cannot be found: "},
+                         Case{"cn", ShellPathNotFound, "找不到帮助文档："}}) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.shellResult));
+        shell.documents.clear();
+        shell.forcedResult = c.shellResult;
+        messages.shown.clear();
+        leaveCommand(QStringLiteral("MSG"), QStringLiteral("2|x"));
+        open(QLatin1String(c.language));
+        EXPECT_EQ(dlg->CommandName(), QStringLiteral("MSG_2"));
+        click(3);
+        const QString path = GetModuleFolder() + QStringLiteral("Help/") + QLatin1String(c.language) + QStringLiteral("/Help.pdf");
+        ASSERT_EQ(shell.documents.size(), 1u);
+        EXPECT_EQ(shell.documents[0], path);
+        // The program ships it, and it is a PDF document.
+        EXPECT_TRUE(test::readFile(path).startsWith("%PDF-"));
+        if (c.said) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, QString::fromUtf8(c.said) + path);
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+        }
+        EXPECT_EQ(stored(QStringLiteral("MSO_00_Value")), QStringLiteral("Cancel"));
+    }
+    shell.forcedResult = 0;
     // The close button opens nothing.
     shell.documents.clear();
     open();

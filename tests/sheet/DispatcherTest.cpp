@@ -781,7 +781,8 @@ TEST_F(DispatcherTest, HelpDocumentsOpenBesideTheProgramAndAMissingOneIsReported
         shell.documents.clear();
         messages.shown.clear();
         sheet->ExecuteCommand(c.code);
-        const QString path = programFolder() + QStringLiteral("Help/") + QString::fromLatin1(c.file);
+        const QString path = programFolder() + QStringLiteral("Help/") + sheet->appContext().languageCode() + u'/' +
+                             QString::fromLatin1(c.file);
         EXPECT_EQ(shell.documents, std::vector<QString>{path});
         if (c.reported) {
             ASSERT_EQ(messages.shown.size(), 1u);

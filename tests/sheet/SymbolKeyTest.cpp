@@ -594,7 +594,7 @@ TEST_F(SymbolKeyTest, ButtonOfAnotherSettingsDialogOpensItsHelpDocument) {
     CDlgGU other(sheet.get());
     SendWindowMessage(sheet.get(), WM_SETTINGS_DIALOG_BUTTON, intptr_t(&other), 0);
     ASSERT_EQ(shell.documents.size(), 1u);
-    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/Help.pdf"))) << shell.documents[0].toStdString();
+    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/en/Help.pdf"))) << shell.documents[0].toStdString();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
               LangText(QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), 1) + shell.documents[0]);
@@ -602,7 +602,7 @@ TEST_F(SymbolKeyTest, ButtonOfAnotherSettingsDialogOpensItsHelpDocument) {
     shell.forcedResult = ShellOpened;
     SendWindowMessage(sheet.get(), WM_SETTINGS_DIALOG_BUTTON, intptr_t(&other), 1);
     ASSERT_EQ(shell.documents.size(), 2u);
-    EXPECT_TRUE(shell.documents[1].endsWith(QStringLiteral("Help/OCR_Help.pdf")));
+    EXPECT_TRUE(shell.documents[1].endsWith(QStringLiteral("Help/en/OCR_Help.pdf")));
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(text(), "");
 }

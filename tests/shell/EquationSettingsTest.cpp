@@ -216,7 +216,7 @@ TEST_F(EquationSettingsTest, HelpOpensTheHelpDocumentOrSaysItIsMissing) {
     shell.forcedResult = ShellOpened;
     dlg.OnHelp();
     ASSERT_EQ(shell.documents.size(), 1u);
-    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/Help.pdf")));
+    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/en/Help.pdf")));
     EXPECT_TRUE(messages.shown.empty());
 
     shell.forcedResult = ShellFileNotFound;

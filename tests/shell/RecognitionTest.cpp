@@ -522,7 +522,7 @@ TEST_F(RecognitionTest, SettingsDialogShowsAndStoresTheValues) {
     setShellService(nullptr);
     EXPECT_EQ(shell.urls, (std::vector<QString>(2, QStringLiteral("https://example.invalid/api"))));
     ASSERT_EQ(shell.documents.size(), 2u);
-    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/OCR_Help.pdf")));
+    EXPECT_TRUE(shell.documents[0].endsWith(QStringLiteral("Help/en/OCR_Help.pdf")));
     ASSERT_EQ(sink.shown.size(), 2u);
     LangTable table(QStringLiteral("en"), QStringLiteral("LANG_01.xml"));
     EXPECT_EQ(sink.shown[0].text, LoadLangString(table, QStringLiteral("gMSG_2"), 1) + shell.documents[0]);

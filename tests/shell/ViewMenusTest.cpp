@@ -607,7 +607,7 @@ TEST_F(ViewMenusTest, HelpDocumentsAndTheProductPage) {
         int kind;
         const char* file;
     };
-    for (const Case c : {Case{0, "Help/Help.pdf"}, Case{2, "Help/OCR_Help.pdf"}, Case{-1, "Help/OCR_Help.pdf"}}) {
+    for (const Case c : {Case{0, "Help.pdf"}, Case{2, "OCR_Help.pdf"}, Case{-1, "OCR_Help.pdf"}}) {
         SCOPED_TRACE(c.kind);
         // Missing: the message names the path.
         shell.forcedResult = ShellFileNotFound;
@@ -615,7 +615,7 @@ TEST_F(ViewMenusTest, HelpDocumentsAndTheProductPage) {
         view().OpenHelpDocument(c.kind);
         ASSERT_FALSE(shell.documents.empty());
         const QString path = shell.documents.back();
-        EXPECT_TRUE(path.endsWith(QLatin1String(c.file))) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(QStringLiteral("Help/") + code() + u'/' + QLatin1String(c.file))) << path.toStdString();
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, notFound + path);
         // Found: opened, nothing said.

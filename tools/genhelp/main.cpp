@@ -2,7 +2,18 @@
 // sources folder becomes "<output>/<language>/<name>.pdf" (A4, the page's
 // text and tables as HTML lays them out).
 //
-//   genhelp --sources data/sources/help --output bin/Help
+//   genhelp --sources data/sources/help --output bin/Help --languages data/Languages
+//
+// A page may hold the line "<!-- default keys -->": it becomes the rows of the
+// editor's default hot keys, one row per key the built-in table binds, with
+// the combinations as the shortcut settings page names them (the key names of
+// "LANG_05.xml" in the page's language) and the key's description from
+// "keys.tsv" beside the language folders ("kind code char<TAB>English<TAB>中文").
+// A default key without a description, or a description of a key that is no
+// longer a default, stops the run: the table follows the program's defaults.
+#include "platform/LangTable.h"
+#include "sheet/editing/HotkeyTable.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,18 +23,112 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using toliva::HotkeyTable;
+using toliva::SymbolKey;
+using KeyId = std::tuple<int, int, int>;
+
+const QString kDefaultKeysMark = QStringLiteral("<!-- default keys -->");
+
+KeyId idOf(const SymbolKey& key) { return {key.kind, key.code, key.ch}; }
+
+// "keys.tsv": the description of each default key in both languages.
+bool readKeyDescriptions(const QString& path, std::map<KeyId, QStringList>* out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    int lineNumber = 0;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const QStringList fields = line.split(u'\t');
+        const QStringList numbers = fields.value(0).split(u' ', Qt::SkipEmptyParts);
+        bool ok[3] = {false, false, false};
+        if (fields.size() != 3 || numbers.size() != 3) {
+            fprintf(stderr, "genhelp: %s:%d: expected \"kind code char<TAB>English<TAB>Chinese\"\n", qPrintable(path),
+                    lineNumber);
+            return false;
+        }
+        const KeyId id{numbers[0].toInt(&ok[0]), numbers[1].toInt(&ok[1]), numbers[2].toInt(&ok[2])};
+        if (!ok[0] || !ok[1] || !ok[2]) {
+            fprintf(stderr, "genhelp: %s:%d: the key is not three numbers\n", qPrintable(path), lineNumber);
+            return false;
+        }
+        (*out)[id] = {fields[1], fields[2]};
+    }
+    return true;
+}
+
+// The rows of the default keys in a language ("en" or "cn"); empty with a
+// message when the descriptions do not match the defaults.
+QString defaultKeyRows(const QString& language, const QString& languagesFolder,
+                       const std::map<KeyId, QStringList>& descriptions, bool* ok) {
+    HotkeyTable table;
+    table.SetDefaults();
+    toliva::LangTable names;
+    toliva::OpenLangTableFile(names, language, languagesFolder + QStringLiteral("/LANG_05.xml"));
+    std::vector<SymbolKey> keys;
+    for (const auto& slot : table.entries)
+        for (const SymbolKey& key : slot)
+            if (!toliva::IsEmptyKey(key) && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    QString rows;
+    std::map<KeyId, QStringList> unused = descriptions;
+    for (const SymbolKey& key : keys) {
+        const auto found = descriptions.find(idOf(key));
+        if (found == descriptions.end()) {
+            fprintf(stderr, "genhelp: the default key %d %d %d has no description in keys.tsv\n", key.kind, key.code,
+                    key.ch);
+            *ok = false;
+            return {};
+        }
+        unused.erase(idOf(key));
+        const QString combination = table.GetKeysText(key, true, names);
+        if (combination.isEmpty()) {
+            fprintf(stderr, "genhelp: no key names for \"%s\" in LANG_05.xml\n", qPrintable(language));
+            *ok = false;
+            return {};
+        }
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
+                    .arg(combination.toHtmlEscaped(),
+                         found->second[language == QLatin1String("cn") ? 1 : 0].toHtmlEscaped());
+    }
+    for (const auto& [id, texts] : unused) {
+        fprintf(stderr, "genhelp: keys.tsv describes %d %d %d, which is not a default key\n", std::get<0>(id),
+                std::get<1>(id), std::get<2>(id));
+        *ok = false;
+        return {};
+    }
+    *ok = true;
+    return rows;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int s = int(args.indexOf(QStringLiteral("--sources"))), o = int(args.indexOf(QStringLiteral("--output")));
-    if (s < 0 || o < 0 || s + 1 >= args.size() || o + 1 >= args.size()) {
-        fprintf(stderr, "usage: genhelp --sources <folder> --output <folder>\n");
+    const int l = int(args.indexOf(QStringLiteral("--languages")));
+    if (s < 0 || o < 0 || l < 0 || s + 1 >= args.size() || o + 1 >= args.size() || l + 1 >= args.size()) {
+        fprintf(stderr, "usage: genhelp --sources <folder> --output <folder> --languages <folder>\n");
         return 2;
     }
     const QDir sources(args[s + 1]);
     const QString output = args[o + 1];
+    const QString languagesFolder = args[l + 1];
+    std::map<KeyId, QStringList> descriptions;
+    const QString keysFile = sources.filePath(QStringLiteral("keys.tsv"));
+    if (!readKeyDescriptions(keysFile, &descriptions)) {
+        fprintf(stderr, "genhelp: cannot read %s\n", qPrintable(keysFile));
+        return 1;
+    }
     int made = 0;
     QDirIterator it(sources.path(), {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -37,9 +142,19 @@ int main(int argc, char** argv) {
         rel.chop(4);
         const QString pdf = output + u'/' + rel + QStringLiteral("pdf");
         QDir().mkpath(QFileInfo(pdf).absolutePath());
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.contains(kDefaultKeysMark)) {
+            bool ok = false;
+            const QString rows = defaultKeyRows(rel.section(u'/', 0, 0), languagesFolder, descriptions, &ok);
+            if (!ok) return 1;
+            text.replace(kDefaultKeysMark, rows);
+        }
         QTextDocument doc;
-        doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-        doc.setHtml(QString::fromUtf8(file.readAll()));
+        // The Chinese pages take their characters from WenQuanYi Micro Hei.
+        QFont font(QStringLiteral("DejaVu Sans"), 10);
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+        doc.setDefaultFont(font);
+        doc.setHtml(text);
         QPdfWriter writer(pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);

@@ -1,0 +1,85 @@
+// The help generator over copies of the help sources: the user guide's table
+// of default keys must describe exactly the hotkey table's defaults, so a
+// changed default stops the build instead of leaving the guide wrong.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace toliva {
+namespace {
+
+struct GenhelpRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+// Copies the help sources into the folder, lets change edit "keys.tsv", and runs genhelp.
+GenhelpRun runOn(const test::ScratchFolder& folder, const std::function<void(QByteArray&)>& change) {
+    const QString sources = folder.file(QStringLiteral("help"));
+    for (const char* language : {"en", "cn"}) {
+        const QString from = QStringLiteral(TOLIVA_HELP_SOURCES "/") + QLatin1String(language);
+        QDir().mkpath(sources + u'/' + QLatin1String(language));
+        for (const QString& name : QDir(from).entryList({QStringLiteral("*.html")}, QDir::Files))
+            QFile::copy(from + u'/' + name, sources + u'/' + QLatin1String(language) + u'/' + name);
+    }
+    QByteArray keys = test::readFile(QStringLiteral(TOLIVA_HELP_SOURCES "/keys.tsv"));
+    change(keys);
+    test::writeFile(sources + QStringLiteral("/keys.tsv"), keys);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(GENHELP_PATH), {QStringLiteral("--sources"), sources, QStringLiteral("--output"),
+                                           folder.file(QStringLiteral("out")), QStringLiteral("--languages"),
+                                           QStringLiteral(TOLIVA_LANGUAGE_FILES)});
+    GenhelpRun run;
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return run;
+    run.exitCode = p.exitCode();
+    run.errors = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+TEST(Genhelp, TheKeyTableFollowsTheHotkeyDefaults) {
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> change;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"as shipped", [](QByteArray&) {}, 0, nullptr},
+        {"a default without a description",
+         [](QByteArray& keys) {
+             const qsizetype at = keys.indexOf("\n3 128 0\t");
+             keys.remove(at + 1, keys.indexOf('\n', at + 1) - at);
+         },
+         1, "the default key 3 128 0 has no description"},
+        {"a description of no default", [](QByteArray& keys) { keys += "3 999 0\tNothing\t无\n"; }, 1,
+         "describes 3 999 0, which is not a default key"},
+        {"a line without both texts", [](QByteArray& keys) { keys += "3 128 0\tFraction\n"; }, 1, "expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchFolder folder;
+        const GenhelpRun run = runOn(folder, c.change);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        if (c.said) {
+            EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
+            continue;
+        }
+        for (const char* file : {"en/Help.pdf", "cn/Help.pdf", "en/OCR_Help.pdf", "cn/OCR_Help.pdf"})
+            EXPECT_TRUE(test::readFile(folder.file(QStringLiteral("out/") + QLatin1String(file))).startsWith("%PDF-"))
+                << file;
+    }
+}
+
+}  // namespace
+}  // namespace toliva
