@@ -718,6 +718,15 @@ void CTolivaView::SetModifiedFlag() {
     if (CTolivaDoc* doc = document()) doc->SetModifiedFlag(true);
 }
 
+bool CTolivaView::IsModified() const {
+    const CTolivaDoc* doc = document();
+    return doc && doc->IsModified();
+}
+
+void CTolivaView::ClearModifiedFlag() {
+    if (CTolivaDoc* doc = document()) doc->SetModifiedFlag(false);
+}
+
 bool CTolivaView::IsEmbedded() const {
     const CTolivaDoc* doc = document();
     return doc && doc->IsEmbedded();

@@ -7,7 +7,10 @@
 #include "panels/CKwTBPanel.h"
 #include "platform/LangTable.h"
 #include "platform/gdiplus/GpTypes.h"
+#include "shell/CEESettingDlg.h"
 #include "shell/CTolivaApp.h"
+#include "shell/CTolivaDoc.h"
+#include "shell/ShellEditDialogs.h"
 #include "shell/CTolivaView.h"
 #include "shell/ShellMoreSymbols.h"
 #include "panels/CDialogMoreSym.h"
@@ -111,6 +114,30 @@ protected:
     std::vector<HotkeyPage> hotkeyPages;
     std::function<int(CDlgGU&)> hotkeyAnswer;
 };
+
+// ---- the equation settings
+
+// The settings opened from the menu and cancelled change nothing: an
+// unmodified document stays unmodified and no undo step is left; a modified
+// one stays modified.
+TEST_F(ViewMenusTest, EquationSettingsCancelledLeaveTheDocumentAsItWas) {
+    int runs = 0;
+    view().editDialogs()->runSettings = [&](CEESettingDlg&) {
+        ++runs;
+        return int(IDCANCEL);
+    };
+    for (bool editedFirst : {false, true}) {
+        SCOPED_TRACE(editedFirst);
+        if (editedFirst) ASSERT_TRUE(sheet().InsertLaTeXText(QStringLiteral("x")));
+        else doc().SetModifiedFlag(false);
+        ASSERT_EQ(doc().IsModified(), editedFirst);
+        const int steps = sheet().undoHistory().undoCount();
+        sheet().ExecuteCommand(CMD_EQ_SETTINGS);
+        EXPECT_EQ(doc().IsModified(), editedFirst);
+        EXPECT_EQ(sheet().undoHistory().undoCount(), steps);
+    }
+    EXPECT_EQ(runs, 2);
+}
 
 // ---- the tool bar's hot-key menu
 
