@@ -497,6 +497,37 @@ TEST_F(SettingsDialogTest, TheDialogShowsTheFieldsOnTheAppSetPages) {
     EXPECT_EQ(fieldValues(settings()), start);
 }
 
+// The main menu's entry names the dialog it opens, in either language.
+TEST_F(SettingsDialogTest, TheMenuEntryNamesTheDialogItOpens) {
+    for (int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        context.lanSel = lanSel;
+        QString entry;
+        sheet().trackMenu = [&](CKwMenu& menu, QPoint) -> unsigned {
+            std::function<void(const CKwMenu&)> find = [&](const CKwMenu& m) {
+                for (QAction* action : m.actions()) {
+                    if (auto* sub = qobject_cast<CKwMenu*>(action->menu())) find(*sub);
+                    else if (const CKwMenu::ItemRecord* r = m.FindRecord(CKwMenu::ActionId(action));
+                             r && CKwMenu::ActionId(action) == unsigned(CMD_APP_SETTINGS))
+                        entry = r->caption;
+                }
+            };
+            find(menu);
+            return unsigned(CMD_APP_SETTINGS);
+        };
+        QString title;
+        settingsAnswer = [&](CDlgGU& dlg) {
+            title = dlg.title;
+            return int(IDCANCEL);
+        };
+        const int runs = settingsRuns;
+        sheet().ShowMainMenu(QPoint(10, 10));
+        EXPECT_EQ(settingsRuns, runs + 1);
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_EQ(entry, title + QStringLiteral("...")) << entry.toStdString();
+    }
+}
+
 TEST_F(SettingsDialogTest, OkAppliesAndCancelKeeps) {
     const auto edit = [](CDlgGU& dlg) {
         dlg.SetItemInt(0, 0, 0xABCDEF);

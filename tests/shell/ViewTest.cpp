@@ -492,6 +492,20 @@ TEST_F(ViewTest, TheOfficeAddinsViewIsTheSheetAlone) {
     view().ShowPromptBar(QStringLiteral("\\a"), 1);
     EXPECT_FALSE(view().IsPromptBarShowingForSheet());
     EXPECT_FALSE(view().OnWheel(QPoint(10, 10), -120));
+
+    // The keys and commands of the windows this run lacks do nothing, and
+    // say nothing.
+    const QString before = text();
+    key(&sheet(), Qt::Key_F7);
+    key(&sheet(), Qt::Key_Tab, Qt::ControlModifier);
+    for (int code : {CMD_TOGGLE_LIBRARY_PANEL, CMD_TEX_TO_EQUATION, CMD_EQUATION_TO_TEX, CMD_TOGGLE_LATEX_MODE}) {
+        SCOPED_TRACE(code);
+        sheet().ExecuteCommand(code);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(view().sidePanel(), nullptr);
+    EXPECT_EQ(view().latexPane(), nullptr);
 }
 
 // Pictures of the main window at two sizes, in both modes and both
