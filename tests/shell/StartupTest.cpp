@@ -10,6 +10,7 @@
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 #include "shell/OfficeLink.h"
+#include "shell/ShellTexts.h"
 #include "shell/document/AfxFile.h"
 #include "shell/recognition/RecognitionClient.h"
 #include "sheet/CKwEESheet.h"
@@ -306,6 +307,38 @@ TEST_F(StartupTest, FileOnTheCommandLine) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains(damaged));
     exit();
+}
+
+// Why a document could not be opened is said in the user's language: a
+// missing file, and a file that is no document.
+TEST_F(StartupTest, WhyAFileDidNotOpenIsSaidInTheUsersLanguage) {
+    const QString damaged = home() + QStringLiteral("damaged.afx");
+    ASSERT_TRUE(writeFile(damaged, "not an equation"));
+    const QString missing = home() + QStringLiteral("missing.afx");
+    struct Case {
+        QString path;
+        int item;  // of "gERR_1"
+    };
+    const Case cases[] = {{missing, 1}, {damaged, 5}};
+    const int shippedLanguage = app().lanSel;
+    for (int lanSel : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(lanSel));
+            // The shipped program's context is the process's own.
+            writeString(kLanguage, QStringLiteral("LanSel"), QString::number(lanSel));
+            app().lanSel = lanSel;
+            messages.shown.clear();
+            EXPECT_FALSE(start({c.path}));
+            ASSERT_EQ(messages.shown.size(), 1u);
+            const QString code = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+            LangTable table(code, QStringLiteral("LANG_07.xml"));
+            const QString reason = LoadLangString(table, QStringLiteral("gERR_1"), c.item);
+            ASSERT_FALSE(reason.isEmpty());
+            EXPECT_EQ(messages.shown[0].text, ShellMessage(code, MsgCannotOpenFile) + c.path + QLatin1Char('\n') + reason);
+            exit();
+        }
+    }
+    app().lanSel = shippedLanguage;
 }
 
 }  // namespace
