@@ -69,12 +69,10 @@ void showNotes(const EqNotes& notes) {
 // ---- the dispatcher
 
 void CKwEESheet::ExecuteCommand(int code) {
-    // What the view, the frame or a side window does: a sheet without a view
-    // tells the user that it is not available yet; a view without the window
-    // the command needs (the office add-in's run has only the sheet) does
-    // nothing.
+    // What the view, the frame or a side window does: without it the user
+    // is told that it is not available yet.
     const auto byHost = [this](bool done) {
-        if (!done && !m_host->HasView()) NotAvailableYet(Unavailable::Command);
+        if (!done) NotAvailableYet(Unavailable::Command);
     };
     switch (code) {
     case CMD_TOGGLE_BOLD: ToggleBold(); return;

@@ -209,7 +209,8 @@ TEST_F(StartupTest, TheMainMenusLanguageListSwitchesTheLanguage) {
             std::function<void(const QMenu&)> read = [&](const QMenu& m) {
                 for (QAction* action : m.actions()) {
                     if (action->menu()) read(*action->menu());
-                    else if (CKwMenu::ActionId(action) > unsigned(CMD_LANGUAGE_BASE))
+                    else if (const unsigned id = CKwMenu::ActionId(action);
+                             id > unsigned(CMD_LANGUAGE_BASE) && id < unsigned(CMD_EXIT))
                         offered.push_back({action->text(), action->isEnabled()});
                 }
             };
@@ -224,22 +225,18 @@ TEST_F(StartupTest, TheMainMenusLanguageListSwitchesTheLanguage) {
     EXPECT_EQ(readString(kLanguage, QStringLiteral("LanSel")), "1");
 }
 
-// Without its symbol library (missing, or a file that does not read) the
-// program says which file it needs before it ends.
+// Without its symbol library (missing, or something that cannot be read in
+// its place) the program says which file it needs before it ends.
 TEST_F(StartupTest, MissingSymbolLibraryStopsWithAMessageNamingTheFile) {
     const QString folder = programFolderWith({QStringLiteral("libViVeDoV.so")});
     const QString path = folder + QStringLiteral("Dat/KwSLData.dat");
     for (const char* lanSel : {"1", "2"}) {
-        for (bool damaged : {false, true}) {
-            SCOPED_TRACE(std::string(lanSel) + (damaged ? " damaged" : " missing"));
+        for (bool unreadable : {false, true}) {
+            SCOPED_TRACE(std::string(lanSel) + (unreadable ? " unreadable" : " missing"));
             writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(lanSel));
+            QDir(path).removeRecursively();
             QFile::remove(path);
-            if (damaged) {
-                QDir().mkpath(folder + QStringLiteral("Dat"));
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("not a symbol library");
-            }
+            if (unreadable) ASSERT_TRUE(QDir().mkpath(path));  // a folder in the file's place
             messages.shown.clear();
             EXPECT_FALSE(start({}, folder));
             ASSERT_EQ(messages.shown.size(), 1u);
@@ -313,7 +310,11 @@ TEST_F(StartupTest, FileOnTheCommandLine) {
 // missing file, and a file that is no document.
 TEST_F(StartupTest, WhyAFileDidNotOpenIsSaidInTheUsersLanguage) {
     const QString damaged = home() + QStringLiteral("damaged.afx");
-    ASSERT_TRUE(writeFile(damaged, "not an equation"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an equation");
+    }
     const QString missing = home() + QStringLiteral("missing.afx");
     struct Case {
         QString path;

@@ -484,8 +484,9 @@ TEST_F(ViewTest, TheOfficeAddinsViewIsTheSheetAlone) {
     EXPECT_EQ(view().promptBar(), nullptr);
     EXPECT_EQ(view().sidePanel(), nullptr);
     EXPECT_EQ(sheet().geometry(), view().rect());
-    EXPECT_FALSE(view().ToggleLaTeXMode());
-    EXPECT_FALSE(view().ToggleLibraryPanel());
+    // The toggles of windows the run lacks are taken and do nothing.
+    EXPECT_TRUE(view().ToggleLaTeXMode());
+    EXPECT_TRUE(view().ToggleLibraryPanel());
     EXPECT_FALSE(view().PasteIntoLaTeXPane());
     view().OnToolbarCommand(CTolivaView::kPaneCopy, 0, QPoint());
     view().OnToolbarCommand(CTolivaView::kSplitStart, 0, QPoint());
@@ -495,7 +496,7 @@ TEST_F(ViewTest, TheOfficeAddinsViewIsTheSheetAlone) {
 
     // The keys and commands of the windows this run lacks do nothing, and
     // say nothing.
-    const QString before = text();
+    const std::string before = text();
     key(&sheet(), Qt::Key_F7);
     key(&sheet(), Qt::Key_Tab, Qt::ControlModifier);
     for (int code : {CMD_TOGGLE_LIBRARY_PANEL, CMD_TEX_TO_EQUATION, CMD_EQUATION_TO_TEX, CMD_TOGGLE_LATEX_MODE}) {

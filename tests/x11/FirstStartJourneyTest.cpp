@@ -187,8 +187,9 @@ protected:
         return {menus.first(), windowRect(menus.first())};
     }
 
-    // Where the menu button lies in the main window.
-    QPoint menuButton{18, kWindowHeight - 60};
+    // Where the menu button lies in the main window: at the left end of the
+    // tool bar, which sits above the symbol strip at the window's bottom.
+    QPoint menuButton{17, kWindowHeight - 209};
     QString programs;
     QProcess editor;
 };
