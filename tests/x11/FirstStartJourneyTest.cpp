@@ -38,7 +38,21 @@ bool xdotool(const QStringList& arguments, QString* out = nullptr) {
 struct WindowBox {
     QString id;
     QRect rect;
+    QImage picture;  // as it showed when it opened
 };
+
+// The share of pixels that differ between two pictures (1 when their sizes
+// differ).
+double differingShare(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size()) return 1.0;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return double(differing) / (qint64(a.width()) * a.height());
+}
+// Menus in the same language look alike (a highlighted row at most differs);
+// menus in two languages differ in most of their text.
+constexpr double kAlike = 0.02, kUnlike = 0.04;
 
 // The window's place and size on the screen (xdotool's shell form).
 QRect windowRect(const QString& id) {
@@ -184,7 +198,8 @@ protected:
         EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         const QStringList menus = waitForWindows(before, 1);
         if (menus.isEmpty()) return {};
-        return {menus.first(), windowRect(menus.first())};
+        const QRect rect = windowRect(menus.first());
+        return {menus.first(), rect, shoot(rect, QStringLiteral("first-start-menu-%1.png").arg(++menusOpened))};
     }
 
     // Where the menu button lies in the main window: at the left end of the
@@ -192,6 +207,7 @@ protected:
     QPoint menuButton{17, kWindowHeight - 209};
     QString programs;
     QProcess editor;
+    int menusOpened = 0;
 };
 
 // The main menu's entries from the top: File, Edit, View, Export, Equation
@@ -236,14 +252,14 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     const QStringList chineseList = waitForWindows(withSwitched, 1);
     ASSERT_EQ(chineseList.size(), 1);
     shoot(switchedMenu.rect.united(windowRect(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
-    // The menu's texts changed language: the menu is no longer as wide.
-    EXPECT_NE(switchedMenu.rect.width(), englishMenu.rect.width());
-    // Back to English: the first entry.
-    keys({QStringLiteral("Up"), QStringLiteral("Return")});
+    // The menu's texts changed language.
+    EXPECT_GT(differingShare(switchedMenu.picture, englishMenu.picture), kUnlike);
+    // Back to English: the first entry, which the opened list selects.
+    keys({QStringLiteral("Return")});
     ASSERT_TRUE(waitForMenusClosed());
     const WindowBox backMenu = openMainMenu(main);
     ASSERT_FALSE(backMenu.id.isEmpty());
-    EXPECT_EQ(backMenu.rect.size(), englishMenu.rect.size());
+    EXPECT_LT(differingShare(backMenu.picture, englishMenu.picture), kAlike);
 
     // Help > Check for updates: the server cannot be reached, and the
     // dialog says so.
@@ -284,8 +300,8 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     const QStringList list = waitForWindows(withChinese, 1);
     ASSERT_EQ(list.size(), 1);
     shoot(chineseMenu.rect.united(windowRect(list.first())), QStringLiteral("first-start-language-menu-cn.png"));
-    EXPECT_EQ(chineseMenu.rect.size(), switchedMenu.rect.size());
-    EXPECT_NE(chineseMenu.rect.width(), englishMenu.rect.width());
+    EXPECT_LT(differingShare(chineseMenu.picture, switchedMenu.picture), kAlike);
+    EXPECT_GT(differingShare(chineseMenu.picture, englishMenu.picture), kUnlike);
     keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
     stop();
 }
