@@ -188,6 +188,18 @@ protected:
         shot.save(test::screenshotFolder() + name);
         return shot;
     }
+    // The main window's picture once it is drawn (not all black).
+    void shootWindow(const QString& id, const QString& name) {
+        const QDeadlineTimer deadline(kPollMs);
+        for (;;) {
+            const QImage shot = shoot(windowRect(id), name);
+            bool drawn = false;
+            for (int y = 0; y < shot.height() && !drawn; y += 4)
+                for (int x = 0; x < shot.width() && !drawn; x += 4) drawn = qGray(shot.pixel(x, y)) > 32;
+            if (drawn || deadline.hasExpired()) return;
+            QThread::msleep(300);
+        }
+    }
     // Opens the main menu with the tool bar's first button (the menu button
     // at the bar's left end, under the sheet) and returns its window.
     WindowBox openMainMenu(const QString& main) {
@@ -224,7 +236,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     start(englishHome.path(), "en_US.UTF-8");
     QString main = waitForMainWindow();
     ASSERT_FALSE(main.isEmpty()) << "the editor's window did not appear";
-    shoot(windowRect(main), QStringLiteral("first-start-window-en.png"));
+    shootWindow(main, QStringLiteral("first-start-window-en.png"));
     // The automatic check that ran at start reached no server and said nothing.
     EXPECT_EQ(windows().size(), 1) << "a window besides the main window appeared at start";
 
@@ -292,7 +304,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     start(chineseHome.path(), "zh_CN.UTF-8");
     main = waitForMainWindow();
     ASSERT_FALSE(main.isEmpty());
-    shoot(windowRect(main), QStringLiteral("first-start-window-cn.png"));
+    shootWindow(main, QStringLiteral("first-start-window-cn.png"));
     const WindowBox chineseMenu = openMainMenu(main);
     ASSERT_FALSE(chineseMenu.id.isEmpty());
     const QStringList withChinese = windows();
