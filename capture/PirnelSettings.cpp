@@ -1,6 +1,7 @@
 #include "capture/PirnelSettings.h"
 
 #include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
 #include "platform/Utilities.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ int HotKeyOfChoice(int choice) {
     return kHotKeyKeyTable[size_t(choice - 1)];
 }
 
-PirnelUiRecord ReadPirnelUiRecord(float dpiScale, float millimetresPerPixel) {
+PirnelUiRecord ReadPirnelUiRecord(float dpiScale, float millimetresPerPixel, const QString& localeName) {
     PirnelUiRecord ui;
     RegKey settings;
     OpenRegKey(kGablenSettingsKey, settings);
@@ -36,9 +37,13 @@ PirnelUiRecord ReadPirnelUiRecord(float dpiScale, float millimetresPerPixel) {
     ui.backColour = uint32_t(colour) & 0xFFFFFFu;
     RegKey language;
     OpenRegKey(kGablenLanguageKey, language);
-    QString lanSel;
-    ReadRegString(language, QStringLiteral("LanSel"), lanSel, QStringLiteral("2"));
-    ui.languageNumber = TextToInt(lanSel);
+    if (RegistryStore::instance().query(kGablenLanguageKey, QStringLiteral("LanSel"))) {
+        QString lanSel;
+        ReadRegString(language, QStringLiteral("LanSel"), lanSel, QStringLiteral("2"));
+        ui.languageNumber = TextToInt(lanSel);
+    } else {
+        ui.languageNumber = LanguageSelectionForLocale(localeName);
+    }
     ui.dpiScale = dpiScale > 0 ? dpiScale : 1.0f;
     ui.mmPerPixelRatio = float(millimetresPerPixel / 0.35260416666666666);
     ui.textSize = int(ui.dpiScale * 25);

@@ -8,6 +8,8 @@
 //                                "GHotKey_Alt", "GHotKey_Ctrl", "GHotKey_Shift", "GHotKey_VK"
 #pragma once
 
+#include "platform/AppContext.h"
+
 #include <QString>
 
 #include <array>
@@ -39,8 +41,11 @@ struct PirnelUiRecord {
     QString languageCode() const { return languageNumber == 2 ? QStringLiteral("cn") : QStringLiteral("en"); }
 };
 
-// Reads the look from the drawing product's keys; the screen's figures are given.
-PirnelUiRecord ReadPirnelUiRecord(float dpiScale, float millimetresPerPixel);
+// Reads the look from the drawing product's keys; the screen's figures are
+// given. Without a stored "LanSel" the language follows the locale (Chinese
+// for a Chinese one, else English); nothing is written.
+PirnelUiRecord ReadPirnelUiRecord(float dpiScale, float millimetresPerPixel,
+                                  const QString& localeName = UserLocaleName());
 
 // Hot-key modifiers as stored and registered.
 enum HotKeyModifier : int { kModAlt = 1, kModCtrl = 2, kModShift = 4 };

@@ -58,6 +58,34 @@ int ReadLanguageSelection(int def) {
     return ParseLanguageSelection(text);
 }
 
+QString UserLocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty()) return value;
+    }
+    return {};
+}
+
+int LanguageSelectionForLocale(const QString& localeName) {
+    // "language[_territory][.codeset][@modifier]"
+    QString language = localeName;
+    for (QChar end : {QLatin1Char('_'), QLatin1Char('.'), QLatin1Char('@')}) language = language.section(end, 0, 0);
+    return language.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+}
+
+void InstallLanguageDefaults(const QString& localeName) {
+    RegKey key;
+    if (!OpenRegKey(kLanguageKey, key)) return;
+    RegistryStore& store = RegistryStore::instance();
+    if (!store.query(kLanguageKey, QStringLiteral("LanSel")))
+        WriteRegString(key, QStringLiteral("LanSel"), QString::number(LanguageSelectionForLocale(localeName)));
+    if (!store.query(kLanguageKey, QStringLiteral("LanNum"))) {
+        WriteRegString(key, QStringLiteral("LanNum"), QStringLiteral("2"));
+        WriteRegString(key, QStringLiteral("Lan1"), QStringLiteral("English"));
+        WriteRegString(key, QStringLiteral("Lan2"), QStringLiteral("中文"));
+    }
+}
+
 AppContext& app() {
     static AppContext context;
     return context;

@@ -95,6 +95,18 @@ int ParseLanguageSelection(const QString& text);
 // reads: a missing key is not created.
 int ReadLanguageSelection(int def);
 
+// The name of the user's locale for messages: LC_ALL, else LC_MESSAGES,
+// else LANG (for example "zh_CN.UTF-8"); empty when none is set.
+QString UserLocaleName();
+// The language number for a store that names none: 2 for a Chinese locale
+// ("zh", "zh_CN.UTF-8", "zh_TW"), 1 for any other.
+int LanguageSelectionForLocale(const QString& localeName);
+// What the installer leaves under "Software\Toliva\Language" on a new
+// user's store: a missing "LanSel" is taken from the locale and stored; a
+// missing "LanNum" lists the two languages ("LanNum" "2", "Lan1" "English",
+// "Lan2" "中文"). Values already present, of whatever type, stay.
+void InstallLanguageDefaults(const QString& localeName);
+
 // The process's application context.
 AppContext& app();
 

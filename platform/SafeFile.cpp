@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "LangTable.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -77,14 +79,48 @@ bool fail(QString* reason, const QString& text) {
     return false;
 }
 
-bool failWithError(QString* reason, int error) {
-    return fail(reason, QString::fromStdString(std::system_category().message(error)));
+bool failWithError(QString* reason, int error) { return fail(reason, FileErrorText(error)); }
+
+// The items of group "gERR_1" in "LANG_07.xml", with the text used when the
+// language file has none.
+enum FileErrorItem { ErrNotFound = 1, ErrNoPermission, ErrDiskFull, ErrReadOnly, ErrDamaged };
+
+QString fileErrorItem(FileErrorItem item) {
+    static const char* const kFallback[] = {
+        "",
+        "The file or folder does not exist.",
+        "You have no permission to use this file or folder.",
+        "There is not enough space on the disk.",
+        "The disk or folder is read-only.",
+        "The file is damaged or is not a Toliva document.",
+    };
+    const QString text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gERR_1"), item);
+    return text.isEmpty() ? QString::fromLatin1(kFallback[item]) : text;
 }
 
 QString tooLarge(qint64 size, qint64 maxBytes) {
     return size >= 0 ? QStringLiteral("the file is %1 bytes, more than the limit of %2 bytes").arg(size).arg(maxBytes)
                      : QStringLiteral("the file is larger than the limit of %1 bytes").arg(maxBytes);
 }
+
+}  // namespace
+
+QString FileErrorText(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return fileErrorItem(ErrNotFound);
+    case EACCES:
+    case EPERM: return fileErrorItem(ErrNoPermission);
+    case ENOSPC:
+    case EDQUOT: return fileErrorItem(ErrDiskFull);
+    case EROFS: return fileErrorItem(ErrReadOnly);
+    default: return QString::fromStdString(std::system_category().message(error));
+    }
+}
+
+QString DamagedFileText() { return fileErrorItem(ErrDamaged); }
+
+namespace {
 
 // The file a write to native replaces: native itself, or the file a symbolic
 // link names. Refuses anything but a regular file or a missing one.

@@ -5,8 +5,9 @@
 // temporary file in the target's folder, checks every write, forces the data
 // to the disk and only then renames the temporary file over the target. A
 // full disk, a file-size limit or an input/output error leaves the old file
-// as it was and reports what happened, with the system's reason ("No space
-// left on device"). Only a regular file is replaced: an existing target that
+// as it was and reports what happened: the common reasons (not found, no
+// permission, disk full, read-only) in the application's language, the
+// system's own text for the rest. Only a regular file is replaced: an existing target that
 // is a device, a FIFO, a folder or a socket is refused ("not a regular file").
 // A symbolic link is followed: the file it names is replaced, the link stays.
 // The new file keeps the old one's permissions.
@@ -35,6 +36,15 @@ namespace toliva {
 // The largest real ones (symbol library, pictures, formula lists) stay far
 // below 1 MiB; the cap only keeps hostile input from taking memory.
 constexpr qint64 kMaxInputFileBytes = qint64(64) << 20;
+
+// The reason for a system error number (errno): a text of the language file
+// "LANG_07.xml" (group "gERR_1") in the application's language for a file or
+// folder that does not exist, a missing permission, a full disk and a
+// read-only disk; the system's text for every other number.
+QString FileErrorText(int error);
+// The reason for a document whose contents cannot be read, in the
+// application's language.
+QString DamagedFileText();
 
 // The name as the system spells it, and back (see above).
 QString DecodeFileName(QByteArrayView native);

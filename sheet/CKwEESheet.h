@@ -509,6 +509,8 @@ private:
 
     WordLists m_words;
     UndoHistory m_undo;
+    // The last whole undo step was taken while the document was unmodified.
+    bool m_unmodifiedBeforeStep = false;
     SheetSelection m_sel;
     VariableCache m_variableCache;  // filled while every line is evaluated
     bool m_calculatingAll = false;

@@ -137,12 +137,17 @@ void CKwEESheet::PushUndo(bool lineOnly) {
         InvalidateLineCache(m_eq, nullptr);
         return;
     }
+    // Whether the document was unchanged before this step: a step dropped as
+    // unchanged leaves it so.
+    m_unmodifiedBeforeStep = !lineOnly && !m_host->IsModified();
     m_host->SetModifiedFlag();
     m_undo.Push(m_eq, lineOnly);
 }
 
 void CKwEESheet::DropUnchangedUndo() {
-    if (m_eq) m_undo.DropUnchanged(m_eq);
+    if (!m_eq || !m_undo.DropUnchanged(m_eq)) return;
+    if (m_unmodifiedBeforeStep) m_host->ClearModifiedFlag();
+    m_unmodifiedBeforeStep = false;
 }
 
 void CKwEESheet::Undo() { restoreFromHistory(false); }
@@ -152,6 +157,7 @@ void CKwEESheet::Redo() { restoreFromHistory(true); }
 void CKwEESheet::restoreFromHistory(bool redo) {
     if (!m_eq || (redo ? m_undo.redoCount() : m_undo.undoCount()) == 0) return;
     m_lastKey = PendingKey{};
+    m_unmodifiedBeforeStep = false;
     StopCaret();
     ClearSelection(false);
     if (redo) m_undo.Redo(m_eq);

@@ -20,6 +20,10 @@ public:
 
     // The document: the equation changed (sets its modified flag).
     virtual void SetModifiedFlag() {}
+    // The document's modified flag, and its clearing when a change turned
+    // out to change nothing.
+    virtual bool IsModified() const { return false; }
+    virtual void ClearModifiedFlag() {}
     // The document is an embedded one (an OLE item in a container).
     virtual bool IsEmbedded() const { return false; }
     // An embedded document: its container's picture is out of date.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kGroup[] = "gDLG_1";
 constexpr int kNewerItem = 5;
+constexpr int kUnreachableItem = 7;
 
 template <typename W>
 W* withId(W* widget, int id) {
@@ -76,7 +77,12 @@ void CDlgCheckUpdate::OnInitDialog() {
     LangTable table(m_app.languageCode(), languageFile);
     static constexpr int kPairs[][2] = {{0, 1}, {kOk, 2}, {kCancel, 3}, {kMessage, 4}, {kAutoCheck, 6}, {-1, -1}};
     SetDialogLangTexts(table, QString::fromLatin1(kGroup), this, kPairs);
-    if (m_bNewer) {
+    if (serverUnreachable) {
+        messageLabel()->setText(QStringLiteral("The update server could not be reached. Check the network "
+                                               "connection and try again later."));
+        static constexpr int kUnreachablePair[][2] = {{kMessage, kUnreachableItem}, {-1, -1}};
+        SetDialogLangTexts(table, QString::fromLatin1(kGroup), this, kUnreachablePair);
+    } else if (m_bNewer) {
         // The fallback stands when the file has no text for a newer build.
         messageLabel()->setText(QStringLiteral("A newer version of Toliva is available."));
         static constexpr int kNewerPair[][2] = {{kMessage, kNewerItem}, {-1, -1}};

@@ -33,6 +33,9 @@ public:
 
     // The language file the texts come from.
     QString languageFile = QStringLiteral("LANG_07.xml");
+    // The check asked for did not reach the server: the message says so
+    // instead of naming a result. Set before the dialog is shown.
+    bool serverUnreachable = false;
     // Runs the prepared dialog in place of the modal loop (tests answer it);
     // returns IDOK or IDCANCEL. Empty: the modal loop.
     std::function<int(CDlgCheckUpdate&)> modalRunner;

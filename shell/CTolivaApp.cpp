@@ -37,8 +37,8 @@ QString withSlash(QString folder) {
     return folder;
 }
 
-// The language of the start-up message: "LanSel" read without writing, since
-// the settings are not loaded yet ("2", Chinese, when it is missing).
+// The language of the start-up message: "LanSel" read without loading the
+// settings ("2", Chinese, when it is there but no text).
 QString startupLanguageCode() {
     return ReadLanguageSelection(2) == 2 ? QStringLiteral("cn") : QStringLiteral("en");
 }
@@ -175,6 +175,9 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     m_settings.loaded = false;
     ReadAddinMode();
     if (!m_bAddinMode) {
+        // A new user's store gets the language of the locale and the list of
+        // languages, as the installer left them.
+        InstallLanguageDefaults(userLocale);
         m_hLaTeXControlLib = loadEditorLibrary ? loadEditorLibrary(m_strProgramFolder)
                                                : LoadSourceEditorLibrary(m_strProgramFolder);
         if (!m_hLaTeXControlLib.loaded) {
@@ -186,8 +189,11 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
         SetAddinModeSettings(m_app, m_settings);
     }
 
-    if (!LoadSymbolLibraryFile(m_symbolLibrary, m_strProgramFolder + QStringLiteral("Dat/KwSLData.dat")))
+    const QString symbolLibraryPath = m_strProgramFolder + QStringLiteral("Dat/KwSLData.dat");
+    if (!LoadSymbolLibraryFile(m_symbolLibrary, symbolLibraryPath)) {
+        showMessage(ShellMessage(m_app.languageCode(), MsgDataFileMissing) + symbolLibraryPath, MB_OK | MB_ICONERROR);
         return false;
+    }
     m_render = std::make_unique<RenderContext>(m_symbolLibrary, FontTextMeasurer());
     m_render->options = m_app.options;
     m_render->resultBackColour = m_app.resultBackColour;

@@ -131,6 +131,9 @@ public:
     // Loads the source-editor control library (empty:
     // LoadSourceEditorLibrary); tests stand in a library that is missing.
     std::function<SourceEditorLibrary(const QString& programFolder)> loadEditorLibrary;
+    // The user's locale, which picks the language of a store that names none
+    // (tests choose it).
+    QString userLocale = UserLocaleName();
     // The recognition client the sheet asks (null: the sheet says it is not
     // available yet). Not owned; set before the view is made. Start-up makes
     // the program's own client when none is set.

@@ -249,7 +249,8 @@ void CTolivaView::resizeEvent(QResizeEvent* event) {
 }
 
 bool CTolivaView::ToggleLibraryPanel() {
-    if (!m_pSidePanel) return false;
+    // The office add-in's run has no side panel: nothing to do.
+    if (!m_pSidePanel) return true;
     AppContext& context = m_app.context();
     const float ratio = m_app.settings().libraryPanelRatio;
     const int clientWidth = width();
@@ -281,7 +282,8 @@ bool CTolivaView::ToggleLibraryPanel() {
 }
 
 bool CTolivaView::ToggleLaTeXMode() {
-    if (!m_pLaTeXPane || !m_sheet) return false;
+    // The office add-in's run has no LaTeX pane: nothing to do.
+    if (!m_pLaTeXPane || !m_sheet) return true;
     AppSettings& settings = m_app.settings();
     if (settings.viewMode == 1) {
         settings.viewMode = 0;
@@ -718,6 +720,15 @@ void CTolivaView::SetModifiedFlag() {
     if (CTolivaDoc* doc = document()) doc->SetModifiedFlag(true);
 }
 
+bool CTolivaView::IsModified() const {
+    const CTolivaDoc* doc = document();
+    return doc && doc->IsModified();
+}
+
+void CTolivaView::ClearModifiedFlag() {
+    if (CTolivaDoc* doc = document()) doc->SetModifiedFlag(false);
+}
+
 bool CTolivaView::IsEmbedded() const {
     const CTolivaDoc* doc = document();
     return doc && doc->IsEmbedded();
@@ -762,7 +773,7 @@ bool CTolivaView::StartProgram(const QString& path, const QStringList& arguments
 int CTolivaView::ViewMode() const { return m_app.settings().viewMode; }
 
 bool CTolivaView::MoveLaTeXText(bool toEquation) {
-    if (!m_pLaTeXPane) return false;
+    if (!m_pLaTeXPane) return true;  // the office add-in's run: no pane, nothing to do
     if (toEquation) m_pLaTeXPane->ApplyToEquation();
     else m_pLaTeXPane->LoadFromEquation();
     return true;

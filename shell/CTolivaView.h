@@ -202,6 +202,8 @@ public:
 
     // ---- SheetHost
     void SetModifiedFlag() override;
+    bool IsModified() const override;
+    void ClearModifiedFlag() override;
     bool IsEmbedded() const override;
     void NotifyEmbeddedChanged() override;
     void SetDragging(bool dragging) override;
@@ -246,8 +248,9 @@ public:
     bool IsUpdateCheckRunning() const { return m_updateChecker.running(); }
     // Whether the last answered check in this view named a newer build.
     bool UpdateNewerFlag() const { return m_bUpdateNewer; }
-    // The update dialog with the newer flag, modal.
-    void ShowUpdateDialog();
+    // The update dialog with the newer flag, modal; unreachable when the
+    // check did not reach the server.
+    void ShowUpdateDialog(bool unreachable = false);
 
     // Puts the clipboard's text into the LaTeX pane (the capture hand-off
     // when recognition inserted nothing); false without a pane.

@@ -26,13 +26,17 @@ void CTolivaView::finishUpdateCheck(const UpdateCheckResult& result) {
         WriteLastUpdateCheckDay(DayNumber(m_app.updateCheck.currentDate()));
         if (result.meaning.newer) m_bUpdateNewer = *result.meaning.newer;
     }
-    if (!result.automatic || (m_bUpdateNewer && m_app.settings().autoCheckUpdate)) ShowUpdateDialog();
+    // The user's own check says when it did not reach the server; an
+    // automatic one that failed stays silent.
+    if (!result.automatic) ShowUpdateDialog(!result.transferred);
+    else if (m_bUpdateNewer && m_app.settings().autoCheckUpdate) ShowUpdateDialog(false);
 }
 
-void CTolivaView::ShowUpdateDialog() {
+void CTolivaView::ShowUpdateDialog(bool unreachable) {
     // No owner: the dialog is application-modal and does not go with a
     // window that closes while it is open.
     CDlgCheckUpdate dialog(m_app.context(), m_app.settings(), m_bUpdateNewer, nullptr);
+    dialog.serverUnreachable = unreachable;
     dialog.modalRunner = m_app.runUpdateDialog;
     dialog.DoModal();
 }

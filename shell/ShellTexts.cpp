@@ -17,6 +17,10 @@ QString ShellMessage(const QString& languageCode, ShellMessageItem item) {
         case MsgCannotSaveFile: text = QStringLiteral("failed to save file : "); break;
         case MsgAskToSave: text = QStringLiteral("Save changes to %1?"); break;
         case MsgCannotOpenLink: text = QStringLiteral("The link for the office add-in cannot be opened: "); break;
+        case MsgDataFileMissing:
+            text = QStringLiteral("A file Toliva needs is missing or cannot be read, so Toliva will close.|"
+                                  "Please reinstall Toliva.|");
+            break;
         }
     }
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));

@@ -13,6 +13,7 @@ enum ShellMessageItem {
     MsgCannotSaveFile = 7,   // followed by the path
     MsgAskToSave = 8,        // %1: the document's title
     MsgCannotOpenLink = 9,   // followed by the reason
+    MsgDataFileMissing = 10,  // followed by the file's path
 };
 
 QString ShellMessage(const QString& languageCode, ShellMessageItem item);

@@ -196,10 +196,12 @@ bool UndoHistory::Push(EqModel* eq, bool lineOnly) {
     return true;
 }
 
-void UndoHistory::DropUnchanged(EqModel* eq) {
-    if (!eq || !recording || m_undo.empty() || m_undo.back().lineIndex >= 0) return;
+bool UndoHistory::DropUnchanged(EqModel* eq) {
+    if (!eq || !recording || m_undo.empty() || m_undo.back().lineIndex >= 0) return false;
     UndoSnapshot now;
-    if (TakeSnapshot(now, eq) && now.data == m_undo.back().data) m_undo.pop_back();
+    if (!TakeSnapshot(now, eq) || now.data != m_undo.back().data) return false;
+    m_undo.pop_back();
+    return true;
 }
 
 bool UndoHistory::Undo(EqModel* eq) {

@@ -61,8 +61,9 @@ public:
     // pending key.
     bool Push(EqModel*, bool lineOnly);
     // After a change that may have done nothing: a whole snapshot equal to
-    // the equation as it is now is dropped. Line snapshots are kept.
-    void DropUnchanged(EqModel*);
+    // the equation as it is now is dropped (true then). Line snapshots are
+    // kept.
+    bool DropUnchanged(EqModel*);
     // False when the stack is empty (nothing is touched). Otherwise the
     // equation now goes to the other stack and the newest snapshot is
     // restored and removed. The caller clears its selection before and after

@@ -183,15 +183,17 @@ std::unique_ptr<EqModel> EquationFromDocumentFile(const QByteArray& fileBytes) {
 bool ReadAfxFile(const QString& path, AfxContent& out, QString* reason) {
     QByteArray fileBytes;
     if (!ReadFileCapped(path, kMaxInputFileBytes, &fileBytes, reason)) return false;
+    // Contents that do not read are told as a damaged file in the user's
+    // language; the details are for the ones who read the code.
     QByteArray archive;
-    if (!ArchiveOfDocumentFile(fileBytes, &archive, reason)) return false;
+    if (!ArchiveOfDocumentFile(fileBytes, &archive, nullptr)) return fail(reason, DamagedFileText());
     fileBytes = QByteArray();
     AfxContent scratch;
     try {
         Archive ar(archive);
         ReadAfxArchive(ar, scratch);
-    } catch (const ArchiveException& e) {
-        return fail(reason, QStringLiteral("the document is damaged (%1)").arg(QString::fromUtf8(e.what())));
+    } catch (const ArchiveException&) {
+        return fail(reason, DamagedFileText());
     } catch (const std::bad_alloc&) {
         return fail(reason, QStringLiteral("not enough memory to read the document"));
     } catch (const std::exception& e) {

@@ -97,10 +97,13 @@ TEST_F(PirnelSettingsTest, HotKeyAndPenSettingsAreWrittenBack) {
 }
 
 TEST_F(PirnelSettingsTest, TheLookComesFromTheDrawingProductsKeys) {
-    PirnelUiRecord ui = ReadPirnelUiRecord(1.5f, 0.35260416666666666f);
+    PirnelUiRecord ui = ReadPirnelUiRecord(1.5f, 0.35260416666666666f, QStringLiteral("zh_CN.UTF-8"));
     EXPECT_FLOAT_EQ(ui.uiSize, 1.0f);
     EXPECT_EQ(ui.backColour, 0xF0F0F0u);
     EXPECT_EQ(ui.languageCode(), QStringLiteral("cn"));
+    // Without a stored language the locale decides; nothing is written.
+    EXPECT_EQ(ReadPirnelUiRecord(1.0f, 0.3f, QStringLiteral("en_US.UTF-8")).languageCode(), QStringLiteral("en"));
+    EXPECT_FALSE(RegistryStore::instance().query(kGablenLanguageKey, QStringLiteral("LanSel")));
     EXPECT_EQ(ui.textSize, 37);
     EXPECT_NEAR(ui.mmPerPixelRatio, 1.0f, 1e-6);
 
@@ -111,7 +114,7 @@ TEST_F(PirnelSettingsTest, TheLookComesFromTheDrawingProductsKeys) {
     RegKey language;
     ASSERT_TRUE(OpenRegKey(kGablenLanguageKey, language));
     WriteRegString(language, QStringLiteral("LanSel"), QStringLiteral("1"));
-    ui = ReadPirnelUiRecord(1.0f, 0.3f);
+    ui = ReadPirnelUiRecord(1.0f, 0.3f, QStringLiteral("zh_CN.UTF-8"));
     EXPECT_FLOAT_EQ(ui.uiSize, 2.0f);
     EXPECT_EQ(ui.backColour, 0x123456u);
     EXPECT_EQ(ui.languageCode(), QStringLiteral("en"));

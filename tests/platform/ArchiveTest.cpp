@@ -167,8 +167,8 @@ TEST(Archive, FileErrorsCarryThePath) {
     } catch (const FileException& e) {
         EXPECT_EQ(e.path(), missing);
         EXPECT_EQ(e.cause(), FileException::CannotOpen);
-        EXPECT_EQ(e.reason(), QStringLiteral("No such file or directory"));
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("cannot open %1: No such file or directory").arg(missing));
+        EXPECT_EQ(e.reason(), QStringLiteral("The file or folder does not exist."));
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("cannot open %1: The file or folder does not exist.").arg(missing));
     }
     const QString unwritable = dir.file("no/such/folder/x.bin");
     Archive out = Archive::openFile(unwritable, Archive::Store);
@@ -178,6 +178,6 @@ TEST(Archive, FileErrorsCarryThePath) {
         FAIL() << "no exception";
     } catch (const FileException& e) {
         EXPECT_EQ(e.cause(), FileException::CannotWrite);
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("cannot write %1: No such file or directory").arg(unwritable));
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("cannot write %1: The file or folder does not exist.").arg(unwritable));
     }
 }

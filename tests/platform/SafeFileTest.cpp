@@ -152,7 +152,7 @@ TEST(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
         {dir.file(QStringLiteral("folder")), "not a regular file"},
         {dir.file(QStringLiteral("dangling")), "not a regular file"},
         {QString(), "no file name"},
-        {dir.file(QStringLiteral("no/such/folder/x")), "No such file or directory"},
+        {dir.file(QStringLiteral("no/such/folder/x")), "The file or folder does not exist."},
     };
     for (const Case& c : cases) {
         QString reason;
@@ -192,7 +192,7 @@ TEST(SafeFile, ReadingIsCapped) {
     QByteArray bytes;
     QString reason;
     EXPECT_FALSE(ReadFileCapped(dir.file(QStringLiteral("missing")), 10, &bytes, &reason));
-    EXPECT_EQ(reason, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(reason, QStringLiteral("The file or folder does not exist."));
 
     // The archive's load keeps to the input cap and says so.
     {

@@ -10,9 +10,12 @@
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 #include "shell/OfficeLink.h"
+#include "shell/ShellTexts.h"
 #include "shell/document/AfxFile.h"
 #include "shell/recognition/RecognitionClient.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/editing/CommandCodes.h"
+#include "uikit/CKwMenu.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -140,14 +143,22 @@ TEST_F(StartupTest, MissingEditorLibraryStopsWithTheStoredLanguagesMessage) {
     const QString folder = programFolderWith({QStringLiteral("Dat/KwSLData.dat")});
     struct Case {
         const char* lanSel;  // nullptr: missing
+        const char* locale;
         const char* code;
     };
-    for (const Case c : {Case{"1", "en"}, Case{"2", "cn"}, Case{nullptr, "cn"}}) {
-        SCOPED_TRACE(c.code);
+    const Case cases[] = {{"1", "zh_CN.UTF-8", "en"},
+                          {"2", "en_US.UTF-8", "cn"},
+                          {nullptr, "zh_CN.UTF-8", "cn"},
+                          {nullptr, "en_US.UTF-8", "en"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.locale);
         RegistryStore::instance().deleteKey(kLanguage);
         if (c.lanSel) writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(c.lanSel));
         messages.shown.clear();
-        EXPECT_FALSE(start({}, folder, false));
+        EXPECT_FALSE(startProgram({}, [&](CTolivaApp& program) {
+            program.loadEditorLibrary = [](const QString&) { return SourceEditorLibrary{}; };
+            program.userLocale = QString::fromLatin1(c.locale);
+        }, folder));
         ASSERT_EQ(messages.shown.size(), 1u);
         LangTable table(QString::fromLatin1(c.code), QStringLiteral("LANG_07.xml"));
         QString expected = LoadLangString(table, QStringLiteral("gMSG_1"), 1);
@@ -159,12 +170,86 @@ TEST_F(StartupTest, MissingEditorLibraryStopsWithTheStoredLanguagesMessage) {
     }
 }
 
-TEST_F(StartupTest, MissingSymbolLibraryStopsWithoutAMessage) {
+// A new user's first start: the locale picks the language, which is stored
+// with the list of languages the main menu offers; the list switches the
+// running program's language. Values a store already holds stay.
+TEST_F(StartupTest, AFreshStoreTakesTheLocalesLanguageAndListsBoth) {
+    struct Case {
+        const char* locale;
+        const char* storedBefore;  // "LanSel" before the start; nullptr: missing
+        int lanSel;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", nullptr, 1}, {"zh_CN.UTF-8", nullptr, 2}, {"zh_TW", nullptr, 2}, {"C.UTF-8", nullptr, 1},
+        {"", nullptr, 1},            {"zh_CN.UTF-8", "1", 1},    {"en_US.UTF-8", "02", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.storedBefore ? c.storedBefore : "(missing)"));
+        RegistryStore::instance().deleteKey(kLanguage);
+        if (c.storedBefore) writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(c.storedBefore));
+        ASSERT_TRUE(startProgram({}, [&](CTolivaApp& program) { program.userLocale = QString::fromLatin1(c.locale); }));
+        EXPECT_EQ(context.lanSel, c.lanSel);
+        EXPECT_EQ(readString(kLanguage, QStringLiteral("LanSel")),
+                  c.storedBefore ? QString::fromLatin1(c.storedBefore) : QString::number(c.lanSel));
+        EXPECT_EQ(readString(kLanguage, QStringLiteral("LanNum")), "2");
+        EXPECT_EQ(readString(kLanguage, QStringLiteral("Lan1")), "English");
+        EXPECT_EQ(readString(kLanguage, QStringLiteral("Lan2")), "中文");
+        stopProgram();
+    }
+}
+
+TEST_F(StartupTest, TheMainMenusLanguageListSwitchesTheLanguage) {
+    RegistryStore::instance().deleteKey(kLanguage);
+    ASSERT_TRUE(startProgram({}, [](CTolivaApp& program) { program.userLocale = QStringLiteral("en_US.UTF-8"); }));
+    ASSERT_EQ(context.lanSel, 1);
+    for (int chosen : {2, 1}) {
+        SCOPED_TRACE(chosen);
+        std::vector<std::pair<QString, bool>> offered;  // the list's names and whether each is enabled
+        sheet().trackMenu = [&](CKwMenu& menu, QPoint) -> unsigned {
+            std::function<void(const QMenu&)> read = [&](const QMenu& m) {
+                for (QAction* action : m.actions()) {
+                    if (action->menu()) read(*action->menu());
+                    else if (const unsigned id = CKwMenu::ActionId(action);
+                             id > unsigned(CMD_LANGUAGE_BASE) && id < unsigned(CMD_EXIT))
+                        offered.push_back({action->text(), action->isEnabled()});
+                }
+            };
+            read(menu);
+            return unsigned(CMD_LANGUAGE_BASE + chosen);
+        };
+        sheet().ShowMainMenu(QPoint(10, 10));
+        EXPECT_EQ(offered, (std::vector<std::pair<QString, bool>>{{"English", true}, {"中文", true}}));
+        EXPECT_EQ(context.lanSel, chosen);
+    }
+    stopProgram();
+    EXPECT_EQ(readString(kLanguage, QStringLiteral("LanSel")), "1");
+}
+
+// Without its symbol library (missing, or something that cannot be read in
+// its place) the program says which file it needs before it ends.
+TEST_F(StartupTest, MissingSymbolLibraryStopsWithAMessageNamingTheFile) {
     const QString folder = programFolderWith({QStringLiteral("libViVeDoV.so")});
-    EXPECT_FALSE(start({}, folder));
-    EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(theApp->frame(), nullptr);
-    exit();
+    const QString path = folder + QStringLiteral("Dat/KwSLData.dat");
+    for (const char* lanSel : {"1", "2"}) {
+        for (bool unreadable : {false, true}) {
+            SCOPED_TRACE(std::string(lanSel) + (unreadable ? " unreadable" : " missing"));
+            writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(lanSel));
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            if (unreadable) ASSERT_TRUE(QDir().mkpath(path));  // a folder in the file's place
+            messages.shown.clear();
+            EXPECT_FALSE(start({}, folder));
+            ASSERT_EQ(messages.shown.size(), 1u);
+            const QString code = QString::fromLatin1(lanSel) == QLatin1String("2") ? QStringLiteral("cn") : QStringLiteral("en");
+            LangTable table(code, QStringLiteral("LANG_07.xml"));
+            QString expected = LoadLangString(table, QStringLiteral("gMSG_1"), 10);
+            ASSERT_FALSE(expected.isEmpty());
+            expected.replace(QLatin1Char('|'), QLatin1Char('\n'));
+            EXPECT_EQ(messages.shown[0].text, expected + path);
+            EXPECT_EQ(theApp->frame(), nullptr);
+            exit();
+        }
+    }
 }
 
 TEST_F(StartupTest, EmbeddedStartShowsNoWindowAndListens) {
@@ -219,6 +304,42 @@ TEST_F(StartupTest, FileOnTheCommandLine) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains(damaged));
     exit();
+}
+
+// Why a document could not be opened is said in the user's language: a
+// missing file, and a file that is no document.
+TEST_F(StartupTest, WhyAFileDidNotOpenIsSaidInTheUsersLanguage) {
+    const QString damaged = home() + QStringLiteral("damaged.afx");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an equation");
+    }
+    const QString missing = home() + QStringLiteral("missing.afx");
+    struct Case {
+        QString path;
+        int item;  // of "gERR_1"
+    };
+    const Case cases[] = {{missing, 1}, {damaged, 5}};
+    const int shippedLanguage = app().lanSel;
+    for (int lanSel : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(lanSel));
+            // The shipped program's context is the process's own.
+            writeString(kLanguage, QStringLiteral("LanSel"), QString::number(lanSel));
+            app().lanSel = lanSel;
+            messages.shown.clear();
+            EXPECT_FALSE(start({c.path}));
+            ASSERT_EQ(messages.shown.size(), 1u);
+            const QString code = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+            LangTable table(code, QStringLiteral("LANG_07.xml"));
+            const QString reason = LoadLangString(table, QStringLiteral("gERR_1"), c.item);
+            ASSERT_FALSE(reason.isEmpty());
+            EXPECT_EQ(messages.shown[0].text, ShellMessage(code, MsgCannotOpenFile) + c.path + QLatin1Char('\n') + reason);
+            exit();
+        }
+    }
+    app().lanSel = shippedLanguage;
 }
 
 }  // namespace

@@ -331,6 +331,7 @@ protected:
     struct Shown {
         bool newer;
         bool onGuiThread;
+        bool unreachable;
     };
 
     // Starts the program with the day and the dialog's stand-in; the check
@@ -339,7 +340,7 @@ protected:
         return startProgram({}, [this, host](CTolivaApp& app) {
             app.updateCheck = loopbackConfig(host);
             app.runUpdateDialog = [this](CDlgCheckUpdate& dialog) {
-                shown.push_back({dialog.newer(), QThread::currentThread() == qApp->thread()});
+                shown.push_back({dialog.newer(), QThread::currentThread() == qApp->thread(), dialog.serverUnreachable});
                 return int(IDCANCEL);
             };
         });
@@ -405,7 +406,7 @@ TEST_F(UpdateProgramTest, AutomaticCheckHonoursTheNoticeSwitch) {
 
 // Manual checks one after another: each shows the dialog (on the GUI
 // thread) with the flag as the replies leave it; a failed transfer stores
-// nothing and shows the previous flag.
+// nothing, keeps the flag and says the server could not be reached.
 TEST_F(UpdateProgramTest, ManualChecksKeepTheNewerFlagAsRepliesSay) {
     ScopedNetworkService scoped(&service);
     storeDay(DayNumber(kToday));  // no automatic check
@@ -438,6 +439,7 @@ TEST_F(UpdateProgramTest, ManualChecksKeepTheNewerFlagAsRepliesSay) {
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].newer, s.newer);
         EXPECT_TRUE(shown[0].onGuiThread);
+        EXPECT_EQ(shown[0].unreachable, !s.ok);
     }
     // The manual address carries no identification.
     EXPECT_EQ(service.urls().back(), loopbackConfig("127.0.0.44").url(false));
@@ -493,18 +495,23 @@ TEST_F(UpdateDialogTest, TextsByLanguageAndNewerFlag) {
     struct Case {
         int lanSel;
         bool newer;
+        bool unreachable;
         const char* title;
         const char* message;
         const char* ok;
         const char* check;
     };
     const Case cases[] = {
-        {1, false, "Check for updates", "No newer version of Toliva was found.", "Visit the web site",
+        {1, false, false, "Check for updates", "No newer version of Toliva was found.", "Visit the web site",
          "Tell me when a newer version is available"},
-        {1, true, "Check for updates", "A newer version of Toliva is available.", "Visit the web site",
+        {1, true, false, "Check for updates", "A newer version of Toliva is available.", "Visit the web site",
          "Tell me when a newer version is available"},
-        {2, false, "检查更新", "未发现 Toliva 的新版本。", "访问网站", "有新版本时通知我"},
-        {2, true, "检查更新", "Toliva 有新版本可用。", "访问网站", "有新版本时通知我"},
+        {1, true, true, "Check for updates",
+         "The update server could not be reached. Check the network connection and try again later.",
+         "Visit the web site", "Tell me when a newer version is available"},
+        {2, false, false, "检查更新", "未发现 Toliva 的新版本。", "访问网站", "有新版本时通知我"},
+        {2, true, false, "检查更新", "Toliva 有新版本可用。", "访问网站", "有新版本时通知我"},
+        {2, false, true, "检查更新", "无法连接更新服务器。请检查网络连接，稍后再试。", "访问网站", "有新版本时通知我"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -512,6 +519,7 @@ TEST_F(UpdateDialogTest, TextsByLanguageAndNewerFlag) {
         app.lanSel = c.lanSel;
         AppSettings settings;
         CDlgCheckUpdate dialog(app, settings, c.newer);
+        dialog.serverUnreachable = c.unreachable;
         dialog.OnInitDialog();
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(dialog.messageLabel()->text(), QString::fromUtf8(c.message));
@@ -522,7 +530,10 @@ TEST_F(UpdateDialogTest, TextsByLanguageAndNewerFlag) {
         const QString folder = screenshotFolder();
         QDir().mkpath(folder);
         dialog.grab().save(QDir(folder).filePath(
-            QStringLiteral("update_%1_%2.png").arg(app.languageCode(), c.newer ? QStringLiteral("newer") : QStringLiteral("same"))));
+            QStringLiteral("update_%1_%2.png")
+                .arg(app.languageCode(), c.unreachable ? QStringLiteral("unreachable")
+                                         : c.newer     ? QStringLiteral("newer")
+                                                       : QStringLiteral("same"))));
     }
 }
 

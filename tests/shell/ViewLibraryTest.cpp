@@ -146,6 +146,21 @@ TEST_F(ViewLibraryTest, APageFormulaBecomesATileWithAHotKeyInBothLanguages) {
     }
 }
 
+// Before any page was opened, the panel names the page it opens first by
+// that page's title path in the shipped books, in either language.
+TEST_F(ViewLibraryTest, TheFirstPagesNameIsItsTitlePath) {
+    for (int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        RegistryStore::instance().deleteValue(kAppSettingsKey, QStringLiteral("CTSLastBookName"));
+        start(lanSel);
+        const CKwTBT* node = panel()->EnsureBookList()->FindPageByFile(kPage);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->titlePath.isEmpty());
+        EXPECT_EQ(theApp->settings().lastBookName, node->titlePath);
+        stopProgram();
+    }
+}
+
 TEST_F(ViewLibraryTest, HistoryTilesAndThePageSurviveARestart) {
     start();
     CKwTBT* node = panel()->EnsureBookList()->FindPageByFile(kPage);

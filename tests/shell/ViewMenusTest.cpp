@@ -7,7 +7,10 @@
 #include "panels/CKwTBPanel.h"
 #include "platform/LangTable.h"
 #include "platform/gdiplus/GpTypes.h"
+#include "shell/CEESettingDlg.h"
 #include "shell/CTolivaApp.h"
+#include "shell/CTolivaDoc.h"
+#include "shell/ShellEditDialogs.h"
 #include "shell/CTolivaView.h"
 #include "shell/ShellMoreSymbols.h"
 #include "panels/CDialogMoreSym.h"
@@ -111,6 +114,30 @@ protected:
     std::vector<HotkeyPage> hotkeyPages;
     std::function<int(CDlgGU&)> hotkeyAnswer;
 };
+
+// ---- the equation settings
+
+// The settings opened from the menu and cancelled change nothing: an
+// unmodified document stays unmodified and no undo step is left; a modified
+// one stays modified.
+TEST_F(ViewMenusTest, EquationSettingsCancelledLeaveTheDocumentAsItWas) {
+    int runs = 0;
+    view().editDialogs()->runSettings = [&](CEESettingDlg&) {
+        ++runs;
+        return int(IDCANCEL);
+    };
+    for (bool editedFirst : {false, true}) {
+        SCOPED_TRACE(editedFirst);
+        if (editedFirst) ASSERT_TRUE(sheet().InsertLaTeXText(QStringLiteral("x")));
+        else doc().SetModifiedFlag(false);
+        ASSERT_EQ(doc().IsModified(), editedFirst);
+        const int steps = sheet().undoHistory().undoCount();
+        sheet().ExecuteCommand(CMD_EQ_SETTINGS);
+        EXPECT_EQ(doc().IsModified(), editedFirst);
+        EXPECT_EQ(sheet().undoHistory().undoCount(), steps);
+    }
+    EXPECT_EQ(runs, 2);
+}
 
 // ---- the tool bar's hot-key menu
 
@@ -468,6 +495,37 @@ TEST_F(SettingsDialogTest, TheDialogShowsTheFieldsOnTheAppSetPages) {
     EXPECT_EQ(settingsRuns, 1);
     EXPECT_EQ(view().settingsDialog(), nullptr);
     EXPECT_EQ(fieldValues(settings()), start);
+}
+
+// The main menu's entry names the dialog it opens, in either language.
+TEST_F(SettingsDialogTest, TheMenuEntryNamesTheDialogItOpens) {
+    for (int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        context.lanSel = lanSel;
+        QString entry;
+        sheet().trackMenu = [&](CKwMenu& menu, QPoint) -> unsigned {
+            std::function<void(const CKwMenu&)> find = [&](const CKwMenu& m) {
+                for (QAction* action : m.actions()) {
+                    if (auto* sub = qobject_cast<CKwMenu*>(action->menu())) find(*sub);
+                    else if (const CKwMenu::ItemRecord* r = m.FindRecord(CKwMenu::ActionId(action));
+                             r && CKwMenu::ActionId(action) == unsigned(CMD_APP_SETTINGS))
+                        entry = r->caption;
+                }
+            };
+            find(menu);
+            return unsigned(CMD_APP_SETTINGS);
+        };
+        QString title;
+        settingsAnswer = [&](CDlgGU& dlg) {
+            title = dlg.title;
+            return int(IDCANCEL);
+        };
+        const int runs = settingsRuns;
+        sheet().ShowMainMenu(QPoint(10, 10));
+        EXPECT_EQ(settingsRuns, runs + 1);
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_EQ(entry, title + QStringLiteral("...")) << entry.toStdString();
+    }
 }
 
 TEST_F(SettingsDialogTest, OkAppliesAndCancelKeeps) {

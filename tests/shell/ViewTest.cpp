@@ -484,14 +484,29 @@ TEST_F(ViewTest, TheOfficeAddinsViewIsTheSheetAlone) {
     EXPECT_EQ(view().promptBar(), nullptr);
     EXPECT_EQ(view().sidePanel(), nullptr);
     EXPECT_EQ(sheet().geometry(), view().rect());
-    EXPECT_FALSE(view().ToggleLaTeXMode());
-    EXPECT_FALSE(view().ToggleLibraryPanel());
+    // The toggles of windows the run lacks are taken and do nothing.
+    EXPECT_TRUE(view().ToggleLaTeXMode());
+    EXPECT_TRUE(view().ToggleLibraryPanel());
     EXPECT_FALSE(view().PasteIntoLaTeXPane());
     view().OnToolbarCommand(CTolivaView::kPaneCopy, 0, QPoint());
     view().OnToolbarCommand(CTolivaView::kSplitStart, 0, QPoint());
     view().ShowPromptBar(QStringLiteral("\\a"), 1);
     EXPECT_FALSE(view().IsPromptBarShowingForSheet());
     EXPECT_FALSE(view().OnWheel(QPoint(10, 10), -120));
+
+    // The keys and commands of the windows this run lacks do nothing, and
+    // say nothing.
+    const std::string before = text();
+    key(&sheet(), Qt::Key_F7);
+    key(&sheet(), Qt::Key_Tab, Qt::ControlModifier);
+    for (int code : {CMD_TOGGLE_LIBRARY_PANEL, CMD_TEX_TO_EQUATION, CMD_EQUATION_TO_TEX, CMD_TOGGLE_LATEX_MODE}) {
+        SCOPED_TRACE(code);
+        sheet().ExecuteCommand(code);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(view().sidePanel(), nullptr);
+    EXPECT_EQ(view().latexPane(), nullptr);
 }
 
 // Pictures of the main window at two sizes, in both modes and both

@@ -1,0 +1,330 @@
+// A new user's first start of the editor on an X server: a fresh home
+// folder and the locale's language (LANG=en_US.UTF-8, then zh_CN.UTF-8), the
+// main menu opened with the mouse and walked with the keyboard through real
+// X events (xdotool), the language list used to switch the running program,
+// and Help > Check for updates asked of a server that does not answer. The
+// program runs from its own copy of the build's program folder. Pictures of
+// the menus and the update dialog are left in screenshots/ to be looked at.
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace toliva {
+namespace {
+
+// Runs xdotool; false when it failed. Its standard output goes to *out.
+bool xdotool(const QStringList& arguments, QString* out = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+struct WindowBox {
+    QString id;
+    QRect rect;
+    QImage picture;  // as it showed when it opened
+};
+
+// The share of pixels that differ between two pictures (1 when their sizes
+// differ).
+double differingShare(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size()) return 1.0;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return double(differing) / (qint64(a.width()) * a.height());
+}
+// Menus in the same language look alike (a highlighted row at most differs);
+// menus in two languages differ in most of their text.
+constexpr double kAlike = 0.02, kUnlike = 0.04;
+
+// The window's place and size on the screen (xdotool's shell form).
+QRect windowRect(const QString& id) {
+    QString out;
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out)) return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString name = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("X")) x = value.toInt();
+        if (name == QLatin1String("Y")) y = value.toInt();
+        if (name == QLatin1String("WIDTH")) w = value.toInt();
+        if (name == QLatin1String("HEIGHT")) h = value.toInt();
+    }
+    return QRect(x, y, w, h);
+}
+
+// The main window's size while the journey runs.
+constexpr int kWindowWidth = 1000, kWindowHeight = 620;
+// Polls are bounded generously; a slow machine only waits longer.
+constexpr int kPollMs = 120000;
+
+class FirstStartJourney : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
+        // The program runs from a copy of the build's program folder.
+        programs = QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/first-start-%1").arg(QCoreApplication::applicationPid());
+        QDir(programs).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(programs));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), QStringLiteral(TOLIVA_BINARY_DIR "/bin/."),
+                                                          programs + QLatin1Char('/')}),
+                  0);
+        // The update check asks 127.0.0.1 on its port, where nothing may listen.
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), 3310);
+        ASSERT_FALSE(probe.waitForConnected(3000)) << "something listens on 127.0.0.1:3310";
+    }
+    void TearDown() override {
+        stop();
+        if (!programs.isEmpty()) QDir(programs).removeRecursively();
+    }
+    void stop() {
+        if (editor.state() != QProcess::NotRunning) {
+            editor.kill();
+            editor.waitForFinished(30000);
+        }
+    }
+
+    // Starts the copied program on a fresh home folder in the locale.
+    void start(const QString& home, const char* locale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLIVA_HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        test::KeepUpdateCheckLocal(env);
+        editor.setProcessEnvironment(env);
+        editor.setProcessChannelMode(QProcess::ForwardedChannels);
+        editor.start(programs + QStringLiteral("/toliva"), {});
+        ASSERT_TRUE(editor.waitForStarted(30000));
+    }
+
+    // The program's visible windows.
+    QStringList windows() {
+        QString found;
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(editor.processId())},
+                &found);
+        return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    }
+    // Waits until the program shows count windows (or count more than
+    // `besides`); the ones not in besides.
+    QStringList waitForWindows(const QStringList& besides, int count) {
+        const QDeadlineTimer deadline(kPollMs);
+        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
+            QStringList fresh;
+            for (const QString& id : windows())
+                if (!besides.contains(id)) fresh << id;
+            if (fresh.size() >= count) {
+                QThread::msleep(400);  // drawn
+                return fresh;
+            }
+            QThread::msleep(200);
+        }
+        return {};
+    }
+    // Waits until only the main window shows.
+    bool waitForMenusClosed() {
+        const QDeadlineTimer deadline(kPollMs);
+        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
+            if (windows().size() == 1) {
+                QThread::msleep(400);
+                return true;
+            }
+            QThread::msleep(200);
+        }
+        return false;
+    }
+    // The main window (named "Toliva ..."), placed and sized for the journey.
+    QString waitForMainWindow() {
+        const QDeadlineTimer deadline(kPollMs);
+        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
+                    &found);
+            const QString id = found.section(QLatin1Char('\n'), 0, 0);
+            if (!id.isEmpty()) {
+                xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("0"),
+                         QStringLiteral("0")});
+                xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QString::number(kWindowWidth),
+                         QString::number(kWindowHeight)});
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+                QThread::msleep(800);
+                return id;
+            }
+            QThread::msleep(200);
+        }
+        return {};
+    }
+    void keys(const QStringList& names) {
+        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + names));
+        QThread::msleep(400);
+    }
+    // A picture of the screen's part, saved beside the tests.
+    QImage shoot(const QRect& rect, const QString& name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return {};
+        const QImage shot = screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+        shot.save(test::screenshotFolder() + name);
+        return shot;
+    }
+    // The main window's picture once it is drawn (not all black).
+    void shootWindow(const QString& id, const QString& name) {
+        const QDeadlineTimer deadline(kPollMs);
+        for (;;) {
+            const QImage shot = shoot(windowRect(id), name);
+            bool drawn = false;
+            for (int y = 0; y < shot.height() && !drawn; y += 4)
+                for (int x = 0; x < shot.width() && !drawn; x += 4) drawn = qGray(shot.pixel(x, y)) > 32;
+            if (drawn || deadline.hasExpired()) return;
+            QThread::msleep(300);
+        }
+    }
+    // Opens the main menu with the tool bar's first button (the menu button
+    // at the bar's left end, under the sheet) and returns its window.
+    WindowBox openMainMenu(const QString& main) {
+        const QRect frame = windowRect(main);
+        const QStringList before = windows();
+        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                             QString::number(frame.x() + menuButton.x()), QString::number(frame.y() + menuButton.y())}));
+        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        const QStringList menus = waitForWindows(before, 1);
+        if (menus.isEmpty()) return {};
+        const QRect rect = windowRect(menus.first());
+        return {menus.first(), rect, shoot(rect, QStringLiteral("first-start-menu-%1.png").arg(++menusOpened))};
+    }
+
+    // Where the menu button lies in the main window: at the left end of the
+    // tool bar, which sits above the symbol strip at the window's bottom.
+    QPoint menuButton{17, kWindowHeight - 209};
+    QString programs;
+    QProcess editor;
+    int menusOpened = 0;
+};
+
+// The main menu's entries from the top: File, Edit, View, Export, Equation
+// settings, Interface settings, the language list, the library panel, Help.
+constexpr int kLanguageListDowns = 7;
+constexpr int kHelpDowns = 9;
+// Help's entries: About, Help, Recognition help, the web site, Check for updates.
+constexpr int kCheckForUpdateDowns = 4;
+
+TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdateServer) {
+    // English: the locale's language on a fresh home.
+    QTemporaryDir englishHome;
+    ASSERT_TRUE(englishHome.isValid());
+    start(englishHome.path(), "en_US.UTF-8");
+    QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << "the editor's window did not appear";
+    shootWindow(main, QStringLiteral("first-start-window-en.png"));
+    // The automatic check that ran at start reached no server and said nothing.
+    EXPECT_EQ(windows().size(), 1) << "a window besides the main window appeared at start";
+
+    const WindowBox englishMenu = openMainMenu(main);
+    ASSERT_FALSE(englishMenu.id.isEmpty()) << "the main menu did not open";
+    // The language list opens (a greyed entry would not) and lists two.
+    const QStringList withMenu = windows();
+    keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
+    const QStringList languageList = waitForWindows(withMenu, 1);
+    ASSERT_EQ(languageList.size(), 1) << "the language list did not open";
+    const QRect listRect = windowRect(languageList.first());
+    shoot(englishMenu.rect.united(listRect), QStringLiteral("first-start-language-menu-en.png"));
+    // Two entries: the list is as high as two of the main menu's ten rows
+    // and its margins, far less than three.
+    const int row = englishMenu.rect.height() / 11;
+    EXPECT_LT(listRect.height(), 3 * row) << listRect.height() << " " << englishMenu.rect.height();
+
+    // 中文, the second entry, switches the running program.
+    keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitForMenusClosed()) << "the menus stayed open after the choice";
+    const WindowBox switchedMenu = openMainMenu(main);
+    ASSERT_FALSE(switchedMenu.id.isEmpty());
+    const QStringList withSwitched = windows();
+    keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
+    const QStringList chineseList = waitForWindows(withSwitched, 1);
+    ASSERT_EQ(chineseList.size(), 1);
+    shoot(switchedMenu.rect.united(windowRect(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
+    // The menu's texts changed language.
+    EXPECT_GT(differingShare(switchedMenu.picture, englishMenu.picture), kUnlike);
+    // Back to English: the first entry, which the opened list selects.
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(waitForMenusClosed());
+    const WindowBox backMenu = openMainMenu(main);
+    ASSERT_FALSE(backMenu.id.isEmpty());
+    EXPECT_LT(differingShare(backMenu.picture, englishMenu.picture), kAlike);
+
+    // Help > Check for updates: the server cannot be reached, and the
+    // dialog says so.
+    const QStringList withBack = windows();
+    keys(QStringList(kHelpDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
+    ASSERT_EQ(waitForWindows(withBack, 1).size(), 1) << "the Help submenu did not open";
+    keys(QStringList(kCheckForUpdateDowns, QStringLiteral("Down")) << QStringLiteral("Return"));
+    QString dialog;
+    {
+        const QDeadlineTimer deadline(kPollMs);
+        while (dialog.isEmpty() && !deadline.hasExpired()) {
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Check for updates$")},
+                    &dialog);
+            QThread::msleep(200);
+        }
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << "the update dialog did not appear";
+    QThread::msleep(500);
+    const QImage updateShot = shoot(windowRect(dialog.section(QLatin1Char('\n'), 0, 0)),
+                                    QStringLiteral("first-start-update-unreachable-en.png"));
+    EXPECT_FALSE(updateShot.isNull());
+    keys({QStringLiteral("Escape")});
+    stop();
+
+    // Chinese: a fresh home with a Chinese locale starts in Chinese; its menu
+    // is the one the live switch showed.
+    QTemporaryDir chineseHome;
+    ASSERT_TRUE(chineseHome.isValid());
+    start(chineseHome.path(), "zh_CN.UTF-8");
+    main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty());
+    shootWindow(main, QStringLiteral("first-start-window-cn.png"));
+    const WindowBox chineseMenu = openMainMenu(main);
+    ASSERT_FALSE(chineseMenu.id.isEmpty());
+    const QStringList withChinese = windows();
+    keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
+    const QStringList list = waitForWindows(withChinese, 1);
+    ASSERT_EQ(list.size(), 1);
+    shoot(chineseMenu.rect.united(windowRect(list.first())), QStringLiteral("first-start-language-menu-cn.png"));
+    EXPECT_LT(differingShare(chineseMenu.picture, switchedMenu.picture), kAlike);
+    EXPECT_GT(differingShare(chineseMenu.picture, englishMenu.picture), kUnlike);
+    keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+    stop();
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
