@@ -378,6 +378,27 @@ TEST_F(AutoCalPageTest, LoadsAndStoresTheBitsTheEchoTypeAndOptionByteSix) {
     EXPECT_EQ(p.comboBox(Page::kNumberFormat)->currentIndex(), dialog->workingLayout().options[6]);
 }
 
+TEST_F(AutoCalPageTest, OkSetsTheCalculationSwitchTheSheetFollows) {
+    app.options |= OptAutoCalc;
+    for (const int trigger : {1, 0}) {
+        SCOPED_TRACE(trigger);
+        app.calcSwitch = 1 - trigger;
+        dialog.reset();
+        Page& p = page();
+        p.comboBox(Page::kTrigger)->setCurrentIndex(trigger);
+        dialog->OnOK();
+        EXPECT_EQ(settings.resEchoType, trigger);
+        EXPECT_EQ(app.calcSwitch, trigger);
+        // "2+3=" typed: evaluated at once only with the first choice.
+        ClearEquation(eq.get());
+        sheet->SetEquation(eq.get());
+        for (char16_t c : std::u16string_view(u"2+3=")) sheet->ExecuteSymbolKey(SymbolKey{4, c, 0});
+        const EqElement* last = eq->lines.front();
+        while (last->next) last = last->next;
+        EXPECT_EQ(last->type == EqTypeCalcResult, trigger == 0);
+    }
+}
+
 TEST_F(AutoCalPageTest, ApplyGivesTheSheetTheNamedRowsInReverse) {
     sheet->wordLists().constants = {{QStringLiteral("old2"), true, 2}, {QStringLiteral("old1"), false, 1}};
     Page& p = page();
