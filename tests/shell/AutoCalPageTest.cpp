@@ -10,6 +10,9 @@
 #include "shell/SettingsListMenu.h"
 #include "shell/settings/ConstantFiles.h"
 
+#include "model/EqModel.h"
+#include "model/EqTypes.h"
+#include "model/SymbolKey.h"
 #include "panels/CDlgCreateConst.h"
 #include "platform/Archive.h"
 #include "uikit/KitDialogs.h"
@@ -23,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace toliva::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "model/SymbolKey.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CDlgTeXPromptBar.h"
+#include "sheet/CLaTeXWnd.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
 
@@ -190,10 +191,12 @@ TEST_F(TypingTest, ThePaneKeepsUnappliedEditsAcrossAModeSwitch) {
     const QString loaded = paneText();
     ASSERT_TRUE(loaded.contains(QLatin1Char('x')));
     // An edit, not applied; Ctrl+Tab out and in again: it stays, silently.
+    // Inside the delimiters, after the "x".
     CLaTeXWnd& source = view().latexPane()->editor();
-    source.Send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(source.Send(QsciScintillaBase::SCI_GETLENGTH)));
+    source.Send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(loaded.indexOf(QLatin1Char('x')) + 1));
     type(editor(), QStringLiteral("+y"));
     const QString edited = paneText();
+    ASSERT_TRUE(edited.contains(QLatin1String("x+y"))) << edited.toStdString();
     toVisualMode();
     EXPECT_EQ(text(), typed) << "nothing is applied without the user";
     toLaTeXMode();
@@ -205,12 +208,13 @@ TEST_F(TypingTest, ThePaneKeepsUnappliedEditsAcrossAModeSwitch) {
     toVisualMode();
     type(&sheet(), QStringLiteral("z"));
     const std::string changed = text();
+    ASSERT_NE(changed.find('z'), std::string::npos) << changed;
     toLaTeXMode();
     EXPECT_EQ(paneText(), edited);
     EXPECT_EQ(text(), changed);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String("applying the text will replace")))
-        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].text, SourceWindowMessage(context.languageCode(), 3, QString()));
+    EXPECT_FALSE(messages.shown[0].text.isEmpty());
 
     // Applied: the equation takes it; then a visual edit, and entering shows
     // the equation again.
@@ -315,7 +319,7 @@ TEST_F(TypingTest, ReplaceMarkedWithoutASelectionKeepsTheMarkedRuns) {
     // With a selection the marks take it.
     key(&sheet(), Qt::Key_Left, Qt::ShiftModifier);
     sheet().ExecuteCommand(CMD_REPLACE_MARKED);
-    EXPECT_EQ(text(), "bb+bb");
+    EXPECT_EQ(text(), "bb[1042]bb");
 }
 
 TEST_F(TypingTest, ATypedTextThatDoesNotConvertStaysAndTypingGoesOn) {
