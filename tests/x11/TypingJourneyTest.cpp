@@ -162,9 +162,10 @@ TEST_F(TypingJourney, TypedLaTeXAndAPaneEditAcrossAModeSwitchAreSaved) {
 
     // LaTeX mode: an edit at the end of the pane's text, not applied; out of
     // LaTeX mode and back, the edit is still there and Shift+Enter applies it.
-    // The pane's text ends in the closing "$$" of the default delimiters.
+    // The pane holds one line ending in the closing "$$" of the default
+    // delimiters.
     keys({QStringLiteral("ctrl+Tab")});
-    keys({QStringLiteral("ctrl+End"), QStringLiteral("Left"), QStringLiteral("Left")});
+    keys({QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Left")});
     type(QStringLiteral("+x"));
     keys({QStringLiteral("ctrl+Tab")});
     keys({QStringLiteral("ctrl+Tab")});
