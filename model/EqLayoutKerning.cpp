@@ -17,6 +17,12 @@ bool isItalic(const EqElement* e) { return e && (e->type == EqTypeCharItalic || 
 
 bool holds(const EqElement* e, uint16_t c) { return IsCharType(e) && e->ch == c; }
 
+// A point standing between two digits is a decimal point: "4.25" is set
+// without any kern on either side of it.
+bool isDecimalPoint(const EqElement* e) {
+    return holds(e, '.') && IsDigitElement(e->prev) && IsDigitElement(e->next);
+}
+
 bool isHead(const EqElement* e) { return e && e->type == EqTypeChainHead; }
 
 bool isLower(uint16_t c) { return c >= 'a' && c <= 'z'; }
@@ -163,7 +169,8 @@ float CharGapAfter(const EqElement* e) {
     float g = 0;
     if (e->ch != 0x20 && e->ch != 0) {
         float d = 0;
-        if (n->type <= 4) {
+        const bool decimal = n == e->next && (isDecimalPoint(e) || isDecimalPoint(n));
+        if (n->type <= 4 && !decimal) {
             if (isItalic(n) && n->ch == 'f') d = 0.06f;
             if (isItalic(e)) {
                 if (!isItalic(n)) d += KernItalicToUpright(n);

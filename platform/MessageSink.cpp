@@ -29,6 +29,8 @@ void setMessageSink(MessageSink* sink) { g_sink = sink; }
 
 int showMessage(const QString& text, unsigned flags) { return messageSink().show(text, {}, flags, nullptr); }
 
+void notifyMessage(const QString& text, unsigned flags) { messageSink().notify(text, flags); }
+
 int RecordingMessageSink::show(const QString& text, const QString& caption, unsigned flags, void*) {
     shown.push_back({text, caption, flags});
     if (answers.empty()) return defaultAnswer;

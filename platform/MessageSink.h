@@ -28,6 +28,10 @@ public:
     virtual ~MessageSink() = default;
     // Shows text with a caption (empty: the program's name); returns the button pressed.
     virtual int show(const QString& text, const QString& caption, unsigned flags, void* owner) = 0;
+    // A message that asks nothing and must not take the keyboard: the user
+    // keeps typing where the caret is while it shows, and closes it when he
+    // likes. Sinks without such a window show it as an OK box.
+    virtual void notify(const QString& text, unsigned flags) { show(text, {}, flags & ~0xFu, nullptr); }
 };
 
 // The sink in use. Without an installed one, messages go to standard error and
@@ -38,6 +42,8 @@ void setMessageSink(MessageSink* sink);
 
 // Shortcut: messageSink().show(text, {}, flags, nullptr).
 int showMessage(const QString& text, unsigned flags = MB_OK);
+// Shortcut: messageSink().notify(text, flags).
+void notifyMessage(const QString& text, unsigned flags = MB_OK);
 
 // A sink that shows nothing and answers every box with OK (fuzz targets,
 // benchmarks).

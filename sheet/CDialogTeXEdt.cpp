@@ -104,19 +104,54 @@ bool CDialogTeXEdt::ApplyToEquation() {
     eq->needsLayout = 1;
     m_sheet->ExpandItemReferences(eq);
     m_sheet->CommitExternalEdit();
+    markSynced();
     for (const EqNote& note : read.notes.items)
         showMessage(NoteText(note), NoteTextSource(note.kind).warning ? MB_OK | MB_ICONWARNING : MB_OK);
     return true;
 }
 
-bool CDialogTeXEdt::LoadFromEquation() {
-    if (!m_sheet || !m_sheet->equation() || !m_editor.isCreated()) return false;
+QString CDialogTeXEdt::equationLaTeX() const {
+    if (!m_sheet || !m_sheet->equation()) return QString();
     TeXWriteContext context = m_sheet->texWrite;
     context.delimiters = m_app.texDelimCode;
-    const QString text = EquationToLaTeX(*m_sheet->equation(), context);
+    return EquationToLaTeX(*m_sheet->equation(), context);
+}
+
+void CDialogTeXEdt::markSynced() {
+    m_syncedText = m_editor.editorText();
+    m_syncedEquation = equationLaTeX();
+}
+
+bool CDialogTeXEdt::LoadFromEquation() {
+    if (!m_sheet || !m_sheet->equation() || !m_editor.isCreated()) return false;
+    const QString text = equationLaTeX();
     if (text.isEmpty()) return false;
     m_editor.SetEditorText(text);
+    markSynced();
     return true;
+}
+
+void CDialogTeXEdt::Refill() {
+    if (!m_editor.isCreated() || LoadFromEquation()) return;
+    m_editor.SetEditorText(QString());
+    markSynced();
+}
+
+bool CDialogTeXEdt::HasUnappliedEdits() {
+    return m_editor.isCreated() && m_editor.editorText() != m_syncedText;
+}
+
+CDialogTeXEdt::Entry CDialogTeXEdt::EnterLaTeXMode() {
+    if (!HasUnappliedEdits()) {
+        Refill();
+        return Entry::Refilled;
+    }
+    if (equationLaTeX() == m_syncedEquation) return Entry::KeptEdits;
+    showMessage(SourceWindowMessage(m_app.languageCode(), 3,
+                                    QStringLiteral("The LaTeX pane keeps the text you have not applied. The equation "
+                                                   "was changed meanwhile: applying the text will replace those changes.")),
+                MB_OK | MB_ICONINFORMATION);
+    return Entry::KeptOverChanges;
 }
 
 bool CDialogTeXEdt::ShowEditorSettings() {
@@ -148,10 +183,11 @@ void CDialogTeXEdt::OnZoom() { hidePrompt(); }
 void CDialogTeXEdt::PromptStep(int ch) {
     const bool served = m_app.option(OptPromptForSource);
     if (ch == '\\') {
-        // The bar shows for the source window only with its option on.
+        // The bar shows for the source window only with its option on, and
+        // for a backslash that begins a name: the second one of "\\" hides it.
         if (!served) return;
         m_editor.UpdateCaretPoint();
-        m_typed = QStringLiteral("\\");
+        m_typed = m_editor.FindTypedCommand() ? m_editor.typedCommand() : QString();
         if (promptStep) promptStep(m_typed, m_editor.caretPoint());
         return;
     }

@@ -58,6 +58,21 @@ public:
     bool ApplyToEquation();
     // The equation as LaTeX into the editor; true when the editor took it.
     bool LoadFromEquation();
+    // The editor refilled from the equation; an empty equation empties it.
+    void Refill();
+    // What entering LaTeX mode did with the pane.
+    enum class Entry {
+        Refilled,        // the pane held no unapplied edits: it shows the equation
+        KeptEdits,       // the pane keeps its unapplied edits
+        KeptOverChanges  // it keeps them and the equation changed meanwhile:
+                         // the user was told that applying replaces those changes
+    };
+    // Entering LaTeX mode: the pane is refilled only when it holds nothing
+    // unapplied; nothing is ever applied here.
+    Entry EnterLaTeXMode();
+    // The editor's text differs from what it last took from or gave to the
+    // equation.
+    bool HasUnappliedEdits();
     // The settings dialog on the editor's style; on OK the style is applied
     // again (the dialog has saved it). True on OK.
     bool ShowEditorSettings();
@@ -103,11 +118,17 @@ protected:
 private:
     bool promptShowing() const { return isPromptShowing && isPromptShowing(); }
     void hidePrompt();
+    QString equationLaTeX() const;
+    void markSynced();
 
     AppContext& m_app;
     CLaTeXWnd m_editor;
     CKwEESheet* m_sheet = nullptr;
     QString m_typed;
+    // The editor's text and the equation's LaTeX when the two last agreed
+    // (a load or an apply).
+    QString m_syncedText;
+    QString m_syncedEquation;
 };
 
 }  // namespace toliva

@@ -487,6 +487,8 @@ void TeXPromptDriver::ShowPromptBar(const QString& text, int mode) {
     PlacePromptBar(false);
 }
 
+bool TeXPromptDriver::namesCommand() const { return m_bar->typedText().size() > 1; }
+
 bool TeXPromptDriver::IsPromptBarShowingForSheet() const {
     return m_bar && m_bar->isVisible() && m_mode == 1;
 }
@@ -506,9 +508,11 @@ bool TeXPromptDriver::PromptBarKeyDown(int key, bool ctrl, bool shift, bool alt)
     case vk::Down: m_bar->MovePage(4); return true;
     case vk::OemComma: return m_bar->TurnPageByKey(1);
     case vk::OemPeriod: return m_bar->TurnPageByKey(2);
-    case vk::Space: return PickPromptCandidate(1);
+    // A lone backslash names nothing yet: a space or digit after it is
+    // typed (as in "\ "), the bar then giving way.
+    case vk::Space: return namesCommand() && PickPromptCandidate(1);
     default:
-        if (key >= '0' && key <= '9') return PickPromptCandidate(key - '0');
+        if (key >= '0' && key <= '9') return namesCommand() && PickPromptCandidate(key - '0');
         return false;
     }
 }

@@ -192,7 +192,7 @@ public:
     // Home the first page, Page Up and Up one candidate back, Page Down and
     // Down one forward, comma and period a page back or forward, Space picks
     // candidate 1 and a digit the candidate of that number (used only when
-    // something was picked).
+    // something was picked, and never for the lone backslash).
     bool PromptBarKeyDown(int vk, bool ctrl, bool shift, bool alt);
     bool IsPromptBarShowingForSheet() const;
     int mode() const { return m_mode; }
@@ -208,6 +208,9 @@ public:
     std::function<void()> focusSource;
 
 private:
+    // The bar shows for a backslash and at least one letter.
+    bool namesCommand() const;
+
     AppContext& m_app;
     CDlgTeXPromptBar* m_bar;
     CKwEESheet* m_sheet;

@@ -221,7 +221,9 @@ void CKwEESheet::InsertPlainText(QStringView text) {
 // ---- replace-all
 
 void CKwEESheet::ReplaceMarked() {
-    if (!m_eq) return;
+    // The selection is what replaces the marks: without one, every marked
+    // run would simply be deleted.
+    if (!m_eq || !m_sel.exists()) return;
     EqModel replacement(m_eq->settings);
     CopySelectionToEquation(m_sel, &replacement, m_eq->settings);
     ClearEquationMarks(&replacement, false);

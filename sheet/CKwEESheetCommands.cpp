@@ -131,9 +131,10 @@ void CKwEESheet::ExecuteCommand(int code) {
     case CMD_OCR_HELP: OpenHelpDocument(QStringLiteral("OCR_Help.pdf")); return;
     case CMD_TEX_TO_EQUATION:
     case CMD_EQUATION_TO_TEX:
-        // Only the view's LaTeX pane takes these; without a view they do
-        // nothing.
-        if (m_host->HasView()) byHost(m_host->MoveLaTeXText(code == CMD_TEX_TO_EQUATION));
+        // Only the view's LaTeX pane takes these, and only while it shows: in
+        // visual mode its text may be stale and must not overwrite the
+        // equation. Without a view they do nothing.
+        if (m_host->HasView() && m_host->ViewMode() == 1) byHost(m_host->MoveLaTeXText(code == CMD_TEX_TO_EQUATION));
         return;
     case CMD_TOGGLE_LATEX_MODE: byHost(m_host->ToggleLaTeXMode()); return;
     case CMD_WRITING_PAD: byHost(m_host->ShowWritingPad()); return;

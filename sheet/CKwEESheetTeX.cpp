@@ -70,7 +70,9 @@ bool CKwEESheet::ConvertTypedTeX() {
         m_sel.forgetElements();
         m_pressCaret = nullptr;
     } else if (outcome.result == TypedTeXOutcome::NotRead) {
-        showMessage(NotConvertedText(m_app.languageCode(), outcome.report), MB_OK | MB_ICONWARNING);
+        // Typing goes on while the message shows: a box that took the keys
+        // would swallow what comes next (a space would press its OK).
+        notifyMessage(NotConvertedText(m_app.languageCode(), outcome.report), MB_OK | MB_ICONWARNING);
     }
     UpdateTeXPrompt();
     return outcome.result == TypedTeXOutcome::Converted;
@@ -79,8 +81,10 @@ bool CKwEESheet::ConvertTypedTeX() {
 void CKwEESheet::UpdateTeXPrompt() {
     EqElement* caret = m_eq ? GetEquationCaret(m_eq) : nullptr;
     if (m_app.option(OptTeXTyping) && caret && caret->type == EqTypeCharText) {
+        // Only a command name being typed keeps the bar: a character that
+        // cannot continue the name ends it and stays as typed.
         const QString command = TypedCommandText(caret);
-        if (command.startsWith(QLatin1Char('\\')) &&
+        if (!command.isEmpty() &&
             (m_host->IsPromptBarShowingForSheet() || command == QLatin1String("\\"))) {
             m_host->ShowPromptBar(command, 1);
             // The bar only shows; typing goes on in the sheet.
@@ -121,8 +125,16 @@ void CKwEESheet::AcceptTeXCandidate(const QString& text, int kind) {
         for (; back > 0 && caret->prev; --back) caret = caret->prev;
         SetEquationCaret(m_eq, caret);
     } else {
-        const EqElement* caret = GetEquationCaret(m_eq);
-        if (!(caret->next && caret->next->type == EqTypeCharText)) ConvertTypedTeX();
+        EqElement* caret = GetEquationCaret(m_eq);
+        if (!(caret->next && caret->next->type == EqTypeCharText)) {
+            // What the command becomes is placed after the element before
+            // the typed run; the caret waits in its first empty argument.
+            EqElement* before = TypedRunAround(caret).first->prev;
+            if (before && ConvertTypedTeX()) {
+                if (EqElement* head = FirstEmptyArgument(before->next, GetEquationCaret(m_eq)))
+                    SetEquationCaret(m_eq, head);
+            }
+        }
     }
 
     m_pressCaret = nullptr;

@@ -89,7 +89,6 @@ constexpr long kBraceBack = 0x00FF00;
 constexpr long kBraceFore = 0x0000FF;
 
 bool isBrace(int ch) { return ch > 0 && std::strchr("()[]{}", ch) != nullptr; }
-bool isAsciiLetter(int ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 // A key that types text: its text holds no control character. Such a key is
 // never taken from the control, whatever modifiers it comes with (AltGr
@@ -304,24 +303,17 @@ bool CLaTeXWnd::FindTypedCommand() {
     m_typed.clear();
     m_typedStart = m_typedEnd = 0;
     if (!m_control) return false;
+    // A command name ends at the caret: a backslash and ASCII letters, the
+    // backslash not the second half of "\\". Names never span lines.
     const long caret = Send(SCI_GETCURRENTPOS);
-    // Back from the caret over ASCII letters to a backslash; any other
-    // character before it means no command is being typed.
-    long position = caret;
-    for (;;) {
-        const long before = Send(SCI_POSITIONBEFORE, position);
-        if (before >= position) return false;  // the start of the text
-        const int ch = int(Send(SCI_GETCHARAT, before));
-        if (ch == '\\') {
-            position = before;
-            break;
-        }
-        if (!isAsciiLetter(ch)) return false;
-        position = before;
-    }
-    m_typedStart = position;
+    const long lineStart = Send(SCI_POSITIONFROMLINE, Send(SCI_LINEFROMPOSITION, caret));
+    const QString before = QString::fromUtf8(textRange(lineStart, caret));
+    const int start = TypedCommandStart(before);
+    if (start < 0) return false;
+    m_typed = before.mid(start);
+    // The name is ASCII: as many bytes as characters.
+    m_typedStart = caret - long(m_typed.size());
     m_typedEnd = caret;
-    m_typed = QString::fromUtf8(textRange(position, caret));
     return true;
 }
 

@@ -200,6 +200,7 @@ void CEEDPP_AutoCal::TransferSettings(bool apply) {
     setBit(context.app.options, OptNoResultFillInMetafile, checkBox(kBackOnlyEditing)->isChecked());
     // A box showing no choice (a value the page does not know) keeps the value.
     if (comboBox(kTrigger)->currentIndex() >= 0) context.settings.resEchoType = comboBox(kTrigger)->currentIndex();
+    context.app.calcSwitch = CalcSwitchFor(context.settings.resEchoType);
     if (comboBox(kNumberFormat)->currentIndex() >= 0)
         numberFormat = uint8_t(comboBox(kNumberFormat)->currentIndex());
     sheet->ClearConstants();

@@ -186,7 +186,7 @@ void CTolivaView::AttachEquation(EqModel* eq) {
     UpdateToolbarStates();
     if (m_pLaTeXPane && m_app.settings().viewMode == 1) {
         // An empty equation empties the pane.
-        if (!m_pLaTeXPane->LoadFromEquation()) m_pLaTeXPane->editor().SetEditorText(QString());
+        m_pLaTeXPane->Refill();
     }
 }
 
@@ -302,9 +302,10 @@ bool CTolivaView::ToggleLaTeXMode() {
         m_pMainToolbar->hide();
         m_pSymbolStrip->hide();
         m_sheet->StopCaret();
-        // The pane shows the equation as it is now: text left from before
-        // would, once applied, undo what was edited meanwhile.
-        if (!m_pLaTeXPane->LoadFromEquation()) m_pLaTeXPane->editor().SetEditorText(QString());
+        // The pane shows the equation as it is now, unless it holds edits
+        // not applied yet: those stay (the user is told when the equation
+        // changed meanwhile), and only the user's apply moves them.
+        m_pLaTeXPane->EnterLaTeXMode();
         m_pLaTeXToolbar->show();
         m_pLaTeXPane->show();
         setFocusProxy(m_pLaTeXPane);

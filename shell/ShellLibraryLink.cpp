@@ -181,6 +181,7 @@ public:
     int show(const QString& text, const QString& caption, unsigned flags, void* owner) override {
         return messageSink().show(text, caption, flags, owner);
     }
+    void notify(const QString& text, unsigned flags) override { messageSink().notify(text, flags); }
 };
 
 }  // namespace

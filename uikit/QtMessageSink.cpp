@@ -1,6 +1,7 @@
 #include "uikit/QtMessageSink.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace toliva {
@@ -52,6 +53,20 @@ int QtMessageSink::show(const QString& text, const QString& caption, unsigned fl
     box.setDefaultButton(set.first);
     box.setEscapeButton(set.escape);
     return answerOf(box.exec());
+}
+
+void QtMessageSink::notify(const QString& text, unsigned flags) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    // Over the window being typed in, and gone with it.
+    auto* box = new QMessageBox(iconOf(flags), QStringLiteral("Toliva"), text, QMessageBox::Ok, QApplication::activeWindow(),
+                                Qt::Dialog | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    // No button may take a key: Space and Enter stay with the editor.
+    for (QAbstractButton* button : box->buttons()) button->setFocusPolicy(Qt::NoFocus);
+    box->show();
 }
 
 }  // namespace toliva

@@ -1,5 +1,5 @@
 // The message sink the programs install at start (platform/MessageSink.h):
-// every message is a modal QMessageBox.
+// every message is a QMessageBox, modal unless it only informs.
 #pragma once
 
 #include "platform/MessageSink.h"
@@ -15,6 +15,10 @@ namespace toliva {
 class QtMessageSink : public MessageSink {
 public:
     int show(const QString& text, const QString& caption, unsigned flags, void* owner) override;
+    // The same box with an OK button, but not modal: it is shown without
+    // being activated and never takes the focus, so keys go on reaching the
+    // window that had them; it closes (and goes) on OK or its close button.
+    void notify(const QString& text, unsigned flags) override;
 };
 
 }  // namespace toliva

@@ -12,6 +12,7 @@ namespace toliva {
 namespace {
 
 bool isTyped(const EqElement* e) { return e && e->type == EqTypeCharText; }
+bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // Gives every element of the chain from e on (and everything below them)
 // whose colour is from the reader's default the typing colour.
@@ -84,17 +85,38 @@ QString TypedRunText(const TypedRun& run) {
     return text;
 }
 
-TypedRun TypedCommandAt(EqElement* caret) {
-    for (EqElement* e = caret; isTyped(e); e = e->prev)
-        if (e->ch == u'\\') return {e, caret};
-    return {};
+int TypedCommandStart(const QString& text) {
+    qsizetype i = text.size();
+    while (i > 0 && isAsciiLetter(text[i - 1])) --i;
+    if (i == 0 || text[i - 1] != u'\\') return -1;
+    // An even number of backslashes ends in the control symbol "\\".
+    qsizetype slashes = 0;
+    for (qsizetype k = i - 1; k >= 0 && text[k] == u'\\'; --k) ++slashes;
+    return slashes % 2 == 1 ? int(i - 1) : -1;
 }
 
-QString TypedCommandText(EqElement* caret) {
+TypedRun TypedCommandAt(EqElement* caret) {
     if (!isTyped(caret)) return {};
     EqElement* first = caret;
-    while (first->ch != u'\\' && isTyped(first->prev)) first = first->prev;
-    return TypedRunText({first, caret});
+    while (isTyped(first->prev)) first = first->prev;
+    const int start = TypedCommandStart(TypedRunText({first, caret}));
+    if (start < 0) return {};
+    for (int k = 0; k < start; ++k) first = first->next;
+    return {first, caret};
+}
+
+QString TypedCommandText(EqElement* caret) { return TypedRunText(TypedCommandAt(caret)); }
+
+EqElement* FirstEmptyArgument(EqElement* first, const EqElement* last) {
+    for (EqElement* e = first; e; e = e->next) {
+        for (EqElement* head : e->children) {
+            if (!head) continue;
+            if (!head->next) return head;
+            if (EqElement* inner = FirstEmptyArgument(head->next, nullptr)) return inner;
+        }
+        if (e == last) break;
+    }
+    return nullptr;
 }
 
 TypedTeXOutcome ConvertTypedTeXAt(EqModel* eq, const TeXReadContext& context,

@@ -29,14 +29,20 @@ TypedRun TypedRunAround(EqElement* e);
 // The run's characters as text.
 QString TypedRunText(const TypedRun& run);
 
-// The typed command that ends at caret: the type-5 characters from the
-// nearest backslash going back from caret (caret included) up to caret. Its
-// first element is that backslash; empty when the caret is no type-5
-// character or no backslash comes before it within the run.
+// Where the command name being typed at the end of text begins: the index of
+// its backslash, when text ends in a backslash followed by ASCII letters only
+// (none for the lone backslash) and that backslash is not the second half of
+// a control symbol ("\\"); else -1. "\al" gives 0, "x^{\pi" 3, "\pi}",
+// "\\", "\\al" and "\{" give -1. The one rule of what the prompt bar serves,
+// in the sheet and in the LaTeX source window.
+int TypedCommandStart(const QString& text);
+
+// The command name being typed that ends at caret (TypedCommandStart on the
+// run of type-5 characters up to caret): its first element is the
+// backslash. Empty when the caret is no type-5 character or no name ends
+// there.
 TypedRun TypedCommandAt(EqElement* caret);
-// The text the prompt bar is shown for a caret: the type-5 characters up to
-// caret, back to and including the nearest backslash (all of them when there
-// is none). Empty when the caret is no type-5 character.
+// The text of TypedCommandAt(caret); empty when there is none.
 QString TypedCommandText(EqElement* caret);
 
 // What converting the typed run at the caret came to.
@@ -63,6 +69,12 @@ struct TypedTeXOutcome {
 // Otherwise nothing changes.
 TypedTeXOutcome ConvertTypedTeXAt(EqModel* eq, const TeXReadContext& context,
                                   const std::function<void(EqModel*)>& expand = nullptr);
+
+// The head of the first empty argument chain among the elements from first
+// to last of one chain (and the structures inside them), in reading order;
+// null when every argument holds something. Where the caret goes after a
+// picked command is converted, so that "\frac" waits in its numerator.
+EqElement* FirstEmptyArgument(EqElement* first, const EqElement* last);
 
 // The suffix a prompt-bar candidate of kind 1 to 5 types after its command
 // ("{}", "{em}", "{mu}", " mu", " em") and how many places the caret then

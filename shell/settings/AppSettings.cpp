@@ -89,6 +89,7 @@ void loadSettingsRecord(RegKey& key, AppContext& app, AppSettings& s) {
     s.clipFrames = readInt(key, QStringLiteral("clip_frames"), 24);
     s.captureFormat = readInt(key, QStringLiteral("CaptureFormat"), 1);
     s.resEchoType = readInt(key, QStringLiteral("res_echotype"), 0);
+    app.calcSwitch = CalcSwitchFor(s.resEchoType);
     app.eeScale = readFloat(key, QStringLiteral("EEScale"), 4.0f);
     app.resultBackColour = readColour(key, QStringLiteral("res_clr_bk_RGB"), 0xFFFFFF);
     s.charCodeMode = 2;

@@ -45,7 +45,7 @@ struct AppSettings {
     int tilesGrad = 0;                   // "TilesGrad"
     int clipFrames = 24;                 // "clip_frames", 2 .. 100
     int captureFormat = 1;               // "CaptureFormat"
-    int resEchoType = 0;                 // "res_echotype"
+    int resEchoType = 0;                 // "res_echotype": CalcSwitchFor
     int virtualLeft = 0, virtualTop = 0;  // not stored; set by the main frame
     bool autoCheckUpdate = true;         // "auto_chk_update"
     bool calledByCapture = false;        // "caller_is_Pirnel": read, never saved here
@@ -106,5 +106,10 @@ void SaveAppSettings(const AppContext& app, const AppSettings& s);
 // writing anything (its default when it is missing), the option word and the
 // delimiter mode stay 0. Nothing is written; s.loaded stays false.
 void SetAddinModeSettings(AppContext& app, AppSettings& s);
+
+// The calculation switch for the automatic calculation page's trigger
+// ("res_echotype"): 0 a typed "=" evaluates at once, 1 Shift+Enter after the
+// "=" does. Copied into AppContext::calcSwitch at start and on the page's OK.
+constexpr int CalcSwitchFor(int resEchoType) { return resEchoType != 0 ? 1 : 0; }
 
 }  // namespace toliva

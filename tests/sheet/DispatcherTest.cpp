@@ -48,6 +48,7 @@ public:
     bool available = true;
     bool embedded = false;
     bool view = true;
+    int viewMode = 1;  // LaTeX mode, where the pane's two codes act
     std::vector<std::string> calls;
     std::vector<int> frameIds;
     std::vector<QString> findTexts;
@@ -63,6 +64,7 @@ public:
     void MinimiseMainWindow() override { calls.push_back("MinimiseMainWindow"); }
     void OpenUserSymbolPanel() override { calls.push_back("OpenUserSymbolPanel"); }
     bool HasView() const override { return view; }
+    int ViewMode() const override { return viewMode; }
     bool SendFrameCommand(int id) override {
         frameIds.push_back(id);
         return note("SendFrameCommand");
@@ -460,8 +462,14 @@ TEST_F(DispatcherTest, WithoutTheViewOrFrameFunctionTheUserIsToldInsteadOfNothin
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, notAvailable());
     }
-    // The LaTeX pane's two codes belong to the view: without one they do
-    // nothing at all.
+    // The LaTeX pane's two codes belong to the view's LaTeX mode: in visual
+    // mode, and without a view, they do nothing at all.
+    host.viewMode = 0;
+    messages.shown.clear();
+    sheet->ExecuteCommand(CMD_TEX_TO_EQUATION);
+    sheet->ExecuteCommand(CMD_EQUATION_TO_TEX);
+    EXPECT_TRUE(messages.shown.empty());
+    host.viewMode = 1;
     host.view = false;
     messages.shown.clear();
     sheet->ExecuteCommand(CMD_TEX_TO_EQUATION);

@@ -299,6 +299,45 @@ TEST_F(LaTeXPaneTest, KeysGoToTheBarWhileItShows) {
     EXPECT_EQ(editor().editorText(), QStringLiteral("\\al \\b")) << "Enter only hid the bar";
 }
 
+TEST_F(LaTeXPaneTest, OnlyANameBeingTypedKeepsTheRealBarAndItsKeys) {
+    test::ScratchFolder folder;
+    app.userFolder = folder.path() + QLatin1Char('/');
+    CDlgTeXPromptBar realBar(app, test::programContext(), nullptr);
+    TeXPromptDriver driver(app, &realBar, sheet.get());
+    pane.ConnectPromptBar(driver);
+    struct Case {
+        const char* typed;
+        const char* text;  // the editor's text afterwards
+    };
+    const Case cases[] = {
+        // Once "\\ " took candidate 1 ("\\quadform" and the like).
+        {"\\\\ ", "\\\\ "},
+        {"\\\\2", "\\\\2"},
+        // A digit or space right after a lone backslash is typed too.
+        {"\\ ", "\\ "},
+        {"\\1", "\\1"},
+        {"\\,", "\\,"},
+        // "}" ends the name: the digit after it is typed, not picked.
+        {"\\pi}2", "\\pi}2"},
+        {"\\frac{1", "\\frac{1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setText(QString());
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor().editorText(), QString::fromLatin1(c.text));
+        EXPECT_FALSE(realBar.isVisible());
+        EXPECT_EQ(driver.mode(), 0);
+    }
+    // While a name is typed its digits still pick.
+    setText(QString());
+    type(QStringLiteral("\\al"));
+    ASSERT_TRUE(realBar.isVisible());
+    type(QStringLiteral("1"));
+    EXPECT_FALSE(editor().editorText().contains(QLatin1Char('1')));
+    EXPECT_FALSE(editor().editorText().contains(QStringLiteral("\\al1")));
+}
+
 TEST_F(LaTeXPaneTest, ZoomingTheEditorHidesTheBar) {
     type(QStringLiteral("\\al"));
     ASSERT_EQ(bar.mode, 2);

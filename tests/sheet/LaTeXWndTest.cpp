@@ -130,7 +130,9 @@ TEST_F(LaTeXWndTest, NoCandidateIsInsertedWhenNoCommandStandsBeforeTheCaret) {
     // After a digit, after a space, and (once a fault: the search went back
     // over anything to the last backslash and deleted the text between) after
     // a word that follows an earlier command.
-    const QString texts[] = {"\\alpha 2", "\\alpha ", "\\alpha x", "\\sqrt{x}", "ab"};
+    // A backslash that is the second half of "\\\\" starts no name either.
+    const QString texts[] = {"\\alpha 2", "\\alpha ", "\\alpha x", "\\sqrt{x}", "ab",
+                             "\\\\",       "\\\\alpha", "\\pi}",     "\\{"};
     for (const QString& t : texts) {
         SCOPED_TRACE(t.toStdString());
         setText(t);
@@ -145,6 +147,17 @@ TEST_F(LaTeXWndTest, NoCandidateIsInsertedWhenNoCommandStandsBeforeTheCaret) {
     EXPECT_EQ(wnd.typedCommand(), QStringLiteral("\\al"));
     EXPECT_EQ(wnd.typedStart(), 2);
     EXPECT_EQ(wnd.typedEnd(), 5);
+    // An odd run of backslashes ends in one that begins a name; a name
+    // never reaches back over a line end.
+    setText(QStringLiteral("\\\\\\be"));
+    ASSERT_TRUE(wnd.FindTypedCommand());
+    EXPECT_EQ(wnd.typedCommand(), QStringLiteral("\\be"));
+    EXPECT_EQ(wnd.typedStart(), 2);
+    setText(QStringLiteral("a\\\\\nxy"));
+    EXPECT_FALSE(wnd.FindTypedCommand());
+    setText(QStringLiteral("a\n\\"));
+    ASSERT_TRUE(wnd.FindTypedCommand());
+    EXPECT_EQ(wnd.typedCommand(), QStringLiteral("\\"));
     // A letter outside ASCII ends the search.
     setText(QStringLiteral("\\aé"));
     EXPECT_FALSE(wnd.FindTypedCommand());

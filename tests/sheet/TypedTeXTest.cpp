@@ -320,6 +320,15 @@ TEST_F(TypedTeXTest, ThePromptBarFollowsTheCommandBeingTyped) {
         {u"\\f", false, true, "", 0},
         {u"\\f", true, true, "\\f", 1},
         {u"\\a{\\b", true, true, "\\b", 1},
+        // Only a name keeps the bar: what cannot continue it hides it.
+        {u"\\pi}", true, true, "", 0},
+        {u"\\pi}}{", true, true, "", 0},
+        {u"\\\\", true, true, "", 0},
+        {u"\\\\al", true, true, "", 0},
+        {u"\\,", true, true, "", 0},
+        {u"\\al^", true, true, "", 0},
+        {u"\\al\\", true, true, "\\", 1},
+        {u"\\\\\\", false, true, "\\", 1},
         {u"x", true, true, "", 0},
         {u"\\", false, false, "", 0},
     };
@@ -367,6 +376,42 @@ TEST_F(TypedTeXTest, ACandidateReplacesTheTypedCommandAndTypesItsSuffix) {
         EXPECT_EQ(sheet->undoHistory().undoCount(), steps + 1);
         sheet->Undo();
         EXPECT_EQ(equationText(eq), "y\\fr");
+    }
+}
+
+TEST(TypedCommandNameTest, OnlyABackslashAndLettersAreAName) {
+    struct Case {
+        const char* text;
+        int start;
+    };
+    const Case cases[] = {
+        {"", -1},          {"\\", 0},        {"\\al", 0},          {"x^{\\pi", 3},     {"\\pi}", -1},
+        {"\\\\", -1},       {"\\\\al", -1},     {"\\\\\\al", 2},      {"\\{", -1},        {"\\,", -1},
+        {"\\al2", -1},     {"\\al ", -1},     {"a&\\b", 2},        {"\\al\\", 3},     {"al", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TypedCommandStart(QString::fromLatin1(c.text)), c.start) << c.text;
+}
+
+TEST_F(TypedTeXTest, APickedStructureTakesTheCaretIntoItsFirstEmptyArgument) {
+    struct Case {
+        const char* candidate;
+        int kind;
+        const char* caret;  // the caret's place afterwards
+    };
+    const Case cases[] = {
+        {"frac{}{}", 1003, "L0/2/c0/0"},  // the numerator's head
+        {"sqrt{2}", 0, "L0/2"},           // nothing empty: after the root
+        {"alpha", 0, "L0/2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.candidate);
+        ClearEquation(&eq);
+        lineWithCaret(u"y", 1);
+        makeSheet();
+        type(u"\\fr");
+        sheet->AcceptTeXCandidate(QString::fromLatin1(c.candidate), c.kind);
+        EXPECT_EQ(countTyped(eq), 0);
+        EXPECT_EQ(caretPath(), c.caret) << equationText(eq);
     }
 }
 

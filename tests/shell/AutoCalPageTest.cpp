@@ -10,6 +10,9 @@
 #include "shell/SettingsListMenu.h"
 #include "shell/settings/ConstantFiles.h"
 
+#include "model/EqModel.h"
+#include "model/EqTypes.h"
+#include "model/SymbolKey.h"
 #include "panels/CDlgCreateConst.h"
 #include "platform/Archive.h"
 #include "uikit/KitDialogs.h"
@@ -23,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace toliva::test {
 namespace {
@@ -376,6 +380,27 @@ TEST_F(AutoCalPageTest, LoadsAndStoresTheBitsTheEchoTypeAndOptionByteSix) {
     // A theme reset reloads the number format from the working record.
     dialog->OnThemeItem(CEESettingDlg::ThemeReset);
     EXPECT_EQ(p.comboBox(Page::kNumberFormat)->currentIndex(), dialog->workingLayout().options[6]);
+}
+
+TEST_F(AutoCalPageTest, OkSetsTheCalculationSwitchTheSheetFollows) {
+    app.options |= OptAutoCalc;
+    for (const int trigger : {1, 0}) {
+        SCOPED_TRACE(trigger);
+        app.calcSwitch = 1 - trigger;
+        dialog.reset();
+        Page& p = page();
+        p.comboBox(Page::kTrigger)->setCurrentIndex(trigger);
+        dialog->OnOK();
+        EXPECT_EQ(settings.resEchoType, trigger);
+        EXPECT_EQ(app.calcSwitch, trigger);
+        // "2+3=" typed: evaluated at once only with the first choice.
+        ClearEquation(eq.get());
+        sheet->SetEquation(eq.get());
+        for (char16_t c : std::u16string_view(u"2+3=")) sheet->ExecuteSymbolKey(SymbolKey{4, c, 0});
+        const EqElement* last = eq->lines.front();
+        while (last->next) last = last->next;
+        EXPECT_EQ(last->type == EqTypeCalcResult, trigger == 0);
+    }
 }
 
 TEST_F(AutoCalPageTest, ApplyGivesTheSheetTheNamedRowsInReverse) {

@@ -1,0 +1,212 @@
+// A person typing LaTeX into the editor on an X server: the program runs from
+// a private copy of the build's program folder with a fresh home, keys come
+// through xdotool (XTEST), the TeX prompt bar stays on as it is by default.
+// "\frac{" that does not convert yet, Enter, then the rest typed on: the
+// message says so without swallowing the keys, and Enter converts the whole
+// "\frac{1}{n^2}". Then an edit in the LaTeX pane survives leaving LaTeX mode
+// and coming back, is applied, and the document saved and read back.
+// Screenshots of the prompt bar in English and Chinese are left in the build
+// folder. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
+#include "model/EqModel.h"
+#include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
+#include "shell/document/AfxFile.h"
+#include "tests/common/TestSupport.h"
+#include "tests/sheet/SheetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace toliva {
+namespace {
+
+bool run(const QString& program, const QStringList& arguments, QString* out = nullptr) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+bool xdotool(const QStringList& arguments, QString* out = nullptr) {
+    return run(QStringLiteral("xdotool"), arguments, out);
+}
+
+class TypingJourney : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
+        ASSERT_TRUE(home.isValid());
+        // The program runs from its own hard-linked copy of the program
+        // folder: nothing it does can reach the build's.
+        programs = QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/typing-journey-") +
+                   QString::number(QCoreApplication::applicationPid());
+        QDir(programs).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(programs));
+        ASSERT_TRUE(run(QStringLiteral("cp"), {QStringLiteral("-al"), QStringLiteral(TOLIVA_BINARY_DIR "/bin/."),
+                                                 programs + QLatin1Char('/')}));
+    }
+    void TearDown() override {
+        if (editor.state() != QProcess::NotRunning) {
+            editor.kill();
+            editor.waitForFinished(5000);
+        }
+        if (!programs.isEmpty()) QDir(programs).removeRecursively();
+    }
+
+    void setLanguage(const char* lanSel) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey key;
+        ASSERT_TRUE(OpenRegKey(QStringLiteral("Software\\Toliva\\Language"), key));
+        ASSERT_TRUE(WriteRegString(key, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
+        RegistryStore::resetInstance();
+    }
+    void startEditor(const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLIVA_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        test::KeepUpdateCheckLocal(env);
+        editor.setProcessEnvironment(env);
+        editor.setProcessChannelMode(QProcess::ForwardedChannels);
+        editor.start(programs + QStringLiteral("/toliva"), arguments);
+        ASSERT_TRUE(editor.waitForStarted(10000));
+    }
+    // The editor's main window, focused for the keys that follow.
+    QString waitForWindow() {
+        const QDeadlineTimer deadline(240000);
+        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("Toliva - ")},
+                    &found);
+            const QString id = found.section(QLatin1Char('\n'), 0, 0);
+            if (!id.isEmpty()) {
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+                QThread::msleep(500);
+                return id;
+            }
+            QThread::msleep(200);
+        }
+        return {};
+    }
+    void type(const QString& text) {
+        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}));
+        QThread::msleep(400);
+    }
+    void keys(const QStringList& names) {
+        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} +
+                            names));
+        QThread::msleep(400);
+    }
+    // The whole screen (the prompt bar is a window of its own), saved beside
+    // the tests.
+    void screenshot(const QString& name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QString folder = QStringLiteral(TOLIVA_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        screen->grabWindow(0).toImage().save(folder + QLatin1Char('/') + name);
+    }
+    // Whether a visible window of the program is named so.
+    bool windowNamed(const QString& name) {
+        QString found;
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name},
+                       &found) &&
+               !found.isEmpty();
+    }
+
+    QTemporaryDir home;
+    QString programs;
+    QProcess editor;
+};
+
+TEST_F(TypingJourney, TypedLaTeXAndAPaneEditAcrossAModeSwitchAreSaved) {
+    const QString path = home.path() + QStringLiteral("/typed.afx");
+    {
+        EqModel eq;
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    setLanguage("1");
+    startEditor({path});
+    const QString id = waitForWindow();
+    ASSERT_FALSE(id.isEmpty()) << "the editor's window did not appear";
+
+    // The bar offers commands for "\fr".
+    type(QStringLiteral("\\fr"));
+    screenshot(QStringLiteral("typing-prompt-bar-en.png"));
+    // "\frac{" and Enter: not a formula yet. The message shows, and the keys
+    // typed next still reach the sheet.
+    type(QStringLiteral("ac{"));
+    keys({QStringLiteral("Return")});
+    QThread::msleep(600);
+    screenshot(QStringLiteral("typing-not-converted-en.png"));
+    type(QStringLiteral("1}{n^2}"));
+    keys({QStringLiteral("Return")});
+    screenshot(QStringLiteral("typing-converted-en.png"));
+
+    // LaTeX mode: an edit at the end of the pane's text, not applied; out of
+    // LaTeX mode and back, the edit is still there and Shift+Enter applies it.
+    // The pane holds one line ending in the closing "$$" of the default
+    // delimiters.
+    keys({QStringLiteral("ctrl+Tab")});
+    keys({QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Left")});
+    type(QStringLiteral("+x"));
+    keys({QStringLiteral("ctrl+Tab")});
+    keys({QStringLiteral("ctrl+Tab")});
+    screenshot(QStringLiteral("typing-pane-kept-en.png"));
+    keys({QStringLiteral("shift+Return")});
+    keys({QStringLiteral("ctrl+Tab")});
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    keys({QStringLiteral("ctrl+s")});
+    keys({QStringLiteral("ctrl+w")});
+    ASSERT_TRUE(editor.waitForFinished(30000)) << "the editor did not end after Ctrl+W";
+    EXPECT_EQ(editor.exitCode(), 0);
+
+    AfxContent saved;
+    QString reason;
+    ASSERT_TRUE(ReadAfxFile(path, saved, &reason)) << reason.toStdString();
+    const std::string text = test::equationText(*saved.equation);
+    EXPECT_EQ(text.rfind("[128:1|n", 0), 0u) << text;     // the fraction, 1 over n squared
+    EXPECT_NE(text.find("[1042]x"), std::string::npos) << text;  // the pane's "+x"
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;    // nothing left as typed TeX
+    EXPECT_EQ(text.find('{'), std::string::npos) << text;
+
+    // The bar in Chinese.
+    setLanguage("2");
+    startEditor({path});
+    ASSERT_FALSE(waitForWindow().isEmpty());
+    keys({QStringLiteral("ctrl+End")});
+    type(QStringLiteral("\\al"));
+    screenshot(QStringLiteral("typing-prompt-bar-cn.png"));
+    editor.kill();
+    editor.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home;
+    setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
