@@ -17,6 +17,8 @@ digest=build/debug/program-folder.digest
 rm -rf build/debug/test-programs
 python3 tools/program-folder-digest.py snapshot build/debug/bin "$digest"
 status=0
-ctest --preset debug || status=$?
+# In an order of its own each run, so that a test that needs another to run
+# first, or to have not run yet, fails here.
+ctest --preset debug --schedule-random || status=$?
 python3 tools/program-folder-digest.py compare build/debug/bin "$digest" || status=1
 exit $status

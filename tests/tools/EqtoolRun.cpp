@@ -1,8 +1,7 @@
 #include "EqtoolRun.h"
 
+#include "ScratchProgramFolder.h"
 #include "platform/SafeFile.h"
-
-#include <QDeadlineTimer>
 
 #include <cerrno>
 #include <vector>
@@ -18,9 +17,6 @@ extern char** environ;
 
 namespace toliva::test {
 namespace {
-
-// A run that takes longer is ended and counts as failed.
-constexpr int kTimeoutMs = 120000;
 
 QList<QByteArray> environmentWith(const QList<QByteArray>& settings) {
     QList<QByteArray> env;
@@ -45,7 +41,9 @@ std::vector<char*> pointers(QList<QByteArray>& list) {
 ToolRun eqtool(const QStringList& args, const ToolLimits& limits) {
     // Everything the child needs is made before fork: after it, only calls
     // that are safe in the child of a threaded program run.
-    QList<QByteArray> argv{QByteArrayLiteral(EQTOOL_PATH)};
+    // The copy in the test's program folder, so that nothing it does writes
+    // beside the built program.
+    QList<QByteArray> argv{EncodeFileName(ProgramInCopy(QStringLiteral(EQTOOL_PATH)))};
     for (const QString& a : args) argv << EncodeFileName(a);
     QList<QByteArray> env = environmentWith(limits.environment);
     std::vector<char*> argp = pointers(argv);
@@ -77,12 +75,12 @@ ToolRun eqtool(const QStringList& args, const ToolLimits& limits) {
     QByteArray outBytes, errBytes;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     QByteArray* sinks[2] = {&outBytes, &errBytes};
-    QDeadlineTimer deadline(kTimeoutMs);
+    // No time limit of its own: a slow machine makes a run slow, not wrong,
+    // and a run that never ends is ended by the test runner's limit.
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const int ready = ::poll(fds, 2, int(deadline.remainingTime()));
+        const int ready = ::poll(fds, 2, -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) {
-            // Stuck (a write into a FIFO that nobody reads, say): ended, it fails.
             if (pid > 0) ::kill(pid, SIGKILL);
             break;
         }
