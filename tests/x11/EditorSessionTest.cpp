@@ -4,98 +4,47 @@
 // the window closed with Ctrl+W, and the file opened again. Screenshots of
 // the window in both languages are left in the build folder for a person to
 // look at. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
+#include "JourneySupport.h"
 #include "model/EqModel.h"
 #include "platform/Archive.h"
-#include "platform/RegKey.h"
-#include "platform/RegistryStore.h"
 #include "shell/document/AfxFile.h"
-#include "tests/common/TestSupport.h"
 #include "tests/sheet/SheetTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdlib>
 
 namespace toliva {
 namespace {
 
-// Runs xdotool; false when it failed. Its standard output goes to *out.
-bool xdotool(const QStringList& arguments, QString* out = nullptr) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
-    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return true;
-}
+using test::xdotool;
 
-class EditorSession : public ::testing::Test {
+class EditorSession : public test::EditorJourney {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
-        ASSERT_TRUE(home.isValid());
+        EditorJourney::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(programCopy.isValid()) << programCopy.errorString().toStdString();
     }
-    void TearDown() override {
-        if (editor.state() != QProcess::NotRunning) {
-            editor.kill();
-            editor.waitForFinished(5000);
-        }
-    }
 
-    // Starts the editor through the README's first command on this build.
+    // Starts the editor through the README's first command on this build,
+    // which runs it from a copy of the program folder.
     void startEditor(const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLIVA_HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        test::KeepUpdateCheckLocal(env);
-        editor.setProcessEnvironment(env);
-        editor.setProcessChannelMode(QProcess::ForwardedChannels);
-        editor.start(QStringLiteral("bash"),
-                     QStringList{QStringLiteral(TOLIVA_SOURCE_DIR "/tools/run-editor.sh"), QStringLiteral("--preset"),
-                                 QStringLiteral("debug"), QStringLiteral("--copy-to"), programCopy.path()} +
-                         arguments);
-        ASSERT_TRUE(editor.waitForStarted(10000));
+        EditorJourney::startEditor(QStringLiteral("bash"),
+                                   QStringList{QStringLiteral(TOLIVA_SOURCE_DIR "/tools/run-editor.sh"),
+                                               QStringLiteral("--preset"), QStringLiteral("debug"),
+                                               QStringLiteral("--copy-to"), programCopy.path()} +
+                                       arguments,
+                                   editorEnvironment());
     }
-    // The editor's window, focused for the keys that follow.
-    QString waitForWindow() {
-        const QDeadlineTimer deadline(240000);  // the script checks the packages and the build first
-        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
-            QString found;
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("Toliva")},
-                    &found);
-            const QString id = found.section(QLatin1Char('\n'), 0, 0);
-            if (!id.isEmpty()) {
-                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                QThread::msleep(500);
-                return id;
-            }
-            QThread::msleep(200);
-        }
-        return {};
-    }
-    void keys(const QStringList& arguments) {
-        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} +
-                            arguments));
-        QThread::msleep(300);
-    }
+    // The editor's window, focused for the keys that follow (the script
+    // checks the packages and the build first).
+    QString waitForWindow() { return EditorJourney::waitForWindow(QStringLiteral("Toliva")); }
     bool editorEnded() {
-        return editor.waitForFinished(30000) && editor.exitStatus() == QProcess::NormalExit && editor.exitCode() == 0;
+        return editor.waitForFinished(-1) && editor.exitStatus() == QProcess::NormalExit && editor.exitCode() == 0;
     }
     // The window's picture, saved beside the tests; false when it is blank.
     bool screenshot(const QString& id, const QString& name) {
@@ -111,20 +60,9 @@ protected:
             for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 96;
         return dark > 20;
     }
-    void setLanguage(const char* lanSel) {
-        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        RegKey key;
-        ASSERT_TRUE(OpenRegKey(QStringLiteral("Software\\Toliva\\Language"), key));
-        ASSERT_TRUE(WriteRegString(key, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
-        RegistryStore::resetInstance();
-    }
-
-    QTemporaryDir home;
     // The program runs from a copy of the build's program folder, where it
     // may write beside itself.
     QTemporaryDir programCopy{QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/session-XXXXXX")};
-    QProcess editor;
 };
 
 TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {

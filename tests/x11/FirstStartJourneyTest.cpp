@@ -5,35 +5,19 @@
 // and Help > Check for updates asked of a server that does not answer. The
 // program runs from its own copy of the build's program folder. Pictures of
 // the menus and the update dialog are left in screenshots/ to be looked at.
-#include "tests/common/TestSupport.h"
+#include "JourneySupport.h"
 
-#include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdlib>
 
 namespace toliva {
 namespace {
 
-// Runs xdotool; false when it failed. Its standard output goes to *out.
-bool xdotool(const QStringList& arguments, QString* out = nullptr) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
-    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return true;
-}
+using test::xdotool;
 
 struct WindowBox {
     QString id;
@@ -71,51 +55,30 @@ QRect windowRect(const QString& id) {
 
 // The main window's size while the journey runs.
 constexpr int kWindowWidth = 1000, kWindowHeight = 620;
-// Polls are bounded generously; a slow machine only waits longer.
-constexpr int kPollMs = 120000;
 
-class FirstStartJourney : public ::testing::Test {
+class FirstStartJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
+        EditorJourney::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The program runs from a copy of the build's program folder.
-        programs = QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/first-start-%1").arg(QCoreApplication::applicationPid());
-        QDir(programs).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(programs));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), QStringLiteral(TOLIVA_BINARY_DIR "/bin/."),
-                                                          programs + QLatin1Char('/')}),
-                  0);
+        copyProgramFolder(QStringLiteral("first-start"));
         // The update check asks 127.0.0.1 on its port, where nothing may listen.
         QTcpSocket probe;
         probe.connectToHost(QStringLiteral("127.0.0.1"), 3310);
         ASSERT_FALSE(probe.waitForConnected(3000)) << "something listens on 127.0.0.1:3310";
     }
-    void TearDown() override {
-        stop();
-        if (!programs.isEmpty()) QDir(programs).removeRecursively();
-    }
-    void stop() {
-        if (editor.state() != QProcess::NotRunning) {
-            editor.kill();
-            editor.waitForFinished(30000);
-        }
-    }
+    void stop() { stopEditor(); }
 
     // Starts the copied program on a fresh home folder in the locale.
-    void start(const QString& home, const char* locale) {
+    void start(const QString& homeFolder, const char* locale) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLIVA_HOME"), home);
+        env.insert(QStringLiteral("TOLIVA_HOME"), homeFolder);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
         test::KeepUpdateCheckLocal(env);
-        editor.setProcessEnvironment(env);
-        editor.setProcessChannelMode(QProcess::ForwardedChannels);
-        editor.start(programs + QStringLiteral("/toliva"), {});
-        ASSERT_TRUE(editor.waitForStarted(30000));
+        startEditor(programs + QStringLiteral("/toliva"), {}, env);
     }
 
     // The program's visible windows.
@@ -176,10 +139,7 @@ protected:
         }
         return {};
     }
-    void keys(const QStringList& names) {
-        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120")} + names));
-        QThread::msleep(400);
-    }
+    void keys(const QStringList& names) { EditorJourney::keys(names, 120); }
     // A picture of the screen's part, saved beside the tests.
     QImage shoot(const QRect& rect, const QString& name) {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -217,8 +177,6 @@ protected:
     // Where the menu button lies in the main window: at the left end of the
     // tool bar, which sits above the symbol strip at the window's bottom.
     QPoint menuButton{17, kWindowHeight - 209};
-    QString programs;
-    QProcess editor;
     int menusOpened = 0;
 };
 

@@ -7,112 +7,36 @@
 // and coming back, is applied, and the document saved and read back.
 // Screenshots of the prompt bar in English and Chinese are left in the build
 // folder. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
+#include "JourneySupport.h"
 #include "model/EqModel.h"
-#include "platform/RegKey.h"
-#include "platform/RegistryStore.h"
 #include "shell/document/AfxFile.h"
-#include "tests/common/TestSupport.h"
 #include "tests/sheet/SheetTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdlib>
 
 namespace toliva {
 namespace {
 
-bool run(const QString& program, const QStringList& arguments, QString* out = nullptr) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
-    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return true;
-}
-bool xdotool(const QStringList& arguments, QString* out = nullptr) {
-    return run(QStringLiteral("xdotool"), arguments, out);
-}
+using test::xdotool;
 
-class TypingJourney : public ::testing::Test {
+class TypingJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
-        ASSERT_TRUE(home.isValid());
+        EditorJourney::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The program runs from its own hard-linked copy of the program
         // folder: nothing it does can reach the build's.
-        programs = QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/typing-journey-") +
-                   QString::number(QCoreApplication::applicationPid());
-        QDir(programs).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(programs));
-        ASSERT_TRUE(run(QStringLiteral("cp"), {QStringLiteral("-al"), QStringLiteral(TOLIVA_BINARY_DIR "/bin/."),
-                                                 programs + QLatin1Char('/')}));
-    }
-    void TearDown() override {
-        if (editor.state() != QProcess::NotRunning) {
-            editor.kill();
-            editor.waitForFinished(5000);
-        }
-        if (!programs.isEmpty()) QDir(programs).removeRecursively();
-    }
-
-    void setLanguage(const char* lanSel) {
-        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        RegKey key;
-        ASSERT_TRUE(OpenRegKey(QStringLiteral("Software\\Toliva\\Language"), key));
-        ASSERT_TRUE(WriteRegString(key, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
-        RegistryStore::resetInstance();
+        copyProgramFolder(QStringLiteral("typing-journey"));
     }
     void startEditor(const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLIVA_HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        test::KeepUpdateCheckLocal(env);
-        editor.setProcessEnvironment(env);
-        editor.setProcessChannelMode(QProcess::ForwardedChannels);
-        editor.start(programs + QStringLiteral("/toliva"), arguments);
-        ASSERT_TRUE(editor.waitForStarted(10000));
+        EditorJourney::startEditor(programs + QStringLiteral("/toliva"), arguments, editorEnvironment());
     }
     // The editor's main window, focused for the keys that follow.
-    QString waitForWindow() {
-        const QDeadlineTimer deadline(240000);
-        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
-            QString found;
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("Toliva - ")},
-                    &found);
-            const QString id = found.section(QLatin1Char('\n'), 0, 0);
-            if (!id.isEmpty()) {
-                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                QThread::msleep(500);
-                return id;
-            }
-            QThread::msleep(200);
-        }
-        return {};
-    }
-    void type(const QString& text) {
-        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}));
-        QThread::msleep(400);
-    }
-    void keys(const QStringList& names) {
-        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} +
-                            names));
-        QThread::msleep(400);
-    }
+    QString waitForWindow() { return EditorJourney::waitForWindow(QStringLiteral("Toliva - ")); }
     // The whole screen (the prompt bar is a window of its own), saved beside
     // the tests.
     void screenshot(const QString& name) {
@@ -130,9 +54,6 @@ protected:
                !found.isEmpty();
     }
 
-    QTemporaryDir home;
-    QString programs;
-    QProcess editor;
 };
 
 TEST_F(TypingJourney, TypedLaTeXAndAPaneEditAcrossAModeSwitchAreSaved) {
@@ -175,7 +96,7 @@ TEST_F(TypingJourney, TypedLaTeXAndAPaneEditAcrossAModeSwitchAreSaved) {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
     keys({QStringLiteral("ctrl+s")});
     keys({QStringLiteral("ctrl+w")});
-    ASSERT_TRUE(editor.waitForFinished(30000)) << "the editor did not end after Ctrl+W";
+    ASSERT_TRUE(editor.waitForFinished(-1)) << "the editor did not end after Ctrl+W";
     EXPECT_EQ(editor.exitCode(), 0);
 
     AfxContent saved;

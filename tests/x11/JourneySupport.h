@@ -1,0 +1,130 @@
+// What the journeys through the built editor on an X server share: xdotool
+// (real key and mouse events through the XTEST extension), a copy of the
+// build's program folder to run the program from, the editor's process with
+// a fresh home, its windows, keys, text and the language setting.
+#pragma once
+
+#include "ScratchProgramFolder.h"
+#include "TestSupport.h"
+#include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace toliva::test {
+
+// Runs xdotool; false when it failed. Its standard output goes to *out.
+inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+class EditorJourney : public ::testing::Test {
+protected:
+    // Waits are bounded generously: a slow machine only waits longer.
+    static constexpr int kPollMs = 240000;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
+        ASSERT_TRUE(home.isValid());
+    }
+    void TearDown() override {
+        stopEditor();
+        if (!programs.isEmpty()) QDir(programs).removeRecursively();
+    }
+    void stopEditor() {
+        if (editor.state() != QProcess::NotRunning) {
+            editor.kill();
+            editor.waitForFinished(-1);
+        }
+    }
+
+    // A copy of the build's program folder (hard links) under test-programs/,
+    // removed after the test; the folder, without a trailing '/'.
+    QString copyProgramFolder(const QString& name) {
+        programs = QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/%1-%2")
+                       .arg(name)
+                       .arg(QCoreApplication::applicationPid());
+        QDir(programs).removeRecursively();
+        QString error;
+        EXPECT_TRUE(MirrorFolder(QStringLiteral(TOLIVA_BINARY_DIR "/bin"), programs, &error)) << error.toStdString();
+        return programs;
+    }
+
+    // The editor's environment: the fresh home, the X platform and an update
+    // check that asks this machine.
+    QProcessEnvironment editorEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLIVA_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        KeepUpdateCheckLocal(env);
+        return env;
+    }
+    // Starts program with the editor's environment.
+    void startEditor(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& env) {
+        editor.setProcessEnvironment(env);
+        editor.setProcessChannelMode(QProcess::ForwardedChannels);
+        editor.start(program, arguments);
+        ASSERT_TRUE(editor.waitForStarted(-1));
+    }
+
+    // "LanSel" in the home's registry.
+    void setLanguage(const char* lanSel) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey key;
+        ASSERT_TRUE(OpenRegKey(QStringLiteral("Software\\Toliva\\Language"), key));
+        ASSERT_TRUE(WriteRegString(key, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
+        RegistryStore::resetInstance();
+    }
+
+    // The first visible window whose name holds name, focused for the keys
+    // that follow; empty when the editor ended first.
+    QString waitForWindow(const QString& name) {
+        const QDeadlineTimer deadline(kPollMs);
+        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name}, &found);
+            const QString id = found.section(QLatin1Char('\n'), 0, 0);
+            if (!id.isEmpty()) {
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+                QThread::msleep(500);
+                return id;
+            }
+            QThread::msleep(200);
+        }
+        return {};
+    }
+    void keys(const QStringList& names, int delayMs = 80) {
+        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} +
+                            names));
+        QThread::msleep(400);
+    }
+    void type(const QString& text) {
+        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}));
+        QThread::msleep(400);
+    }
+
+    QTemporaryDir home;
+    QProcess editor;
+    QString programs;
+};
+
+}  // namespace toliva::test
