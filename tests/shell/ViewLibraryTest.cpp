@@ -19,12 +19,16 @@
 #include "shell/CTolivaView.h"
 #include "shell/settings/AppSettings.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/editing/ClipboardData.h"
 #include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace toliva::test {
 namespace {
@@ -54,6 +58,29 @@ protected:
         menu.adjustSize();
         EXPECT_TRUE(menu.grab().toImage().save(screenshotFolder() + name));
         return 0u;
+    }
+
+    // A drag brought over a point of the panel and dropped there, as the
+    // window system delivers it; whether the drop was taken.
+    bool dropOnPanel(const QMimeData& data, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QApplication::sendEvent(panel(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QApplication::sendEvent(panel(), &drop);
+        return drop.isAccepted();
+    }
+    // The sheet's equation as its own drag carries it.
+    std::unique_ptr<QMimeData> equationData() {
+        EqModel eq(sheet().equation()->settings);
+        EXPECT_TRUE(LoadEquationAtomically(&eq, EquationToBytes(sheet().equation())));
+        return EquationMimeData(&eq, QByteArray());
+    }
+    void pressOnSheet(int qtKey, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, mods);
+        QApplication::sendEvent(&sheet(), &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, mods);
+        QApplication::sendEvent(&sheet(), &release);
     }
 
     // Opens the shipped page, double-clicks its first formula into the
@@ -184,6 +211,97 @@ TEST_F(ViewLibraryTest, TheShortcutPageListsTheTilesAndClearingTheTableClearsThe
     for (const auto& item : tiles->list().items) {
         EXPECT_EQ(item->keyCode, 0);
         EXPECT_TRUE(item->texLabel.isEmpty());
+    }
+}
+
+TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) {
+    start();
+    sheet().InsertPlainText(u"x+1");
+    const std::string dropped = text();
+    const std::unique_ptr<QMimeData> data = equationData();
+    CKwCTSheet* tiles = sheetOf(CDlgMFCB::kTiles);
+    const QString tilesFile = theApp->context().userFolder + QStringLiteral("KwTiles.dat");
+    ASSERT_FALSE(QFileInfo::exists(tilesFile));  // a fresh home shows the shipped tiles
+
+    // Over the tiles, where no tile is, it is appended and written at once.
+    panel()->OnToolbarCommand(CDlgMFCB::kCmdTiles);
+    tiles->RenderAndUpdate();
+    const int count = tiles->list().count();
+    const QPoint overBar(panel()->width() / 2, 4);
+    ASSERT_TRUE(dropOnPanel(*data, overBar));
+    ASSERT_EQ(tiles->list().count(), count + 1);
+    EXPECT_EQ(itemText(*tiles->list().item(count)), dropped);
+    EXPECT_TRUE(QFileInfo::exists(tilesFile));
+    EXPECT_EQ(text(), dropped);  // the equation stays as it was
+
+    // With Ctrl over a tile, the tile's equation is replaced.
+    tiles->RenderAndUpdate();
+    int first = 0;
+    while (tiles->list().item(first)->IsCaption()) ++first;
+    const QPoint overFirst = tiles->mapTo(panel(), centreOf(*tiles->list().item(first)));
+    ASSERT_TRUE(dropOnPanel(*data, overFirst, Qt::ControlModifier));
+    EXPECT_EQ(tiles->list().count(), count + 1);
+    EXPECT_EQ(itemText(*tiles->list().item(first)), dropped);
+
+    // A tile dragged onto the notes is kept there, first.
+    const std::string tileText = itemText(*tiles->list().item(count));
+    const std::unique_ptr<QMimeData> tileData = tiles->MakeDragData(count);
+    panel()->OnToolbarCommand(CDlgMFCB::kCmdNotes);
+    CKwCTSheet* notes = sheetOf(CDlgMFCB::kNotes);
+    const int noteCount = notes->list().count();
+    ASSERT_TRUE(dropOnPanel(*tileData, overBar));
+    ASSERT_EQ(notes->list().count(), noteCount + 1);
+    EXPECT_EQ(itemText(*notes->list().item(0)), tileText);
+
+    // Refused: a locked tile list, an empty page; each says why.
+    const struct {
+        int view;
+        QString says;
+    } refusals[] = {{CDlgMFCB::kTiles, QStringLiteral("locked")}, {CDlgMFCB::kBookPage, QStringLiteral("No page is open")}};
+    tiles->list().headers[2] = QStringLiteral("secret");
+    sheetOf(CDlgMFCB::kBookPage)->LoadPage(QString());
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.says.toStdString());
+        panel()->SelectView(refusal.view, true);
+        const int before = panel()->currentSheet()->list().count();
+        messages.shown.clear();
+        EXPECT_FALSE(dropOnPanel(*data, overBar));
+        EXPECT_EQ(panel()->currentSheet()->list().count(), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains(refusal.says)) << messages.shown[0].text.toStdString();
+    }
+    tiles->list().headers[2].clear();
+
+    // Data the program cannot read is not taken over the panel at all.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(home() + QStringLiteral("a.afx"))});
+    messages.shown.clear();
+    EXPECT_FALSE(dropOnPanel(files, overBar));
+    EXPECT_TRUE(messages.shown.empty());
+
+    stopProgram();
+    start();
+    ASSERT_EQ(sheetOf(CDlgMFCB::kTiles)->list().count(), count + 1);
+    EXPECT_EQ(itemText(*sheetOf(CDlgMFCB::kTiles)->list().item(count)), dropped);
+    EXPECT_EQ(sheetOf(CDlgMFCB::kNotes)->list().count(), noteCount + 1);
+}
+
+// The shipped tiles' keys work on a fresh home, and again after a restart.
+TEST_F(ViewLibraryTest, ShippedTileKeysInsertTheirTiles) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        CKwCTSheet* tiles = sheetOf(CDlgMFCB::kTiles);
+        const CKwENH_EEL* quadratic = nullptr;
+        for (const auto& item : tiles->list().items)
+            if (item->ctrl && item->alt && !item->shift && item->keyCode == TileKeyCodeOfVirtualKey('Q'))
+                quadratic = item.get();
+        ASSERT_NE(quadratic, nullptr) << "a shipped tile carries Ctrl+Alt+Q";
+        const std::string formula = itemText(*quadratic);
+        ASSERT_FALSE(formula.empty());
+        pressOnSheet(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(text(), formula);
+        stopProgram();
     }
 }
 
