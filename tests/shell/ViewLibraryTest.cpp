@@ -13,6 +13,7 @@
 #include "library/ui/TileHotkeys.h"
 #include "model/EqModel.h"
 #include "model/EqStream.h"
+#include "panels/CDlgToolbar.h"
 #include "shell/CEEDPP_SCTeX.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
@@ -29,6 +30,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace toliva::test {
 namespace {
@@ -303,6 +307,48 @@ TEST_F(ViewLibraryTest, ShippedTileKeysInsertTheirTiles) {
         EXPECT_EQ(text(), formula);
         stopProgram();
     }
+}
+
+// At the default window size "Book list" is in the panel bar's » menu; the
+// menu reaches past the panel, and the list stays until the pointer has been
+// over it and leaves.
+TEST_F(ViewLibraryTest, TheBookListFromThePanelsMoreMenuStaysOpen) {
+    start();
+    frame().resize(1200, 800);
+    QApplication::processEvents();
+    CDlgToolbar* bar = panel()->toolbar();
+    ASSERT_TRUE(bar->overflowActive()) << "all buttons fit: the window is wider than the default";
+    QPoint pointer = panel()->mapToGlobal(QPoint(-60, 80));  // on the menu, left of the panel
+    const auto follow = [&](CDlgBookList& list) { list.cursorPos = [&] { return pointer; }; };
+    panel()->onBookListCreated = follow;
+    if (panel()->bookList()) follow(*panel()->bookList());
+    std::vector<unsigned> offered;
+    bar->trackMenu = [&](CKwMenu& menu, QPoint) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) offered.push_back(a->data().toUInt());
+        return unsigned(CDlgMFCB::kCmdBookList);
+    };
+    const QPoint more = bar->overflowButton().rect.center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(more), QPointF(bar->mapToGlobal(more)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    }
+    QApplication::processEvents();  // the bar posts its command
+    EXPECT_NE(std::find(offered.begin(), offered.end(), unsigned(CDlgMFCB::kCmdBookList)), offered.end());
+    ASSERT_TRUE(panel()->bookListShown());
+    for (int i = 0; i < 20 && panel()->slideTimerRunning(SidePanelSlide::kSlideInTimer); ++i)
+        panel()->OnSlideTimer(SidePanelSlide::kSlideInTimer);
+    CDlgBookList* list = panel()->bookList();
+    ASSERT_TRUE(list->hoverTimerRunning());
+    for (int i = 0; i < 5; ++i) list->OnHoverTimer();
+    EXPECT_TRUE(panel()->bookListShown());
+    pointer = list->mapToGlobal(QPoint(20, 20));
+    list->OnHoverTimer();
+    EXPECT_TRUE(panel()->bookListShown());
+    pointer = list->mapToGlobal(QPoint(-20, 20));
+    list->OnHoverTimer();
+    EXPECT_FALSE(panel()->bookListShown());
 }
 
 TEST_F(ViewLibraryTest, ACopyIsFiledIntoTheNotes) {
