@@ -13,6 +13,7 @@
 #include "sheet/editing/ClipboardData.h"
 
 #include <QDropEvent>
+#include <QMimeData>
 
 namespace toliva {
 
@@ -61,14 +62,16 @@ bool CTolivaView::panelDragEvent(QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!drag->mimeData() || !IsDroppableData(*drag->mimeData())) return false;
+        // Files go on to the frame, which opens them.
+        const QMimeData* data = drag->mimeData();
+        if (!data || !IsDroppableData(*data) || data->hasUrls()) return false;
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!drop->mimeData()) return false;
+        if (!drop->mimeData() || drop->mimeData()->hasUrls()) return false;
         const QPoint at = m_pSidePanel->mapTo(this, drop->position().toPoint());
         if (OnDrop(*drop->mimeData(), at, drop->modifiers() & Qt::ControlModifier)) {
             drop->setDropAction(Qt::CopyAction);

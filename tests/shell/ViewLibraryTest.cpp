@@ -276,12 +276,15 @@ TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) 
     }
     tiles->list().headers[2].clear();
 
-    // Data the program cannot read is not taken over the panel at all.
+    // Files dropped over the panel go on to the frame, which opens them: no
+    // list takes them.
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(home() + QStringLiteral("a.afx"))});
+    panel()->SelectView(CDlgMFCB::kNotes, true);
     messages.shown.clear();
-    EXPECT_FALSE(dropOnPanel(files, overBar));
-    EXPECT_TRUE(messages.shown.empty());
+    dropOnPanel(files, overBar);
+    EXPECT_EQ(notes->list().count(), noteCount + 1);
+    for (const auto& shown : messages.shown) EXPECT_TRUE(shown.text.contains(QStringLiteral("a.afx"))) << shown.text.toStdString();
 
     stopProgram();
     start();
