@@ -220,6 +220,12 @@ protected:
         EXPECT_TRUE(ReadAfxFile(document, saved, &reason)) << reason.toStdString();
         return saved.equation ? test::equationText(*saved.equation) : std::string();
     }
+    // How many items of the list hold the formula.
+    int holding(const CKwENHList& list, const std::string& text) {
+        int n = 0;
+        for (const auto& item : list.items) n += itemText(*item) == text;
+        return n;
+    }
     std::string itemText(const CKwENH_EEL& item) {
         EqModel eq;
         return item.LoadEquation(&eq) ? test::equationText(eq) : std::string();
@@ -265,12 +271,12 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
 
     dragTheEquationTo(QPointF(0.88, 0.75));
     screen(QStringLiteral("library-journey-tiles-en.png"));
-    // Kept at once in the user's tiles, after the shipped ones.
+    // Kept at once in the user's tiles, before the tile it was dropped on.
     {
         CKwENHList tiles(kTilesList);
         ASSERT_TRUE(loadList(tiles, userFolder + QStringLiteral("KwTiles.dat"))) << "the drop wrote no tiles";
         ASSERT_EQ(tiles.count(), shipped.count() + 1);
-        EXPECT_EQ(itemText(*tiles.items.back()), typed);
+        EXPECT_EQ(holding(tiles, typed), 1);
     }
     quit();
 
@@ -328,7 +334,7 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
     CKwENHList tiles(kTilesList);
     ASSERT_TRUE(loadList(tiles, userFolder + QStringLiteral("KwTiles.dat")));
     ASSERT_EQ(tiles.count(), shipped.count() + 1);
-    EXPECT_EQ(itemText(*tiles.items.back()), typed);
+    EXPECT_EQ(holding(tiles, typed), 1);
     CKwENHList kept(kBookPageList);
     ASSERT_TRUE(loadList(kept, pagePath));
     ASSERT_EQ(kept.count(), 1);
