@@ -16,11 +16,13 @@ class LibraryProgramFixture : public ProgramFixture {
 protected:
     // Starts the program in the language lanSel ("LanSel") with the panel
     // open and its three sheets ready to draw.
-    void startWithPanel(int lanSel) {
+    // With programFolder the program runs from there (a copy that a test
+    // may change) instead of the build's folder.
+    void startWithPanel(int lanSel, const QString& programFolder = QString()) {
         context.lanSel = lanSel;
         SaveLanguageSetting(context);
         context.options |= OptLibraryPanel;
-        ASSERT_TRUE(startProgram());
+        ASSERT_TRUE(startProgram({}, {}, programFolder));
         ASSERT_EQ(context.lanSel, lanSel);
         frame().resize(1200, 760);
         QApplication::processEvents();

@@ -19,6 +19,10 @@
 #include "uikit/WindowMessages.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <optional>
 
@@ -135,13 +139,21 @@ TEST_F(SidePanelWiringTest, TheToolsBookShowsBothConvertersAndKeepsThemInTheHist
 }
 
 TEST_F(SidePanelWiringTest, PicturesStayOffAfterCompactingWhenTheSheetsAreRedrawn) {
-    start();
+    // Compacting rewrites the shipped pages: they are those of a linked copy
+    // of the program folder (each file written anew, the build's untouched).
+    const QString copy = home() + QStringLiteral("program/");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), programFolder() + QStringLiteral("."), copy}), 0);
+    const QFileInfo shipped(programFolder() + QStringLiteral("KwBooks/BP/B0025.abk"));
+    const QDateTime written = shipped.lastModified();
+    startWithPanel(1, copy);
     ASSERT_TRUE(view().library()->library().keepEquationPictures);
     panel()->CompactAllPages();
     EXPECT_FALSE(view().library()->library().keepEquationPictures);
     // The settings dialogs redraw the sheets with the settings read again.
     view().RedrawLibrarySheets();
     EXPECT_FALSE(view().library()->library().keepEquationPictures);
+    EXPECT_EQ(QFileInfo(shipped.filePath()).lastModified(), written);
 }
 
 }  // namespace
