@@ -293,8 +293,9 @@ TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) 
     EXPECT_EQ(sheetOf(CDlgMFCB::kNotes)->list().count(), noteCount + 1);
 }
 
-// The shipped tiles' keys work on a fresh home, and again after a restart.
-TEST_F(ViewLibraryTest, ShippedTileKeysInsertTheirTiles) {
+// The shipped tiles' keys and labels work on a fresh home, and again after
+// a restart.
+TEST_F(ViewLibraryTest, ShippedTileKeysAndLabelsInsertTheirTiles) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
@@ -307,6 +308,19 @@ TEST_F(ViewLibraryTest, ShippedTileKeysInsertTheirTiles) {
         const std::string formula = itemText(*quadratic);
         ASSERT_FALSE(formula.empty());
         pressOnSheet(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(text(), formula);
+        // Its TeX label typed and ended with Enter inserts it too.
+        sheet().SelectAll();
+        pressOnSheet(Qt::Key_Delete, Qt::NoModifier);
+        ASSERT_TRUE(text().empty());
+        for (const QChar c : QStringLiteral("\\quadform")) {
+            const int key = c == QLatin1Char('\\') ? int(Qt::Key_Backslash) : int(c.toUpper().unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&sheet(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&sheet(), &release);
+        }
+        pressOnSheet(Qt::Key_Return, Qt::NoModifier);
         EXPECT_EQ(text(), formula);
         stopProgram();
     }
