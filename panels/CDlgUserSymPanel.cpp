@@ -84,6 +84,7 @@ void CDlgUserSymPanel::OnCreate() {
         // what it holds must not be replaced by an empty list.
         if (!ReadGlyphListFile(m_symbols, path, true, &partial)) partial = true;
         m_partialLoad = partial;
+        if (partial) reportPartialRead(path);
     }
     m_changed = false;
     syncPointers();
@@ -110,6 +111,10 @@ bool CDlgUserSymPanel::SaveUserFile() {
         m_changed = false;
     }
     return ok;
+}
+
+void CDlgUserSymPanel::reportPartialRead(const QString& path) {
+    showMessage(QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path), MB_OK | MB_ICONWARNING);
 }
 
 void CDlgUserSymPanel::syncPointers() {
@@ -253,6 +258,7 @@ void CDlgUserSymPanel::OnNewSymbol() { OpenSymbolEditor(-1); }
 bool CDlgUserSymPanel::LoadFile(const QString& path) {
     bool partial = false;
     if (!ReadGlyphListFile(m_symbols, path, false, &partial)) return false;
+    if (partial) reportPartialRead(path);
     changed();
     RefreshPanel();
     return true;

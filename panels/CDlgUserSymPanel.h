@@ -3,7 +3,8 @@
 // in a scrolling grid and hands a clicked one to the sheet for insertion.
 // The list is read from the per-user "KwGLData.gph" when the panel is made
 // and written back when it is destroyed; a file that read only in part is
-// never overwritten unless the list changed since, the old file is kept as
+// reported ("failed to open file : " and its path) and never overwritten
+// unless the list changed since, the old file is kept as
 // "KwGLData.gph.bak", and the new one is written beside it and renamed.
 //
 // Controls: "New..." 1288, "Load..." 1299, "Save As..." 1300, "Clear" 1305,
@@ -139,6 +140,8 @@ private:
     void LayoutUserSymbolPanel();
     void placeWindow(const QRect& workArea);
     void syncPointers();
+    // Says that a glyph file was read only in part (what was read is kept).
+    void reportPartialRead(const QString& path);
     void changed();
 
     UserSymbolSheet* m_sheet;

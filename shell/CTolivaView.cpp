@@ -420,6 +420,7 @@ bool CTolivaView::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
+    if (m_pSidePanel && watched == m_pSidePanel && panelDragEvent(event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -694,7 +695,7 @@ bool CTolivaView::OnDrop(const QMimeData& data, QPoint viewPoint, bool ctrlHeld)
         return m_sheet->DropDataObject(data, ctrlHeld);
     }
     if (m_pSidePanel && m_pSidePanel->isVisible() && m_pSidePanel->geometry().contains(viewPoint))
-        return dropOnSidePanel(data, viewPoint);
+        return dropOnSidePanel(data, viewPoint, ctrlHeld);
     return false;
 }
 

@@ -301,7 +301,9 @@ private:
     CDlgToolbar* m_pLaTeXToolbar = nullptr;
     // The side panel and what it is made over (the panel goes first).
     void CreateSidePanel();
-    bool dropOnSidePanel(const QMimeData& data, QPoint viewPoint);
+    bool dropOnSidePanel(const QMimeData& data, QPoint viewPoint, bool ctrlHeld);
+    // Drags over the side panel: what the view can read is dropped there.
+    bool panelDragEvent(QEvent* event);
     std::unique_ptr<ShellLibrary> m_library;
     CDlgMFCB* m_pSidePanel = nullptr;
     mutable std::unique_ptr<EqModel> m_libraryItem;  // the last item a reference asked for

@@ -12,6 +12,9 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/ClipboardData.h"
 
+#include <QDropEvent>
+#include <QMimeData>
+
 namespace toliva {
 
 void CTolivaView::CreateSidePanel() {
@@ -19,6 +22,8 @@ void CTolivaView::CreateSidePanel() {
     m_pSidePanel = m_library->CreatePanel(*m_panelContext, this);
     m_pSidePanel->setVisible(m_app.context().option(OptLibraryPanel));
     m_pSidePanel->OnInitDialog();
+    // The panel takes drops; the view reads what was dropped.
+    m_pSidePanel->installEventFilter(this);
     // The search button opens the book search over the panel's books.
     m_pSidePanel->onShowSearch = [this](CDlgMFCB& panel) { m_library->ShowSearch(panel); };
     // A key bound to the tile marker goes to the tiles' own hot keys.
@@ -52,8 +57,35 @@ const EqModel* CTolivaView::LibraryItemEquation(int index) const {
     return m_libraryItem.get();
 }
 
-bool CTolivaView::dropOnSidePanel(const QMimeData& data, QPoint viewPoint) {
-    (void)viewPoint;  // the sheet takes the item under the cursor
+bool CTolivaView::panelDragEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        // Files go on to the frame, which opens them.
+        const QMimeData* data = drag->mimeData();
+        if (!data || !IsDroppableData(*data) || data->hasUrls()) return false;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData() || drop->mimeData()->hasUrls()) return false;
+        const QPoint at = m_pSidePanel->mapTo(this, drop->position().toPoint());
+        if (OnDrop(*drop->mimeData(), at, drop->modifiers() & Qt::ControlModifier)) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CTolivaView::dropOnSidePanel(const QMimeData& data, QPoint viewPoint, bool ctrlHeld) {
     ClipboardReadContext context;
     context.style = m_sheet->equation() ? &m_sheet->equation()->settings : nullptr;
     context.tex = m_sheet->texRead;
@@ -61,7 +93,7 @@ bool CTolivaView::dropOnSidePanel(const QMimeData& data, QPoint viewPoint) {
     context.readEmbeddedItem = m_sheet->readEmbeddedItem;
     std::unique_ptr<EqModel> eq = EquationFromDataObject(data, context);
     if (!eq || IsEquationEmpty(eq.get())) return false;
-    return m_pSidePanel->AddEquationToSheet(eq.get(), true, false);
+    return m_pSidePanel->DropEquation(eq.get(), m_pSidePanel->mapFrom(this, viewPoint), ctrlHeld);
 }
 
 }  // namespace toliva

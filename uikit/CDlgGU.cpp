@@ -182,6 +182,12 @@ void CDlgGU::OnInitDialog() {
     m_grid->propertyList = &propertyList;
     m_grid->pageFiles = CollectPageFiles(PageFolderPath());
     m_grid->Create();
+    // A field's item number counts from 1.
+    for (int page = 0; page < m_grid->PageCount(); ++page)
+        for (PictureField& field : m_grid->Page(page)->fields)
+            if (field.type == kFieldReadOnlyText &&
+                std::find(editableTextItems.begin(), editableTextItems.end(), field.item - 1) != editableTextItems.end())
+                field.type = kFieldText;
 
     m_listBox->clear();
     m_listBox->addItems(listBoxEntries);

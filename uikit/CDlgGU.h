@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -82,6 +83,9 @@ public:
     // The optional header picture of the capture program's settings pages
     // (".apx", program-relative); this dialog itself does not draw it.
     QString headerPicture;
+    // Property items whose read-only text fields take typed text in this
+    // dialog (the pages are shared with callers that show them as captions).
+    std::vector<int> editableTextItems;
     // Folder that holds the page sets (default: "GenDef/" beside the program).
     QString pageRoot;
     // The work area the dialog is kept inside (default: the available

@@ -17,8 +17,13 @@
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 
+#include "platform/emf/EmfPlayer.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -144,8 +149,56 @@ bool CKwENH::CopyToClipboard(ClipboardService& clipboard) const {
     if (bytes.isEmpty()) return false;
     auto mime = std::make_unique<QMimeData>();
     mime->setData(kMetafileMime, bytes);
+    if (const QByteArray png = PngBytes(); !png.isEmpty()) mime->setData(QStringLiteral("image/png"), png);
+    if (const QByteArray svg = SvgBytes(); !svg.isEmpty()) mime->setData(QStringLiteral("image/svg+xml"), svg);
     clipboard.setMimeData(std::move(mime));
     return true;
+}
+
+namespace {
+
+// The picture's own size in whole pixels, kept to a sane range.
+QSize playedSize(float width, float height) {
+    const auto side = [](float v) { return std::isfinite(v) ? std::clamp(int(v), 1, 4096) : 1; };
+    return QSize(side(width), side(height));
+}
+
+}  // namespace
+
+QByteArray CKwENH::PngBytes() const {
+    if (bytes.isEmpty()) return {};
+    const QSize size = playedSize(width, height);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!emf::EmfPlayer::play(bytes, &painter, QRectF(QPointF(0, 0), QSizeF(size))).valid) return {};
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+QByteArray CKwENH::SvgBytes() const {
+    if (bytes.isEmpty()) return {};
+    const QSize size = playedSize(width, height);
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRectF(QPointF(0, 0), QSizeF(size)));
+    {
+        QPainter painter;
+        if (!painter.begin(&generator)) return {};
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!emf::EmfPlayer::play(bytes, &painter, QRectF(QPointF(0, 0), QSizeF(size))).valid) return {};
+    }
+    return svg;
 }
 
 void CKwENH::Draw(gp::Graphics& graphics, const QRect& rect, float offsetX, bool exact) const {

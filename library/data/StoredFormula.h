@@ -78,9 +78,14 @@ public:
     // Fits the picture into a box at the interface scale x base. A width or
     // height of 0 (or less) keeps zoom 1. Nothing without bytes.
     void FitZoom(float boxWidth, float boxHeight, float base, float uiScale);
-    // Puts the picture on the clipboard as an enhanced metafile ("image/emf").
-    // False without bytes.
+    // Puts the picture on the clipboard as an enhanced metafile ("image/emf"),
+    // then as PNG ("image/png") and SVG ("image/svg+xml") for programs that
+    // read no metafile. False without bytes.
     bool CopyToClipboard(ClipboardService& clipboard) const;
+    // The picture played at its own size (each side 1 to 4096 pixels) over
+    // white, as PNG, and as an SVG document; empty without a metafile.
+    QByteArray PngBytes() const;
+    QByteArray SvgBytes() const;
     // Draws the picture centred in rect at zoom (exact) or zoom x base scale
     // x 0.86, moved by offsetX picture units. Nothing without bytes.
     void Draw(gp::Graphics& graphics, const QRect& rect, float offsetX, bool exact) const;

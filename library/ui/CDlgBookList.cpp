@@ -380,12 +380,21 @@ bool CDlgBookList::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void CDlgBookList::StartHoverTimer() { m_hoverTimer.start(kHoverIntervalMs, this); }
+void CDlgBookList::StartHoverTimer() {
+    m_pointerCame = false;
+    m_hoverTimer.start(kHoverIntervalMs, this);
+}
 void CDlgBookList::StopHoverTimer() { m_hoverTimer.stop(); }
 
 void CDlgBookList::OnHoverTimer() {
     const QPoint at = mapFromGlobal(cursorPos ? cursorPos() : QCursor::pos());
-    if (rect().contains(at)) return;
+    if (rect().contains(at)) {
+        m_pointerCame = true;
+        return;
+    }
+    // Opened from a menu that reached past the panel, the list waits for the
+    // pointer to come over it before it goes when the pointer leaves.
+    if (!m_pointerCame) return;
     StopHoverTimer();
     if (m_owner) m_owner->SlideOutBookList();
 }

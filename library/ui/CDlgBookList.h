@@ -117,8 +117,8 @@ public:
     void ImportPacket();
     void ShowContextMenu(QPoint screenPoint);
 
-    // The hover timer: with the list unpinned, a cursor outside the list
-    // slides it out.
+    // The hover timer: with the list unpinned, a cursor that was over the
+    // list and is outside it now slides it out.
     void StartHoverTimer();
     void StopHoverTimer();
     bool hoverTimerRunning() const { return m_hoverTimer.isActive(); }
@@ -173,6 +173,7 @@ private:
     CKwTBT* m_pSelNode = nullptr;
     QTreeWidgetItem* m_pSelItem = nullptr;
     QBasicTimer m_hoverTimer;
+    bool m_pointerCame = false;  // the pointer was over the list since the timer started
 };
 
 }  // namespace toliva

@@ -26,6 +26,8 @@ const QString kLangFile = QStringLiteral("LANG_11.xml");
 const QString kNotesFile = QStringLiteral("KwMEMO.dat");
 const QString kTilesFile = QStringLiteral("KwTiles.dat");
 const QString kShippedTiles = QStringLiteral("KwBooks\\KwTiles.dat");
+// Items of "gMSG_1": why a drop is refused.
+constexpr int kDropLocked = 12, kDropNoPage = 13, kDropExtensionPage = 14, kDropNoList = 15;
 
 QColor fromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -42,6 +44,9 @@ CDlgMFCB::CDlgMFCB(const SidePanelContext& context, QWidget* owner)
     : QWidget(owner), m_context(context), m_owner(owner), m_lang(std::make_unique<LangTable>()) {
     setObjectName(QStringLiteral("side_panel"));
     setProperty("templateId", kTemplateId);
+    // Equations dropped on the sheets come here (the sheets take no drops);
+    // the view reads them.
+    setAcceptDrops(true);
     m_language = m_context.sheets.app.languageCode();
     OpenLangTable(*m_lang, m_language, kLangFile);
     // Three sheets, hidden until a view is chosen, then the tool bar.
@@ -73,12 +78,8 @@ CDlgMFCB::~CDlgMFCB() {
         const LibraryContext& lib = m_context.sheets.library;
         SavePageList(lib.userFolder + kHistoryFileName, m_history);
         SavePageList(lib.userFolder + kFavouritesFileName, m_favourites);
-        CKwENHList& notes = m_sheets[kNotes]->list();
-        const QString notesPath = lib.userFolder + kNotesFile;
-        if ((!m_notesUnread || notes.changed) && !notes.Save(lib, notesPath)) reportUnsaved(notesPath);
-        CKwENHList& tiles = m_sheets[kTiles]->list();
-        const QString tilesPath = lib.userFolder + kTilesFile;
-        if ((!m_tilesUnread || tiles.changed) && !tiles.Save(lib, tilesPath)) reportUnsaved(tilesPath);
+        saveUserList(kNotes);
+        saveUserList(kTiles);
         SaveShownPage();
     }
     // The book list writes the user's index as it goes; it goes before the
@@ -103,6 +104,7 @@ void CDlgMFCB::OnInitDialog() {
         m_tilesUnread = QFileInfo::exists(tilesPath);
         if (!m_tilesUnread) m_sheets[kTiles]->LoadList(LibraryFilePath(lib, kShippedTiles));
     }
+    m_sheets[kTiles]->MarkTileHotkeys();
     m_sheets[kTiles]->PublishTeXLabels();
     m_sheets[kBookPage]->LoadPage(m_context.settings.lastBookPath);
     SelectView(m_context.settings.view, false);
@@ -126,15 +128,52 @@ void CDlgMFCB::SelectView(int view, bool redraw) {
     if (redraw) renderIfReady(m_current);
 }
 
-bool CDlgMFCB::AddEquationToSheet(EqModel* eq, bool atCursor, bool toNotes) {
-    CKwCTSheet* target = toNotes ? m_sheets[kNotes] : m_current;
+void CDlgMFCB::saveUserList(int view) {
+    const LibraryContext& lib = m_context.sheets.library;
+    CKwENHList& list = m_sheets[size_t(view)]->list();
+    const bool unread = view == kNotes ? m_notesUnread : m_tilesUnread;
+    const QString path = lib.userFolder + (view == kNotes ? kNotesFile : kTilesFile);
+    if ((!unread || list.changed) && !list.Save(lib, path)) reportUnsaved(path);
+}
+
+bool CDlgMFCB::addTo(CKwCTSheet* target, EqModel* eq, bool atPoint, QPoint point, bool ctrlHeld) {
     if (!target) return false;
     const CKwENHList& list = target->list();
     if (list.kind != kNotesList && !list.headers[2].isEmpty()) return false;
-    const bool added = target->AddEquation(eq, atCursor, target->mapFromGlobal(QCursor::pos()));
+    const bool added = target->AddEquation(eq, atPoint, point, ctrlHeld);
     if (m_current && m_current->isVisible()) renderIfReady(m_current);
     if (target != m_current) renderIfReady(target);
     return added;
+}
+
+bool CDlgMFCB::AddEquationToSheet(EqModel* eq, bool atCursor, bool toNotes) {
+    CKwCTSheet* target = toNotes ? m_sheets[kNotes] : m_current;
+    return addTo(target, eq, atCursor, target ? target->mapFromGlobal(QCursor::pos()) : QPoint(), false);
+}
+
+int CDlgMFCB::DropRefusal() const {
+    if (!m_current || m_bookListShown) return kDropNoList;
+    const CKwENHList& list = m_current->list();
+    if (list.readOnly) return kDropExtensionPage;
+    if (list.kind != kNotesList && !list.headers[2].isEmpty()) return kDropLocked;
+    if (list.kind == kBookPageList && list.path.isEmpty()) return kDropNoPage;
+    return 0;
+}
+
+bool CDlgMFCB::DropEquation(EqModel* eq, QPoint point, bool ctrlHeld) {
+    if (const int refusal = DropRefusal()) {
+        LangMessageBox(*m_lang, QStringLiteral("gMSG_1"), refusal, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    CKwCTSheet* target = m_current;
+    if (!addTo(target, eq, true, target->mapFrom(this, point), ctrlHeld)) {
+        LangMessageBox(*m_lang, QStringLiteral("gMSG_1"), kDropNoList, MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    // What the user added is on disk at once, not only when the panel goes.
+    if (target == m_sheets[kBookPage]) SaveShownPage();
+    else saveUserList(target == m_sheets[kNotes] ? kNotes : kTiles);
+    return true;
 }
 
 // ---- pages

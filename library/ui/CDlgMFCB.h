@@ -83,6 +83,13 @@ public:
     // sheet, before the item under the cursor with atCursor; false when
     // refused (no window, or a locked tile list or page).
     bool AddEquationToSheet(EqModel* eq, bool atCursor, bool toNotes);
+    // Why the current sheet refuses an equation dropped on it: an item of
+    // group "gMSG_1" of "LANG_11.xml", 0 when it takes it.
+    int DropRefusal() const;
+    // An equation dropped at a point of the panel: added to the current
+    // sheet before the item there (with ctrlHeld it replaces that item) and
+    // the list saved. A refused drop says why; false then.
+    bool DropEquation(EqModel* eq, QPoint point, bool ctrlHeld);
     // Opens a page or extension node in the book-page sheet.
     void OpenPage(CKwTBT* node, bool hideList) override;
     void OpenNextPage() override;
@@ -153,6 +160,11 @@ private:
     void makeToolbar();
     // Says that a list could not be written.
     void reportUnsaved(const QString& path);
+    // Writes the notes or the tiles to the user folder, unless the file there
+    // could not be read and the list is unchanged; says when it fails.
+    void saveUserList(int view);
+    // Adds to target, before the item at a point of the target with atPoint.
+    bool addTo(CKwCTSheet* target, EqModel* eq, bool atPoint, QPoint point, bool ctrlHeld);
 
     SidePanelContext m_context;
     QWidget* m_owner;

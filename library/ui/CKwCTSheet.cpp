@@ -7,11 +7,9 @@
 #include "library/ui/TileSheetLayout.h"
 #include "platform/AppContext.h"
 #include "platform/LangTable.h"
-#include "platform/emf/EmfPlayer.h"
 #include "uikit/CKwEMF.h"
 #include "uikit/Utilities.h"
 
-#include <QBuffer>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -480,23 +478,8 @@ std::unique_ptr<QMimeData> CKwCTSheet::MakeDragData(int index) const {
         const QString tex = m_context.editor->EquationLaTeX(item->stream);
         if (!tex.isEmpty()) mime->setText(tex);
     }
-    if (item->picture.hasBytes()) {
-        const int w = std::clamp(int(item->picture.width), 1, 4096);
-        const int h = std::clamp(int(item->picture.height), 1, 4096);
-        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-        if (!image.isNull()) {
-            image.fill(Qt::white);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing);
-                emf::EmfPlayer::play(item->picture.bytes, &painter, QRectF(0, 0, w, h));
-            }
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (image.save(&buffer, "PNG")) mime->setData(QStringLiteral("image/png"), png);
-        }
-    }
+    if (const QByteArray png = item->picture.PngBytes(); !png.isEmpty())
+        mime->setData(QStringLiteral("image/png"), png);
     return mime;
 }
 

@@ -114,6 +114,9 @@ public:
     // Rebuilds the TeX label list from every item's non-empty label and
     // hands it to the editor.
     void PublishTeXLabels();
+    // Marks the tiles' hot keys in the editor's hotkey table, where the
+    // combination is free and the editor does not keep it.
+    void MarkTileHotkeys();
     const QStringList& TeXLabels() const { return m_labels; }
     // Every item loses its hot key and TeX label.
     void ClearShortcuts();

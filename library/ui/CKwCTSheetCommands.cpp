@@ -95,6 +95,10 @@ void CKwCTSheet::markTileHotkey(const CKwENH_EEL& item, bool set, bool overwrite
     table->SetBinding(tileMarker(item.keyCode), index, ctrl, shift, alt);
 }
 
+void CKwCTSheet::MarkTileHotkeys() {
+    for (auto& item : m_list->items) markTileHotkey(*item, true, false);
+}
+
 void CKwCTSheet::clearTileHotkey(CKwENH_EEL& item) {
     markTileHotkey(item, false);
     item.ctrl = item.shift = item.alt = 0;
@@ -417,7 +421,7 @@ bool CKwCTSheet::ImportList() {
     m_list->current = -1;
     m_pressed = -1;
     m_list->changed = true;
-    for (auto& item : m_list->items) markTileHotkey(*item, true, false);
+    MarkTileHotkeys();
     RenderAndUpdate();
     PublishTeXLabels();
     return true;
@@ -459,6 +463,8 @@ void CKwCTSheet::EditTileHotkey() {
         dlg.widthFactor = 1.0f;
         dlg.heightFactor = 0.8f;
         dlg.modalRunner = runHotkeyDialog;
+        // The page shows the editor's caption here; for a tile it is the label.
+        dlg.editableTextItems = {kItemLabel};
         dlg.SetItemBool(0, kItemCtrl, ctrl);
         dlg.SetItemBool(0, kItemShift, shift);
         dlg.SetItemBool(0, kItemAlt, alt);

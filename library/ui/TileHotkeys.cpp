@@ -29,7 +29,8 @@ int TileKeyCodeOfDialogPosition(int position) {
 bool IsReservedTileHotkey(int vk, bool ctrl, bool shift, bool alt) {
     if (ctrl && !shift && !alt) {
         if (vk >= '1' && vk <= '6') return true;
-        static constexpr char kLetters[] = "ACGIMNST";
+        // B (bold) too: the sheet takes it before the hotkey table.
+        static constexpr char kLetters[] = "ABCGIMNST";
         if (vk >= 'V' && vk <= 'Z') return true;
         return vk >= 'A' && vk <= 'Z' && std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) !=
                                              std::end(kLetters) - 1;

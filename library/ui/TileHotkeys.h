@@ -25,7 +25,7 @@ namespace toliva {
 int DialogPositionOfTileKeyCode(int keyCode);
 int TileKeyCodeOfDialogPosition(int position);
 
-// Combinations the editor keeps for itself: Ctrl with 1..6, A, C, G, I, M,
+// Combinations the editor keeps for itself: Ctrl with 1..6, A, B, C, G, I, M,
 // N, S, T or V..Z; Ctrl+Shift+C; Ctrl+Shift+V; Alt with an arrow; Ctrl+Alt
 // with an arrow; Alt+Enter.
 bool IsReservedTileHotkey(int vk, bool ctrl, bool shift, bool alt);

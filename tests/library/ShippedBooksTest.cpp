@@ -212,13 +212,57 @@ TEST_F(ShippedBooksTest, EveryPageReadsWholeWithItsEquationsAndPictures) {
         EXPECT_EQ(list.headers[0], node->name) << path.toStdString();
         EXPECT_GT(list.count(), 0) << path.toStdString();
         EXPECT_FALSE(list.changed) << path.toStdString();
-        for (const auto& item : list.items)
-            EXPECT_TRUE(item->IsCaption() || !item->title.isEmpty()) << path.toStdString();
+        // A page's list draws pictures only: every item has one, a heading
+        // too (its words in the memo, without a title tab).
+        for (const auto& item : list.items) {
+            EXPECT_FALSE(item->IsCaption()) << path.toStdString();
+            EXPECT_TRUE(item->picture.hasBytes()) << path.toStdString();
+            EXPECT_TRUE(!item->title.isEmpty() || !item->memo.isEmpty()) << path.toStdString();
+        }
         formulas += checkItems(list, path);
     }
     EXPECT_TRUE(defaultPageSeen);
     EXPECT_GE(pages, 30);
     EXPECT_GE(formulas, 250);
+}
+
+// The WCAG contrast ratio of two COLORREF colours.
+double contrast(uint32_t a, uint32_t b) {
+    const auto luminance = [](uint32_t c) {
+        const auto channel = [](uint32_t v) {
+            const double s = double(v & 0xFF) / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c >> 16);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Caption text is drawn in the caption's colour on the sheet's background:
+// the shipped white lists, and the interface grey ("UI_ERBKColor").
+TEST_F(ShippedBooksTest, EveryShippedCaptionReadsAgainstThePanelBackgrounds) {
+    EXPECT_LT(contrast(0xFFFFFF, 0xF0F0F0), 1.2);
+    EXPECT_NEAR(contrast(0x000000, 0xFFFFFF), 21.0, 0.01);
+    std::vector<std::pair<QString, uint8_t>> lists{{LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat")), kTilesList}};
+    CKwTBT root;
+    loadIndex(&root);
+    for (const CKwTBT* node : pagesOf(root))
+        if (node->kind == CKwTBT::BookPage) lists.emplace_back(node->GetFullPath(context), kBookPageList);
+    int captions = 0;
+    for (const auto& [path, kind] : lists) {
+        CKwENHList list(kind);
+        loadWhole(&list, path);
+        for (const auto& item : list.items) {
+            if (!item->IsCaption()) continue;
+            ++captions;
+            for (const uint32_t back : {uint32_t(0xFFFFFF), uint32_t(0xF0F0F0), list.colour})
+                EXPECT_GE(contrast(item->colour, back), 4.5)
+                    << path.toStdString() << " " << item->title.toStdString() << std::hex << " 0x" << item->colour
+                    << " on 0x" << back;
+        }
+    }
+    EXPECT_GE(captions, 3);
 }
 
 TEST_F(ShippedBooksTest, TilesReadAsATileListWithTheirHotkeysAndLabels) {

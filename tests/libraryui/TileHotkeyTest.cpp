@@ -7,10 +7,14 @@
 
 #include "model/SymbolKey.h"
 #include "platform/DialogService.h"
+#include "platform/Folders.h"
 #include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace toliva {
 namespace {
@@ -37,7 +41,7 @@ TEST(TileHotkey, CombinationsTheEditorKeeps) {
         int vk;
         bool ctrl, shift, alt, reserved;
     } cases[] = {
-        {'C', true, false, false, true},  {'B', true, false, false, false}, {'1', true, false, false, true},
+        {'C', true, false, false, true},  {'B', true, false, false, true}, {'1', true, false, false, true},
         {'6', true, false, false, true},  {'7', true, false, false, false}, {'V', true, false, false, true},
         {'Z', true, false, false, true},  {'U', true, false, false, false}, {'T', true, false, false, true},
         {'C', true, true, false, true},   {'V', true, true, false, true},   {'B', true, true, false, false},
@@ -109,37 +113,40 @@ private:
     std::vector<Answer> m_answers;
 };
 
-TEST_F(TileHotkeyDialog, CtrlCIsRefusedAndTheDialogReopensThenCtrlBIsStored) {
+TEST_F(TileHotkeyDialog, CtrlCAndCtrlBAreRefusedAndTheDialogReopensThenCtrlQIsStored) {
     auto sheet = makeSheet(kTilesList);
     addEquations(sheet->list(), 2);
-    // The second tile holds Ctrl+B already; it loses it.
+    // The second tile holds Ctrl+Q already; it loses it.
     CKwENH_EEL* other = sheet->list().item(1);
     other->ctrl = 1;
-    other->keyCode = TileKeyCodeOfVirtualKey('B');
+    other->keyCode = TileKeyCodeOfVirtualKey('Q');
     other->texLabel = QStringLiteral("old");
 
-    script(*sheet, {{true, false, false, 'C', QStringLiteral("x")}, {true, false, false, 'B', QStringLiteral("\\\\alpha")}});
+    // Ctrl+C is the editor's copy, Ctrl+B its bold: both refused.
+    script(*sheet, {{true, false, false, 'C', QStringLiteral("x")},
+                    {true, false, false, 'B', QStringLiteral("y")},
+                    {true, false, false, 'Q', QStringLiteral("\\\\alpha")}});
     sheet->list().current = 0;
     sheet->EditTileHotkey();
 
-    ASSERT_EQ(opened.size(), 2u);
-    ASSERT_EQ(messages.shown.size(), 1u);  // the refusal
+    ASSERT_EQ(opened.size(), 3u);
+    ASSERT_EQ(messages.shown.size(), 2u);  // the refusals
     CKwENH_EEL* tile = sheet->list().item(0);
     EXPECT_EQ(tile->ctrl, 1);
-    EXPECT_EQ(tile->keyCode, TileKeyCodeOfVirtualKey('B'));
+    EXPECT_EQ(tile->keyCode, TileKeyCodeOfVirtualKey('Q'));
     EXPECT_EQ(tile->texLabel, QStringLiteral("alpha"));
     EXPECT_EQ(other->keyCode, 0);
     EXPECT_TRUE(other->texLabel.isEmpty());
     EXPECT_TRUE(sheet->list().changed);
     EXPECT_EQ(editor.labels, QStringList{QStringLiteral("alpha")});
 
-    // The editor's table hands Ctrl+B to the tiles, marked with the key code.
-    const SymbolKey& entry = editor.table.entries[0][HotkeyTable::KeyIndexOfVirtualKey('B')];
+    // The editor's table hands Ctrl+Q to the tiles, marked with the key code.
+    const SymbolKey& entry = editor.table.entries[0][HotkeyTable::KeyIndexOfVirtualKey('Q')];
     EXPECT_EQ(entry.kind, kTileHotkeyMarker);
     EXPECT_EQ(entry.code, kTileHotkeyMarker);
     EXPECT_EQ(entry.ch, tile->keyCode);
     // The picture went to its ".hkt" file.
-    QFile hkt(HktFilePath(context.userFolder, HktFileNumber('B', true, false, false)));
+    QFile hkt(HktFilePath(context.userFolder, HktFileNumber('Q', true, false, false)));
     ASSERT_TRUE(hkt.open(QIODevice::ReadOnly));
     EXPECT_EQ(ReadHktBytes(hkt.readAll()).value_or(QByteArray()), tile->picture.bytes);
 
@@ -148,6 +155,45 @@ TEST_F(TileHotkeyDialog, CtrlCIsRefusedAndTheDialogReopensThenCtrlBIsStored) {
     ASSERT_EQ(editor.inserted.size(), 1u);
     EXPECT_EQ(editor.inserted[0], tile->stream);
     EXPECT_EQ(sheet->InsertItemByHotkey(true, true, false, tile->keyCode), 0);
+}
+
+// The label field of the shared "hot_key" page is a caption in the editor's
+// dialog; a tile's dialog lets the user type the label.
+TEST_F(TileHotkeyDialog, TheLabelFieldTakesTypedTextInATilesDialogOnly) {
+    const QString pages = QStringLiteral("GenDef/hot_key/");
+    for (QDirIterator it(programFolder() + pages, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString copy = context.programFolder + pages + QDir(programFolder() + pages).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, copy));
+    }
+    // The types of the label item's fields on the page.
+    const auto labelFieldTypes = [](CDlgGU& dlg) {
+        std::vector<int> types;
+        for (int page = 0; page < dlg.Grid()->PageCount(); ++page)
+            for (const PictureField& field : dlg.Grid()->Page(page)->fields)
+                if (field.item == 5) types.push_back(field.type);
+        return types;
+    };
+    CDlgGU editors;
+    editors.pageFolder = QStringLiteral("hot_key");
+    editors.pageRoot = context.programFolder + QStringLiteral("GenDef/");
+    editors.OnInitDialog();
+    ASSERT_EQ(labelFieldTypes(editors), std::vector<int>{kFieldReadOnlyText});
+
+    auto sheet = makeSheet(kTilesList);
+    addEquations(sheet->list(), 1);
+    std::vector<int> types;
+    sheet->runHotkeyDialog = [&](CDlgGU& dlg) {
+        types = labelFieldTypes(dlg);
+        dlg.GetOrAddItem(0, 4)->text = QStringLiteral("\\quad");
+        return IDOK;
+    };
+    sheet->list().current = 0;
+    sheet->EditTileHotkey();
+    EXPECT_EQ(types, std::vector<int>{kFieldText});
+    EXPECT_EQ(sheet->list().item(0)->texLabel, QStringLiteral("quad"));
+    EXPECT_EQ(editor.labels, QStringList{QStringLiteral("quad")});
 }
 
 TEST_F(TileHotkeyDialog, OpensWithTheTilesValuesAndOkWithoutAKeyClearsIt) {

@@ -6,6 +6,7 @@
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileSheetLayout.h"
 #include "panels/CDialogSetString.h"
+#include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "sheet/editing/ClipboardFormats.h"
 #include "library/ui/TileHotkeys.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QDrag>
+#include <QImage>
 #include <QMimeData>
 
 namespace toliva {
@@ -276,6 +278,32 @@ TEST_F(TileSheetTest, BookEntriesAndModes) {
     EXPECT_EQ(page->list().count(), 2);
     EXPECT_EQ(page->list().headers[0], QStringLiteral("Title"));
     EXPECT_FALSE(page->list().readOnly);
+}
+
+// Copy Picture (menu 14, here on a book page) offers the metafile first, then
+// PNG and SVG, which the usual Linux programs paste.
+TEST_F(TileSheetTest, CopyPictureOffersTheMetafilePngAndSvg) {
+    MemoryClipboardService clipboard;
+    ScopedClipboardService scoped(&clipboard);
+    auto sheet = makeSheet(kBookPageList);
+    sheet->list().path = context.userFolder + QStringLiteral("page.abk");
+    addEquations(sheet->list(), 1);
+    sheet->RenderAndUpdate();
+    const CKwENH_EEL& item = *sheet->list().item(0);
+    ASSERT_TRUE(item.picture.hasBytes());
+    sheet->trackMenu = [](CKwMenu&, const QPoint&) { return unsigned(CKwCTSheet::CmdCopyPicture); };
+    sheet->OnRButtonDown(QPoint((item.cell[0] + item.cell[2]) / 2, (item.cell[1] + item.cell[3]) / 2));
+    ASSERT_EQ(clipboard.formats(), (QStringList{QStringLiteral("image/emf"), QStringLiteral("image/png"),
+                                                QStringLiteral("image/svg+xml")}));
+    EXPECT_EQ(clipboard.data(QStringLiteral("image/emf")), item.picture.bytes);
+    const QImage png = QImage::fromData(clipboard.data(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(int(item.picture.width), int(item.picture.height)));
+    int ink = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) ink += qGray(png.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 10) << "the formula is drawn";
+    EXPECT_TRUE(clipboard.data(QStringLiteral("image/svg+xml")).contains("<svg"));
 }
 
 TEST_F(TileSheetTest, ContextMenuShowsTheStatesEntriesAndRunsTheChoice) {

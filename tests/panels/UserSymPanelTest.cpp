@@ -69,6 +69,8 @@ struct FakeSheet : UserSymbolSheet {
 class UserSymPanelTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    RecordingMessageSink messages;
+    ScopedMessageSink scopedMessages{&messages};
     FakeSheet sheet;
     QString userFile() const { return QDir(dir.path()).filePath(QStringLiteral("KwGLData.gph")); }
     std::unique_ptr<CDlgUserSymPanel> makePanel(const QString& language = QStringLiteral("en")) {
@@ -141,6 +143,9 @@ TEST_F(UserSymPanelTest, ATruncatedFileKeepsItsPrefixAndIsNotOverwrittenOnClose)
         auto panel = makePanel();
         EXPECT_EQ(panel->symbols().size(), 2u);
         EXPECT_TRUE(panel->loadedInPart());
+        // The user is told; the two symbols read stay.
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(userFile()));
     }
     EXPECT_EQ(fileBytes(userFile()), cut);
     // Once the user changes the list, it is what is saved, and the old file is kept beside it.
@@ -158,6 +163,7 @@ TEST_F(UserSymPanelTest, ATruncatedFileKeepsItsPrefixAndIsNotOverwrittenOnClose)
 TEST_F(UserSymPanelTest, AFileThatReadsWholeIsWrittenBackAndNoFileIsMadeForNothing) {
     { auto panel = makePanel(); }
     EXPECT_FALSE(QFile::exists(userFile()));
+    EXPECT_TRUE(messages.shown.empty());  // a missing file is no fault
     {
         auto panel = makePanel();
         auto g = triangle(30, 'q');

@@ -13,18 +13,26 @@
 #include "library/ui/TileHotkeys.h"
 #include "model/EqModel.h"
 #include "model/EqStream.h"
+#include "panels/CDlgToolbar.h"
 #include "shell/CEEDPP_SCTeX.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
 #include "shell/settings/AppSettings.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/editing/ClipboardData.h"
 #include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace toliva::test {
 namespace {
@@ -54,6 +62,29 @@ protected:
         menu.adjustSize();
         EXPECT_TRUE(menu.grab().toImage().save(screenshotFolder() + name));
         return 0u;
+    }
+
+    // A drag brought over a point of the panel and dropped there, as the
+    // window system delivers it; whether the drop was taken.
+    bool dropOnPanel(const QMimeData& data, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QApplication::sendEvent(panel(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, mods);
+        QApplication::sendEvent(panel(), &drop);
+        return drop.isAccepted();
+    }
+    // The sheet's equation as its own drag carries it.
+    std::unique_ptr<QMimeData> equationData() {
+        EqModel eq(sheet().equation()->settings);
+        EXPECT_TRUE(LoadEquationAtomically(&eq, EquationToBytes(sheet().equation())));
+        return EquationMimeData(&eq, QByteArray());
+    }
+    void pressOnSheet(int qtKey, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, mods);
+        QApplication::sendEvent(&sheet(), &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, mods);
+        QApplication::sendEvent(&sheet(), &release);
     }
 
     // Opens the shipped page, double-clicks its first formula into the
@@ -200,6 +231,156 @@ TEST_F(ViewLibraryTest, TheShortcutPageListsTheTilesAndClearingTheTableClearsThe
         EXPECT_EQ(item->keyCode, 0);
         EXPECT_TRUE(item->texLabel.isEmpty());
     }
+}
+
+TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) {
+    start();
+    sheet().InsertPlainText(u"x+1");
+    const std::string dropped = text();
+    const std::unique_ptr<QMimeData> data = equationData();
+    CKwCTSheet* tiles = sheetOf(CDlgMFCB::kTiles);
+    const QString tilesFile = theApp->context().userFolder + QStringLiteral("KwTiles.dat");
+    ASSERT_FALSE(QFileInfo::exists(tilesFile));  // a fresh home shows the shipped tiles
+
+    // Over the tiles, where no tile is, it is appended and written at once.
+    panel()->OnToolbarCommand(CDlgMFCB::kCmdTiles);
+    tiles->RenderAndUpdate();
+    const int count = tiles->list().count();
+    const QPoint overBar(panel()->width() / 2, 4);
+    ASSERT_TRUE(dropOnPanel(*data, overBar));
+    ASSERT_EQ(tiles->list().count(), count + 1);
+    EXPECT_EQ(itemText(*tiles->list().item(count)), dropped);
+    EXPECT_TRUE(QFileInfo::exists(tilesFile));
+    EXPECT_EQ(text(), dropped);  // the equation stays as it was
+
+    // With Ctrl over a tile, the tile's equation is replaced.
+    tiles->RenderAndUpdate();
+    int first = 0;
+    while (tiles->list().item(first)->IsCaption()) ++first;
+    const QPoint overFirst = tiles->mapTo(panel(), centreOf(*tiles->list().item(first)));
+    ASSERT_TRUE(dropOnPanel(*data, overFirst, Qt::ControlModifier));
+    EXPECT_EQ(tiles->list().count(), count + 1);
+    EXPECT_EQ(itemText(*tiles->list().item(first)), dropped);
+
+    // A tile dragged onto the notes is kept there, first.
+    const std::string tileText = itemText(*tiles->list().item(count));
+    const std::unique_ptr<QMimeData> tileData = tiles->MakeDragData(count);
+    panel()->OnToolbarCommand(CDlgMFCB::kCmdNotes);
+    CKwCTSheet* notes = sheetOf(CDlgMFCB::kNotes);
+    const int noteCount = notes->list().count();
+    ASSERT_TRUE(dropOnPanel(*tileData, overBar));
+    ASSERT_EQ(notes->list().count(), noteCount + 1);
+    EXPECT_EQ(itemText(*notes->list().item(0)), tileText);
+
+    // Refused: a locked tile list, an empty page; each says why.
+    const struct {
+        int view;
+        QString says;
+    } refusals[] = {{CDlgMFCB::kTiles, QStringLiteral("locked")}, {CDlgMFCB::kBookPage, QStringLiteral("No page is open")}};
+    tiles->list().headers[2] = QStringLiteral("secret");
+    sheetOf(CDlgMFCB::kBookPage)->LoadPage(QString());
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.says.toStdString());
+        panel()->SelectView(refusal.view, true);
+        const int before = panel()->currentSheet()->list().count();
+        messages.shown.clear();
+        EXPECT_FALSE(dropOnPanel(*data, overBar));
+        EXPECT_EQ(panel()->currentSheet()->list().count(), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains(refusal.says)) << messages.shown[0].text.toStdString();
+    }
+    tiles->list().headers[2].clear();
+
+    // Files dropped over the panel go on to the frame, which opens them: no
+    // list takes them.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(home() + QStringLiteral("a.afx"))});
+    panel()->SelectView(CDlgMFCB::kNotes, true);
+    messages.shown.clear();
+    dropOnPanel(files, overBar);
+    EXPECT_EQ(notes->list().count(), noteCount + 1);
+    for (const auto& shown : messages.shown) EXPECT_TRUE(shown.text.contains(QStringLiteral("a.afx"))) << shown.text.toStdString();
+
+    stopProgram();
+    start();
+    ASSERT_EQ(sheetOf(CDlgMFCB::kTiles)->list().count(), count + 1);
+    EXPECT_EQ(itemText(*sheetOf(CDlgMFCB::kTiles)->list().item(count)), dropped);
+    EXPECT_EQ(sheetOf(CDlgMFCB::kNotes)->list().count(), noteCount + 1);
+}
+
+// The shipped tiles' keys and labels work on a fresh home, and again after
+// a restart.
+TEST_F(ViewLibraryTest, ShippedTileKeysAndLabelsInsertTheirTiles) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        CKwCTSheet* tiles = sheetOf(CDlgMFCB::kTiles);
+        const CKwENH_EEL* quadratic = nullptr;
+        for (const auto& item : tiles->list().items)
+            if (item->ctrl && item->alt && !item->shift && item->keyCode == TileKeyCodeOfVirtualKey('Q'))
+                quadratic = item.get();
+        ASSERT_NE(quadratic, nullptr) << "a shipped tile carries Ctrl+Alt+Q";
+        const std::string formula = itemText(*quadratic);
+        ASSERT_FALSE(formula.empty());
+        pressOnSheet(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(text(), formula);
+        // Its TeX label typed and ended with Enter inserts it too.
+        sheet().SelectAll();
+        pressOnSheet(Qt::Key_Delete, Qt::NoModifier);
+        ASSERT_TRUE(text().empty());
+        for (const QChar c : QStringLiteral("\\quadform")) {
+            const int key = c == QLatin1Char('\\') ? int(Qt::Key_Backslash) : int(c.toUpper().unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&sheet(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&sheet(), &release);
+        }
+        pressOnSheet(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_EQ(text(), formula);
+        stopProgram();
+    }
+}
+
+// At the default window size "Book list" is in the panel bar's » menu; the
+// menu reaches past the panel, and the list stays until the pointer has been
+// over it and leaves.
+TEST_F(ViewLibraryTest, TheBookListFromThePanelsMoreMenuStaysOpen) {
+    start();
+    frame().resize(1200, 800);
+    QApplication::processEvents();
+    CDlgToolbar* bar = panel()->toolbar();
+    ASSERT_TRUE(bar->overflowActive()) << "all buttons fit: the window is wider than the default";
+    QPoint pointer = panel()->mapToGlobal(QPoint(-60, 80));  // on the menu, left of the panel
+    const auto follow = [&](CDlgBookList& list) { list.cursorPos = [&] { return pointer; }; };
+    panel()->onBookListCreated = follow;
+    if (panel()->bookList()) follow(*panel()->bookList());
+    std::vector<unsigned> offered;
+    bar->trackMenu = [&](CKwMenu& menu, QPoint) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) offered.push_back(a->data().toUInt());
+        return unsigned(CDlgMFCB::kCmdBookList);
+    };
+    const QPoint more = bar->overflowButton().rect.center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(more), QPointF(bar->mapToGlobal(more)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    }
+    QApplication::processEvents();  // the bar posts its command
+    EXPECT_NE(std::find(offered.begin(), offered.end(), unsigned(CDlgMFCB::kCmdBookList)), offered.end());
+    ASSERT_TRUE(panel()->bookListShown());
+    for (int i = 0; i < 20 && panel()->slideTimerRunning(SidePanelSlide::kSlideInTimer); ++i)
+        panel()->OnSlideTimer(SidePanelSlide::kSlideInTimer);
+    CDlgBookList* list = panel()->bookList();
+    ASSERT_TRUE(list->hoverTimerRunning());
+    for (int i = 0; i < 5; ++i) list->OnHoverTimer();
+    EXPECT_TRUE(panel()->bookListShown());
+    pointer = list->mapToGlobal(QPoint(20, 20));
+    list->OnHoverTimer();
+    EXPECT_TRUE(panel()->bookListShown());
+    pointer = list->mapToGlobal(QPoint(-20, 20));
+    list->OnHoverTimer();
+    EXPECT_FALSE(panel()->bookListShown());
 }
 
 TEST_F(ViewLibraryTest, ACopyIsFiledIntoTheNotes) {

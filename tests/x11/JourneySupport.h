@@ -23,13 +23,17 @@
 
 namespace toliva::test {
 
-// Runs xdotool; false when it failed. Its standard output goes to *out.
-inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
+// Runs a tool (xdotool, xclip); false when it failed. Its standard output,
+// trimmed, goes to *out.
+inline bool runTool(const QString& program, const QStringList& arguments, QString* out = nullptr) {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
+    p.start(program, arguments);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
     if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return true;
+}
+inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
+    return runTool(QStringLiteral("xdotool"), arguments, out);
 }
 
 class EditorJourney : public ::testing::Test {

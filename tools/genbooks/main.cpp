@@ -56,6 +56,17 @@ constexpr uint32_t kTabColours[] = {0xFFE8D0, 0xC8F4FF, 0xD4F0D4, 0xE0D8FF, 0xF4
 
 uint32_t tabColour(int index) { return kTabColours[index % std::size(kTabColours)]; }
 
+// The caption colours (COLORREF) that go with the tab colours above: the same
+// hues dark enough to read on the sheets' white and on the interface grey.
+constexpr uint32_t kCaptionColours[] = {0x8A4A1E, 0x005A7A, 0x2A6B1E, 0x4A1E9A, 0x8A2E5A, 0x505050};
+static_assert(std::size(kCaptionColours) == std::size(kTabColours));
+
+uint32_t captionColour(uint32_t tab) {
+    for (size_t i = 0; i < std::size(kTabColours); ++i)
+        if (kTabColours[i] == tab) return kCaptionColours[i];
+    return kCaptionColours[std::size(kCaptionColours) - 1];
+}
+
 // Messages of the list and index writers go to standard error and count as
 // errors.
 class CountingSink : public MessageSink {
@@ -100,27 +111,36 @@ public:
     void makeItem(const SourceItem& source, uint32_t colour, CKwENH_EEL* item) {
         item->colour = colour;
         if (source.caption) {
+            item->colour = captionColour(colour);
             item->MakeCaption(source.title);
             return;
         }
         item->title = source.title;
         EqModel eq(m_style);
-        const LaTeXReadResult r = ReadLaTeXInto(source.latex, &eq, m_read);
-        const QStringList report = LaTeXReadReport(r, source.latex);
-        if (!r.ok || r.error || r.overflow || !r.unknown.isEmpty() || !r.problems.empty() || !report.isEmpty()) {
-            fail(source.where + QStringLiteral(": the LaTeX does not read cleanly: ") + source.latex);
-            for (const QString& line : report) fail(source.where + QStringLiteral(": ") + line);
-            if (report.isEmpty()) fail(source.where + QStringLiteral(": ") + r.message);
-            ++errors;
-            return;
-        }
+        if (!readFormula(source, source.latex, &eq)) return;
         item->StoreEquation(&eq);
-        if (!CKwENH_EEL::RenderEquationToPicture(m_context, &eq, &item->picture) || !item->picture.hasBytes()) {
-            fail(source.where + QStringLiteral(": the formula cannot be drawn"));
-            ++errors;
-            return;
-        }
+        if (!drawPicture(source, &eq, &item->picture)) return;
         ++formulas;
+    }
+
+    // Reads the LaTeX into eq; counts an error when it does not read cleanly.
+    bool readFormula(const SourceItem& source, const QString& latex, EqModel* eq) {
+        const LaTeXReadResult r = ReadLaTeXInto(latex, eq, m_read);
+        const QStringList report = LaTeXReadReport(r, latex);
+        if (r.ok && !r.error && !r.overflow && r.unknown.isEmpty() && r.problems.empty() && report.isEmpty())
+            return true;
+        fail(source.where + QStringLiteral(": the LaTeX does not read cleanly: ") + latex);
+        for (const QString& line : report) fail(source.where + QStringLiteral(": ") + line);
+        if (report.isEmpty()) fail(source.where + QStringLiteral(": ") + r.message);
+        ++errors;
+        return false;
+    }
+
+    bool drawPicture(const SourceItem& source, EqModel* eq, CKwENH* picture) {
+        if (CKwENH_EEL::RenderEquationToPicture(m_context, eq, picture) && picture->hasBytes()) return true;
+        fail(source.where + QStringLiteral(": the formula cannot be drawn"));
+        ++errors;
+        return false;
     }
 
     // Adds the source node's children below node, writing each page's list.
@@ -137,7 +157,19 @@ public:
         list.headers[0] = page.name;
         for (const SourceItem& source : page.items) {
             auto item = std::make_unique<CKwENH_EEL>(colour);
-            makeItem(source, colour, item.get());
+            if (source.caption) {
+                // A page's list draws pictures only: a heading there is an
+                // item whose picture is its text, its words kept in the memo
+                // for the book search.
+                SourceItem heading = source;
+                heading.caption = false;
+                heading.title.clear();
+                heading.latex = QStringLiteral("\\text{%1}").arg(source.title);
+                makeItem(heading, colour, item.get());
+                item->memo = source.title;
+            } else {
+                makeItem(source, colour, item.get());
+            }
             list.items.push_back(std::move(item));
         }
         const QString path = LibraryFilePath(m_context, node.GetFile());

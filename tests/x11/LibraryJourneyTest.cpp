@@ -1,0 +1,324 @@
+// A new user's way into the formula library, played on an X server against
+// the built program (started from a hard-linked copy of the program folder,
+// with a home of its own): a shipped tile's hot key inserts its formula; the
+// sheet's equation dragged with the mouse (xdotool, real X input) onto the
+// tiles and onto a page of the user's own is kept there and is still there
+// after a restart; a page item's Copy Picture leaves a PNG on the clipboard.
+// Screenshots in both languages go to screenshots/. Runs under xvfb-run with
+// the xcb platform (tests/CMakeLists.txt).
+#include "library/data/BookLibrary.h"
+#include "library/data/BookTree.h"
+#include "library/data/FormulaList.h"
+#include "library/data/LibraryContext.h"
+#include "library/data/StoredFormula.h"
+#include "model/EqModel.h"
+#include "model/SymbolKey.h"
+#include "platform/MessageSink.h"
+#include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
+#include "shell/document/AfxFile.h"
+#include "JourneySupport.h"
+#include "tests/common/TestSupport.h"
+#include "tests/sheet/SheetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace toliva {
+namespace {
+
+using test::xdotool;
+const auto run = test::runTool;
+
+QString number(int v) { return QString::number(v); }
+
+class LibraryJourney : public test::EditorJourney {
+protected:
+    void SetUp() override {
+        EditorJourney::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            TOLIVA_SKIP_UNLESS_CI() << "xclip is not on PATH (tools/install-deps.sh installs it)";
+        // The program runs from a copy of its folder (hard links: nothing is
+        // copied, and the build's folder is never written).
+        programs = copyProgramFolder(QStringLiteral("library-journey")) + QLatin1Char('/');
+        userFolder = home.path() + QStringLiteral("/Toliva/");
+        context.programFolder = programs;
+        context.userFolder = userFolder;
+        context.tempFolder = home.path() + QStringLiteral("/");
+        context.messages = &messages;
+        document = home.path() + QStringLiteral("/journey.afx");
+        EqModel empty;
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(document, AfxArchiveBytes(&empty, 300, 200), &reason)) << reason.toStdString();
+    }
+
+    // Settings the program reads at start ("Software\Toliva\...").
+    void setting(const QString& key, const QString& name, const QString& text) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey k;
+        ASSERT_TRUE(OpenRegKey(key, k));
+        ASSERT_TRUE(WriteRegString(k, name, text));
+        RegistryStore::resetInstance();
+    }
+    void settingDword(const QString& name, uint32_t value) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey k;
+        ASSERT_TRUE(OpenRegKey(kAppSettingsKey, k));
+        ASSERT_TRUE(WriteRegDword(k, name, value));
+        RegistryStore::resetInstance();
+    }
+    void language(int lanSel) { setting(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"), number(lanSel)); }
+
+    // Starts the program on the document and waits for its window; the
+    // window's place goes to window.
+    void start() {
+        startEditor(programs + QStringLiteral("toliva"), {document}, editorEnvironment());
+        const QDeadlineTimer deadline(kPollMs);
+        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("Toliva")},
+                    &found);
+            id = found.section(QLatin1Char('\n'), 0, 0);
+            if (!id.isEmpty()) break;
+            QThread::msleep(200);
+        }
+        ASSERT_FALSE(id.isEmpty()) << "the window did not appear";
+        focus();
+        QString shell;
+        ASSERT_TRUE(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shell));
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : shell.split(QLatin1Char('\n'))) {
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (line.startsWith(QStringLiteral("X="))) x = value.toInt();
+            else if (line.startsWith(QStringLiteral("Y="))) y = value.toInt();
+            else if (line.startsWith(QStringLiteral("WIDTH="))) w = value.toInt();
+            else if (line.startsWith(QStringLiteral("HEIGHT="))) h = value.toInt();
+        }
+        window = QRect(x, y, w, h);
+        ASSERT_GT(window.width(), 600);
+        QThread::msleep(1500);  // the first paint lays the window out
+    }
+    void focus() {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+        QThread::msleep(300);
+    }
+    void keys(const QString& combination) {
+        EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), combination}));
+        QThread::msleep(500);
+    }
+    // Ctrl+W; the program ends by itself.
+    void quit() {
+        focus();
+        keys(QStringLiteral("ctrl+w"));
+        EXPECT_TRUE(editor.waitForFinished(-1) && editor.exitStatus() == QProcess::NormalExit &&
+                    editor.exitCode() == 0)
+            << "the program did not end after Ctrl+W";
+    }
+    void stop() { stopEditor(); }
+    // The screen, saved as screenshots/<name> when a name is given.
+    QImage screen(const QString& name = QString()) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (!s) return {};
+        const QImage shot = s->grabWindow(0).toImage();
+        if (!name.isEmpty()) {
+            const QString folder = QStringLiteral(TOLIVA_BINARY_DIR "/screenshots");
+            QDir().mkpath(folder);
+            shot.copy(window).save(folder + QLatin1Char('/') + name);
+        }
+        return shot;
+    }
+    // The box of the pixels that differ between two pictures, inside area.
+    static QRect changed(const QImage& before, const QImage& after, const QRect& area) {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom() && y < before.height() && y < after.height(); ++y)
+            for (int x = area.left(); x <= area.right() && x < before.width() && x < after.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y)) box |= QRect(x, y, 1, 1);
+        return box;
+    }
+    // A left-button drag from one screen point to another, moved in steps as
+    // a hand moves it.
+    void drag(QPoint from, QPoint to) {
+        const auto move = [](QPoint p) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(p.x()), number(p.y())});
+            QThread::msleep(60);
+        };
+        move(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        QThread::msleep(200);
+        for (int i = 1; i <= 20; ++i) move(from + (to - from) * i / 20);
+        QThread::msleep(400);
+        move(to + QPoint(2, 2));
+        QThread::msleep(400);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QThread::msleep(1200);
+    }
+    // Types the formula, saves it (the document stays unchanged from then
+    // on), selects it all and drags it onto the side panel at a point.
+    void dragTheEquationTo(QPointF panelShare) {
+        const QRect sheetArea(window.left(), window.top(), window.width() * 6 / 10, window.height() * 4 / 10);
+        const QImage before = screen();
+        keys(QStringLiteral("ctrl+a"));
+        const QImage selected = screen();
+        const QRect selection = changed(before, selected, sheetArea);
+        ASSERT_FALSE(selection.isEmpty()) << "Ctrl+A showed no selection";
+        const QPoint target(window.left() + int(window.width() * panelShare.x()),
+                            window.top() + int(window.height() * panelShare.y()));
+        drag(selection.center(), target);
+    }
+    std::string documentText() {
+        AfxContent saved;
+        QString reason;
+        EXPECT_TRUE(ReadAfxFile(document, saved, &reason)) << reason.toStdString();
+        return saved.equation ? test::equationText(*saved.equation) : std::string();
+    }
+    // How many items of the list hold the formula.
+    int holding(const CKwENHList& list, const std::string& text) {
+        int n = 0;
+        for (const auto& item : list.items) n += itemText(*item) == text;
+        return n;
+    }
+    std::string itemText(const CKwENH_EEL& item) {
+        EqModel eq;
+        return item.LoadEquation(&eq) ? test::equationText(eq) : std::string();
+    }
+    bool loadList(CKwENHList& list, const QString& path) { return list.Load(context, path); }
+
+    QString userFolder, document, id;
+    QRect window;
+    RecordingMessageSink messages;
+    LibraryContext context;
+};
+
+TEST_F(LibraryJourney, AShippedTilesHotKeyInsertsItOnAFreshHome) {
+    CKwENHList shipped(kTilesList);
+    ASSERT_TRUE(loadList(shipped, LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat"))));
+    std::string quadratic;
+    for (const auto& item : shipped.items)
+        if (item->ctrl && item->alt && !item->shift && item->keyCode == TileKeyCodeOfVirtualKey('Q'))
+            quadratic = itemText(*item);
+    ASSERT_FALSE(quadratic.empty()) << "no shipped tile carries Ctrl+Alt+Q";
+
+    language(1);
+    start();
+    keys(QStringLiteral("ctrl+alt+q"));
+    screen(QStringLiteral("library-journey-hotkey-en.png"));
+    keys(QStringLiteral("ctrl+s"));
+    quit();
+    EXPECT_EQ(documentText(), quadratic);
+}
+
+TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
+    language(1);
+    settingDword(QStringLiteral("CTS_enhli"), 1);  // the tiles shown
+    start();
+    EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("x+1")}));
+    keys(QStringLiteral("ctrl+s"));
+    const std::string typed = documentText();
+    ASSERT_FALSE(typed.empty());
+    CKwENHList shipped(kTilesList);
+    ASSERT_TRUE(loadList(shipped, LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat"))));
+
+    dragTheEquationTo(QPointF(0.88, 0.75));
+    screen(QStringLiteral("library-journey-tiles-en.png"));
+    // Kept at once in the user's tiles, before the tile it was dropped on.
+    {
+        CKwENHList tiles(kTilesList);
+        ASSERT_TRUE(loadList(tiles, userFolder + QStringLiteral("KwTiles.dat"))) << "the drop wrote no tiles";
+        ASSERT_EQ(tiles.count(), shipped.count() + 1);
+        EXPECT_EQ(holding(tiles, typed), 1);
+    }
+    quit();
+
+    // A page of the user's own, opened at start.
+    QString pagePath;
+    {
+        BookLibrary books(context);
+        books.LoadIndexes();
+        const BookLibrary::Outcome book = books.NewBook(QStringLiteral("Mine"));
+        ASSERT_NE(book.node, nullptr);
+        const BookLibrary::Outcome made = books.NewPage(book.node, QStringLiteral("Kept"));
+        ASSERT_NE(made.node, nullptr) << made.message;
+        ASSERT_TRUE(books.SaveUserIndex());
+        setting(kAppSettingsKey, QStringLiteral("CTSLastBookPN"), made.node->file);
+        setting(kAppSettingsKey, QStringLiteral("CTSLastBookName"), made.node->titlePath);
+        pagePath = LibraryFilePath(context, made.node->file);
+        settingDword(QStringLiteral("CTS_enhli"), 2);
+        language(2);
+        start();
+        const QRect panel(window.left() + window.width() * 78 / 100, window.top(), window.width() * 22 / 100,
+                          window.height());
+        const QImage empty = screen(QStringLiteral("library-journey-page-empty-cn.png"));
+        dragTheEquationTo(QPointF(0.88, 0.5));
+        const QImage dropped = screen(QStringLiteral("library-journey-page-cn.png"));
+        CKwENHList kept(kBookPageList);
+        ASSERT_TRUE(loadList(kept, pagePath));
+        ASSERT_EQ(kept.count(), 1) << "the drop on the page was not kept";
+        EXPECT_EQ(itemText(*kept.items[0]), typed);
+
+        // The item's Copy Picture (the first entry of its menu once nothing is
+        // marked in the equation) offers a PNG to other programs.
+        keys(QStringLiteral("Escape"));
+        const QRect item = changed(empty, dropped, panel.adjusted(0, 60, 0, 0));
+        ASSERT_FALSE(item.isEmpty()) << "the page shows no new item";
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(item.center().x()),
+                 number(item.center().y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QThread::msleep(700);
+        screen(QStringLiteral("library-journey-page-menu-cn.png"));
+        keys(QStringLiteral("Down"));
+        keys(QStringLiteral("Return"));
+        QString targets;
+        EXPECT_TRUE(run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                  QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")},
+                        &targets));
+        EXPECT_TRUE(targets.split(QLatin1Char('\n')).contains(QStringLiteral("image/png"))) << targets.toStdString();
+        quit();
+    }
+
+    // After a restart both are still there.
+    language(1);
+    start();
+    screen(QStringLiteral("library-journey-restart-en.png"));
+    quit();
+    CKwENHList tiles(kTilesList);
+    ASSERT_TRUE(loadList(tiles, userFolder + QStringLiteral("KwTiles.dat")));
+    ASSERT_EQ(tiles.count(), shipped.count() + 1);
+    EXPECT_EQ(holding(tiles, typed), 1);
+    CKwENHList kept(kBookPageList);
+    ASSERT_TRUE(loadList(kept, pagePath));
+    ASSERT_EQ(kept.count(), 1);
+    EXPECT_EQ(itemText(*kept.items[0]), typed);
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home;
+    setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
