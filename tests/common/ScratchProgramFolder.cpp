@@ -39,6 +39,9 @@ bool MirrorFolder(const QString& from, const QString& to, QString* error) {
         } else if (info.isDir()) {
             if (!QDir().mkpath(target)) return fail(QStringLiteral("cannot make %1").arg(target));
         } else if (::link(QFile::encodeName(info.filePath()).constData(), QFile::encodeName(target).constData()) != 0) {
+            // Gone since the folder was listed (a build writing into it
+            // while a test program is asked for its tests): nothing to copy.
+            if (errno == ENOENT && !QFileInfo::exists(info.filePath())) continue;
             // Another file system: a real copy.
             if (!QFile::copy(info.filePath(), target))
                 return fail(QStringLiteral("cannot copy %1 to %2 (%3)")

@@ -236,7 +236,9 @@ TEST_F(StartupTest, MissingSymbolLibraryStopsWithAMessageNamingTheFile) {
             writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(lanSel));
             QDir(path).removeRecursively();
             QFile::remove(path);
-            if (unreadable) ASSERT_TRUE(QDir().mkpath(path));  // a folder in the file's place
+            if (unreadable) {
+                ASSERT_TRUE(QDir().mkpath(path));  // a folder in the file's place
+            }
             messages.shown.clear();
             EXPECT_FALSE(start({}, folder));
             ASSERT_EQ(messages.shown.size(), 1u);
