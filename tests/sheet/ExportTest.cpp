@@ -517,8 +517,11 @@ TEST(GifEncoder, FewColoursStayExactAndManyKeepTheBackgroundExact) {
                 if (image.pixel(x, y) == background) EXPECT_EQ(gif.image.pixel(x, y), background) << x << "," << y;
                 differing += gif.image.pixel(x, y) != image.pixel(x, y);
             }
-        if (c.exact) EXPECT_EQ(differing, 0);
-        else EXPECT_GT(differing, 0);
+        if (c.exact) {
+            EXPECT_EQ(differing, 0);
+        } else {
+            EXPECT_GT(differing, 0);
+        }
     }
     QByteArray bytes;
     QString problem;
