@@ -452,12 +452,7 @@ QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QStri
     return onWhiteGround(image);
 }
 
-QByteArray MetafileToSvg(const QByteArray& emf) {
-    const std::optional<emf::EmfHeader> header = emf::readEmfHeader(emf);
-    if (!header) return {};
-    const QRectF picture = header->pictureRect();
-    if (picture.isEmpty()) return {};
-    const QSize size(std::max(1, int(std::ceil(picture.width()))), std::max(1, int(std::ceil(picture.height()))));
+QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -466,13 +461,22 @@ QByteArray MetafileToSvg(const QByteArray& emf) {
     svg.setSize(size);
     svg.setViewBox(QRectF(QPointF(0, 0), QSizeF(size)));
     svg.setTitle(QStringLiteral("equation"));
-    {
-        QPainter painter;
-        if (!painter.begin(&svg)) return {};
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!emf::EmfPlayer::play(emf, &painter, QRectF(QPointF(0, 0), QSizeF(size))).valid) return {};
-    }
+    if (!draw(&svg)) return {};
     return bytes;
+}
+
+QByteArray MetafileToSvg(const QByteArray& emf) {
+    const std::optional<emf::EmfHeader> header = emf::readEmfHeader(emf);
+    if (!header) return {};
+    const QRectF picture = header->pictureRect();
+    if (picture.isEmpty()) return {};
+    const QSize size(std::max(1, int(std::ceil(picture.width()))), std::max(1, int(std::ceil(picture.height()))));
+    return DrawSvgDocument(size, [&](QPaintDevice* device) {
+        QPainter painter;
+        if (!painter.begin(device)) return false;
+        painter.setRenderHint(QPainter::Antialiasing);
+        return emf::EmfPlayer::play(emf, &painter, QRectF(QPointF(0, 0), QSizeF(size))).valid;
+    });
 }
 
 void AddPictureFormats(QMimeData* mime, const QByteArray& metafile, const QImage& bitmap) {

@@ -13,6 +13,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class QMimeData;
 class QPaintDevice;
 
@@ -130,6 +132,9 @@ bool ExportMetafile(const RenderContext& context, EqModel* eq, const QString& pa
 // The bitmap of a picture copy: RenderExportBitmap at the resolution, on an
 // opaque white ground. Null when it cannot be made (*problem says why).
 QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QString* problem = nullptr);
+// An SVG document ("equation") of size pixels, its view box the same, that
+// draw paints on the device given; empty when draw returns false.
+QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw);
 // The vector counterpart of an enhanced metafile: its records played into an
 // SVG document of the picture's size in pixels. Empty when the bytes hold no
 // metafile picture.
