@@ -514,7 +514,9 @@ TEST(GifEncoder, FewColoursStayExactAndManyKeepTheBackgroundExact) {
         int differing = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
-                if (image.pixel(x, y) == background) EXPECT_EQ(gif.image.pixel(x, y), background) << x << "," << y;
+                if (image.pixel(x, y) == background) {
+                    EXPECT_EQ(gif.image.pixel(x, y), background) << x << "," << y;
+                }
                 differing += gif.image.pixel(x, y) != image.pixel(x, y);
             }
         if (c.exact) {

@@ -29,8 +29,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-// A PDF file through Qt's printer: drawn into a private temporary file
-// beside the chosen one, then written over it whole.
+// A PDF file through Qt's printer: drawn into a private file in the
+// temporary folder, then written whole over the chosen one.
 class PrinterPdfTarget : public PagedPrintTarget {
 public:
     PrinterPdfTarget(const QString& path, const PrintRequest& request)
