@@ -12,15 +12,20 @@
 #include "platform/ShellService.h"
 #include "tests/common/ScratchRegistryHome.h"
 #include "tests/common/TestSupport.h"
+#include "uikit/QtDialogService.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QFileDialog>
+#include <QTimer>
 
 namespace toliva {
 namespace {
@@ -141,6 +146,38 @@ TEST_F(OutputsTest, TheStoredFileTypeChoosesTheSaveDialogsType) {
     // The bar hides during the dialog and comes back.
     EXPECT_EQ(barShown, (std::vector<bool>{false, true}));
     EXPECT_EQ(clipboard.writes, 0);
+}
+
+// The save dialog as a person sees it, on GIF ("iExp" 7), in both
+// languages; saved under screenshots/ for a look, then cancelled.
+TEST_F(OutputsTest, TheSaveDialogIsPicturedInBothLanguages) {
+    QtDialogService qtDialogs;
+    ScopedDialogService qtGuard{&qtDialogs};
+    for (const char* language : {"en", "cn"}) {
+        SCOPED_TRACE(language);
+        context.languageCode = QString::fromLatin1(language);
+        writeValue(kPirnelKey, QStringLiteral("iExp"), 7);
+        QStringList filters;
+        QString selected;
+        bool shown = false;
+        std::function<void()> look = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(50, look);
+                return;
+            }
+            shown = true;
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->grab().save(test::screenshotFolder() + QStringLiteral("pirnel_save_%1.png").arg(context.languageCode));
+            dialog->reject();
+        };
+        QTimer::singleShot(0, look);
+        EXPECT_FALSE(DeliverCaptureImage(SNAPCMD_SAVE, image, CaptureBySelf, context));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(filters.size(), kSaveFileTypes) << filters.join(u'|').toStdString();
+        EXPECT_TRUE(selected.contains(QStringLiteral("*.gif"))) << selected.toStdString();
+    }
 }
 
 TEST_F(OutputsTest, ASavedPictureKeepsItsTypeAndFolderForTheNextSave) {
