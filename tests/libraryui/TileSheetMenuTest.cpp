@@ -72,8 +72,11 @@ TEST(TileSheetMenu, SeparatorsStandOnlyBetweenGroups) {
 TEST(TileSheetMenu, FavouriteCarriesItsCheckMark) {
     TileMenuState s = state(2, 0, -1);
     s.favourite = true;
-    for (const TileMenuEntry& e : PlanTileMenu(s))
-        if (e.id == 15) EXPECT_TRUE(e.checked);
+    for (const TileMenuEntry& e : PlanTileMenu(s)) {
+        if (e.id == 15) {
+            EXPECT_TRUE(e.checked);
+        }
+    }
 }
 
 }  // namespace
