@@ -40,10 +40,8 @@ packages=(
   # A display for the dialog screenshots (tests/uikit/DialogScreenshotTest.cpp under xvfb-run)
   # and for copy and paste between two programs (tests/x11, xvfb-run with Qt's xcb platform).
   xvfb xauth qt6-qpa-plugins
-  # The editor session test types into the program under Xvfb; the hand-over
-  # journey lists and reads the clipboard with xclip and draws the copied SVG
-  # with rsvg-convert (librsvg2-bin).
-  xdotool xclip librsvg2-bin
+  # The editor session test types into the program under Xvfb.
+  xdotool
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
   # test freezes under Xvfb, and the cursor themes the X11 programs load.
   x11-apps adwaita-icon-theme hicolor-icon-theme
