@@ -3,6 +3,7 @@
 #include "capture/PirnelSettings.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
+#include "platform/GifEncoder.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
@@ -24,7 +25,6 @@ namespace toliva {
 namespace {
 
 const QString kLanguageFile = QStringLiteral("Pirnel.xml");
-const QString kCallerIsPirnel = QStringLiteral("caller_is_Pirnel");
 constexpr int kSaveFolderSite = 5;
 
 void waitWithEvents(const CaptureOutputContext& context, int ms) {
@@ -44,32 +44,28 @@ QString typeExtension(LangTable& texts, int type) {
     return ext.toLower();
 }
 
-// The hand-on of the program's own capture to another program: folder from
-// the unnamed value of folderKey, "caller_is_Pirnel" = 1 under flagKey.
-// Returns whether the program's file was found.
-bool startWaitingProgram(const QString& folderKey, const QString& exeName, const QString& flagKey,
-                         const CaptureOutputContext& context) {
+// The program file exeName in the folder that the unnamed value of
+// folderKey names; empty when the value is missing or names no program.
+QString installedProgram(const QString& folderKey, const QString& exeName) {
     RegKey folderValue;
     OpenRegKey(folderKey, folderValue);
     QString folder;
     ReadRegString(folderValue, QString(), folder, QString());
-    QString program;
-    if (!folder.isEmpty()) {
-        program = folder;
-        if (!program.endsWith(u'/') && !program.endsWith(u'\\')) program += u'/';
-        program += exeName;
-    }
-    const bool found = !program.isEmpty() && QFileInfo(program).isFile();
-    if (!found) {
+    if (folder.isEmpty()) return {};
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
+    const QFileInfo program(folder + exeName);
+    return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
+}
+
+// Starts a program that is to take the program's own capture: by its path
+// when it was found, else (after telling the user) by its name, which the
+// desktop may still find. Returns whether it started.
+bool startReceivingProgram(const QString& program, const QString& exeName, const CaptureOutputContext& context) {
+    if (program.isEmpty()) {
         LangTable texts(context.languageCode, kLanguageFile);
         showMessage(LoadLangString(texts, QStringLiteral("gMsg"), 1).replace(u'|', u'\n'), MB_OK | MB_ICONWARNING);
     }
-    RegKey flag;
-    OpenRegKey(flagKey, flag);
-    WriteRegDword(flag, kCallerIsPirnel, 1);
-    // Started anyway: the desktop may still find the program by its name.
-    shellService().startProgram(program.isEmpty() ? exeName : program, {});
-    return found;
+    return shellService().startProgram(program.isEmpty() ? exeName : program, {});
 }
 
 // Removes the image editor's old hand-over files, a day after they were made.
@@ -103,6 +99,11 @@ int SaveFilterIndexOfPath(const QString& path, const QString& languageCode) {
 
 bool WriteImageByExtension(const QString& path, const QImage& image, QString* reason) {
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format == "gif") {
+        // Qt has no GIF writer: giflib's, as the editor's export.
+        QByteArray bytes;
+        return EncodeGif(image, &bytes, reason) && WriteFileSafely(path, bytes, reason);
+    }
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
         if (reason) *reason = QStringLiteral("no picture format is known by the extension \"%1\"").arg(QString::fromLatin1(format));
         return false;
@@ -165,24 +166,48 @@ QString OpenCaptureInPaint(const QImage& image, const CaptureOutputContext& cont
     return path;
 }
 
-void SendCaptureToMainProgram(const CaptureOutputContext& context) {
-    const QString flagKey = kAppSettingsKey;
-    startWaitingProgram(QStringLiteral("Software\\Toliva"), QStringLiteral("toliva"), flagKey, context);
+QString MainProgramPath(const QString& programFolder) {
+    const QString exeName = QStringLiteral("toliva");
+    QString program = installedProgram(kMainProgramFolderKey, exeName);
+    if (program.isEmpty() && !programFolder.isEmpty()) {
+        // Both programs ship in one folder.
+        const QFileInfo beside(QDir(programFolder).filePath(exeName));
+        if (beside.isFile() && beside.isExecutable()) program = beside.absoluteFilePath();
+    }
+    return program;
+}
+
+bool SendCaptureToMainProgram(const CaptureOutputContext& context) {
+    const QString program = MainProgramPath(context.programFolder);
+    MarkMainProgramHandover(QDateTime::currentMSecsSinceEpoch());
+    if (!startReceivingProgram(program, QStringLiteral("toliva"), context)) {
+        // Nothing will take the picture: the next start of the editor must
+        // not take whatever the clipboard then holds.
+        ClearMainProgramHandover();
+        return false;
+    }
     if (context.waitCursor) context.waitCursor(true);
-    for (int i = 0; i < context.mainProgramTries; ++i) {
+    bool taken = false;
+    for (int i = 0; i < context.mainProgramTries && !taken; ++i) {
         // Events run meanwhile: the main program reads the clipboard from us.
         waitWithEvents(context, context.mainProgramWaitMs);
         RegKey flag;
-        OpenRegKey(flagKey, flag);
+        OpenRegKey(kAppSettingsKey, flag);
         int value = 1;
-        if (ReadRegDword(flag, kCallerIsPirnel, value, 1) && value <= 0) break;
+        taken = ReadRegDword(flag, kCallerIsPirnelValue, value, 1) && value <= 0;
     }
+    if (!taken) ClearMainProgramHandover();
     if (context.waitCursor) context.waitCursor(false);
+    return taken;
 }
 
 void SendCaptureToDrawingProgram(const CaptureOutputContext& context) {
-    startWaitingProgram(QStringLiteral("Software\\Gablen"), QStringLiteral("Gablen"),
-                        QStringLiteral("Software\\Gablen\\MP\\AppSettings"), context);
+    const QString exeName = QStringLiteral("Gablen");
+    const QString program = installedProgram(QStringLiteral("Software\\Gablen"), exeName);
+    RegKey flag;
+    OpenRegKey(QStringLiteral("Software\\Gablen\\MP\\AppSettings"), flag);
+    WriteRegDword(flag, kCallerIsPirnelValue, 1);
+    startReceivingProgram(program, exeName, context);
 }
 
 bool DeliverCaptureImage(int command, const QImage& image, int caller, const CaptureOutputContext& context) {

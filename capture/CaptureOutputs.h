@@ -5,13 +5,15 @@
 //   Software\Pirnel              "KwGEW" 2 image taken / 3 nothing, "Caller" (reset to 0),
 //                                "iExp" the save dialog's last file type, 0-based
 //   Software\Pirnel\FDInit       "LID_5" the save dialog's last folder
-//   Software\Toliva              unnamed: the main program's folder
-//   Software\Toliva\AppSettings  "caller_is_Pirnel" 1 until the main program took the image
+//   Software\Toliva              unnamed: the main program's folder (it records it at start)
+//   Software\Toliva\AppSettings  "caller_is_Pirnel" 1 until the main program took the image,
+//                                "caller_is_Pirnel_time" when it was set
 //   Software\Gablen              unnamed: the drawing product's folder
 //   Software\Gablen\MP\AppSettings "caller_is_Pirnel"
 #pragma once
 
 #include "capture/CaptureModel.h"
+#include "platform/CaptureHandoff.h"
 
 #include <QImage>
 #include <QRect>
@@ -26,7 +28,7 @@ namespace toliva {
 // The file types of the save dialog, in the dialog's order; the language
 // file's "gCS_1" (extensions), "gCS_2" (proposed names) and "gCS_3"
 // (filters) have one item for each.
-inline constexpr int kSaveFileTypes = 4;
+inline constexpr int kSaveFileTypes = 5;
 
 // What the outputs need from the program around them.
 struct CaptureOutputContext {
@@ -42,8 +44,8 @@ struct CaptureOutputContext {
     // Shows the wait cursor (true) or restores the cursor.
     std::function<void(bool)> waitCursor;
     // The wait for the main program: tries and milliseconds between them.
-    int mainProgramTries = 100;
-    int mainProgramWaitMs = 600;
+    int mainProgramTries = kMainProgramTries;
+    int mainProgramWaitMs = kMainProgramWaitMs;
 };
 
 // The save dialog's file type (1 .. kSaveFileTypes) for the stored "iExp":
@@ -69,10 +71,15 @@ bool SaveCaptureToFile(const QImage& image, const CaptureOutputContext& context)
 // Returns the file's path (empty when it could not be written).
 QString OpenCaptureInPaint(const QImage& image, const CaptureOutputContext& context);
 
-// Starts the main program with "caller_is_Pirnel" = 1 and waits (events
-// running) until it sets the value back to 0, at most the context's tries.
-// A missing program is reported and started anyway.
-void SendCaptureToMainProgram(const CaptureOutputContext& context);
+// The main program: "toliva" in the folder the editor recorded, else beside
+// this program; empty when neither holds it.
+QString MainProgramPath(const QString& programFolder);
+// Marks the hand-over (the flag with its time), starts the main program by
+// its path and waits (events running) until it sets the flag back to 0, at
+// most the context's tries. A program found nowhere is reported and started
+// by its name. When it cannot be started or the wait ends without it taking
+// the picture, the hand-over is cleared. Returns whether it took it.
+bool SendCaptureToMainProgram(const CaptureOutputContext& context);
 // The same for the drawing product, without waiting.
 void SendCaptureToDrawingProgram(const CaptureOutputContext& context);
 

@@ -78,7 +78,8 @@ void checkClamps(const AppContext& app, const AppSettings& s) {
 }
 
 void checkSame(const AppContext& a, const AppSettings& s, const AppContext& b, const AppSettings& t) {
-    check(a.options == b.options && a.texDelimCode == b.texDelimCode && same(a.eeScale, b.eeScale));
+    check(a.options == b.options && a.texDelimCode == b.texDelimCode && same(a.eeScale, b.eeScale) &&
+          a.captureFormat == b.captureFormat);
     check(a.lanSel == b.lanSel && a.uiScale == b.uiScale && a.resultBackColour == b.resultBackColour);
     check(s.viewMode == t.viewMode && same(s.texPaneRatio, t.texPaneRatio) &&
           same(s.libraryPanelRatio, t.libraryPanelRatio));
@@ -86,7 +87,7 @@ void checkSame(const AppContext& a, const AppSettings& s, const AppContext& b, c
           s.ctsBack1 == t.ctsBack1 && s.ctsBack2 == t.ctsBack2 && s.ctsLabel == t.ctsLabel);
     check(s.lastBookPath == t.lastBookPath && s.lastBookName == t.lastBookName);
     check(s.tilesAero == t.tilesAero && s.tilesGrad == t.tilesGrad && s.clipFrames == t.clipFrames &&
-          s.captureFormat == t.captureFormat && s.resEchoType == t.resEchoType);
+          s.resEchoType == t.resEchoType);
     check(s.autoCheckUpdate == t.autoCheckUpdate && s.calledByCapture == t.calledByCapture);
     check(s.uiBack == t.uiBack && s.uiSizeStep == t.uiSizeStep && s.panelOptions == t.panelOptions);
     check(s.scrTabBack == t.scrTabBack && s.markerBar == t.markerBar && s.buttonRound == t.buttonRound &&

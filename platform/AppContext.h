@@ -54,6 +54,7 @@ struct AppContext {
 
     uint32_t options = kDefaultOptions;  // "dw1"
     int texDelimCode = 0;                // "TeXDelimCode": 0 $$, 1 $, 2 \[, 3 \(, 4 none
+    int captureFormat = 1;               // "CaptureFormat": 1 the picture copy is a bitmap, else a metafile
     float eeScale = 4.0f;                // editor scale, 0.2 to 20
     int lanSel = 1;                      // "LanSel": 2 Chinese, else English
     float uiScale = 1.0f;

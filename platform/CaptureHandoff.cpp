@@ -1,6 +1,7 @@
 #include "platform/CaptureHandoff.h"
 
 #include "platform/Folders.h"
+#include "platform/RegKey.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -21,6 +22,41 @@ QString handoffFolder() {
 }
 
 }  // namespace
+
+void RecordMainProgramFolder(const QString& folder) {
+    RegKey key;
+    if (!OpenRegKey(kMainProgramFolderKey, key)) return;
+    QString stored;
+    ReadRegString(key, QString(), stored, QString());
+    if (stored != folder) WriteRegString(key, QString(), folder);
+}
+
+void MarkMainProgramHandover(qint64 nowMs) {
+    RegKey key;
+    if (!OpenRegKey(kAppSettingsKey, key)) return;
+    WriteRegString(key, kCallerIsPirnelTimeValue, QString::number(nowMs));
+    WriteRegDword(key, kCallerIsPirnelValue, 1);
+}
+
+bool MainProgramHandoverPending(qint64 nowMs) {
+    RegKey key;
+    if (!OpenRegKey(kAppSettingsKey, key)) return false;
+    if (!ReadRegBool(key, kCallerIsPirnelValue, false)) return false;
+    QString text;
+    ReadRegString(key, kCallerIsPirnelTimeValue, text, QString());
+    bool ok = false;
+    const qint64 setAt = text.toLongLong(&ok);
+    // A clock set back a little between the two programs is no reason to refuse.
+    constexpr qint64 kClockSlackMs = 5000;
+    return ok && setAt <= nowMs + kClockSlackMs && nowMs - setAt <= kMainProgramHandoverMs;
+}
+
+void ClearMainProgramHandover() {
+    RegKey key;
+    if (!OpenRegKey(kAppSettingsKey, key)) return;
+    WriteRegBool(key, kCallerIsPirnelValue, false);
+    WriteRegString(key, kCallerIsPirnelTimeValue, QString());
+}
 
 QString CaptureLockPath() { return handoffFolder() + QStringLiteral("/pirnel-capture.lock"); }
 

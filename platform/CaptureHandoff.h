@@ -33,6 +33,33 @@ enum CaptureState : int {
 };
 enum CaptureCaller : int { CaptureCallerNone = 0, CaptureCallerMain = 1 };
 
+// ---- the capture program hands its own capture to the editor
+
+// The editor's folder, which the editor records at every start (the unnamed
+// value of "Software\Toliva") and the capture program reads.
+inline const QString kMainProgramFolderKey = QStringLiteral("Software\\Toliva");
+// Under "Software\Toliva\AppSettings": 1 while the editor is to take the
+// clipboard's picture at its start, and when the capture program set it
+// (milliseconds since the epoch, as text).
+inline const QString kCallerIsPirnelValue = QStringLiteral("caller_is_Pirnel");
+inline const QString kCallerIsPirnelTimeValue = QStringLiteral("caller_is_Pirnel_time");
+// How long the capture program waits for the editor to take the picture.
+inline constexpr int kMainProgramTries = 100;
+inline constexpr int kMainProgramWaitMs = 600;
+inline constexpr qint64 kMainProgramHandoverMs = qint64(kMainProgramTries) * kMainProgramWaitMs;
+
+// Records folder (the editor's own) as the editor's folder.
+void RecordMainProgramFolder(const QString& folder);
+// The capture program's side: the flag set to 1 with the time nowMs.
+void MarkMainProgramHandover(qint64 nowMs);
+// Whether a hand-over waits: the flag is set and its time lies within the
+// capture program's wait before nowMs (a flag without a time, or left from
+// a wait that has ended, does not count).
+bool MainProgramHandoverPending(qint64 nowMs);
+// The flag back to 0 and its time removed: the picture was taken, or it
+// will never be.
+void ClearMainProgramHandover();
+
 // "pirnel-capture.lock" in the per-user runtime folder ($XDG_RUNTIME_DIR;
 // the temporary folder when there is none).
 QString CaptureLockPath();

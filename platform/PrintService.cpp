@@ -99,6 +99,10 @@ std::unique_ptr<PrintTarget> PdfPrintService::open(const PrintRequest& request, 
     return nullptr;
 }
 
+std::unique_ptr<PagedPrintTarget> PdfPrintService::pdfTarget(const QString& path, const PrintRequest& request) {
+    return std::make_unique<PdfFileTarget>(path, request);
+}
+
 std::unique_ptr<PrintTarget> PdfPrintService::openPdf(const PrintRequest& request, PrintOpenStatus* status) {
     FileDialogRequest pick;
     pick.save = true;
@@ -111,8 +115,8 @@ std::unique_ptr<PrintTarget> PdfPrintService::openPdf(const PrintRequest& reques
         report(status, PrintOpenStatus::Cancelled);
         return nullptr;
     }
-    auto target = std::make_unique<PdfFileTarget>(path, request);
-    if (!target->isActive()) {
+    std::unique_ptr<PagedPrintTarget> target = pdfTarget(path, request);
+    if (!target || !target->isActive()) {
         report(status, PrintOpenStatus::Failed);
         return nullptr;
     }

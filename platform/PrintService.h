@@ -111,6 +111,10 @@ protected:
     // The PDF entry: asks for the file, then a target that writes it when
     // the job finishes (the old file stays until then).
     std::unique_ptr<PrintTarget> openPdf(const PrintRequest& request, PrintOpenStatus* status);
+    // The target of a chosen PDF file. Here Qt's PDF writer, which has no
+    // colour mode: a monochrome request is drawn in colour; the system's
+    // service gives a target that honours it.
+    virtual std::unique_ptr<PagedPrintTarget> pdfTarget(const QString& path, const PrintRequest& request);
 };
 
 // For tests: lists the given names and records every request; each opened

@@ -99,10 +99,13 @@ bool CKwEESheet::PrepareClipboardEquation() {
 
 void CKwEESheet::Copy() {
     if (!PrepareClipboardEquation()) return;
-    // The native format and the picture in one write.
+    // The native format and the picture in one write; after them the
+    // picture as PNG and SVG, for the programs that read no metafile.
     const QByteArray picture = RecordEquationMetafile(m_render, m_clipboardEq.get());
-    if (std::unique_ptr<QMimeData> data = EquationMimeData(m_clipboardEq.get(), picture))
+    if (std::unique_ptr<QMimeData> data = EquationMimeData(m_clipboardEq.get(), picture)) {
+        AddPictureFormats(data.get(), picture, ClipboardBitmap(m_render, m_clipboardEq.get(), ReadExportResolution()));
         clipboardService().setMimeData(std::move(data));
+    }
     m_host->AddEquationToNotes(*m_clipboardEq);
 }
 

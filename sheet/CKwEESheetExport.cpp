@@ -13,15 +13,17 @@
 #include "uikit/KitDialogs.h"
 
 #include <QFileInfo>
+#include <QMimeData>
+
+#include <memory>
 
 namespace toliva {
 namespace {
 
 const QString kExportTypeValue = QStringLiteral("iExp");
-const QString kCaptureFormatValue = QStringLiteral("CaptureFormat");
 const QString kExportTexts = QStringLiteral("EXP.xml");
 
-// "CaptureFormat" 1: the picture copy puts a bitmap on the clipboard; any
+// The capture format 1: the picture copy puts a bitmap on the clipboard; any
 // other value a metafile.
 constexpr int kCaptureBitmap = 1;
 
@@ -129,18 +131,21 @@ void CKwEESheet::ExportBitmapFile(const QString& path) {
 
 void CKwEESheet::CopyPicture() {
     if (!m_eq) return;
-    RegKey settings;
-    OpenRegKey(kAppSettingsKey, settings);
-    int format = kCaptureBitmap;
-    ReadRegDword(settings, kCaptureFormatValue, format, kCaptureBitmap);
+    // The settings record: a choice on the settings page applies at once.
     RenderContext context = m_render;
     context.options = m_app.options;
-    if (format == kCaptureBitmap) {
+    if (m_app.captureFormat == kCaptureBitmap) {
         exportBitmap(context, m_eq, QString(), m_app.languageCode());
     } else {
-        // Recorded in memory: no temporary file.
+        // Recorded in memory: no temporary file. Beside it the picture as
+        // PNG and SVG, for the programs that read no metafile.
         const QByteArray emf = RecordEquationMetafile(context, m_eq);
-        if (!emf.isEmpty()) clipboardService().setData(kMetafileFormat, emf);
+        if (!emf.isEmpty()) {
+            auto mime = std::make_unique<QMimeData>();
+            mime->setData(kMetafileFormat, emf);
+            AddPictureFormats(mime.get(), emf, ClipboardBitmap(context, m_eq, ReadExportResolution()));
+            clipboardService().setMimeData(std::move(mime));
+        }
     }
     Refresh(0);
 }

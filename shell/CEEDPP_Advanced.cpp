@@ -161,8 +161,8 @@ bool CEEDPP_Advanced::OnInitDialog() {
     formats->clear();
     const QString padding(30, QLatin1Char(' '));
     for (int item : {1, 2}) formats->addItem(LoadLangString(table, QStringLiteral("gCB_7"), item) + padding);
-    formats->setCurrentIndex(context.settings.captureFormat >= 0 && context.settings.captureFormat < formats->count()
-                                 ? context.settings.captureFormat
+    formats->setCurrentIndex(context.app.captureFormat >= 0 && context.app.captureFormat < formats->count()
+                                 ? context.app.captureFormat
                                  : -1);
 
     SyncOfficeOptions(0);
@@ -202,7 +202,7 @@ void CEEDPP_Advanced::Apply() {
     context.settings.clipFrames = m_nFrames;
     context.settings.recentBooks = m_nRecentBooks;
     const int format = captureFormatBox()->currentIndex();
-    if (format >= 0) context.settings.captureFormat = format;
+    if (format >= 0) context.app.captureFormat = format;
     setBit(context.app.options, OptSingleClickTiles, checkBox(kSingleClickTiles)->isChecked());
     setBit(context.app.options, OptFileIntoNotes, checkBox(kFileIntoNotes)->isChecked());
     StoreExportResolution(m_nResolution);

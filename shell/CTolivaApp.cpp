@@ -1,6 +1,7 @@
 #include "shell/CTolivaApp.h"
 
 #include "model/EqMeasure.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
@@ -18,6 +19,7 @@
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -166,6 +168,8 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     // desktop (the user's XDG data folder).
     QString error;
     RegisterShellFileTypes(m_listProgramPaths.value(0), &error);
+    // The capture program finds this program through the folder recorded here.
+    RecordMainProgramFolder(QFileInfo(m_listProgramPaths.value(0)).absolutePath());
 
     m_cmdInfo = ParseCommandLine(arguments);
 
@@ -185,6 +189,12 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
             return false;
         }
         LoadAppSettings(m_app, m_settings);
+        // A hand-over of the capture program counts only while it waits; a
+        // flag left from one that ended is cleared.
+        if (m_settings.calledByCapture && !MainProgramHandoverPending(QDateTime::currentMSecsSinceEpoch())) {
+            m_settings.calledByCapture = false;
+            ClearMainProgramHandover();
+        }
     } else {
         SetAddinModeSettings(m_app, m_settings);
     }

@@ -2,9 +2,9 @@
 
 #include "model/EqModel.h"
 #include "platform/Archive.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"
-#include "platform/RegKey.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaSrvrItem.h"
@@ -80,9 +80,7 @@ bool CTolivaDoc::OnNewDocument() {
             if (m_pView->ViewMode() == 0) m_pView->ToggleLaTeXMode();
             m_pView->PasteIntoLaTeXPane();
         }
-        RegKey key;
-        OpenRegKey(kAppSettingsKey, key);
-        WriteRegBool(key, QStringLiteral("caller_is_Pirnel"), false);
+        ClearMainProgramHandover();
     }
     m_bModified = false;
     return true;

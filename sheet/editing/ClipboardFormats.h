@@ -25,6 +25,10 @@ inline const QString kMathMLFormats[3] = {
 // clipboard service counts as text too (HoldsText).
 inline const QString kTextFormat = QStringLiteral("text/plain");
 inline const QString kMetafileFormat = QStringLiteral("image/emf");
+// The pictures other programs paste: beside every metafile and every bitmap
+// a copy puts on the clipboard.
+inline const QString kPngFormat = QStringLiteral("image/png");
+inline const QString kSvgFormat = QStringLiteral("image/svg+xml");
 // An embedded equation object of the program: its document file (the MIME
 // type the desktop knows ".afx" files by).
 inline constexpr char kEmbeddedItemMimeType[] = "application/x-toliva-equation";

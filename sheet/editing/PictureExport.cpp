@@ -8,21 +8,26 @@
 #include "platform/ClipboardService.h"
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
+#include "platform/emf/EmfPlayer.h"
 #include "platform/emf/EmfRecorder.h"
+#include "sheet/editing/ClipboardFormats.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QMimeData>
+#include <QSvgGenerator>
 #include <QPainter>
 
-#include <gif_lib.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace toliva {
@@ -78,16 +83,6 @@ bool encodeWithQt(const QImage& image, const char* format, QByteArray* bytes, QS
     }
     *bytes = std::move(out);
     return true;
-}
-
-int appendGifBytes(GifFileType* gif, const GifByteType* data, int length) {
-    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-    return length;
-}
-
-bool giflibFailed(int error, QString* problem) {
-    if (problem) *problem = QStringLiteral("GIF: %1").arg(QString::fromUtf8(GifErrorString(error)));
-    return false;
 }
 
 // ---- drawing
@@ -412,63 +407,6 @@ bool EncodeImage(const QImage& image, int index, QByteArray* bytes, QString* pro
     return encodeWithQt(image, e.qtFormat, bytes, problem);
 }
 
-bool EncodeGif(const QImage& image, QByteArray* bytes, QString* problem) {
-    constexpr int kMaxGifSide = 65535;
-    if (image.isNull()) {
-        if (problem) *problem = QStringLiteral("GIF: the picture is empty");
-        return false;
-    }
-    if (image.width() > kMaxGifSide || image.height() > kMaxGifSide) {
-        if (problem)
-            *problem = QStringLiteral("GIF: a picture of %1 x %2 pixels is larger than a GIF can hold (%3 pixels a side)")
-                           .arg(image.width())
-                           .arg(image.height())
-                           .arg(kMaxGifSide);
-        return false;
-    }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height();
-    const size_t pixels = size_t(w) * size_t(h);
-    std::vector<GifByteType> red(pixels), green(pixels), blue(pixels), indexes(pixels);
-    for (int y = 0; y < h; ++y) {
-        const uchar* row = rgb.constScanLine(y);
-        const size_t base = size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            red[base + size_t(x)] = row[3 * x];
-            green[base + size_t(x)] = row[3 * x + 1];
-            blue[base + size_t(x)] = row[3 * x + 2];
-        }
-    }
-    std::array<GifColorType, 256> palette{};
-    int paletteSize = int(palette.size());
-    if (GifQuantizeBuffer(unsigned(w), unsigned(h), &paletteSize, red.data(), green.data(), blue.data(),
-                          indexes.data(), palette.data()) != GIF_OK) {
-        if (problem) *problem = QStringLiteral("GIF: the colours could not be reduced to a palette");
-        return false;
-    }
-
-    QByteArray out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
-    if (!gif) return giflibFailed(error, problem);
-    // The whole palette is written: giflib's colour maps have a power-of-two size.
-    ColorMapObject* map = GifMakeMapObject(int(palette.size()), palette.data());
-    bool ok = map && EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < h; ++y)
-        ok = EGifPutLine(gif, indexes.data() + size_t(y) * size_t(w), w) == GIF_OK;
-    if (!ok) error = gif->Error;
-    GifFreeMapObject(map);
-    int closeError = 0;
-    if (EGifCloseFile(gif, &closeError) != GIF_OK && ok) {
-        ok = false;
-        error = closeError;
-    }
-    if (!ok) return giflibFailed(error ? error : E_GIF_ERR_NOT_ENOUGH_MEM, problem);
-    *bytes = std::move(out);
-    return true;
-}
-
 int SaveBitmapFile(const QString& path, QImage& image, int dpi, QString* problem) {
     image.setDotsPerMeterX(dotsPerMeter(dpi));
     image.setDotsPerMeterY(dotsPerMeter(dpi));
@@ -489,6 +427,68 @@ bool ExportMetafile(const RenderContext& context, EqModel* eq, const QString& pa
         return false;
     }
     return WriteFileSafely(path, emf, problem);
+}
+
+namespace {
+
+// The clipboard's pictures are opaque: on white.
+QImage onWhiteGround(const QImage& image) {
+    QImage onWhite(image.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    onWhite.setDotsPerMeterX(image.dotsPerMeterX());
+    onWhite.setDotsPerMeterY(image.dotsPerMeterY());
+    QPainter p(&onWhite);
+    p.drawImage(0, 0, image);
+    return onWhite;
+}
+
+}  // namespace
+
+QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QString* problem) {
+    QImage image = RenderExportBitmap(context, eq, dpi, ExportAllowsTransparency(QString()), problem);
+    if (image.isNull()) return {};
+    image.setDotsPerMeterX(dotsPerMeter(ClampExportResolution(dpi)));
+    image.setDotsPerMeterY(dotsPerMeter(ClampExportResolution(dpi)));
+    return onWhiteGround(image);
+}
+
+QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRectF(QPointF(0, 0), QSizeF(size)));
+    svg.setTitle(QStringLiteral("equation"));
+    if (!draw(&svg)) return {};
+    return bytes;
+}
+
+QByteArray MetafileToSvg(const QByteArray& emf) {
+    const std::optional<emf::EmfHeader> header = emf::readEmfHeader(emf);
+    if (!header) return {};
+    const QRectF picture = header->pictureRect();
+    if (picture.isEmpty()) return {};
+    const QSize size(std::max(1, int(std::ceil(picture.width()))), std::max(1, int(std::ceil(picture.height()))));
+    return DrawSvgDocument(size, [&](QPaintDevice* device) {
+        QPainter painter;
+        if (!painter.begin(device)) return false;
+        painter.setRenderHint(QPainter::Antialiasing);
+        return emf::EmfPlayer::play(emf, &painter, QRectF(QPointF(0, 0), QSizeF(size))).valid;
+    });
+}
+
+void AddPictureFormats(QMimeData* mime, const QByteArray& metafile, const QImage& bitmap) {
+    if (!mime) return;
+    QByteArray png;
+    const int pngEncoder = FindImageEncoder(kPngFormat);
+    if (!bitmap.isNull() && pngEncoder >= 0 && EncodeImage(bitmap, pngEncoder, &png))
+        mime->setData(kPngFormat, png);
+    if (!metafile.isEmpty()) {
+        const QByteArray svg = MetafileToSvg(metafile);
+        if (!svg.isEmpty()) mime->setData(kSvgFormat, svg);
+    }
 }
 
 BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const QString& path, int dpi,
@@ -521,14 +521,11 @@ BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const
     if (image.isNull()) return tooLargeOrFailed(asked);
     if (pixelSize) *pixelSize = asked;
     if (path.isEmpty()) {
-        // The clipboard's picture is opaque: on white.
-        QImage onWhite(image.size(), QImage::Format_RGB32);
-        onWhite.fill(Qt::white);
-        {
-            QPainter p(&onWhite);
-            p.drawImage(0, 0, image);
-        }
-        clipboardService().setImage(onWhite);
+        const QImage onWhite = onWhiteGround(image);
+        auto mime = std::make_unique<QMimeData>();
+        mime->setImageData(onWhite);
+        AddPictureFormats(mime.get(), QByteArray(), onWhite);
+        clipboardService().setMimeData(std::move(mime));
         return BitmapExportResult::Done;
     }
     return SaveBitmapFile(path, image, ClampExportResolution(dpi), problem) ? BitmapExportResult::Done

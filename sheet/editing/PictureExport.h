@@ -6,12 +6,16 @@
 #pragma once
 
 #include "model/EqOutput.h"
+#include "platform/GifEncoder.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
+class QMimeData;
 class QPaintDevice;
 
 namespace toliva {
@@ -111,10 +115,7 @@ QString ImageEncoderMimeType(int index);
 // reason when it cannot.
 bool EncodeImage(const QImage& image, int index, QByteArray* bytes, QString* problem = nullptr);
 
-// A GIF picture of the image (its alpha ignored) through giflib: the colours
-// reduced to a palette of at most 256; false with the reason when the image
-// is empty or larger than a GIF can hold.
-bool EncodeGif(const QImage& image, QByteArray* bytes, QString* problem = nullptr);
+// GIF pictures: EncodeGif (platform/GifEncoder.h).
 
 // Sets the picture's resolution (dpi) and saves it with the encoder chosen by
 // the path's ending, encoded in memory first and then written whole (a
@@ -125,6 +126,23 @@ int SaveBitmapFile(const QString& path, QImage& image, int dpi, QString* problem
 // The metafile of RecordEquationMetafile written whole to the path; false
 // with the reason when it cannot be recorded or written.
 bool ExportMetafile(const RenderContext& context, EqModel* eq, const QString& path, QString* problem = nullptr);
+
+// ---- pictures on the clipboard
+
+// The bitmap of a picture copy: RenderExportBitmap at the resolution, on an
+// opaque white ground. Null when it cannot be made (*problem says why).
+QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QString* problem = nullptr);
+// An SVG document ("equation") of size pixels, its view box the same, that
+// draw paints on the device given; empty when draw returns false.
+QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw);
+// The vector counterpart of an enhanced metafile: its records played into an
+// SVG document of the picture's size in pixels. Empty when the bytes hold no
+// metafile picture.
+QByteArray MetafileToSvg(const QByteArray& emf);
+// Adds, after the formats mime already holds, "image/png" (the bitmap; left
+// out when it is null) and "image/svg+xml" (MetafileToSvg of the metafile;
+// left out when there is none).
+void AddPictureFormats(QMimeData* mime, const QByteArray& metafile, const QImage& bitmap);
 
 // What became of a bitmap export.
 enum class BitmapExportResult {

@@ -87,7 +87,7 @@ void loadSettingsRecord(RegKey& key, AppContext& app, AppSettings& s) {
     s.tilesGrad = readInt(key, QStringLiteral("TilesGrad"), 0);
     app.texDelimCode = readInt(key, QStringLiteral("TeXDelimCode"), 0);
     s.clipFrames = readInt(key, QStringLiteral("clip_frames"), 24);
-    s.captureFormat = readInt(key, QStringLiteral("CaptureFormat"), 1);
+    app.captureFormat = readInt(key, QStringLiteral("CaptureFormat"), 1);
     s.resEchoType = readInt(key, QStringLiteral("res_echotype"), 0);
     app.calcSwitch = CalcSwitchFor(s.resEchoType);
     app.eeScale = readFloat(key, QStringLiteral("EEScale"), 4.0f);
@@ -204,7 +204,7 @@ void SaveAppSettings(const AppContext& app, const AppSettings& s) {
     WriteRegDword(key, QStringLiteral("TilesGrad"), s.tilesGrad);
     WriteRegDword(key, QStringLiteral("TeXDelimCode"), app.texDelimCode);
     WriteRegDword(key, QStringLiteral("clip_frames"), s.clipFrames);
-    WriteRegDword(key, QStringLiteral("CaptureFormat"), s.captureFormat);
+    WriteRegDword(key, QStringLiteral("CaptureFormat"), app.captureFormat);
     WriteRegDword(key, QStringLiteral("res_echotype"), s.resEchoType);
     WriteRegFloat(key, QStringLiteral("EEScale"), app.eeScale);
     writeColour(key, QStringLiteral("res_clr_bk_RGB"), app.resultBackColour);
@@ -229,6 +229,7 @@ void SetAddinModeSettings(AppContext& app, AppSettings& s) {
     loadSettingsRecord(closed, app, s);
     app.options = 0;
     app.texDelimCode = 0;
+    app.captureFormat = 1;
     s.loaded = false;
 }
 

@@ -25,9 +25,9 @@ struct DisplayMetrics {
 };
 
 struct AppSettings {
-    // ---- settings record ("AppSettings"); dw1, TeXDelimCode, EEScale and
-    // res_clr_bk_RGB are AppContext::options, texDelimCode, eeScale and
-    // resultBackColour.
+    // ---- settings record ("AppSettings"); dw1, TeXDelimCode, CaptureFormat,
+    // EEScale and res_clr_bk_RGB are AppContext::options, texDelimCode,
+    // captureFormat, eeScale and resultBackColour.
     bool keepEquationPictures = false;   // not stored; true after every load
     int viewMode = 0;                    // "ViewMode": 0 visual, 1 LaTeX pane
     float texPaneRatio = 0.5f;           // "VSR_EES_TeX"
@@ -44,7 +44,6 @@ struct AppSettings {
     int tilesAero = 2;                   // "TilesAero"
     int tilesGrad = 0;                   // "TilesGrad"
     int clipFrames = 24;                 // "clip_frames", 2 .. 100
-    int captureFormat = 1;               // "CaptureFormat"
     int resEchoType = 0;                 // "res_echotype": CalcSwitchFor
     int virtualLeft = 0, virtualTop = 0;  // not stored; set by the main frame
     bool autoCheckUpdate = true;         // "auto_chk_update"

@@ -13,15 +13,20 @@
 #include "platform/ShellService.h"
 #include "tests/common/ScratchRegistryHome.h"
 #include "tests/common/TestSupport.h"
+#include "uikit/QtDialogService.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QFileDialog>
+#include <QTimer>
 
 namespace toliva {
 namespace {
@@ -120,11 +125,12 @@ TEST_F(OutputsTest, TheStoredFileTypeChoosesTheSaveDialogsType) {
     struct Case {
         int iExp, type;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{4, kSaveFileTypes}, Case{7, kSaveFileTypes},
+    ASSERT_EQ(kSaveFileTypes, 5);
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{4, 5}, Case{5, kSaveFileTypes}, Case{7, kSaveFileTypes},
                          Case{-1, kSaveFileTypes}, Case{-100, kSaveFileTypes}})
         EXPECT_EQ(SaveFilterIndexOf(c.iExp), c.type) << c.iExp;
 
-    // "iExp" 7 opens the dialog on the last type, proposing its name.
+    // "iExp" 7 opens the dialog on the last type, GIF, proposing its name.
     writeValue(kPirnelKey, QStringLiteral("iExp"), 7);
     dialogs.answers.push_back(ScriptedDialogService::Answer::cancel(ScriptedDialogService::Kind::File));
     EXPECT_FALSE(DeliverCaptureImage(SNAPCMD_SAVE, image, CaptureBySelf, context));
@@ -132,14 +138,47 @@ TEST_F(OutputsTest, TheStoredFileTypeChoosesTheSaveDialogsType) {
     const FileDialogRequest& request = dialogs.fileRequests[0];
     EXPECT_TRUE(request.save);
     EXPECT_TRUE(request.overwritePrompt);
-    EXPECT_EQ(request.defaultName, QStringLiteral("capture.tif"));
-    EXPECT_EQ(request.defaultExtension, QStringLiteral("tif"));
-    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("TIFF Picture (*.tif;*.tiff)|*.tif;*.tiff|"))) << request.filter.toStdString();
+    EXPECT_EQ(request.defaultName, QStringLiteral("capture.gif"));
+    EXPECT_EQ(request.defaultExtension, QStringLiteral("gif"));
+    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("GIF Picture (*.gif)|*.gif|"))) << request.filter.toStdString();
+    EXPECT_TRUE(request.filter.contains(QStringLiteral("TIFF Picture (*.tif;*.tiff)|*.tif;*.tiff|")));
     EXPECT_TRUE(request.filter.endsWith(QStringLiteral("||")));
     EXPECT_TRUE(request.filter.contains(QStringLiteral("PNG Picture (*.png)|*.png|")));
     // The bar hides during the dialog and comes back.
     EXPECT_EQ(barShown, (std::vector<bool>{false, true}));
     EXPECT_EQ(clipboard.writes, 0);
+}
+
+// The save dialog as a person sees it, on GIF ("iExp" 7), in both
+// languages; saved under screenshots/ for a look, then cancelled.
+TEST_F(OutputsTest, TheSaveDialogIsPicturedInBothLanguages) {
+    QtDialogService qtDialogs;
+    ScopedDialogService qtGuard{&qtDialogs};
+    for (const char* language : {"en", "cn"}) {
+        SCOPED_TRACE(language);
+        context.languageCode = QString::fromLatin1(language);
+        writeValue(kPirnelKey, QStringLiteral("iExp"), 7);
+        QStringList filters;
+        QString selected;
+        bool shown = false;
+        std::function<void()> look = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(50, look);
+                return;
+            }
+            shown = true;
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->grab().save(test::screenshotFolder() + QStringLiteral("pirnel_save_%1.png").arg(context.languageCode));
+            dialog->reject();
+        };
+        QTimer::singleShot(0, look);
+        EXPECT_FALSE(DeliverCaptureImage(SNAPCMD_SAVE, image, CaptureBySelf, context));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(filters.size(), kSaveFileTypes) << filters.join(u'|').toStdString();
+        EXPECT_TRUE(selected.contains(QStringLiteral("*.gif"))) << selected.toStdString();
+    }
 }
 
 TEST_F(OutputsTest, ASavedPictureKeepsItsTypeAndFolderForTheNextSave) {
@@ -151,7 +190,8 @@ TEST_F(OutputsTest, ASavedPictureKeepsItsTypeAndFolderForTheNextSave) {
         const char* format;
         int iExp;
     };
-    for (const Case c : {Case{"a.png", "png", 0}, Case{"c.BMP", "bmp", 2}}) {
+    // GIF through giflib: Qt writes none.
+    for (const Case c : {Case{"a.png", "png", 0}, Case{"c.BMP", "bmp", 2}, Case{"e.gif", "gif", 4}}) {
         const QString path = home.file(QString::fromLatin1(c.name));
         dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
         // A save delivers nothing to the caller: the capture ends as "nothing taken".
@@ -171,7 +211,8 @@ TEST_F(OutputsTest, EveryOfferedTypeIsOneTheEncoderWrites) {
         int type;
     };
     for (const Case c : {Case{"/x/a.png", 1}, Case{"/x/b.JPEG", 2}, Case{"/x/b.jpg", 2}, Case{"/x/c.bmp", 3},
-                         Case{"/x/d.tif", 4}, Case{"/x/d.TIFF", 4}, Case{"/x/e.gif", 0}, Case{"/x/f", 0}})
+                         Case{"/x/d.tif", 4}, Case{"/x/d.TIFF", 4}, Case{"/x/e.gif", 5}, Case{"/x/e.GIF", 5},
+                         Case{"/x/f", 0}})
         EXPECT_EQ(SaveFilterIndexOfPath(QString::fromLatin1(c.path), QStringLiteral("en")), c.type) << c.path;
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
     for (const char* format : {"png", "jpg", "jpeg", "bmp", "tif", "tiff"})
@@ -228,10 +269,13 @@ TEST_F(OutputsTest, TheMainProgramIsStartedAndWaitedForUntilItTookTheImage) {
     const QString folder = home.path() + QStringLiteral("/editor");
     QDir().mkpath(folder);
     ASSERT_TRUE(test::writeFile(folder + QStringLiteral("/toliva"), "#!"));
+    QFile(folder + QStringLiteral("/toliva")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     RegKey installed;
     OpenRegKey(QStringLiteral("Software\\Toliva"), installed);
     WriteRegString(installed, QString(), folder);
     onWait = [](int n) {
+        // The flag is set, with the time it was set, while the program starts.
+        EXPECT_TRUE(MainProgramHandoverPending(QDateTime::currentMSecsSinceEpoch()));
         if (n == 3) writeValue(kAppSettingsKey, QStringLiteral("caller_is_Pirnel"), 0);
     };
     EXPECT_TRUE(DeliverCaptureImage(SNAPCMD_TO_MAIN, image, CaptureBySelf, context));
@@ -243,17 +287,59 @@ TEST_F(OutputsTest, TheMainProgramIsStartedAndWaitedForUntilItTookTheImage) {
     EXPECT_TRUE(clipboard.hasImage());
 }
 
-TEST_F(OutputsTest, AMissingProgramIsReportedStartedByNameAndTheWaitIsBounded) {
+TEST_F(OutputsTest, WithoutARecordedFolderTheProgramBesideThisOneIsStartedByItsPath) {
+    // No value, or one naming a folder without the program: this program's
+    // own folder, where both programs ship.
+    const QString beside = home.path() + QStringLiteral("/bin/");
+    QDir().mkpath(beside);
+    ASSERT_TRUE(test::writeFile(beside + QStringLiteral("toliva"), "#!"));
+    QFile(beside + QStringLiteral("toliva")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    context.programFolder = beside;
+    for (const char* recorded : {"", "/nowhere"}) {
+        SCOPED_TRACE(recorded);
+        RegKey installed;
+        OpenRegKey(QStringLiteral("Software\\Toliva"), installed);
+        WriteRegString(installed, QString(), QString::fromLatin1(recorded));
+        shell.programs.clear();
+        onWait = [](int n) {
+            if (n == 1) writeValue(kAppSettingsKey, QStringLiteral("caller_is_Pirnel"), 0);
+        };
+        EXPECT_TRUE(DeliverCaptureImage(SNAPCMD_TO_MAIN, image, CaptureBySelf, context));
+        ASSERT_EQ(shell.programs.size(), 1u);
+        EXPECT_EQ(shell.programs[0].first, beside + QStringLiteral("toliva"));
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(OutputsTest, AHandOverThatFailsLeavesTheFlagAtZero) {
+    // Found nowhere: reported and started by its name. The start fails, or
+    // it starts and never takes the picture within the wait: either way the
+    // flag goes back to 0, so that a later start of the editor takes nothing.
+    context.programFolder = home.path() + QStringLiteral("/empty/");
     context.mainProgramTries = 7;
-    EXPECT_TRUE(DeliverCaptureImage(SNAPCMD_TO_MAIN, image, CaptureBySelf, context));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("cannot be found")));
-    EXPECT_EQ(readValue(kAppSettingsKey, QStringLiteral("caller_is_Pirnel")), 1);
-    ASSERT_EQ(shell.programs.size(), 1u);
-    EXPECT_EQ(shell.programs[0].first, QStringLiteral("toliva"));
-    EXPECT_EQ(waits.size(), 7u);
+    struct Case {
+        const char* name;
+        bool startSucceeds;
+        size_t wantWaits;
+    };
+    for (const Case c : {Case{"the start fails", false, 0}, Case{"the wait ends", true, 7}}) {
+        SCOPED_TRACE(c.name);
+        shell.startSucceeds = c.startSucceeds;
+        shell.programs.clear();
+        messages.shown.clear();
+        waits.clear();
+        EXPECT_TRUE(DeliverCaptureImage(SNAPCMD_TO_MAIN, image, CaptureBySelf, context));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("cannot be found")));
+        ASSERT_EQ(shell.programs.size(), 1u);
+        EXPECT_EQ(shell.programs[0].first, QStringLiteral("toliva"));
+        EXPECT_EQ(waits.size(), c.wantWaits);
+        EXPECT_EQ(readValue(kAppSettingsKey, QStringLiteral("caller_is_Pirnel")), 0);
+        EXPECT_FALSE(MainProgramHandoverPending(QDateTime::currentMSecsSinceEpoch()));
+    }
 
     // The drawing product is started the same way and not waited for.
+    shell.startSucceeds = true;
     waits.clear();
     EXPECT_TRUE(DeliverCaptureImage(SNAPCMD_TO_DRAWING, image, CaptureBySelf, context));
     EXPECT_EQ(shell.programs.back().first, QStringLiteral("Gablen"));

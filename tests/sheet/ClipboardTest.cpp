@@ -154,8 +154,13 @@ TEST_F(ClipboardTest, CopyPutsTheNativeFormatAndThePictureInOneWriteAndAddsTheCo
     sheet->SelectAll();
     sheet->ExecuteCommand(CMD_COPY);
     EXPECT_EQ(clipboard.writes, 1);
-    EXPECT_EQ(clipboard.formats(), (QStringList{kNativeClipboardFormat, kMetafileFormat}));
+    // The native formats first, then the picture as PNG and SVG for other programs.
+    EXPECT_EQ(clipboard.formats(), (QStringList{kNativeClipboardFormat, kMetafileFormat, kPngFormat, kSvgFormat}));
     EXPECT_TRUE(clipboard.data(kMetafileFormat).startsWith(QByteArray("\x01\x00\x00\x00", 4)));
+    const QImage png = QImage::fromData(clipboard.data(kPngFormat), "PNG");
+    EXPECT_FALSE(png.isNull());
+    EXPECT_EQ(png.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_TRUE(clipboard.data(kSvgFormat).contains("<path"));
     const auto copy = EquationFromNativeBytes(clipboard.data(kNativeClipboardFormat), readContext());
     ASSERT_TRUE(copy);
     EXPECT_EQ(equationText(*copy), "ab/cd");

@@ -472,7 +472,8 @@ TEST_F(ExportTest, EachTypeIsWrittenAsItsFormatAndReadsBack) {
             const GifPicture gif = readGif(test::readFile(path));
             ASSERT_TRUE(gif.ok);
             EXPECT_EQ(QSize(gif.width, gif.height), size);
-            EXPECT_TRUE(near(gif.image.pixel(0, 0), QColor::fromRgba(kBackground).rgba(), 8));
+            // The background is exactly colour 15, not giflib's 5-bit approximation.
+            EXPECT_EQ(gif.image.pixel(0, 0), QColor::fromRgba(kBackground).rgba());
         } else {
             const ReadBack back = readPicture(path);
             EXPECT_EQ(back.format, format);
@@ -485,6 +486,49 @@ TEST_F(ExportTest, EachTypeIsWrittenAsItsFormatAndReadsBack) {
     }
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(pickers.mismatches, 0);
+}
+
+TEST(GifEncoder, FewColoursStayExactAndManyKeepTheBackgroundExact) {
+    // Up to 256 colours every pixel reads back as it was; with more the
+    // picture is quantised, and its most frequent colour (the background)
+    // still reads back exactly.
+    struct Case {
+        const char* name;
+        int colours;
+        bool exact;
+    };
+    const Case cases[] = {{"one colour", 1, true}, {"256 colours", 256, true}, {"4096 colours", 4096, false}};
+    const QRgb background = qRgb(0x33, 0x66, 0x99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(128, 96, QImage::Format_RGB32);
+        image.fill(background);
+        // The colours in a band across the middle, each a step apart that the
+        // quantiser's 5 bits cannot tell.
+        for (int i = 1; i < c.colours; ++i)
+            image.setPixel(i % 128, 32 + (i / 128) % 32, qRgb((i * 7) & 0xFF, (i * 3 + i / 256) & 0xFF, (i * 13) & 0xFF));
+        QByteArray bytes;
+        ASSERT_TRUE(EncodeGif(image, &bytes));
+        const GifPicture gif = readGif(bytes);
+        ASSERT_TRUE(gif.ok);
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == background) {
+                    EXPECT_EQ(gif.image.pixel(x, y), background) << x << "," << y;
+                }
+                differing += gif.image.pixel(x, y) != image.pixel(x, y);
+            }
+        if (c.exact) {
+            EXPECT_EQ(differing, 0);
+        } else {
+            EXPECT_GT(differing, 0);
+        }
+    }
+    QByteArray bytes;
+    QString problem;
+    EXPECT_FALSE(EncodeGif(QImage(), &bytes, &problem));
+    EXPECT_FALSE(problem.isEmpty());
 }
 
 TEST_F(ExportTest, TheDialogOffersTheLastTypeFirstAndStartsInTheLastFolder) {
@@ -601,21 +645,37 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileWholeAndNoPartOfTheNewOne) {
 
 TEST_F(ExportTest, ThePictureCopyPutsABitmapOrAMetafileOnTheClipboard) {
     // Format 1, the default: the bitmap, opaque on white even where the
-    // background is transparent.
+    // background is transparent, also as "image/png".
     eq->settings.ints[5] = 1;
-    sheet->CopyPicture();
+    const QSize size = expectedSize(context(), eq.get(), ExportScale(96));
+    ASSERT_EQ(app.captureFormat, 1);
+    sheet->ExecuteCommand(CMD_COPY_PICTURE);
     ASSERT_TRUE(clipboard.hasImage());
     const QImage copied = clipboard.image();
-    EXPECT_EQ(copied.size(), expectedSize(context(), eq.get(), ExportScale(96)));
+    EXPECT_EQ(copied.size(), size);
     EXPECT_EQ(copied.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(eq->settings.ints[5], 1);
+    ASSERT_TRUE(clipboard.formats().contains(QStringLiteral("image/png")));
+    const QImage png = QImage::fromData(clipboard.data(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(png.size(), size);
+    EXPECT_EQ(png.pixel(0, 0), qRgb(255, 255, 255));
 
-    // Any other format: the metafile, recorded in memory.
-    writeDword(kAppSettings, QStringLiteral("CaptureFormat"), 0);
-    sheet->CopyPicture();
-    ASSERT_TRUE(clipboard.hasFormat(QStringLiteral("image/emf")));
+    // Any other format, taken from the settings record at once (the stored
+    // value is not what counts): the metafile, recorded in memory, then the
+    // PNG at the export resolution and the SVG.
+    writeDword(kAppSettings, QStringLiteral("CaptureFormat"), 1);
+    writeDword(kEqSettings, QStringLiteral("ExpResolu"), 192);
+    app.captureFormat = 0;
+    sheet->ExecuteCommand(CMD_COPY_PICTURE);
+    EXPECT_EQ(clipboard.formats(),
+              QStringList({QStringLiteral("image/emf"), QStringLiteral("image/png"), QStringLiteral("image/svg+xml")}));
     const emf::MetafileCheck check = emf::checkEmf(clipboard.data(QStringLiteral("image/emf")));
     EXPECT_TRUE(check.ok) << check.problem.toStdString();
+    EXPECT_EQ(QImage::fromData(clipboard.data(QStringLiteral("image/png")), "PNG").size(),
+              expectedSize(context(), eq.get(), ExportScale(192)));
+    const QByteArray svg = clipboard.data(QStringLiteral("image/svg+xml"));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("<path")) << "the SVG draws nothing";
     EXPECT_TRUE(filesInFolder().isEmpty());
     EXPECT_TRUE(messages.shown.empty());
 

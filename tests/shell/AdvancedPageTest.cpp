@@ -31,7 +31,7 @@ protected:
 TEST_F(AdvancedPageTest, ShowsTheSettingsItEdits) {
     settings.clipFrames = 33;
     settings.recentBooks = 17;
-    settings.captureFormat = 0;
+    app.captureFormat = 0;
     StoreExportResolution(300);
     app.options = OptFileIntoNotes | OptHalfHeightBaseline;
     CEEDPP_Advanced& p = page();
@@ -40,7 +40,9 @@ TEST_F(AdvancedPageTest, ShowsTheSettingsItEdits) {
     EXPECT_EQ(p.edit(Page::kResolution)->text(), QStringLiteral("300"));
     ASSERT_EQ(p.captureFormatBox()->count(), 2);
     EXPECT_EQ(p.captureFormatBox()->currentIndex(), 0);
-    EXPECT_EQ(p.captureFormatBox()->itemText(1), QStringLiteral("Metafile") + QString(30, QLatin1Char(' ')));
+    // The stored value is the index: 1 the bitmap (a PNG picture), 0 the metafile.
+    EXPECT_EQ(p.captureFormatBox()->itemText(0), QStringLiteral("Metafile") + QString(30, QLatin1Char(' ')));
+    EXPECT_EQ(p.captureFormatBox()->itemText(1), QStringLiteral("PNG picture") + QString(30, QLatin1Char(' ')));
     EXPECT_FALSE(p.checkBox(Page::kSingleClickTiles)->isChecked());
     EXPECT_TRUE(p.checkBox(Page::kFileIntoNotes)->isChecked());
     EXPECT_TRUE(p.checkBox(Page::kHalfHeightBaseline)->isChecked());
@@ -119,14 +121,14 @@ TEST_F(AdvancedPageTest, ApplyStoresTheValuesKeptInRange) {
 
 TEST_F(AdvancedPageTest, ApplyStoresTheFormatAndBothOptionBits) {
     app.options = OptSingleClickTiles;
-    settings.captureFormat = 1;
+    app.captureFormat = 1;
     CEEDPP_Advanced& p = page();
     p.captureFormatBox()->setCurrentIndex(0);
     p.checkBox(Page::kSingleClickTiles)->setChecked(false);
     p.checkBox(Page::kFileIntoNotes)->setChecked(true);
     EXPECT_EQ(app.options & (OptSingleClickTiles | OptFileIntoNotes), uint32_t(OptSingleClickTiles));
     dialog->OnApply();
-    EXPECT_EQ(settings.captureFormat, 0);
+    EXPECT_EQ(app.captureFormat, 0);
     EXPECT_EQ(app.options & (OptSingleClickTiles | OptFileIntoNotes), uint32_t(OptFileIntoNotes));
 }
 

@@ -92,7 +92,7 @@ TEST_F(AppSettingsTest, EmptyStoreGivesTheDefaults) {
     EXPECT_EQ(s.ctsLabel, 0xF0E6EAu);
     EXPECT_EQ(s.lastBookPath, "KwBooks\\BP\\B0025.abk");
     EXPECT_EQ(s.clipFrames, 24);
-    EXPECT_EQ(s.captureFormat, 1);
+    EXPECT_EQ(ctx.captureFormat, 1);
     EXPECT_TRUE(s.autoCheckUpdate);
     EXPECT_FALSE(s.calledByCapture);
     EXPECT_EQ(s.charCodeMode, 2);

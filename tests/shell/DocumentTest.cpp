@@ -7,6 +7,9 @@
 #include "platform/SafeFile.h"
 #include "model/EqModel.h"
 #include "platform/Archive.h"
+#include "platform/CaptureHandoff.h"
+#include "platform/Folders.h"
+#include "platform/RegKey.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
@@ -20,6 +23,7 @@
 #include "sheet/editing/Recognition.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeData>
@@ -193,25 +197,53 @@ public:
     int calls = 0;
 };
 
-TEST_F(DocumentTest, CaptureHandOffRecognisesTheClipboardImage) {
-    writeString(kAppSettings, QStringLiteral("caller_is_Pirnel"), QString());
-    RegKey key;
-    ASSERT_TRUE(OpenRegKey(kAppSettings, key));
-    ASSERT_TRUE(WriteRegBool(key, QStringLiteral("caller_is_Pirnel"), true));
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    clipboard.setImage(image);
-    ScriptedRecognition recognition;
-    recognition.answer = QStringLiteral("k+1");
-    // The capture program started this run: the first document takes it.
-    ASSERT_TRUE(startProgram({}, [&](CTolivaApp& program) { program.recognition = &recognition; }));
-    EXPECT_EQ(recognition.calls, 1);
-    EXPECT_NE(text().find('k'), std::string::npos);
-    EXPECT_FALSE(theApp->settings().calledByCapture);
-    EXPECT_FALSE(ReadRegBool(key, QStringLiteral("caller_is_Pirnel"), true));
-    // Taken once.
-    ASSERT_TRUE(doc().OnNewDocument());
-    EXPECT_EQ(recognition.calls, 1);
+TEST_F(DocumentTest, CaptureHandOffRecognisesTheClipboardImageOnlyWhileTheCaptureProgramWaits) {
+    // The capture program marks the hand-over with the time it set the flag;
+    // the start takes it only within the capture program's wait, and clears
+    // the flag and its time in every case.
+    struct Case {
+        const char* name;
+        qint64 setBeforeMs;  // -1: the flag alone, without a time
+        int wantCalls;
+    };
+    const Case cases[] = {
+        {"just set", 0, 1},
+        {"set near the end of the wait", kMainProgramHandoverMs - 10000, 1},
+        {"left from a wait that ended", kMainProgramHandoverMs + 1000, 0},
+        {"a flag without its time", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegKey key;
+        ASSERT_TRUE(OpenRegKey(kAppSettings, key));
+        writeString(kAppSettings, kCallerIsPirnelTimeValue, QString());
+        if (c.setBeforeMs >= 0) MarkMainProgramHandover(QDateTime::currentMSecsSinceEpoch() - c.setBeforeMs);
+        else ASSERT_TRUE(WriteRegBool(key, kCallerIsPirnelValue, true));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        clipboard.setImage(image);
+        ScriptedRecognition recognition;
+        recognition.answer = QStringLiteral("k+1");
+        ASSERT_TRUE(startProgram({}, [&](CTolivaApp& program) { program.recognition = &recognition; }));
+        EXPECT_EQ(recognition.calls, c.wantCalls);
+        EXPECT_EQ(text().find('k') != std::string::npos, c.wantCalls == 1);
+        EXPECT_FALSE(theApp->settings().calledByCapture);
+        EXPECT_FALSE(ReadRegBool(key, kCallerIsPirnelValue, true));
+        QString time;
+        ReadRegString(key, kCallerIsPirnelTimeValue, time, QStringLiteral("missing"));
+        EXPECT_TRUE(time.isEmpty()) << time.toStdString();
+        EXPECT_FALSE(MainProgramHandoverPending(QDateTime::currentMSecsSinceEpoch()));
+        // Taken once.
+        ASSERT_TRUE(doc().OnNewDocument());
+        EXPECT_EQ(recognition.calls, c.wantCalls);
+        // The start records the program's folder for the capture program.
+        RegKey folderKey;
+        ASSERT_TRUE(OpenRegKey(kMainProgramFolderKey, folderKey));
+        QString folder;
+        ReadRegString(folderKey, QString(), folder, QString());
+        EXPECT_EQ(folder, QFileInfo(programPath()).absolutePath());
+        stopProgram();
+    }
 }
 
 // ---- the office add-in's jobs, through the link's commands

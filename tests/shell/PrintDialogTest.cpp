@@ -335,6 +335,89 @@ TEST_F(PrintDialogTest, SystemPrintersEndWithThePdfEntry) {
     EXPECT_TRUE(dialogs.fileRequests.empty());
 }
 
+// The colour operators of a PDF's content streams (each FlateDecode stream
+// that inflates), as the numbers that set each colour.
+std::vector<std::vector<double>> pdfColourOperands(const QByteArray& pdf) {
+    std::vector<std::vector<double>> colours;
+    static const QByteArrayList kOperators = {"rg", "RG", "sc", "SC", "scn", "SCN", "k", "K", "g", "G"};
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("stream", at)) >= 0) {
+        qsizetype start = at + 6;
+        if (start < pdf.size() && pdf[start] == '\r') ++start;
+        if (start < pdf.size() && pdf[start] == '\n') ++start;
+        const qsizetype end = pdf.indexOf("endstream", start);
+        if (end < 0) break;
+        at = end + 9;
+        // qUncompress wants the size ahead of the zlib stream; it grows the
+        // buffer when the guess is short.
+        QByteArray packed(4, '\0');
+        const quint32 guess = quint32(std::min<qsizetype>((end - start) * 8, 1 << 24));
+        for (int i = 0; i < 4; ++i) packed[i] = char((guess >> (24 - 8 * i)) & 0xFF);
+        packed += pdf.mid(start, end - start);
+        const QByteArray text = qUncompress(packed);
+        if (text.isEmpty()) continue;
+        std::vector<double> numbers;
+        for (const QByteArray& token : text.simplified().split(' ')) {
+            bool isNumber = false;
+            const double value = token.toDouble(&isNumber);
+            if (isNumber) {
+                numbers.push_back(value);
+                continue;
+            }
+            if (kOperators.contains(token) && !numbers.empty()) colours.push_back(numbers);
+            // A pattern's name may stand between the numbers and "scn".
+            if (!token.startsWith('/')) numbers.clear();
+        }
+    }
+    return colours;
+}
+
+bool isGrey(const std::vector<double>& c) {
+    const size_t n = c.size();
+    if (n >= 4) return c[n - 4] == 0 && c[n - 3] == 0 && c[n - 2] == 0;  // cyan, magenta, yellow
+    if (n == 3) return c[0] == c[1] && c[1] == c[2];
+    return true;
+}
+
+// The PDF entry of the program's service honours the monochrome choice: its
+// file holds no colour operator that is not grey, where a colour print of
+// the same page holds red.
+TEST_F(PrintDialogTest, AMonochromePdfHoldsOnlyGrey) {
+    SystemPrintService system;
+    ScopedPrintService scoped(&system);
+    struct Case {
+        const char* name;
+        bool colour;
+        bool wantNonGrey;
+    };
+    for (const Case c : {Case{"colour", true, true}, Case{"monochrome", false, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = home() + QString::fromLatin1(c.name) + QStringLiteral(".pdf");
+        dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
+        PrintRequest request;
+        request.printer = PdfPrinterEntryName();
+        request.colour = c.colour;
+        request.jobName = QStringLiteral("Orbits.afx");
+        PrintOpenStatus status = PrintOpenStatus::Failed;
+        std::unique_ptr<PrintTarget> target = system.open(request, &status);
+        ASSERT_EQ(status, PrintOpenStatus::Opened);
+        ASSERT_TRUE(target);
+        QPainter* painter = target->painter();
+        painter->fillRect(QRectF(100, 100, 200, 100), QColor(220, 30, 40));
+        painter->setPen(QColor(20, 40, 200));
+        painter->drawLine(QPointF(100, 300), QPointF(400, 320));
+        painter->drawText(QPointF(100, 400), QStringLiteral("x + y"));
+        ASSERT_TRUE(target->finish());
+        EXPECT_EQ(target->outputFile(), path);
+        const QByteArray pdf = test::readFile(path);
+        ASSERT_TRUE(pdf.startsWith("%PDF"));
+        const auto colours = pdfColourOperands(pdf);
+        ASSERT_FALSE(colours.empty()) << "no colour operator read";
+        const bool nonGrey = std::any_of(colours.begin(), colours.end(), [](const auto& v) { return !isGrey(v); });
+        EXPECT_EQ(nonGrey, c.wantNonGrey);
+    }
+}
+
 // The sheet's print command opens the dialog on the program's equation, with
 // the document's title as the job's name; OK prints it.
 class PrintCommandTest : public test::ProgramFixture {};

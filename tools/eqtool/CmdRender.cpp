@@ -11,14 +11,13 @@
 #include "model/RenderContext.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/Graphics.h"
+#include "sheet/editing/PictureExport.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 
 namespace toliva::eqtool {
 namespace {
@@ -92,23 +91,19 @@ bool writePng(const RenderContext& render, EqModel* eq, float scale, QSize size,
 
 // Drawn into memory first, then written whole.
 bool writeSvg(const RenderContext& render, EqModel* eq, float scale, QSize size, const QString& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRectF(QPointF(0, 0), QSizeF(size)));
-    svg.setTitle(QStringLiteral("equation"));
-    {
-        gp::PainterGraphics g(static_cast<QPaintDevice*>(&svg));
-        if (!g.painter()->isActive()) {
-            printError(QStringLiteral("eqtool: the SVG generator cannot start"));
-            return false;
-        }
+    bool started = true;
+    const QByteArray bytes = DrawSvgDocument(size, [&](QPaintDevice* device) {
+        gp::PainterGraphics g(device);
+        started = g.painter()->isActive();
+        if (!started) return false;
         g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
         g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
         DrawEquationPicture(render, g, eq, scale);
+        return true;
+    });
+    if (!started) {
+        printError(QStringLiteral("eqtool: the SVG generator cannot start"));
+        return false;
     }
     return writeWholeFile(path, bytes);
 }

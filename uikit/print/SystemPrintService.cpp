@@ -1,7 +1,11 @@
 #include "uikit/print/SystemPrintService.h"
 
+#include "platform/SafeFile.h"
+
+#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 namespace toliva {
 namespace {
@@ -25,7 +29,44 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
+// A PDF file through Qt's printer: drawn into a private file in the
+// temporary folder, then written whole over the chosen one.
+class PrinterPdfTarget : public PagedPrintTarget {
+public:
+    PrinterPdfTarget(const QString& path, const PrintRequest& request)
+        : m_path(path), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+        m_scratch.setAutoRemove(true);
+        if (!m_scratch.open()) return;
+        m_scratch.close();
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(m_scratch.fileName());
+        m_printer->setDocName(request.jobName);
+        m_printer->setCreator(QStringLiteral("Toliva"));
+        m_printer->setColorMode(request.colour ? QPrinter::Color : QPrinter::GrayScale);
+        m_printer->setFullPage(true);
+        begin(m_printer.get(), request);
+    }
+    ~PrinterPdfTarget() override { end(); }
+    QString outputFile() const override { return m_path; }
+
+protected:
+    bool finished() override {
+        QByteArray bytes;
+        return ReadFileCapped(m_scratch.fileName(), kMaxInputFileBytes, &bytes, nullptr) &&
+               WriteFileSafely(m_path, bytes, nullptr);
+    }
+
+private:
+    QString m_path;
+    QTemporaryFile m_scratch{QDir::tempPath() + QStringLiteral("/toliva-print-XXXXXX.pdf")};
+    std::unique_ptr<QPrinter> m_printer;
+};
+
 }  // namespace
+
+std::unique_ptr<PagedPrintTarget> SystemPrintService::pdfTarget(const QString& path, const PrintRequest& request) {
+    return std::make_unique<PrinterPdfTarget>(path, request);
+}
 
 QStringList SystemPrintService::printerNames() {
     QStringList names = QPrinterInfo::availablePrinterNames();

@@ -15,6 +15,12 @@ public:
     // printing the whole paper; Failed when the name is not an installed
     // printer or the printer cannot start the job.
     std::unique_ptr<PrintTarget> open(const PrintRequest& request, PrintOpenStatus* status) override;
+
+protected:
+    // The PDF entry through Qt's printer in PDF mode, which honours the
+    // monochrome choice (grey colour operators only); the file is written
+    // whole when the job finishes.
+    std::unique_ptr<PagedPrintTarget> pdfTarget(const QString& path, const PrintRequest& request) override;
 };
 
 }  // namespace toliva
