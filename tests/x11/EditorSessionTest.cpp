@@ -125,13 +125,4 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
 }  // namespace
 }  // namespace toliva
 
-int main(int argc, char** argv) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    QDir().mkpath(QStringLiteral(TOLIVA_BINARY_DIR "/test-programs"));
-    QTemporaryDir home;
-    setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
-    QGuiApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return toliva::test::RunJourneys(argc, argv); }

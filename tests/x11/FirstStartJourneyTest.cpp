@@ -279,10 +279,4 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
 }  // namespace
 }  // namespace toliva
 
-int main(int argc, char** argv) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return toliva::test::RunJourneys(argc, argv); }

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
+
 namespace toliva::test {
 
 // Runs a tool (xdotool, xclip); false when it failed. Its standard output,
@@ -130,5 +132,18 @@ protected:
     QProcess editor;
     QString programs;
 };
+
+// The journeys' main: the xcb platform where there is a display (without
+// one the tests report what they need), a fresh home, and the test runner.
+inline int RunJourneys(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QDir().mkpath(QStringLiteral(TOLIVA_BINARY_DIR "/test-programs"));
+    QTemporaryDir home;
+    setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
 
 }  // namespace toliva::test

@@ -313,12 +313,4 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
 }  // namespace
 }  // namespace toliva
 
-int main(int argc, char** argv) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir home;
-    setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
-    QGuiApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return toliva::test::RunJourneys(argc, argv); }
