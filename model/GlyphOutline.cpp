@@ -100,12 +100,23 @@ double mean(const GlyphOutline& g, float gp::PointF::*coord) {
     return sum / double(n);
 }
 
+// Keeps a coordinate an edit computed within what a stored record may hold,
+// so that the glyph can be copied and saved again.
+float withinGlyphUnits(float v) {
+    if (std::isnan(v)) return 0.0f;
+    return std::clamp(v, -kMaxGlyphUnits, kMaxGlyphUnits);
+}
+
 // Replaces one coordinate of every held point, then rebuilds the path.
 template <typename F>
 void editPoints(GlyphOutline& g, F&& edit) {
     const size_t n = heldPoints(g);
     if (n == 0) return;
-    for (size_t i = 0; i < n; ++i) edit(g.points[i]);
+    for (size_t i = 0; i < n; ++i) {
+        edit(g.points[i]);
+        g.points[i].x = withinGlyphUnits(g.points[i].x);
+        g.points[i].y = withinGlyphUnits(g.points[i].y);
+    }
     buildPath(g);
 }
 

@@ -281,6 +281,28 @@ TEST(GlyphOutline, FlipsTwiceRestoreAndShearSlantsAboutTheMeanY) {
     }
 }
 
+// A glyph whose points lie near the edge of what a record may hold, slanted
+// or flipped past it, stays within it: it is copied and saved again (a copy
+// of a glyph beyond it failed, and the program ended).
+TEST(GlyphOutline, EditsKeepPointsARecordCanHold) {
+    for (auto edit : {+[](GlyphOutline& g) { ShearGlyph(g, 1.5); }, +[](GlyphOutline& g) { FlipGlyphVertical(g); },
+                      +[](GlyphOutline& g) { FlipGlyphHorizontal(g); }}) {
+        gp::GraphicsPath p;
+        const gp::PointF line[] = {{-kMaxGlyphUnits, -kMaxGlyphUnits}, {kMaxGlyphUnits, 0}, {kMaxGlyphUnits, kMaxGlyphUnits}};
+        p.AddLines(line, 3);
+        GlyphOutline g;
+        SetGlyphFromPath(g, p);
+        edit(g);
+        for (const gp::PointF& point : g.points) {
+            EXPECT_LE(std::fabs(point.x), kMaxGlyphUnits);
+            EXPECT_LE(std::fabs(point.y), kMaxGlyphUnits);
+        }
+        GlyphOutline copy;
+        EXPECT_NO_THROW(CopyGlyph(copy, g));
+        EXPECT_TRUE(GlyphsEqual(copy, g));
+    }
+}
+
 TEST(GlyphOutline, GetGlyphPathScalesBySizeAndScaleAndRotates) {
     struct Case {
         float scale, size, angle;

@@ -2,15 +2,20 @@
 // folder and the locale's language (LANG=en_US.UTF-8, then zh_CN.UTF-8), the
 // main menu opened with the mouse and walked with the keyboard through real
 // X events (xdotool), the language list used to switch the running program,
-// and Help > Check for updates asked of a server that does not answer. The
-// program runs from its own copy of the build's program folder. Pictures of
-// the menus and the update dialog are left in screenshots/ to be looked at.
+// Help > Check for updates asked of a server that does not answer, and F1
+// opening the help of the language (through an xdg-open that notes what it
+// was asked to open). The program runs from its own copy of the build's
+// program folder. Pictures of the menus and the update dialog are left in
+// screenshots/ to be looked at.
 #include "JourneySupport.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <cstdlib>
 
@@ -63,6 +68,12 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         // The program runs from a copy of the build's program folder.
         copyProgramFolder(QStringLiteral("first-start"));
+        ASSERT_TRUE(opener.isValid());
+        QFile script(opener.path() + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$TOLIVA_JOURNEY_OPENED\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         // The update check asks 127.0.0.1 on its port, where nothing may listen.
         QTcpSocket probe;
         probe.connectToHost(QStringLiteral("127.0.0.1"), 3310);
@@ -77,8 +88,32 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        // Documents open through xdg-open: this one notes what it was asked.
+        env.insert(QStringLiteral("PATH"), opener.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("TOLIVA_JOURNEY_OPENED"), openedLog());
         test::KeepUpdateCheckLocal(env);
         startEditor(programs + QStringLiteral("/toliva"), {}, env);
+    }
+
+    QString openedLog() const { return opener.path() + QStringLiteral("/opened.txt"); }
+    // F1 in the main window opens the help of the program's language: the
+    // shipped PDF in the program's own folder.
+    void pressF1AndExpectHelp(const QString& main, const char* language) {
+        QFile::remove(openedLog());
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        keys({QStringLiteral("F1")});
+        QString opened;
+        const QDeadlineTimer deadline(kPollMs);
+        while (opened.isEmpty() && !deadline.hasExpired()) {
+            opened = QString::fromUtf8(test::readFile(openedLog())).trimmed();
+            QThread::msleep(200);
+        }
+        ASSERT_FALSE(opened.isEmpty()) << "F1 opened nothing";
+        const QString path = QUrl(opened).isLocalFile() ? QUrl(opened).toLocalFile() : opened;
+        EXPECT_EQ(QFileInfo(path).canonicalFilePath(),
+                  QFileInfo(programs + QStringLiteral("/Help/%1/Help.pdf").arg(QLatin1String(language))).canonicalFilePath())
+            << opened.toStdString();
+        EXPECT_TRUE(test::readFile(path).startsWith("%PDF-")) << path.toStdString();
     }
 
     // The program's visible windows.
@@ -177,6 +212,8 @@ protected:
     // Where the menu button lies in the main window: at the left end of the
     // tool bar, which sits above the symbol strip at the window's bottom.
     QPoint menuButton{17, kWindowHeight - 209};
+    // A folder ahead on PATH holding the xdg-open that notes its argument.
+    QTemporaryDir opener;
     int menusOpened = 0;
 };
 
@@ -253,6 +290,8 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
                                     QStringLiteral("first-start-update-unreachable-en.png"));
     EXPECT_FALSE(updateShot.isNull());
     keys({QStringLiteral("Escape")});
+    // F1: the English help.
+    pressF1AndExpectHelp(main, "en");
     stop();
 
     // Chinese: a fresh home with a Chinese locale starts in Chinese; its menu
@@ -273,6 +312,9 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     EXPECT_LT(differingShare(chineseMenu.picture, switchedMenu.picture), kAlike);
     EXPECT_GT(differingShare(chineseMenu.picture, englishMenu.picture), kUnlike);
     keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitForMenusClosed());
+    // F1: the Chinese help.
+    pressF1AndExpectHelp(main, "cn");
     stop();
 }
 
