@@ -38,6 +38,19 @@ inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
     return runTool(QStringLiteral("xdotool"), arguments, out);
 }
 
+// Waits, the test's own events running, until the condition holds or the
+// bound passes; whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (condition()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
 class EditorJourney : public ::testing::Test {
 protected:
     // Waits are bounded generously: a slow machine only waits longer.
