@@ -6,6 +6,7 @@
 
 #include "platform/Archive.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -15,11 +16,11 @@
 
 namespace toliva {
 
-QStringList LoadPageList(const LibraryContext& context, const QString& path, int maxEntries, bool* partial) {
-    if (partial) *partial = false;
-    QStringList list;
-    QByteArray bytes;
-    if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return list;
+namespace {
+
+// The entries of a page list file's bytes, at most maxEntries of them; false
+// when the bytes are damaged before that (the entries read whole are kept).
+bool readPageListBytes(const QByteArray& bytes, int maxEntries, QStringList* list) {
     try {
         Archive ar(bytes);
         const int32_t count = ar.readI32();
@@ -27,24 +28,79 @@ QStringList LoadPageList(const LibraryContext& context, const QString& path, int
         const int32_t n = std::min(count, int32_t(std::max(maxEntries, 0)));
         // Each string takes at least its one length byte.
         ar.requireItems(n, 1);
-        for (int32_t i = 0; i < n; ++i) list.append(ar.readString());
+        for (int32_t i = 0; i < n; ++i) list->append(ar.readString());
+        return true;
     } catch (const ArchiveException&) {
+        return false;
+    }
+}
+
+QByteArray pageListBytes(const QStringList& list) {
+    QByteArray bytes;
+    Archive ar(&bytes, Archive::Store);
+    ar.writeI32(int32_t(list.size()));
+    for (const QString& entry : list) ar.writeString(entry);
+    return bytes;
+}
+
+}  // namespace
+
+QStringList LoadPageList(const LibraryContext& context, const QString& path, int maxEntries, bool* partial) {
+    if (partial) *partial = false;
+    QStringList list;
+    QByteArray bytes;
+    if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return list;
+    if (!readPageListBytes(bytes, maxEntries, &list)) {
         ShowLibraryMessage(context, QStringLiteral("failed to open file : ") + path);
         if (partial) *partial = true;
     }
     return list;
 }
 
-bool SavePageList(const QString& path, const QStringList& list) {
-    try {
-        Archive ar = Archive::openFile(path, Archive::Store);
-        ar.writeI32(int32_t(list.size()));
-        for (const QString& entry : list) ar.writeString(entry);
-        ar.close();
-        return true;
-    } catch (const FileException&) {
-        return false;
+QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries,
+                             PageListRead* read) {
+    bool partial = false;
+    QStringList list = LoadPageList(context, path, maxEntries, &partial);
+    *read = PageListRead{};
+    read->loaded = true;
+    read->existed = QFileInfo(path).isFile() && ReadFileCapped(path, kMaxInputFileBytes, &read->fileBytes, nullptr);
+    read->partial = partial || (!read->existed && QFileInfo::exists(path));
+    read->entries = list;
+    return list;
+}
+
+bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries,
+                      QString* reason) {
+    const bool changed = !read.loaded || list != read.entries;
+    // Nothing changed: what is there stays, be it another copy's list or a
+    // file read only in part.
+    if (!changed && (read.existed || read.partial)) return true;
+    if (read.loaded) {
+        QByteArray now;
+        const bool there = ReadFileCapped(path, kMaxInputFileBytes, &now, nullptr);
+        if (read.partial) {
+            if (QFileInfo::exists(path) && !KeepBackupCopy(path, reason)) return false;
+        } else if (there && (!read.existed || now != read.fileBytes)) {
+            QStringList theirs;
+            if (readPageListBytes(now, maxEntries, &theirs)) {
+                const auto same = [](const QString& a, const QString& b) { return a == b; };
+                const auto key = [](const QString& entry) { return entry; };
+                const std::vector<QString> merged = MergeByKey<QString, QString>(
+                    {read.entries.begin(), read.entries.end()}, {list.begin(), list.end()},
+                    {theirs.begin(), theirs.end()}, key, same);
+                list = QStringList(merged.begin(), merged.end());
+                if (list.size() > std::max(maxEntries, 0)) list.resize(std::max(maxEntries, 0));
+                NoteMergedFile(path);
+            }
+        }
     }
+    if (!WriteFileSafely(path, pageListBytes(list), reason)) return false;
+    read = PageListRead{true, true, false, pageListBytes(list), list};
+    return true;
+}
+
+bool SavePageList(const QString& path, const QStringList& list) {
+    return WriteFileSafely(path, pageListBytes(list), nullptr);
 }
 
 QString PageListEntry(const QString& file, const QString& title) { return file + QStringLiteral("###") + title; }

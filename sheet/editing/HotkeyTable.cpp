@@ -6,6 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,12 +150,56 @@ bool HotkeyTable::Load(const QString& path) {
 
 bool HotkeyTable::Write(const QString& path) const { return WriteFileSafely(path, ToBytes(), nullptr); }
 
-void HotkeyTable::Save(const QString& userFolder) const {
-    Write(QDir(userFolder).filePath(QString::fromLatin1(kUserFileName)));
+bool HotkeyTable::Save(const QString& userFolder, QString* reason) {
+    const QString path = QDir(userFolder).filePath(QString::fromLatin1(kUserFileName));
+    QByteArray table = ToBytes();
+    const UserFileRead& read = m_userFile;
+    const bool changed = !read.loaded || table != read.tableBytes;
+    // Nothing changed: what is there stays, be it another copy's table or a
+    // file read only in part.
+    if (read.loaded && !changed && (read.existed || read.partial)) return true;
+    if (read.loaded) {
+        QByteArray now;
+        const bool there = ReadFileCapped(path, kMaxInputFileBytes, &now, nullptr);
+        if (read.partial) {
+            if (QFileInfo::exists(path) && !KeepBackupCopy(path, reason)) return false;
+        } else if (there && (!read.existed || now != read.fileBytes)) {
+            // Another copy wrote the file: its entries where this copy left
+            // the entry as it read it.
+            HotkeyTable base, theirs;
+            base.FromBytes(read.tableBytes);
+            if (theirs.FromBytes(now) == kSlots * kKeys) {
+                for (int s = 0; s < kSlots; ++s)
+                    for (int k = 0; k < kKeys; ++k)
+                        if (entries[s][k] == base.entries[s][k]) entries[s][k] = theirs.entries[s][k];
+                table = ToBytes();
+                NoteMergedFile(path);
+            }
+        }
+    }
+    if (!WriteFileSafely(path, table, reason)) return false;
+    m_userFile = {true, true, false, table, table};
+    return true;
 }
 
 void HotkeyTable::LoadUserFile(const QString& userFolder) {
-    Load(QDir(userFolder).filePath(QString::fromLatin1(kUserFileName)));
+    const QString path = QDir(userFolder).filePath(QString::fromLatin1(kUserFileName));
+    m_userFile = UserFileRead{};
+    m_userFile.loaded = true;
+    QByteArray bytes;
+    if (ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) {
+        m_userFile.existed = true;
+        m_userFile.fileBytes = bytes;
+        if (FromBytes(bytes) != kSlots * kKeys) {
+            showMessage(QStringLiteral("failed to open file : ") + path);
+            m_userFile.partial = true;
+        }
+    } else {
+        SetDefaults();
+        // There but not readable: kept as it is, as a file read in part.
+        m_userFile.partial = QFileInfo::exists(path);
+    }
+    m_userFile.tableBytes = ToBytes();
 }
 
 void HotkeyTable::ClearAll(TileHotkeys* tiles) {

@@ -1,0 +1,61 @@
+#include "platform/UserFiles.h"
+
+#include "platform/AppContext.h"
+#include "platform/LangTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+#include <utility>
+
+namespace toliva {
+namespace {
+
+QMutex g_mergedMutex;
+QStringList g_merged;
+
+QString language07(int item, const char* english) {
+    LangTable table(app().languageCode(), QStringLiteral("LANG_07.xml"));
+    QString text = LoadLangString(table, QStringLiteral("gMSG_1"), item);
+    if (text.isEmpty()) text = QString::fromUtf8(english);
+    text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+QString SaveFailureText(const QString& path, const QString& reason) {
+    QString text = language07(7, "failed to save file : ") + QDir::toNativeSeparators(path);
+    if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+    return text;
+}
+
+bool KeepBackupCopy(const QString& path, QString* reason) {
+    const QString backup = path + QStringLiteral(".bak");
+    QFile::remove(backup);
+    QFile source(path);
+    if (source.copy(backup)) return true;
+    if (reason) *reason = source.errorString();
+    return false;
+}
+
+void NoteMergedFile(const QString& path) {
+    QMutexLocker lock(&g_mergedMutex);
+    const QString native = QDir::toNativeSeparators(path);
+    if (!g_merged.contains(native)) g_merged << native;
+}
+
+QStringList TakeMergedFiles() {
+    QMutexLocker lock(&g_mergedMutex);
+    return std::exchange(g_merged, {});
+}
+
+QString MergedFilesText(const QStringList& files) {
+    return language07(11,
+                      "Another copy of Toliva changed these files while this one ran; its changes were kept "
+                      "together with this copy's:|") +
+           files.join(QLatin1Char('\n'));
+}
+
+}  // namespace toliva
