@@ -2,9 +2,11 @@
 
 #include "platform/AppContext.h"
 #include "platform/LangTable.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <utility>
@@ -38,6 +40,22 @@ bool KeepBackupCopy(const QString& path, QString* reason) {
     if (source.copy(backup)) return true;
     if (reason) *reason = source.errorString();
     return false;
+}
+
+bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,
+                         QByteArray* now, QString* reason) {
+    *step = UserFileSave::Write;
+    if (!read.loaded) return true;
+    // Nothing changed: what is there stays, be it another copy's list or a
+    // file read only in part.
+    if (!changed && (read.existed || read.partial)) {
+        *step = UserFileSave::Keep;
+        return true;
+    }
+    if (read.partial) return !QFileInfo::exists(path) || KeepBackupCopy(path, reason);
+    if (ReadFileCapped(path, kMaxInputFileBytes, now, nullptr) && (!read.existed || *now != read.fileBytes))
+        *step = UserFileSave::Merge;
+    return true;
 }
 
 void NoteMergedFile(const QString& path) {

@@ -10,6 +10,7 @@
 // item as it read it (MergeByKey).
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,28 @@ QString SaveFailureText(const QString& path, const QString& reason);
 // reason when the copy could not be made (the file is then not to be
 // replaced).
 bool KeepBackupCopy(const QString& path, QString* reason);
+
+// A list file as this copy read it at start.
+struct UserFileRead {
+    bool loaded = false;    // read at start (else the save writes as asked)
+    bool existed = false;   // the file was read (whole or in part)
+    bool partial = false;   // read in part, or there but unreadable
+    QByteArray fileBytes;   // the file's bytes as read
+};
+
+// What the save at the end of a run does with the file.
+enum class UserFileSave {
+    Keep,   // nothing changed since it was read: the file stays as it is
+    Write,  // write the list
+    Merge,  // another copy wrote the file since: merge its version, then write
+};
+// Decides for the file at path, given what was read and whether the list
+// changed since. A file read only in part (or unreadable) that is to be
+// replaced is first copied to path + ".bak"; false with the reason when that
+// fails (the file is then not to be replaced). For Merge, *now holds the
+// file's bytes as they are now.
+bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,
+                         QByteArray* now, QString* reason);
 
 // Notes a file that was merged with another copy's version. The program
 // takes the notes when it ends and says so once (MergedFilesText).

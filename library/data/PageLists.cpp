@@ -6,7 +6,6 @@
 
 #include "platform/Archive.h"
 #include "platform/SafeFile.h"
-#include "platform/UserFiles.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -61,41 +60,35 @@ QStringList LoadUserPageList(const LibraryContext& context, const QString& path,
                              PageListRead* read) {
     bool partial = false;
     QStringList list = LoadPageList(context, path, maxEntries, &partial);
-    *read = PageListRead{};
-    read->loaded = true;
-    read->existed = QFileInfo(path).isFile() && ReadFileCapped(path, kMaxInputFileBytes, &read->fileBytes, nullptr);
-    read->partial = partial || (!read->existed && QFileInfo::exists(path));
+    UserFileRead& file = read->file;
+    file = UserFileRead{};
+    file.loaded = true;
+    file.existed = QFileInfo(path).isFile() && ReadFileCapped(path, kMaxInputFileBytes, &file.fileBytes, nullptr);
+    file.partial = partial || (!file.existed && QFileInfo::exists(path));
     read->entries = list;
     return list;
 }
 
 bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries,
                       QString* reason) {
-    const bool changed = !read.loaded || list != read.entries;
-    // Nothing changed: what is there stays, be it another copy's list or a
-    // file read only in part.
-    if (!changed && (read.existed || read.partial)) return true;
-    if (read.loaded) {
-        QByteArray now;
-        const bool there = ReadFileCapped(path, kMaxInputFileBytes, &now, nullptr);
-        if (read.partial) {
-            if (QFileInfo::exists(path) && !KeepBackupCopy(path, reason)) return false;
-        } else if (there && (!read.existed || now != read.fileBytes)) {
-            QStringList theirs;
-            if (readPageListBytes(now, maxEntries, &theirs)) {
-                const auto same = [](const QString& a, const QString& b) { return a == b; };
-                const auto key = [](const QString& entry) { return entry; };
-                const std::vector<QString> merged = MergeByKey<QString, QString>(
-                    {read.entries.begin(), read.entries.end()}, {list.begin(), list.end()},
-                    {theirs.begin(), theirs.end()}, key, same);
-                list = QStringList(merged.begin(), merged.end());
-                if (list.size() > std::max(maxEntries, 0)) list.resize(std::max(maxEntries, 0));
-                NoteMergedFile(path);
-            }
-        }
+    UserFileSave step;
+    QByteArray now;
+    if (!PrepareUserFileSave(path, read.file, list != read.entries, &step, &now, reason)) return false;
+    if (step == UserFileSave::Keep) return true;
+    QStringList theirs;
+    if (step == UserFileSave::Merge && readPageListBytes(now, maxEntries, &theirs)) {
+        const auto same = [](const QString& a, const QString& b) { return a == b; };
+        const auto key = [](const QString& entry) { return entry; };
+        const std::vector<QString> merged =
+            MergeByKey<QString, QString>({read.entries.begin(), read.entries.end()}, {list.begin(), list.end()},
+                                         {theirs.begin(), theirs.end()}, key, same);
+        list = QStringList(merged.begin(), merged.end());
+        if (list.size() > std::max(maxEntries, 0)) list.resize(std::max(maxEntries, 0));
+        NoteMergedFile(path);
     }
-    if (!WriteFileSafely(path, pageListBytes(list), reason)) return false;
-    read = PageListRead{true, true, false, pageListBytes(list), list};
+    const QByteArray bytes = pageListBytes(list);
+    if (!WriteFileSafely(path, bytes, reason)) return false;
+    read = PageListRead{{true, true, false, bytes}, list};
     return true;
 }
 

@@ -8,7 +8,8 @@
 // "KwBooks\BP\B0025.abk###Algebra / Powers".
 #pragma once
 
-#include <QByteArray>
+#include "platform/UserFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,13 +33,10 @@ QStringList LoadPageList(const LibraryContext& context, const QString& path, int
 // rename; false when it cannot be written (the old file stays).
 bool SavePageList(const QString& path, const QStringList& list);
 
-// The user's list file as the side panel read it at start.
+// The user's list file as the side panel read it at start, and the list.
 struct PageListRead {
-    bool loaded = false;    // LoadUserPageList ran
-    bool existed = false;   // the file was read (whole or in part)
-    bool partial = false;   // read in part, or there but unreadable
-    QByteArray fileBytes;   // the file's bytes as read
-    QStringList entries;    // the list as read
+    UserFileRead file;
+    QStringList entries;
 };
 // LoadPageList that remembers what it read for SaveUserPageList.
 QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries,

@@ -6,7 +6,6 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
-#include "platform/UserFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,32 +152,26 @@ bool HotkeyTable::Write(const QString& path) const { return WriteFileSafely(path
 bool HotkeyTable::Save(const QString& userFolder, QString* reason) {
     const QString path = QDir(userFolder).filePath(QString::fromLatin1(kUserFileName));
     QByteArray table = ToBytes();
-    const UserFileRead& read = m_userFile;
-    const bool changed = !read.loaded || table != read.tableBytes;
-    // Nothing changed: what is there stays, be it another copy's table or a
-    // file read only in part.
-    if (read.loaded && !changed && (read.existed || read.partial)) return true;
-    if (read.loaded) {
-        QByteArray now;
-        const bool there = ReadFileCapped(path, kMaxInputFileBytes, &now, nullptr);
-        if (read.partial) {
-            if (QFileInfo::exists(path) && !KeepBackupCopy(path, reason)) return false;
-        } else if (there && (!read.existed || now != read.fileBytes)) {
-            // Another copy wrote the file: its entries where this copy left
-            // the entry as it read it.
-            HotkeyTable base, theirs;
-            base.FromBytes(read.tableBytes);
-            if (theirs.FromBytes(now) == kSlots * kKeys) {
-                for (int s = 0; s < kSlots; ++s)
-                    for (int k = 0; k < kKeys; ++k)
-                        if (entries[s][k] == base.entries[s][k]) entries[s][k] = theirs.entries[s][k];
-                table = ToBytes();
-                NoteMergedFile(path);
-            }
+    UserFileSave step;
+    QByteArray now;
+    if (!PrepareUserFileSave(path, m_userFile, table != m_tableAsRead, &step, &now, reason)) return false;
+    if (step == UserFileSave::Keep) return true;
+    if (step == UserFileSave::Merge) {
+        // Another copy wrote the file: its entries where this copy left the
+        // entry as it read it.
+        HotkeyTable base, theirs;
+        base.FromBytes(m_tableAsRead);
+        if (theirs.FromBytes(now) == kSlots * kKeys) {
+            for (int s = 0; s < kSlots; ++s)
+                for (int k = 0; k < kKeys; ++k)
+                    if (entries[s][k] == base.entries[s][k]) entries[s][k] = theirs.entries[s][k];
+            table = ToBytes();
+            NoteMergedFile(path);
         }
     }
     if (!WriteFileSafely(path, table, reason)) return false;
-    m_userFile = {true, true, false, table, table};
+    m_userFile = {true, true, false, table};
+    m_tableAsRead = table;
     return true;
 }
 
@@ -199,7 +192,7 @@ void HotkeyTable::LoadUserFile(const QString& userFolder) {
         // There but not readable: kept as it is, as a file read in part.
         m_userFile.partial = QFileInfo::exists(path);
     }
-    m_userFile.tableBytes = ToBytes();
+    m_tableAsRead = ToBytes();
 }
 
 void HotkeyTable::ClearAll(TileHotkeys* tiles) {

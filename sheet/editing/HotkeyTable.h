@@ -18,6 +18,7 @@
 #pragma once
 
 #include "model/SymbolKey.h"
+#include "platform/UserFiles.h"
 
 #include <QString>
 
@@ -124,14 +125,10 @@ public:
     int FromBytes(const QByteArray& bytes);
 
 private:
-    // The user's file as LoadUserFile found it.
-    struct UserFileRead {
-        bool loaded = false;    // LoadUserFile ran
-        bool existed = false;   // the file was read (whole or in part)
-        bool partial = false;   // read in part, or there but unreadable
-        QByteArray fileBytes;   // the file's bytes as read
-        QByteArray tableBytes;  // the table as it stood after reading
-    } m_userFile;
+    // The user's file as LoadUserFile found it, and the table as it stood
+    // after reading.
+    UserFileRead m_userFile;
+    QByteArray m_tableAsRead;
 };
 
 // Qt key (Qt::Key, with the keypad flag of the event's modifiers) to the

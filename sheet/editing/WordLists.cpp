@@ -3,7 +3,6 @@
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"
-#include "platform/UserFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -91,25 +90,35 @@ void SerializeConstantList(std::vector<UserConstant>& constants, Archive& ar) {
     }
 }
 
-bool ReadWordListsFile(WordLists& lists, const QString& path, bool* damaged) {
-    if (damaged) *damaged = false;
-    QByteArray bytes;
-    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return false;
+namespace {
+
+// Reads lists from file bytes; false unless they read whole.
+bool listsFromBytes(const QByteArray& bytes, WordLists& lists) {
     try {
         Archive ar(bytes);
         SerializeAutoWords(lists, ar);
         SerializeConstantList(lists.constants, ar);
         return true;
     } catch (const ArchiveException&) {
-        if (damaged) *damaged = true;
         return false;
     }
+}
+
+}  // namespace
+
+bool ReadWordListsFile(WordLists& lists, const QString& path, bool* damaged) {
+    if (damaged) *damaged = false;
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return false;
+    if (listsFromBytes(bytes, lists)) return true;
+    if (damaged) *damaged = true;
+    return false;
 }
 
 bool LoadWordLists(WordLists& lists, const QString& userFolder, const QString& programFolder) {
     lists.words.clear();
     lists.constants.clear();
-    lists.userFile = WordLists::UserFileRead{};
+    lists.userFile = UserFileRead{};
     const QString candidates[] = {
         userFolder.isEmpty() ? QString() : QDir(userFolder).filePath(QString::fromLatin1(WordLists::kFileName)),
         programFolder.isEmpty() ? QString()
@@ -123,7 +132,7 @@ bool LoadWordLists(WordLists& lists, const QString& userFolder, const QString& p
         if (damaged) showMessage(QStringLiteral("failed to open file : ") + path);
         if (path == candidates[0]) {
             // What the save compares with: the user's file and the lists as read.
-            WordLists::UserFileRead& read = lists.userFile;
+            UserFileRead& read = lists.userFile;
             read.loaded = true;
             read.existed = readInFull || damaged;
             read.partial = damaged || (!readInFull && QFileInfo::exists(path));
@@ -131,7 +140,7 @@ bool LoadWordLists(WordLists& lists, const QString& userFolder, const QString& p
         }
         if (readInFull || damaged) break;
     }
-    lists.userFile.listBytes = WordListsBytes(lists);
+    lists.listsAsRead = WordListsBytes(lists);
     lists.UpdateListNameLengths();
     return readInFull;
 }
@@ -163,18 +172,6 @@ bool sameConstant(const UserConstant& a, const UserConstant& b) {
     return a.name == b.name && a.enabled == b.enabled && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
 }
 
-// Reads lists from file bytes; false unless they read whole.
-bool listsFromBytes(const QByteArray& bytes, WordLists& lists) {
-    try {
-        Archive ar(bytes);
-        SerializeAutoWords(lists, ar);
-        SerializeConstantList(lists.constants, ar);
-        return true;
-    } catch (const ArchiveException&) {
-        return false;
-    }
-}
-
 // Takes into ours what the other copy changed where this copy left things
 // as it read them.
 void mergeWordLists(WordLists& ours, const WordLists& base, const WordLists& theirs) {
@@ -193,28 +190,22 @@ void mergeWordLists(WordLists& ours, const WordLists& base, const WordLists& the
 bool SaveUserWordLists(WordLists& lists, const QString& userFolder, QString* reason) {
     const QString path = QDir(userFolder).filePath(QString::fromLatin1(WordLists::kFileName));
     QByteArray bytes = WordListsBytes(lists);
-    const WordLists::UserFileRead& read = lists.userFile;
-    const bool changed = !read.loaded || bytes != read.listBytes;
-    // Nothing changed: what is there stays, be it another copy's lists or a
-    // file read only in part.
-    if (!changed && (read.existed || read.partial)) return true;
-    if (read.loaded) {
-        QByteArray now;
-        const bool there = ReadFileCapped(path, kMaxInputFileBytes, &now, nullptr);
-        if (read.partial) {
-            if (QFileInfo::exists(path) && !KeepBackupCopy(path, reason)) return false;
-        } else if (there && (!read.existed || now != read.fileBytes)) {
-            WordLists base, theirs;
-            listsFromBytes(read.listBytes, base);
-            if (listsFromBytes(now, theirs)) {
-                mergeWordLists(lists, base, theirs);
-                bytes = WordListsBytes(lists);
-                NoteMergedFile(path);
-            }
+    UserFileSave step;
+    QByteArray now;
+    if (!PrepareUserFileSave(path, lists.userFile, bytes != lists.listsAsRead, &step, &now, reason)) return false;
+    if (step == UserFileSave::Keep) return true;
+    if (step == UserFileSave::Merge) {
+        WordLists base, theirs;
+        listsFromBytes(lists.listsAsRead, base);
+        if (listsFromBytes(now, theirs)) {
+            mergeWordLists(lists, base, theirs);
+            bytes = WordListsBytes(lists);
+            NoteMergedFile(path);
         }
     }
     if (!WriteFileSafely(path, bytes, reason)) return false;
-    lists.userFile = {true, true, false, bytes, bytes};
+    lists.userFile = {true, true, false, bytes};
+    lists.listsAsRead = bytes;
     return true;
 }
 

@@ -12,6 +12,8 @@
 // of the order the settings pages show, and written in list order.
 #pragma once
 
+#include "platform/UserFiles.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -43,14 +45,10 @@ struct WordLists {
     int longestWord = 0, longestName = 0;  // in UTF-16 units
     void UpdateListNameLengths();
 
-    // The user's file as LoadWordLists found it (SaveUserWordLists reads it).
-    struct UserFileRead {
-        bool loaded = false;    // LoadWordLists ran with a per-user folder
-        bool existed = false;   // the user's file was read (whole or in part)
-        bool partial = false;   // read in part, or there but unreadable
-        QByteArray fileBytes;   // the file's bytes as read
-        QByteArray listBytes;   // the lists in file form after reading
-    } userFile;
+    // The user's file as LoadWordLists found it, and the lists in file form
+    // after reading (SaveUserWordLists compares with them).
+    UserFileRead userFile;
+    QByteArray listsAsRead;
 };
 
 // Loads (appending the entries read to the list) or stores, by the archive's
