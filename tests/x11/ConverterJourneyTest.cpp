@@ -18,13 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
 #include <QRect>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -90,31 +85,11 @@ protected:
         startEditor(programs + QStringLiteral("toliva"), {}, env);
         id = waitForWindow(QStringLiteral("Toliva"));
         ASSERT_FALSE(id.isEmpty()) << "the window did not appear";
-        QString shell;
-        ASSERT_TRUE(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shell));
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : shell.split(QLatin1Char('\n'))) {
-            const QString value = line.section(QLatin1Char('='), 1);
-            if (line.startsWith(QStringLiteral("X="))) x = value.toInt();
-            else if (line.startsWith(QStringLiteral("Y="))) y = value.toInt();
-            else if (line.startsWith(QStringLiteral("WIDTH="))) w = value.toInt();
-            else if (line.startsWith(QStringLiteral("HEIGHT="))) h = value.toInt();
-        }
-        window = QRect(x, y, w, h);
+        window = test::WindowRect(id);
         ASSERT_GT(window.width(), 600);
         QThread::msleep(2000);  // the first paint lays the window and the page out
     }
-    QImage screen(const QString& name = QString()) {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (!s) return {};
-        const QImage shot = s->grabWindow(0).toImage();
-        if (!name.isEmpty()) {
-            const QString folder = QStringLiteral(TOLIVA_BINARY_DIR "/screenshots");
-            QDir().mkpath(folder);
-            shot.copy(window).save(folder + QLatin1Char('/') + name);
-        }
-        return shot;
-    }
+    QImage screen(const QString& name = QString()) const { return test::GrabScreen(window, name); }
     // The rows of one fill inside the window, top to bottom: each a band of
     // lines where the fill spans much of the row's width.
     std::vector<QRect> rowsOf(const QImage& shot, QRgb fill) const {
