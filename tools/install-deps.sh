@@ -41,8 +41,10 @@ packages=(
   # and for copy and paste between two programs (tests/x11, xvfb-run with Qt's xcb platform).
   xvfb xauth qt6-qpa-plugins
   # The editor session test types into the program under Xvfb; the library
-  # journey test reads the clipboard's formats with xclip.
-  xdotool xclip
+  # and hand-over journeys read the clipboard's formats with xclip, and the
+  # hand-over journey checks the copied PNG with file and draws the copied
+  # SVG with rsvg-convert.
+  xdotool xclip file librsvg2-bin
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
   # test freezes under Xvfb, and the cursor themes the X11 programs load.
   x11-apps adwaita-icon-theme hicolor-icon-theme

@@ -42,6 +42,19 @@ inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
     return runTool(QStringLiteral("xdotool"), arguments, out);
 }
 
+// Waits, the test's own events running, until the condition holds or the
+// bound passes; whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (condition()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
 // A window's place and size on the screen (xdotool's shell form); empty when
 // xdotool cannot tell.
 inline QRect WindowRect(const QString& id) {
