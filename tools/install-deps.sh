@@ -56,6 +56,9 @@ packages=(
   # and pdftotext (poppler-utils) read a printed PDF file back.
   python3 python3-fonttools
   libxml2-utils w3c-sgml-lib pandoc poppler-utils
+  # The locales the tests switch to (de_DE, zh_CN), compiled by localedef
+  # from this package's sources into the build.
+  locales
   # tools/check-packages.py traces the tests and the generators.
   strace
 )

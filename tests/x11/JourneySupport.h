@@ -15,8 +15,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,6 +53,36 @@ bool waitUntil(Condition condition, int ms) {
         QThread::msleep(50);
     }
     return condition();
+}
+
+// A window's place and size on the screen (xdotool's shell form); empty when
+// xdotool cannot tell.
+inline QRect WindowRect(const QString& id) {
+    QString out;
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out)) return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString name = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("X")) x = value.toInt();
+        if (name == QLatin1String("Y")) y = value.toInt();
+        if (name == QLatin1String("WIDTH")) w = value.toInt();
+        if (name == QLatin1String("HEIGHT")) h = value.toInt();
+    }
+    return QRect(x, y, w, h);
+}
+
+// The whole screen; with a name, its part within area is also saved as
+// screenshots/<name> in the build folder.
+inline QImage GrabScreen(const QRect& area = QRect(), const QString& name = QString()) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QImage shot = screen->grabWindow(0).toImage();
+    if (!name.isEmpty()) {
+        const QString folder = QStringLiteral(TOLIVA_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        (area.isEmpty() ? shot : shot.copy(area)).save(folder + QLatin1Char('/') + name);
+    }
+    return shot;
 }
 
 class EditorJourney : public ::testing::Test {
