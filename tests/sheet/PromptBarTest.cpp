@@ -404,11 +404,15 @@ TEST_F(PromptFilesTest, TheShippedListComesWithTheUsersCountsByText) {
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.candidates()[i].useCount, c.counts[i]) << i;
         EXPECT_EQ(list.candidates()[3].text, "delta");
         ASSERT_EQ(messages.shown.size(), c.damaged ? 1u : 0u);
-        if (c.damaged) EXPECT_EQ(messages.shown[0].text, "failed to open file : " + files.user);
+        if (c.damaged) {
+            EXPECT_EQ(messages.shown[0].text, "failed to open file : " + files.user);
+        }
         ASSERT_TRUE(list.SaveCandidates());
         // The damaged copy is kept aside; the new one reads whole.
         EXPECT_EQ(QFile::exists(files.user + ".bak"), c.damaged);
-        if (c.damaged) EXPECT_EQ(test::readFile(files.user + ".bak"), c.user);
+        if (c.damaged) {
+            EXPECT_EQ(test::readFile(files.user + ".bak"), c.user);
+        }
         const CandidateFileContents saved = ReadCandidateFile(test::readFile(files.user));
         EXPECT_FALSE(saved.damaged);
         EXPECT_EQ(saved.entries.size(), 4u);
