@@ -54,6 +54,10 @@ packages=(
   # and pdftotext (poppler-utils) read a printed PDF file back.
   python3 python3-fonttools
   libxml2-utils w3c-sgml-lib pandoc poppler-utils
+  # pdflatex judges what the LaTeX writer writes (tests/tex/LaTeXPdfLaTeXTest.cpp):
+  # amsmath and the base classes; mathtools, cancel and mathrsfs; arydshln,
+  # stmaryrd, gensymb and harpoon; esint.
+  texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-science
   # tools/check-packages.py traces the tests and the generators.
   strace
 )
