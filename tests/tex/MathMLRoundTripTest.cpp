@@ -4,6 +4,9 @@
 // a fixed point. Trees of the types MathML carries exactly come back as
 // written already at the first reading.
 #include "ElementGallery.h"
+#include "TeXTestContext.h"
+#include "common/TestSupport.h"
+#include "tex/LaTeX.h"
 #include "tex/MathML.h"
 
 #include "model/EqDump.h"
@@ -70,6 +73,40 @@ TEST(MathMLRoundTrip, ReadingWhatTheWriterWroteIsAFixedPoint) {
     }
     EXPECT_GT(read, 3500);
     EXPECT_GT(exactCount, 100);
+}
+
+// The formulas of the public corpus, read from their LaTeX: their MathML
+// reads back. How many come back as the very tree, and how many settle
+// after the first reading, is printed: the forms MathML shares between
+// element types (slashed and bevelled fractions, brackets, primes) do not
+// all settle yet.
+TEST(MathMLRoundTrip, CorpusFormulasReadBack) {
+    const std::vector<test::CorpusFormula> formulas = test::readCorpus();
+    if (formulas.empty()) TOLIVA_SKIP_UNLESS_CI() << "no corpus in " << test::corpusFolder().toStdString();
+    int read = 0;
+    int sameTree = 0;
+    int settled = 0;
+    for (const test::CorpusFormula& f : formulas) {
+        EqModel eq(test::builtInStyle());
+        if (!ReadLaTeXDocument(f.tex, &eq, test::readContext(), nullptr)) continue;
+        const QString m1 = mathml(eq);
+        QString message;
+        const std::unique_ptr<EqModel> t2 = readBack(m1, &message);
+        // Only a formula the writer leaves empty reads as nothing.
+        if (!t2) {
+            EXPECT_EQ(m1, QStringLiteral("<math xmlns=\"http://www.w3.org/1998/Math/MathML\" />")) << f.id.toStdString();
+            continue;
+        }
+        ++read;
+        if (tree(*t2) == tree(eq)) ++sameTree;
+        const QString m2 = mathml(*t2);
+        const std::unique_ptr<EqModel> t3 = readBack(m2, &message);
+        ASSERT_TRUE(t3) << f.id.toStdString();
+        if (tree(*t3) == tree(*t2) && mathml(*t3) == m2) ++settled;
+    }
+    std::printf("MathML of the corpus: %d read back, %d to the very tree the LaTeX gave, %d settled\n", read, sameTree,
+                settled);
+    EXPECT_GT(read, 300);
 }
 
 // Trees the editor does not make (elements with too few or too many chains)

@@ -474,29 +474,21 @@ private:
     // their scripts, and as many as the small groups around.
     int m_scriptLevel = 0;
 
-    class LevelScope {
+    // Sets a field of the builder for the life of the scope.
+    template <typename T>
+    class Scoped {
     public:
-        LevelScope(Builder* b, int level) : m_b(b), m_saved(b->m_scriptLevel) { b->m_scriptLevel = level; }
-        ~LevelScope() { m_b->m_scriptLevel = m_saved; }
-        LevelScope(const LevelScope&) = delete;
-        LevelScope& operator=(const LevelScope&) = delete;
+        Scoped(T& field, T value) : m_field(field), m_saved(field) { field = value; }
+        ~Scoped() { m_field = m_saved; }
+        Scoped(const Scoped&) = delete;
+        Scoped& operator=(const Scoped&) = delete;
 
     private:
-        Builder* m_b;
-        int m_saved;
+        T& m_field;
+        T m_saved;
     };
-
-    class StyleScope {
-    public:
-        StyleScope(Builder* b, bool textStyle) : m_b(b), m_saved(b->m_textStyle) { b->m_textStyle = textStyle; }
-        ~StyleScope() { m_b->m_textStyle = m_saved; }
-        StyleScope(const StyleScope&) = delete;
-        StyleScope& operator=(const StyleScope&) = delete;
-
-    private:
-        Builder* m_b;
-        bool m_saved;
-    };
+    using StyleScope = Scoped<bool>;
+    using LevelScope = Scoped<int>;
 
     // ---- Elements and chains
 
@@ -536,7 +528,7 @@ private:
 
     // A group's content, in place; the running colour is restored after it.
     void buildContent(LaTeXToken* group, Chain& c) {
-        const StyleScope style(this, m_textStyle);
+        const StyleScope style(m_textStyle, m_textStyle);
         const uint32_t colour = c.colour;
         if (!buildSlantedFraction(group, c)) buildSequence(group->content, c);
         c.colour = colour;
@@ -564,7 +556,7 @@ private:
 
     // The two parts of a fraction, in display style.
     LaTeXToken* buildFractionParts(LaTeXToken* t, EqElement* f) {
-        const StyleScope style(this, false);
+        const StyleScope style(m_textStyle, false);
         return buildArgument(buildArgument(t, f), f);
     }
 
@@ -671,7 +663,7 @@ private:
             if (!outer) outer = e;
             sub = chainAt(newChain(e));
         }
-        const LevelScope level(this, m_scriptLevel + steps);
+        const LevelScope level(m_scriptLevel, m_scriptLevel + steps);
         // A style word that sets a larger size ends the small groups.
         while (n && n->kind != TokLineBreak && !(n->keyKind == 153 && isMathStyleWord(n->text) &&
                                                  styleLevel(n->text) < m_scriptLevel))
@@ -790,7 +782,7 @@ private:
             // Primes before a superscript are its start: x'^2 is x^{\prime 2}.
             LaTeXToken* after = skipInsignificant(afterPrimes(t));
             if (after && after->kind == TokSup) {
-                const StyleScope style(this, false);
+                const StyleScope style(m_textStyle, false);
                 EqElement* s = add(c, 173);
                 LaTeXToken* next = buildPrimedSuperscript(t, s, ChainAppend);
                 LaTeXToken* other = skipInsignificant(next);
@@ -1030,8 +1022,8 @@ private:
     // ---- Scripts
 
     LaTeXToken* buildScript(LaTeXToken* t, Chain& c) {
-        const StyleScope style(this, false);
-        const LevelScope level(this, m_scriptLevel + 1);
+        const StyleScope style(m_textStyle, false);
+        const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
         const bool sub = t->kind == TokSub;
         EqElement* s = add(c, sub ? 174 : 173);
         LaTeXToken* next = buildArgument(skipScriptGap(t->next), s);
@@ -1071,8 +1063,8 @@ private:
             Chain sub = chainAt(*slot);
             const LaTeXToken* outer = m_command;
             m_command = t;
-            const StyleScope style(this, false);
-            const LevelScope level(this, m_scriptLevel + 1);
+            const StyleScope style(m_textStyle, false);
+            const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
             t = buildInPlace(skipScriptGap(t->next), sub);
             m_command = outer;
         }
@@ -1607,7 +1599,7 @@ private:
             return r < rows && k < env.rows[r].size() ? env.rows[r][k] : nullptr;
         };
 
-        const StyleScope style(this, isTextStyleEnvironment(env.code, t->text));
+        const StyleScope style(m_textStyle, isTextStyleEnvironment(env.code, t->text));
         if (rows <= 1 && columns == 1) {
             // One cell: its content stands in the chain itself.
             if (LaTeXToken* only = cell(0, 0)) buildContent(only, *target);

@@ -6,6 +6,7 @@
 
 #include "model/EqElement.h"
 
+#include <cstring>
 #include <vector>
 
 namespace toliva::latex {
@@ -402,20 +403,19 @@ bool readColumnSpecification(QStringView text, bool extended, int formatAt, Envi
     return true;
 }
 
-// "[t]", "[c]" or "[b]" after \begin{array} (and the other blocks that
-// take one): where the block stands against the baseline, which the matrix
-// does not hold. The characters are taken out and reported.
-void readVerticalPlacement(LaTeXToken* word, QStringView text, SegmentError* report) {
+// "[x]" after an environment's name, x one of letters: the letter, with
+// the characters taken out of the sequence (where they stood in *at and
+// *end); 0 when no such group follows.
+int takeBracketedLetter(LaTeXToken* word, const char* letters, int* at, int* end) {
     LaTeXToken* open = nextSignificant(word);
-    if (!open || open->kind != TokChar || open->value2 != '[') return;
+    if (!open || open->kind != TokChar || open->value2 != '[') return 0;
     LaTeXToken* letter = nextSignificant(open);
     LaTeXToken* close = nextSignificant(letter);
-    if (!letter || letter->kind != TokChar || !close || close->kind != TokChar || close->value2 != ']') return;
+    if (!letter || letter->kind != TokChar || !close || close->kind != TokChar || close->value2 != ']') return 0;
     const int c = letter->value2;
-    if (c != 't' && c != 'c' && c != 'b') return;
-    report->note(QStringLiteral("%1 after \\begin{%2}: the placement of the block against the baseline is not kept")
-                     .arg(text.mid(open->pos, close->end - open->pos).toString(), word->text),
-                 open->pos);
+    if (c <= 0 || c > 0x7F || !std::strchr(letters, c)) return 0;
+    *at = open->pos;
+    *end = close->end;
     for (LaTeXToken* t = word->next; t;) {
         LaTeXToken* n = t->next;
         const bool last = t == close;
@@ -424,27 +424,26 @@ void readVerticalPlacement(LaTeXToken* word, QStringView text, SegmentError* rep
         if (last) break;
         t = n;
     }
+    return c;
+}
+
+// "[t]", "[c]" or "[b]" after \begin{array} (and the other blocks that
+// take one): where the block stands against the baseline, which the matrix
+// does not hold. The characters are taken out and reported.
+void readVerticalPlacement(LaTeXToken* word, QStringView text, SegmentError* report) {
+    int at = 0, end = 0;
+    if (!takeBracketedLetter(word, "tcb", &at, &end)) return;
+    report->note(QStringLiteral("%1 after \\begin{%2}: the placement of the block against the baseline is not kept")
+                     .arg(text.mid(at, end - at).toString(), word->text),
+                 at);
 }
 
 // "[l]", "[c]" or "[r]" after the name of a starred matrix: the column
 // alignment; the characters are taken out of the sequence.
 void readStarAlignment(LaTeXToken* word, Environment& env) {
-    LaTeXToken* open = nextSignificant(word);
-    if (!open || open->kind != TokChar || open->value2 != '[') return;
-    LaTeXToken* letter = nextSignificant(open);
-    LaTeXToken* close = nextSignificant(letter);
-    if (!letter || letter->kind != TokChar || !close || close->kind != TokChar || close->value2 != ']') return;
-    const int c = letter->value2;
-    if (c != 'l' && c != 'c' && c != 'r') return;
-    env.align = c == 'l' ? 1 : c == 'r' ? 2 : 0;
-    for (LaTeXToken* t = word->next; t;) {
-        LaTeXToken* n = t->next;
-        const bool last = t == close;
-        UnlinkToken(t);
-        t->kind = TokNone;
-        if (last) break;
-        t = n;
-    }
+    int at = 0, end = 0;
+    const int c = takeBracketedLetter(word, "lcr", &at, &end);
+    if (c) env.align = c == 'l' ? 1 : c == 'r' ? 2 : 0;
 }
 
 // "\\substack{a\\b}": the lines of its group as a column of centred cells,
