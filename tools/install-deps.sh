@@ -59,6 +59,10 @@ packages=(
   # The locales the tests switch to (de_DE, zh_CN), compiled by localedef
   # from this package's sources into the build.
   locales
+  # pdflatex judges what the LaTeX writer writes (tests/tex/LaTeXPdfLaTeXTest.cpp):
+  # amsmath and the base classes; mathtools, cancel and mathrsfs; arydshln,
+  # stmaryrd, gensymb and harpoon; esint.
+  texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-science
   # tools/check-packages.py traces the tests and the generators.
   strace
 )
