@@ -63,6 +63,15 @@ struct EqElement {
     gp::RectF origin{0, 0, 1.0f, 1.0f};
     gp::PointF linePos;
     std::unique_ptr<QImage> lineBitmap;
+    // A line head laid out for the editing view under the equation's
+    // viewLayoutKey and unchanged since (LayoutLines): its metrics stand.
+    // Dropped with the line's bitmap.
+    bool viewLayoutKept = false;
+    // A line head whose chain was last placed (PlaceChain) at this point and
+    // neither measured, drawn nor moved since: placing it there again
+    // changes nothing.
+    bool chainPlaced = false;
+    gp::PointF chainPlacedAt;
 
     int phantomKind() const { return phantom & 0x0F; }
 };

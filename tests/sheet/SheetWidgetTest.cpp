@@ -9,6 +9,7 @@
 #include "platform/RegKey.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/Recognition.h"
+#include "sheet/editing/Undo.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
 #include "tests/common/ModelFixtures.h"
@@ -290,6 +291,42 @@ TEST_F(SheetWidgetTest, ALineThatBecomesShortIsDrawnAtTheClampedScrollPosition) 
     ASSERT_NE(x, nullptr);
     EXPECT_GE(x->rect.x, 0);
     EXPECT_LT(x->rect.x + x->rect.width, sheet->clientRect().width());
+}
+
+// Lines that kept their layout or their picture through edits, undo, redo
+// and scrolling look as a sheet that lays everything out afresh draws them;
+// Ctrl+Home from far down shows the top at once.
+TEST_F(SheetWidgetTest, AfterEditsUndoAndScrollingTheSheetDrawsWhatAFreshSheetDraws) {
+    addLines(40);
+    makeSheet(&eq, QSize(400, 300));
+    SheetScript script(*sheet, backend);
+    const char* const steps[] = {"key Ctrl+End", "type ab", "key Enter", "type x(y", "key Ctrl+Home", "type q",
+                                 "undo",         "undo",    "redo",      "key Down", "key Down",      "type 2",
+                                 "key Ctrl+End", "undo",    "key Ctrl+Home"};
+    for (const char* step : steps) {
+        QString error;
+        ASSERT_TRUE(script.runLine(QString::fromLatin1(step), &error)) << step << ": " << error.toStdString();
+    }
+
+    EqModel copy(test::builtInStyle());
+    CopyEquationContent(&eq, &copy);
+    AppContext freshApp;
+    auto freshBackend = std::make_unique<HeadlessSheetBackend>();
+    HeadlessSheetBackend* freshBackendPtr = freshBackend.get();
+    CKwEESheet fresh(freshApp, test::programContext(), nullptr, std::move(freshBackend));
+    ShowSheetOffscreen(fresh, QSize(400, 300), &copy);
+    SheetScript freshScript(fresh, freshBackendPtr);
+    for (const char* step : {"key Ctrl+Home", "key Ctrl+End"}) {
+        SCOPED_TRACE(step);
+        QString error;
+        ASSERT_TRUE(script.runLine(QString::fromLatin1(step), &error)) << error.toStdString();
+        ASSERT_TRUE(freshScript.runLine(QString::fromLatin1(step), &error)) << error.toStdString();
+        ASSERT_TRUE(sheet->shownPicture());
+        ASSERT_TRUE(fresh.shownPicture());
+        const QRect used = sheet->clientRect();
+        EXPECT_EQ(sheet->shownPicture()->copy(used), fresh.shownPicture()->copy(used));
+        EXPECT_EQ(sheet->scrollY(), fresh.scrollY());
+    }
 }
 
 TEST_F(SheetWidgetTest, KeepingTheCaretInViewShowsItsWholeLineWhereItFits) {
