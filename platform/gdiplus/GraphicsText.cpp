@@ -207,7 +207,7 @@ Status Graphics::DrawString(const QString& text, const Font& font, const RectF& 
             return report(InvalidParameter);
         // Text wholly outside the visible area is not outlined: a glyph
         // keeps within a few em of its origin.
-        if (!laid.glyphs.empty()) {
+        if (m_hasVisibleArea && !laid.glyphs.empty()) {
             float left = laid.glyphs.front().x, right = left, top = laid.glyphs.front().y, bottom = top;
             for (const PlacedGlyph& g : laid.glyphs) {
                 left = std::min(left, g.x);
