@@ -11,6 +11,7 @@
 #include "platform/gdiplus/GpTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,11 @@ struct EqElement {
     // viewLayoutKey and unchanged since (LayoutLines): its metrics stand.
     // Dropped with the line's bitmap.
     bool viewLayoutKept = false;
+    // The part of a line far wider than the view that its bitmap holds
+    // drawn, from x = lineBitmapLeft to lineBitmapRight of the line; all of
+    // it otherwise.
+    float lineBitmapLeft = -std::numeric_limits<float>::infinity();
+    float lineBitmapRight = std::numeric_limits<float>::infinity();
     // A line head whose chain was last placed (PlaceChain) at this point and
     // neither measured, drawn nor moved since: placing it there again
     // changes nothing.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -166,8 +167,11 @@ uint32_t premultipliedPixel(gp::ARGB colour) {
 
 // The cached bitmap of a line: the line drawn at the scale it was laid out
 // at, with its baseline at chainAscent and its start at x = 0, on the
-// background colour. Null when the bitmap cannot be made.
-std::unique_ptr<QImage> renderLineBitmap(const RenderContext& context, EqModel* eq, EqElement* head, float scale) {
+// background colour. A line far wider than what is seen of it (from
+// seenLeft to seenRight of the line) is drawn only that far and as far again
+// on either side. Null when the bitmap cannot be made.
+std::unique_ptr<QImage> renderLineBitmap(const RenderContext& context, EqModel* eq, EqElement* head, float scale,
+                                         float seenLeft, float seenRight) {
     const double w = std::ceil(double(head->chainWidth) + double(eq->settings.fontSize));
     const double h = std::ceil(double(head->chainAscent) + double(head->chainDescent) + 2);
     if (!(w >= 1 && h >= 1 && w <= kMaxLineBitmapSide && h <= kMaxLineBitmapSide && w * h <= kMaxLineBitmapPixels))
@@ -180,6 +184,14 @@ std::unique_ptr<QImage> renderLineBitmap(const RenderContext& context, EqModel* 
     gp::PainterGraphics g(image.get());
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+    const float seen = seenRight - seenLeft;
+    head->lineBitmapLeft = -std::numeric_limits<float>::infinity();
+    head->lineBitmapRight = std::numeric_limits<float>::infinity();
+    if (seen > 0 && w > 4.0 * double(seen)) {
+        head->lineBitmapLeft = seenLeft - seen;
+        head->lineBitmapRight = seenRight + seen;
+        g.SetVisibleArea({head->lineBitmapLeft, 0, 3 * seen, float(h)});
+    }
     DrawElement(head, g, 0, head->chainAscent, nullptr, scale, false);
     head->linePos = {0, head->chainAscent};
     return image;
@@ -330,7 +342,12 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
             if (holdsElement(head, keepVisible)) shown = false;
             continue;
         }
-        if (!head->lineBitmap) head->lineBitmap = renderLineBitmap(context, eq, head, scale);
+        // What the target shows of the line, in the line's own x.
+        const float seenWidth = dc && dc->device() ? float(dc->device()->width()) : view.x + view.width;
+        const float seenLeft = -p.x;
+        if (head->lineBitmap && (seenLeft < head->lineBitmapLeft || seenLeft + seenWidth > head->lineBitmapRight))
+            head->lineBitmap.reset();  // scrolled beyond the part drawn
+        if (!head->lineBitmap) head->lineBitmap = renderLineBitmap(context, eq, head, scale, seenLeft, seenLeft + seenWidth);
         if (head->lineBitmap) {
             moveLineTo(head, p);
             if (dc) BlitLineBitmap(head, dc, {p.x, p.y});

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -449,6 +450,49 @@ TEST_F(EqViewTest, ALongLineIsPaintedWhereItIsSeenAndPlacedWhole) {
         const EqElement* last = FindChainEnd(line);
         EXPECT_NEAR(last->rect.right(), eq.placements[0].x + line->chainWidth, 0.5f + 1e-4f * line->chainWidth);
         EXPECT_NEAR(line->next->rect.x, eq.placements[0].x + line->width, 1e-3f);
+    }
+}
+
+// A line far wider than the view keeps in its bitmap only the part around
+// what is seen, drawn as it would be drawn whole; scrolled beyond it, the
+// bitmap is made again around the new part.
+TEST_F(EqViewTest, AWideLineBitmapHoldsThePartAroundTheViewAsDrawnWhole) {
+    EqElement* line = b.line();
+    b.text(line, std::u16string(700, u'x'), EqTypeCharItalic);
+    layout();
+    ASSERT_GT(line->chainWidth, 4 * 600.0f);
+    ASSERT_LT(line->chainWidth, float(kMaxLineBitmapSide));
+    const int wideEnough = int(line->chainWidth / 4) + 100;
+    qint64 lastKey = 0;
+    for (const float scrolled : {0.0f, -300.0f, -line->chainWidth / 2, 600 - line->chainWidth}) {
+        SCOPED_TRACE(scrolled);
+        dc.fill(Qt::white);
+        const gp::RectF view{scrolled, 0, 600, 2000};
+        ASSERT_TRUE(draw(view));
+        ASSERT_TRUE(line->lineBitmap);
+        // A small scroll keeps the bitmap; a far one makes it again.
+        if (scrolled == -300.0f) EXPECT_EQ(line->lineBitmap->cacheKey(), lastKey);
+        else EXPECT_NE(line->lineBitmap->cacheKey(), lastKey);
+        lastKey = line->lineBitmap->cacheKey();
+        EXPECT_TRUE(inked(0, int(line->chainAscent + line->chainDescent)));
+
+        // On a target wide enough the line is drawn whole into its bitmap.
+        InvalidateLineCache(&eq, line);
+        layout();
+        QImage whole(wideEnough, 2000, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            DrawEquationView(context, view, &eq, &painter, kScale, false, nullptr);
+        }
+        EXPECT_EQ(line->lineBitmapLeft, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(whole.copy(0, 0, 600, 2000), dc);
+        // Back to the narrow target's partial bitmap for the next step.
+        InvalidateLineCache(&eq, line);
+        layout();
+        dc.fill(Qt::white);
+        ASSERT_TRUE(draw(view));
+        lastKey = line->lineBitmap->cacheKey();
     }
 }
 
