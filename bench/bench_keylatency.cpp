@@ -59,7 +59,9 @@ public:
     XSession() {
         // A window gone or input-only before a request on it: not a fault.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        m_display = XOpenDisplay(nullptr);
+        // A server that resets when its last client left takes a moment.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!(m_display = XOpenDisplay(nullptr)) && Clock::now() < deadline) usleep(50000);
         if (!m_display) return;
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(m_display, &event, &error, &major, &minor) ||
@@ -278,6 +280,9 @@ double percentile(std::vector<double> v, double q) {
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
+// Keys sent in a run.
+constexpr int kKeys = 200;
+
 // Keys that leave the document as it was: a letter, then Backspace.
 KeySym keyAt(int i) { return i % 2 ? XK_BackSpace : XK_q; }
 
@@ -285,7 +290,6 @@ void BM_KeyLatency(benchmark::State& state) {
     XSession x;
     RunningProgram program(int(state.range(0)));
     if (!startStill(state, x, program)) return;
-    constexpr int kKeys = 200;
     std::vector<double> latencies;
     double cpu = 0;
     for (auto _ : state) {
@@ -315,7 +319,6 @@ void BM_KeyBurst(benchmark::State& state) {
     XSession x;
     RunningProgram program(int(state.range(0)));
     if (!startStill(state, x, program)) return;
-    constexpr int kKeys = 200;
     std::vector<double> lastRepaint;
     for (auto _ : state) {
         const auto sent = Clock::now();
