@@ -329,6 +329,48 @@ TEST_F(SheetWidgetTest, AfterEditsUndoAndScrollingTheSheetDrawsWhatAFreshSheetDr
     }
 }
 
+// A key repaints the lines it changed; what moved the whole picture (a new
+// line above others, a scroll) repaints the whole window.
+TEST_F(SheetWidgetTest, AKeyRepaintsTheLinesItChangedAndAScrollEverything) {
+    addLines(12);
+    makeSheet(&eq, QSize(400, 700));
+    sheet->SetCaretElement(FindChainEnd(eq.lines[2]));
+    const auto rowsOf = [&](int line) {
+        for (const LinePlacement& p : eq.placements)
+            if (p.head == eq.lines[size_t(line)]) return std::pair{int(p.y - p.ascent), int(p.y + p.descent)};
+        return std::pair{0, 0};
+    };
+    const auto repainted = [&] {
+        QRect all;
+        bool whole = false;
+        for (const QRect& r : backend->invalidated) {
+            whole = whole || r.isEmpty();
+            all |= r;
+        }
+        backend->invalidated.clear();
+        return whole ? QRect(QPoint(0, 0), sheet->clientRect().size()) : all;
+    };
+    repainted();
+    ASSERT_GT(rowsOf(5).first, 0);
+    ASSERT_LT(rowsOf(5).second, sheet->clientRect().height());
+
+    sheet->HandleKeyPress(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"), false);
+    QRect area = repainted();
+    EXPECT_LE(area.top(), rowsOf(2).first);
+    EXPECT_GE(area.bottom(), rowsOf(2).second);
+    EXPECT_GT(area.top(), rowsOf(1).first) << "the line above stays";
+    EXPECT_LT(area.bottom(), rowsOf(4).first) << "the lines below stay";
+
+    // A new line moves every line after it.
+    sheet->HandleKeyPress(Qt::Key_Return, Qt::NoModifier, QString(), false);
+    area = repainted();
+    EXPECT_LE(area.top(), rowsOf(2).first);
+    EXPECT_GE(area.bottom(), rowsOf(5).second);
+
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(repainted(), QRect(QPoint(0, 0), sheet->clientRect().size()));
+}
+
 TEST_F(SheetWidgetTest, KeepingTheCaretInViewShowsItsWholeLineWhereItFits) {
     // A short element at the end of a tall last line: scrolling by the
     // element alone would cut the top of the line (the stacked scripts).
