@@ -24,6 +24,10 @@
 using namespace toliva;
 using namespace toliva::fuzz;
 
+// Font lookups keep fontconfig's and FreeType's caches for the process: not
+// a leak of the drawing.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libfreetype\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     startDrawingFuzzer(argc, argv);
     return 0;

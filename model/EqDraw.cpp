@@ -76,6 +76,7 @@ void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::Rect
         if (scale < eq->minScale) scale = eq->minScale;
 
         cur->rect = {x, y - cur->ascent, cur->width, cur->ascent + cur->descent};
+        cur->chainPlaced = false;
         if (cur->type == EqTypeChainHead) {
             cur->origin = {x, y - cur->chainAscent, cur->chainWidth, cur->chainAscent + cur->chainDescent};
         } else {

@@ -83,6 +83,8 @@ void DeleteEqElement(EqElement* e) {
 void DeleteChildChains(EqElement* e) {
     if (!e) return;
     e->lineBitmap.reset();
+    e->viewLayoutKept = false;
+    e->chainPlaced = false;
     std::vector<EqElement*> chains;
     chains.swap(e->children);
     for (auto it = chains.rbegin(); it != chains.rend(); ++it) DeleteEqElement(*it);

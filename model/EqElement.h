@@ -11,6 +11,7 @@
 #include "platform/gdiplus/GpTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,20 @@ struct EqElement {
     gp::RectF origin{0, 0, 1.0f, 1.0f};
     gp::PointF linePos;
     std::unique_ptr<QImage> lineBitmap;
+    // A line head laid out for the editing view under the equation's
+    // viewLayoutKey and unchanged since (LayoutLines): its metrics stand.
+    // Dropped with the line's bitmap.
+    bool viewLayoutKept = false;
+    // The part of a line far wider than the view that its bitmap holds
+    // drawn, from x = lineBitmapLeft to lineBitmapRight of the line; all of
+    // it otherwise.
+    float lineBitmapLeft = -std::numeric_limits<float>::infinity();
+    float lineBitmapRight = std::numeric_limits<float>::infinity();
+    // A line head whose chain was last placed (PlaceChain) at this point and
+    // neither measured, drawn nor moved since: placing it there again
+    // changes nothing.
+    bool chainPlaced = false;
+    gp::PointF chainPlacedAt;
 
     int phantomKind() const { return phantom & 0x0F; }
 };

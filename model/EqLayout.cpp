@@ -95,6 +95,7 @@ int LayoutElement(EqElement* e, gp::Graphics* graphics, float scale, uint8_t fla
     EqElement* last = e;
     bool remeasure = false;
     for (EqElement* x = e; x; x = x->next) {
+        x->chainPlaced = false;
         if (eq) x->font = EquationFonts(eq).currentFamily;
         measureElement(x, graphics, scale, flag);
         remeasure = remeasure || readsFollowingBox(x);
@@ -182,10 +183,27 @@ void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphi
     const EqLayoutSettings& s = eq->settings;
     eq->minScale = s.fontSize > 0 ? s.size2 * scale / s.fontSize : 0.0f;
     if (skipCount < 0) return;
+    ViewLayoutKey key;
+    key.context = &context;
+    key.fonts = eq->fonts.get();
+    key.scale = scale;
+    key.minScale = eq->minScale;
+    std::copy(std::begin(eq->fontMetrics), std::end(eq->fontMetrics), key.fontMetrics.begin());
+    std::copy(std::begin(eq->fontKinds), std::end(eq->fontKinds), key.fontKinds.begin());
+    key.settings = s;
+    // Layouts made with anything else are not kept.
+    if (!(key == eq->viewLayoutKey)) {
+        for (EqElement* line : eq->lines) line->viewLayoutKept = false;
+        eq->viewLayoutKey = std::move(key);
+    }
     for (size_t i = size_t(skipCount); i < eq->lines.size(); ++i) {
         EqElement* line = eq->lines[i];
-        if (keepCached && line->lineBitmap) continue;
+        // A line with a bitmap is drawn from it; one that kept its layout is
+        // placed from its metrics.
+        if (keepCached && (line->lineBitmap || line->viewLayoutKept)) continue;
+        line->viewLayoutKept = false;
         LayoutElement(line, graphics, scale, 0);
+        line->viewLayoutKept = true;
     }
 }
 

@@ -64,7 +64,10 @@ EqElement* FindPlainCharBack(EqElement* e);
 
 // Lays out every line after the first skipCount ones (a negative count lays
 // out none) at the scale, flag 0; with keepCached, lines that still hold a
-// cached bitmap are skipped. Sets the equation's minimum scale first.
+// cached bitmap are skipped, and so are lines laid out by an earlier call
+// with the same scale, style, font metrics and context and not changed since
+// (their cache dropped, InvalidateLineCache). Sets the equation's minimum
+// scale first.
 void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphics, float scale, int skipCount,
                  bool keepCached);
 

@@ -69,6 +69,7 @@ void EqModel::swap(EqModel& other) {
     swap(outputMode, other.outputMode);
     swap(fontsPending, other.fontsPending);
     swap(fonts, other.fonts);
+    swap(viewLayoutKey, other.viewLayoutKey);
     reown(lines, this);
     reown(other.lines, &other);
 }
@@ -130,11 +131,19 @@ void ClearEquationMarks(EqModel* eq, bool alsoSecond) {
 
 void InvalidateLineCache(EqModel* eq, EqElement* e) {
     if (!e) e = eq->caret;
-    if (EqElement* head = FindLineHead(e)) head->lineBitmap.reset();
+    if (EqElement* head = FindLineHead(e)) {
+        head->lineBitmap.reset();
+        head->viewLayoutKept = false;
+        head->chainPlaced = false;
+    }
 }
 
 void InvalidateAllLineCaches(EqModel* eq) {
-    for (EqElement* head : eq->lines) head->lineBitmap.reset();
+    for (EqElement* head : eq->lines) {
+        head->lineBitmap.reset();
+        head->viewLayoutKept = false;
+        head->chainPlaced = false;
+    }
 }
 
 void PlaceEquationLines(EqModel* eq, float x, float y, float scale) {

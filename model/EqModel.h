@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +26,19 @@ struct LinePlacement {
     float descent = 0;
     float alignOffset = 0;
     bool visible = true;
+};
+
+// What the lines' layouts for the editing view were made with (LayoutLines):
+// a line keeps its layout only while all of it stays the same.
+struct ViewLayoutKey {
+    const RenderContext* context = nullptr;  // null: no layout kept
+    const EqFontState* fonts = nullptr;
+    float scale = 0;
+    float minScale = 0;
+    std::array<float, 5> fontMetrics{};
+    std::array<uint8_t, 3> fontKinds{};
+    EqLayoutSettings settings;
+    friend bool operator==(const ViewLayoutKey&, const ViewLayoutKey&) = default;
 };
 
 class EqModel {
@@ -73,6 +87,9 @@ public:
     // The context of the layout or drawing pass under way (RenderScope); not
     // part of the content, so swap leaves it in place.
     const RenderContext* renderContext = nullptr;
+    // What the kept layouts of the lines (EqElement::viewLayoutKept) were
+    // made with; it goes with the lines.
+    ViewLayoutKey viewLayoutKey;
 };
 
 void DeleteEqModel(EqModel* eq);

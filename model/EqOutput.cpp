@@ -18,8 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 namespace toliva {
 namespace {
@@ -71,35 +74,142 @@ bool holdsElement(const EqElement* head, const EqElement* e) {
     return e && FindLineHead(const_cast<EqElement*>(e)) == head;
 }
 
+// The pixel memory of line bitmaps, kept for the next bitmap when one is
+// dropped: the line being edited gets a new bitmap at every key, and fresh
+// memory of that size costs more than drawing the line. A few blocks are
+// kept, each a little larger than asked for so that a line that grows by a
+// character still fits.
+class LineBitmapMemory {
+public:
+    // Never destroyed: a bitmap may give its memory back at any time, even
+    // while the program ends.
+    static LineBitmapMemory& instance() {
+        static LineBitmapMemory* memory = new LineBitmapMemory;
+        return *memory;
+    }
+
+    // An image over kept or new memory, filled with the pixel; null when
+    // there is no memory.
+    std::unique_ptr<QImage> image(int w, int h, uint32_t pixel) {
+        const qsizetype stride = qsizetype(w) * 4;
+        const size_t bytes = size_t(stride) * size_t(h);
+        Block* block = take(bytes);
+        if (!block) {
+            block = new (std::nothrow) Block;
+            if (!block) return nullptr;
+            block->size = bytes + bytes / 4;
+            block->data.reset(new (std::nothrow) uchar[block->size]);
+            if (!block->data) {
+                delete block;
+                return nullptr;
+            }
+        }
+        auto* pixels = reinterpret_cast<uint32_t*>(block->data.get());
+        std::fill(pixels, pixels + bytes / 4, pixel);
+        auto image = std::make_unique<QImage>(block->data.get(), w, h, stride, QImage::Format_ARGB32_Premultiplied,
+                                              &LineBitmapMemory::giveBack, block);
+        if (image->isNull()) {
+            // The image took no ownership.
+            giveBack(block);
+            return nullptr;
+        }
+        return image;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<uchar[]> data;
+        size_t size = 0;
+    };
+    static constexpr size_t kKeptBlocks = 4;
+    static constexpr size_t kKeptBytes = 64u << 20;
+
+    // The smallest kept block that holds bytes, taken off the list.
+    Block* take(size_t bytes) {
+        std::lock_guard lock(m_mutex);
+        auto best = m_kept.end();
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+            if ((*it)->size >= bytes && (best == m_kept.end() || (*it)->size < (*best)->size)) best = it;
+        if (best == m_kept.end()) return nullptr;
+        Block* block = *best;
+        m_kept.erase(best);
+        m_keptBytes -= block->size;
+        return block;
+    }
+
+    static void giveBack(void* info) {
+        auto* block = static_cast<Block*>(info);
+        LineBitmapMemory& memory = instance();
+        std::lock_guard lock(memory.m_mutex);
+        // The smallest block goes first when too much is kept.
+        memory.m_kept.push_back(block);
+        memory.m_keptBytes += block->size;
+        while (memory.m_kept.size() > kKeptBlocks || memory.m_keptBytes > kKeptBytes) {
+            auto smallest = std::min_element(memory.m_kept.begin(), memory.m_kept.end(),
+                                             [](const Block* a, const Block* b) { return a->size < b->size; });
+            memory.m_keptBytes -= (*smallest)->size;
+            delete *smallest;
+            memory.m_kept.erase(smallest);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<Block*> m_kept;
+    size_t m_keptBytes = 0;
+};
+
+// The pixel QImage::fill gives an ARGB32 premultiplied image for the colour.
+uint32_t premultipliedPixel(gp::ARGB colour) {
+    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+    one.fill(QColor::fromRgba(colour));
+    return reinterpret_cast<const uint32_t*>(one.constBits())[0];
+}
+
 // The cached bitmap of a line: the line drawn at the scale it was laid out
 // at, with its baseline at chainAscent and its start at x = 0, on the
-// background colour. Null when the bitmap cannot be made.
-std::unique_ptr<QImage> renderLineBitmap(const RenderContext& context, EqModel* eq, EqElement* head, float scale) {
+// background colour. A line far wider than what is seen of it (from
+// seenLeft to seenRight of the line) is drawn only that far and as far again
+// on either side. Null when the bitmap cannot be made.
+std::unique_ptr<QImage> renderLineBitmap(const RenderContext& context, EqModel* eq, EqElement* head, float scale,
+                                         float seenLeft, float seenRight) {
     const double w = std::ceil(double(head->chainWidth) + double(eq->settings.fontSize));
     const double h = std::ceil(double(head->chainAscent) + double(head->chainDescent) + 2);
     if (!(w >= 1 && h >= 1 && w <= kMaxLineBitmapSide && h <= kMaxLineBitmapSide && w * h <= kMaxLineBitmapPixels))
         return nullptr;
-    auto image = std::make_unique<QImage>(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-    if (image->isNull()) return nullptr;
     const gp::ARGB background = eq->settings.colours[EqLayoutSettings::ColourBackground];
-    image->fill(QColor::fromRgba(background));
+    auto image = LineBitmapMemory::instance().image(int(w), int(h), premultipliedPixel(background));
+    if (!image) return nullptr;
     std::unique_lock<std::recursive_mutex> lock;
     if (context.drawingLock) lock = std::unique_lock<std::recursive_mutex>(*context.drawingLock);
     gp::PainterGraphics g(image.get());
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+    const float seen = seenRight - seenLeft;
+    head->lineBitmapLeft = -std::numeric_limits<float>::infinity();
+    head->lineBitmapRight = std::numeric_limits<float>::infinity();
+    if (seen > 0 && w > 4.0 * double(seen)) {
+        head->lineBitmapLeft = seenLeft - seen;
+        head->lineBitmapRight = seenRight + seen;
+        g.SetVisibleArea({head->lineBitmapLeft, 0, 3 * seen, float(h)});
+    }
     DrawElement(head, g, 0, head->chainAscent, nullptr, scale, false);
     head->linePos = {0, head->chainAscent};
     return image;
 }
 
-// A line drawn straight onto the view, for a line too large for a bitmap.
+// A line drawn straight onto the view, for a line too large for a bitmap:
+// every element is placed, but only what meets the view is painted.
 void drawLineDirectly(QPainter* dc, EqElement* head, const LinePlacement& p, float scale) {
     dc->save();
     {
         gp::PainterGraphics g(dc);
         g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
         g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+        if (dc->transform().isIdentity() && dc->device()) {
+            QRectF seen(0, 0, dc->device()->width(), dc->device()->height());
+            if (dc->hasClipping()) seen = seen.intersected(dc->clipBoundingRect());
+            g.SetVisibleArea({float(seen.x()), float(seen.y()), float(seen.width()), float(seen.height())});
+        }
         DrawElement(head, g, p.x, p.y, nullptr, scale, false);
     }
     dc->restore();
@@ -108,7 +218,10 @@ void drawLineDirectly(QPainter* dc, EqElement* head, const LinePlacement& p, flo
 
 // Moves a line's boxes from where it was last drawn to its placement.
 void moveLineTo(EqElement* head, const LinePlacement& p) {
-    OffsetTree(head, p.x - head->linePos.x, p.y - head->linePos.y);
+    const float dx = p.x - head->linePos.x;
+    const float dy = p.y - head->linePos.y;
+    head->chainPlaced = false;
+    if (dx != 0 || dy != 0) OffsetTree(head, dx, dy);
     head->linePos = {p.x, p.y};
 }
 
@@ -145,7 +258,11 @@ void LayoutForOutput(const RenderContext& context, gp::Graphics* graphics, EqMod
     MeasureFontMetrics(graphics, eq);
     eq->needsLayout = 1;
     eq->minScale = eq->settings.size2 * scale / eq->settings.fontSize;
-    for (EqElement* head : eq->lines) LayoutElement(head, graphics, scale, 0);
+    for (EqElement* head : eq->lines) {
+        // Laid out for output now, no longer for the view.
+        head->viewLayoutKept = false;
+        LayoutElement(head, graphics, scale, 0);
+    }
     PlaceEquationLines(eq, origin.x, origin.y, scale);
     AlignEquationLines(eq, origin.x, origin.y, eq->widestLine, eq->totalHeight);
 }
@@ -214,13 +331,23 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
         if (outside) {
             // A cached line keeps all its boxes in step with where it is;
             // one without a cache is drawn afresh when it comes back.
-            if (head->lineBitmap) moveLineTo(head, p);
-            else PlaceChain(head, p.x, p.y);
+            if (head->lineBitmap) {
+                moveLineTo(head, p);
+            } else if (!head->chainPlaced || head->chainPlacedAt.x != p.x || head->chainPlacedAt.y != p.y) {
+                PlaceChain(head, p.x, p.y);
+                head->chainPlaced = true;
+                head->chainPlacedAt = {p.x, p.y};
+            }
             p.visible = false;
             if (holdsElement(head, keepVisible)) shown = false;
             continue;
         }
-        if (!head->lineBitmap) head->lineBitmap = renderLineBitmap(context, eq, head, scale);
+        // What the target shows of the line, in the line's own x.
+        const float seenWidth = dc && dc->device() ? float(dc->device()->width()) : view.x + view.width;
+        const float seenLeft = -p.x;
+        if (head->lineBitmap && (seenLeft < head->lineBitmapLeft || seenLeft + seenWidth > head->lineBitmapRight))
+            head->lineBitmap.reset();  // scrolled beyond the part drawn
+        if (!head->lineBitmap) head->lineBitmap = renderLineBitmap(context, eq, head, scale, seenLeft, seenLeft + seenWidth);
         if (head->lineBitmap) {
             moveLineTo(head, p);
             if (dc) BlitLineBitmap(head, dc, {p.x, p.y});

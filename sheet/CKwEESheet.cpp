@@ -121,14 +121,20 @@ void CKwEESheet::Refresh(int mode) { refresh(mode, true); }
 
 void CKwEESheet::refresh(int mode, bool notify) {
     if (!m_eq || !m_shown) return;
-    if (!m_pictureCurrent) RenderEquation(mode);
+    const bool rendered = !m_pictureCurrent;
+    if (rendered) RenderEquation(mode);
     if (m_sel.exists()) {
         ComposeSelection();
         m_shownBitmap = &m_displayBitmap;
     } else {
         m_shownBitmap = &m_renderBitmap;
     }
-    m_backend->invalidate(QRect());
+    // A render that changed only some lines of the picture shown before
+    // repaints only them; anything else repaints the whole window.
+    const bool partly = rendered && !m_renderedChange.isEmpty() && m_shownBitmap == &m_renderBitmap &&
+                        m_lastShownBitmap == m_shownBitmap;
+    m_lastShownBitmap = m_shownBitmap;
+    m_backend->invalidate(partly ? m_renderedChange : QRect());
     m_pictureCurrent = false;
     if (mode == 0 && notify && m_host->IsEmbedded()) m_host->NotifyEmbeddedChanged();
 }
@@ -207,6 +213,49 @@ void CKwEESheet::RenderEquation(int mode) {
         if (scrollX() == sx && scrollY() == sy) break;
     }
     m_sel.rebuildHitBoxes = true;
+
+    // What changed since the last render.
+    ShownView now;
+    now.scrollX = scrollX();
+    now.scrollY = scrollY();
+    now.size = m_usedSize;
+    now.background = m_eq->settings.colours[EqLayoutSettings::ColourBackground];
+    now.separators = m_app.option(OptDottedSeparators);
+    now.lineGap = m_eq->viewLineGap;
+    for (const LinePlacement& p : m_eq->placements) {
+        if (!p.visible) continue;
+        now.lines.push_back({p.head, p.x, p.y, p.ascent, p.descent,
+                             p.head->lineBitmap ? p.head->lineBitmap->cacheKey() : 0});
+    }
+    const ShownView& was = m_shownView;
+    m_renderedChange = QRect();
+    if (now.scrollX == was.scrollX && now.scrollY == was.scrollY && now.size == was.size &&
+        now.background == was.background && now.separators == was.separators && now.lineGap == was.lineGap &&
+        now.lines.size() == was.lines.size()) {
+        QRect change;
+        // A line drawn without a picture may reach beyond its box.
+        bool direct = false;
+        for (size_t i = 0; i < now.lines.size(); ++i) {
+            const ShownLine& a = was.lines[i];
+            const ShownLine& b = now.lines[i];
+            direct = direct || b.picture == 0;
+            if (a == b) continue;
+            change |= lineArea(a, was.lineGap);
+            change |= lineArea(b, now.lineGap);
+        }
+        if (!direct) m_renderedChange = change.intersected(QRect(QPoint(0, 0), m_usedSize));
+    }
+    m_shownView = std::move(now);
+}
+
+QRect CKwEESheet::lineArea(const ShownLine& line, float lineGap) const {
+    // The whole width, from above the line to below its separator.
+    const double top = std::floor(double(line.y) - double(line.ascent)) - 2;
+    const double bottom = std::ceil(double(line.y) + double(line.descent) + double(lineGap) / 2) + 3;
+    constexpr double kFar = 1 << 24;
+    const int t = int(std::clamp(top, -kFar, kFar));
+    const int b = int(std::clamp(bottom, -kFar, kFar));
+    return QRect(0, t, std::max(1, m_usedSize.width()), std::max(1, b - t));
 }
 
 void CKwEESheet::ComposeSelection() {
@@ -226,6 +275,7 @@ void CKwEESheet::ShowFirstPicture() {
     m_shown = true;
     RenderEquation(0);
     m_shownBitmap = &m_renderBitmap;
+    m_lastShownBitmap = m_shownBitmap;
     m_caretEnabled = true;
     if (m_caretRunning && !m_caretDrawn) drawCaret(true);
 }

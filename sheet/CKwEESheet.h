@@ -528,6 +528,32 @@ private:
     const QImage* m_shownBitmap = nullptr;
     mutable std::recursive_mutex m_cs;
 
+    // What the last render showed: each visible line where it stood and the
+    // picture it was drawn from (0: drawn directly), the scroll position,
+    // size, background and separators. The next render compares with it so
+    // that only what changed is repainted.
+    struct ShownLine {
+        const EqElement* head = nullptr;
+        float x = 0, y = 0, ascent = 0, descent = 0;
+        qint64 picture = 0;
+        bool operator==(const ShownLine&) const = default;
+    };
+    struct ShownView {
+        std::vector<ShownLine> lines;
+        int scrollX = -1, scrollY = -1;
+        QSize size;
+        uint32_t background = 0;
+        bool separators = false;
+        float lineGap = 0;
+    };
+    ShownView m_shownView;
+    // The part of the window the last render changed; empty: all of it.
+    QRect m_renderedChange;
+    // The bitmap the last refresh showed.
+    const QImage* m_lastShownBitmap = nullptr;
+    // The area of the window that shows the line.
+    QRect lineArea(const ShownLine& line, float lineGap) const;
+
     CaretGeometry m_caret;
     bool m_caretDrawn = false;
     bool m_caretRunning = false;

@@ -165,7 +165,8 @@ void CKwEESheet::restoreFromHistory(bool redo) {
     // The elements the selection knew are gone.
     m_sel.forgetElements();
     m_pressCaret = nullptr;
-    InvalidateAllLineCaches(m_eq);
+    // A restored line dropped its own cache; the other lines are as they were.
+    if (m_undo.restoredLine() < 0) InvalidateAllLineCaches(m_eq);
     Refresh(0);
     EnsureCaretVisible();
 }

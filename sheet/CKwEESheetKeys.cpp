@@ -366,7 +366,12 @@ void CKwEESheet::moveCaretByKey(EqElement* target, bool shift) {
     }
     if (target) {
         // Up to the first line: the view goes to its top.
-        if (FindLineHead(target) == m_eq->lines.front() && scrollY() > 0) ScrollVert(-scrollY(), false);
+        if (FindLineHead(target) == m_eq->lines.front() && scrollY() > 0) {
+            ScrollVert(-scrollY(), false);
+            // Drawn at the new position before the caret is placed by what
+            // is drawn.
+            Refresh(-1);
+        }
         SetCaretElement(target);
     }
     if (shift) {

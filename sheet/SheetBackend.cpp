@@ -153,8 +153,9 @@ void OnScreenSheetBackend::setScrollPosition(Qt::Orientation o, int position) {
 
 // ---- headless
 
-void HeadlessSheetBackend::invalidate(const QRect&) {
+void HeadlessSheetBackend::invalidate(const QRect& area) {
     ++invalidations;
+    invalidated.push_back(area);
     if (m_sheet) m_sheet->update();
 }
 

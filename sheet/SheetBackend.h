@@ -125,6 +125,7 @@ public:
 
     std::map<int, int> timers;  // running timers: id -> interval
     int invalidations = 0;
+    std::vector<QRect> invalidated;  // every area asked for; an empty one: the whole window
     Qt::CursorShape cursor = Qt::ArrowCursor;
     int scrolledX = 0, scrolledY = 0;  // the sum of content scrolls
     long long sleptMilliseconds = 0;

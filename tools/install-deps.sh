@@ -29,6 +29,9 @@ packages=(
   qt6-image-formats-plugins
   # Tests and benchmarks.
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The key latency benchmark sends keys to the program's window and sees
+  # its repaints through the X server's XTEST and DAMAGE extensions.
+  libxtst-dev libxdamage-dev
   # Fonts: the font table (data/sources/fonts.tsv), the symbol library's
   # sources (data/sources/symlib/fonts.tsv: STIX, Latin Modern Math, the TeX
   # Gyre math fonts), the Layout page's section pictures (data/sources/pages/ES:

@@ -169,6 +169,9 @@ Status Graphics::stroke(const Pen& pen, const GraphicsPath& path, const char* sh
     for (const PointF& p : path.points())
         if (!finite(p)) return report(InvalidParameter);
     if (path.GetPointCount() == 0) return report(Ok);
+    // Joins reach at most the miter limit, caps half a width (an anchor cap
+    // a few widths) beyond the points.
+    if (unseen(path.points(), pen.width * std::max(pen.miterLimit, 4.0f) + 1)) return report(Ok);
     return guarded([&] { return doStroke(pen, path, shape); });
 }
 
@@ -176,7 +179,48 @@ Status Graphics::fill(const Brush& brush, const GraphicsPath& path, const char* 
     for (const PointF& p : path.points())
         if (!finite(p)) return report(InvalidParameter);
     if (path.GetPointCount() == 0) return report(Ok);
+    if (unseen(path.points(), 0)) return report(Ok);
     return guarded([&] { return doFill(brush, path, shape); });
+}
+
+void Graphics::SetVisibleArea(const RectF& area) {
+    m_visibleArea = area;
+    m_hasVisibleArea = true;
+}
+
+bool Graphics::unseen(const std::vector<PointF>& points, float reach) const {
+    if (!m_hasVisibleArea || points.empty()) return false;
+    // A curve stays within the box of its control points.
+    float left = points.front().x, right = left, top = points.front().y, bottom = top;
+    for (const PointF& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    return unseen(RectF{left, top, right - left, bottom - top}, reach);
+}
+
+bool Graphics::unseen(RectF bounds, float reach) const {
+    if (!m_hasVisibleArea) return false;
+    if (!(reach >= 0) || !std::isfinite(reach)) return false;
+    PointF corners[4] = {{bounds.x - reach, bounds.y - reach},
+                         {bounds.right() + reach, bounds.y - reach},
+                         {bounds.x - reach, bounds.bottom() + reach},
+                         {bounds.right() + reach, bounds.bottom() + reach}};
+    m_transform.TransformPoints(corners, 4);
+    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const PointF& p : corners) {
+        if (!finite(p)) return false;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // Anti-aliasing and the one-pixel least pen touch a pixel more.
+    constexpr float kEdge = 2;
+    const RectF& v = m_visibleArea;
+    return right + kEdge < v.x || left - kEdge > v.right() || bottom + kEdge < v.y || top - kEdge > v.bottom();
 }
 
 Status Graphics::DrawLine(const Pen& pen, float x1, float y1, float x2, float y2) {

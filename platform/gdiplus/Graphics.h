@@ -141,6 +141,12 @@ public:
     Status MeasureString(const QString& text, const Font& font, const RectF& layout, const StringFormat& format,
                          RectF* box);
 
+    // For a caller that draws far more than is seen: strokes, fills and text
+    // that lie wholly outside this rectangle (in the units the transform
+    // maps to, with a margin for pens, joins and anti-aliasing) are passed
+    // over as drawn. None is set at first: everything is drawn.
+    void SetVisibleArea(const RectF& area);
+
     // Status of the most recent call.
     Status lastStatus() const { return m_lastStatus; }
     // The most recent failure since the previous GetLastStatus (Ok when none);
@@ -179,8 +185,14 @@ private:
     Status guarded(F&& call);
     Status stroke(const Pen& pen, const GraphicsPath& path, const char* shape);
     Status fill(const Brush& brush, const GraphicsPath& path, const char* shape);
+    // Whether world points within bounds, grown by reach world units, fall
+    // wholly outside the visible area (false when none is set).
+    bool unseen(const std::vector<PointF>& points, float reach) const;
+    bool unseen(RectF bounds, float reach) const;
 
     Matrix m_transform;
+    bool m_hasVisibleArea = false;
+    RectF m_visibleArea;
     SmoothingMode m_smoothing = SmoothingModeDefault;
     CompositingMode m_compositing = CompositingModeSourceOver;
     TextRenderingHint m_textHint = TextRenderingHintSystemDefault;

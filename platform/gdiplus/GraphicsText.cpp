@@ -205,6 +205,18 @@ Status Graphics::DrawString(const QString& text, const Font& font, const RectF& 
         TextLayout laid;
         if (!layoutText(text, font.family(), font.GetStyle(), font.GetSize(), layout, format, &laid))
             return report(InvalidParameter);
+        // Text wholly outside the visible area is not outlined: a glyph
+        // keeps within a few em of its origin.
+        if (m_hasVisibleArea && !laid.glyphs.empty()) {
+            float left = laid.glyphs.front().x, right = left, top = laid.glyphs.front().y, bottom = top;
+            for (const PlacedGlyph& g : laid.glyphs) {
+                left = std::min(left, g.x);
+                right = std::max(right, g.x);
+                top = std::min(top, g.y);
+                bottom = std::max(bottom, g.y);
+            }
+            if (unseen(RectF{left, top, right - left, bottom - top}, 4 * std::abs(laid.em))) return report(Ok);
+        }
         // Glyph contours may overlap; they fill as one shape.
         GraphicsPath path(FillModeWinding);
         appendLayout(&path, laid);

@@ -206,24 +206,33 @@ bool UndoHistory::DropUnchanged(EqModel* eq) {
 
 bool UndoHistory::Undo(EqModel* eq) {
     if (!eq || m_undo.empty()) return false;
-    UndoSnapshot current;
-    if (TakeSnapshot(current, eq)) m_redo.push_back(std::move(current));
-    const UndoSnapshot& newest = m_undo.back();
-    if (newest.lineIndex >= 0)
-        RestoreLineSnapshot(newest, eq);
-    else
-        RestoreSnapshot(newest, eq);
-    m_undo.pop_back();
+    swapWithNewest(eq, m_undo, m_redo);
     return true;
 }
 
 bool UndoHistory::Redo(EqModel* eq) {
     if (!eq || m_redo.empty()) return false;
-    UndoSnapshot current;
-    if (TakeSnapshot(current, eq)) m_undo.push_back(std::move(current));
-    RestoreSnapshot(m_redo.back(), eq);
-    m_redo.pop_back();
+    swapWithNewest(eq, m_redo, m_undo);
     return true;
+}
+
+void UndoHistory::swapWithNewest(EqModel* eq, std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to) {
+    const UndoSnapshot& newest = from.back();
+    // The step gives back one line: when the caret stands in that line, the
+    // line as it is now is all the other stack needs, for the other lines
+    // are the same before and after the step. Otherwise the whole equation.
+    UndoSnapshot current;
+    const bool lineStep = newest.lineIndex >= 0;
+    const bool taken = (lineStep && TakeLineSnapshot(current, eq) && current.lineIndex == newest.lineIndex) ||
+                       TakeSnapshot(current, eq);
+    m_restoredLine = -1;
+    if (lineStep) {
+        if (RestoreLineSnapshot(newest, eq)) m_restoredLine = newest.lineIndex;
+    } else {
+        RestoreSnapshot(newest, eq);
+    }
+    from.pop_back();
+    if (taken) to.push_back(std::move(current));
 }
 
 void UndoHistory::ClearUndoStack() {

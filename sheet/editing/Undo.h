@@ -65,8 +65,10 @@ public:
     // kept.
     bool DropUnchanged(EqModel*);
     // False when the stack is empty (nothing is touched). Otherwise the
-    // equation now goes to the other stack and the newest snapshot is
-    // restored and removed. The caller clears its selection before and after
+    // equation now goes to the other stack (only the caret's line when the
+    // newest snapshot is one of that line: restoring it later gives the
+    // same equation and caret as a whole snapshot would) and the newest
+    // snapshot is restored and removed. The caller clears its selection before and after
     // (the elements are replaced) and refreshes.
     bool Undo(EqModel*);
     bool Redo(EqModel*);
@@ -77,8 +79,17 @@ public:
     // The newest snapshot of each stack (null when empty), for inspection.
     const UndoSnapshot* newestUndo() const { return m_undo.empty() ? nullptr : &m_undo.back(); }
     const UndoSnapshot* newestRedo() const { return m_redo.empty() ? nullptr : &m_redo.back(); }
+    // The line the last undo or redo gave back alone (0-based), or -1 when
+    // it restored the whole equation or nothing.
+    int restoredLine() const { return m_restoredLine; }
 
 private:
+    // Puts the equation as it is now on the stack to (the caret's line alone
+    // when the newest snapshot of from is one of that line, else the whole
+    // equation), then restores that snapshot and removes it.
+    void swapWithNewest(EqModel*, std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
+
+    int m_restoredLine = -1;
     std::deque<UndoSnapshot> m_undo;  // oldest first
     std::deque<UndoSnapshot> m_redo;
 };

@@ -7,6 +7,7 @@
 #include "model/EqDraw.h"
 #include "model/EqOutput.h"
 #include "model/EqSpacing.h"
+#include "model/EqTreeOps.h"
 #include "platform/AppContext.h"
 #include "platform/gdiplus/Graphics.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -385,6 +387,139 @@ TEST_F(EqViewTest, ALineTooLargeForABitmapIsDrawnDirectly) {
     EXPECT_TRUE(eq.placements[0].visible);
     EXPECT_TRUE(inked(0, int(head->chainAscent + head->chainDescent)));
     EXPECT_NEAR(head->next->rect.x, eq.placements[0].x, 1e-3);
+}
+
+// A line laid out for the view keeps its layout (it is placed from its
+// metrics) until it changes or the scale, style, font metrics it was laid
+// out with change, or an output pass lays it out otherwise.
+TEST_F(EqViewTest, ALineKeepsItsLayoutUntilItOrWhatItWasLaidOutWithChanges) {
+    addLines(3);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float scale;
+        std::vector<bool> laidOut;
+    };
+    gp::RecordingGraphics output;
+    const Case cases[] = {
+        {"nothing", [] {}, kScale, {false, false, false}},
+        {"one line's cache dropped", [&] { InvalidateLineCache(&eq, eq.lines[1]->next); }, kScale, {false, true, false}},
+        {"every cache dropped", [&] { InvalidateAllLineCaches(&eq); }, kScale, {true, true, true}},
+        {"another scale", [] {}, 2 * kScale, {true, true, true}},
+        {"another style", [&] { eq.settings.spacing[SpacingLineGap] += 0.01f; }, kScale, {true, true, true}},
+        {"other font metrics", [&] { eq.fontMetrics[0] += 1; }, kScale, {true, true, true}},
+        {"an output pass", [&] { LayoutForOutput(context, &output, &eq, {0, 0}, 1.0f); }, kScale, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutLines(context, &eq, nullptr, kScale, 0, false);
+        c.change();
+        // A mark that only a layout overwrites.
+        for (EqElement* head : eq.lines) head->chainWidth = -1;
+        LayoutLines(context, &eq, nullptr, c.scale, 0, true);
+        for (size_t i = 0; i < eq.lines.size(); ++i)
+            EXPECT_EQ(eq.lines[i]->chainWidth != -1, c.laidOut[i]) << "line " << i;
+    }
+}
+
+// A line too long for a bitmap is painted only where the view shows it, as
+// it would be painted whole, and every element is placed.
+TEST_F(EqViewTest, ALongLineIsPaintedWhereItIsSeenAndPlacedWhole) {
+    EqElement* line = b.line();
+    b.text(line, std::u16string(3000, u'x'), EqTypeCharItalic);
+    b.add(line, EqTypeFraction, 2);
+    b.text(line, u"y", EqTypeCharItalic);
+    layout();
+    ASSERT_GT(line->chainWidth, float(kMaxLineBitmapSide));
+    for (const float scrolled : {0.0f, -line->chainWidth / 2, 600 - line->chainWidth}) {
+        SCOPED_TRACE(scrolled);
+        dc.fill(Qt::white);
+        const gp::RectF view{scrolled, 0, 600, 2000};
+        ASSERT_TRUE(draw(view));
+        EXPECT_FALSE(line->lineBitmap);
+        EXPECT_TRUE(inked(0, int(line->chainAscent + line->chainDescent)));
+        // Drawn through a shifted painter nothing is passed over.
+        QImage whole(600, 2100, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.translate(0, 100);
+            DrawEquationView(context, view, &eq, &painter, kScale, false, nullptr);
+        }
+        EXPECT_EQ(whole.copy(0, 100, 600, 2000), dc);
+        const EqElement* last = FindChainEnd(line);
+        EXPECT_NEAR(last->rect.right(), eq.placements[0].x + line->chainWidth, 0.5f + 1e-4f * line->chainWidth);
+        EXPECT_NEAR(line->next->rect.x, eq.placements[0].x + line->width, 1e-3f);
+    }
+}
+
+// A line far wider than the view keeps in its bitmap only the part around
+// what is seen, drawn as it would be drawn whole; scrolled beyond it, the
+// bitmap is made again around the new part.
+TEST_F(EqViewTest, AWideLineBitmapHoldsThePartAroundTheViewAsDrawnWhole) {
+    EqElement* line = b.line();
+    b.text(line, std::u16string(700, u'x'), EqTypeCharItalic);
+    layout();
+    ASSERT_GT(line->chainWidth, 4 * 600.0f);
+    ASSERT_LT(line->chainWidth, float(kMaxLineBitmapSide));
+    const int wideEnough = int(line->chainWidth / 4) + 100;
+    qint64 lastKey = 0;
+    for (const float scrolled : {0.0f, -300.0f, -line->chainWidth / 2, 600 - line->chainWidth}) {
+        SCOPED_TRACE(scrolled);
+        dc.fill(Qt::white);
+        const gp::RectF view{scrolled, 0, 600, 2000};
+        ASSERT_TRUE(draw(view));
+        ASSERT_TRUE(line->lineBitmap);
+        // A small scroll keeps the bitmap; a far one makes it again.
+        if (scrolled == -300.0f) EXPECT_EQ(line->lineBitmap->cacheKey(), lastKey);
+        else EXPECT_NE(line->lineBitmap->cacheKey(), lastKey);
+        lastKey = line->lineBitmap->cacheKey();
+        EXPECT_TRUE(inked(0, int(line->chainAscent + line->chainDescent)));
+
+        // On a target wide enough the line is drawn whole into its bitmap.
+        InvalidateLineCache(&eq, line);
+        layout();
+        QImage whole(wideEnough, 2000, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            DrawEquationView(context, view, &eq, &painter, kScale, false, nullptr);
+        }
+        EXPECT_EQ(line->lineBitmapLeft, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(whole.copy(0, 0, 600, 2000), dc);
+        // Back to the narrow target's partial bitmap for the next step.
+        InvalidateLineCache(&eq, line);
+        layout();
+        dc.fill(Qt::white);
+        ASSERT_TRUE(draw(view));
+        lastKey = line->lineBitmap->cacheKey();
+    }
+}
+
+// The memory of a dropped line bitmap serves the next one: a new bitmap
+// holds nothing of the line drawn before into the same memory.
+TEST_F(EqViewTest, ANewLineBitmapHoldsOnlyItsOwnLine) {
+    EqElement* line = b.line();
+    b.text(line, u"xxxxxxxx", EqTypeCharItalic);
+    layout();
+    ASSERT_TRUE(draw({0, 0, 600, 2000}));
+    // Half the line goes; its bitmap is made again.
+    for (int i = 0; i < 4; ++i) DeleteEqElement(DetachRun(FindChainEnd(line)));
+    InvalidateLineCache(&eq, line);
+    layout();
+    ASSERT_TRUE(draw({0, 0, 600, 2000}));
+    ASSERT_TRUE(line->lineBitmap);
+    const QImage reused = line->lineBitmap->copy();
+
+    EqModel fresh(test::builtInStyle());
+    EqBuilder fb(&fresh);
+    fb.text(fb.line(), u"xxxx", EqTypeCharItalic);
+    SetEquationCaret(&fresh, nullptr);
+    LayoutLines(context, &fresh, nullptr, kScale, 0, true);
+    QPainter painter(&dc);
+    ASSERT_TRUE(DrawEquationView(context, {0, 0, 600, 2000}, &fresh, &painter, kScale, false, nullptr));
+    ASSERT_TRUE(fresh.lines[0]->lineBitmap);
+    EXPECT_EQ(reused, *fresh.lines[0]->lineBitmap);
 }
 
 TEST_F(EqViewTest, SeparatorsAreDottedRulesBetweenLines) {

@@ -306,6 +306,57 @@ TEST(Graphics, GradientsBlendAcrossTheirRectangle) {
 // A picture's pixel size: rounded up, at least one pixel, and refused (with
 // the size in the message) when not finite or over the limit, before any
 // conversion to an integer.
+// With a visible area, a shape wholly outside it is passed over (Ok) and one
+// that meets it, even only with its pen's width, a miter or under a
+// transform, is drawn whole, as without an area.
+TEST(Graphics, AVisibleAreaPassesOverOnlyWhatLiesWhollyOutsideIt) {
+    const RectF area{40, 40, 40, 40};
+    struct Case {
+        const char* name;
+        std::function<Status(Graphics&)> draw;
+        bool seen;
+    };
+    const Pen wide(kBlue, 24.0f);
+    const Case cases[] = {
+        {"a fill inside", [](Graphics& g) { return g.FillRectangle(SolidBrush(kRed), 50, 50, 10, 10); }, true},
+        {"a fill across the edge", [](Graphics& g) { return g.FillRectangle(SolidBrush(kRed), 5, 50, 40, 10); }, true},
+        {"a fill left of it", [](Graphics& g) { return g.FillRectangle(SolidBrush(kRed), 5, 50, 20, 10); }, false},
+        {"a fill below it", [](Graphics& g) { return g.FillRectangle(SolidBrush(kRed), 50, 95, 10, 4); }, false},
+        {"a wide pen reaching in", [&](Graphics& g) { return g.DrawLine(wide, 30, 10, 30, 110); }, true},
+        {"a thin pen beside it", [](Graphics& g) { return g.DrawLine(Pen(kBlue, 1.0f), 20, 10, 20, 110); }, false},
+        {"a fill moved in by the transform",
+         [](Graphics& g) {
+             g.TranslateTransform(40, 0);
+             return g.FillRectangle(SolidBrush(kRed), 5, 50, 20, 10);
+         },
+         true},
+        {"a fill scaled out by the transform",
+         [](Graphics& g) {
+             g.ScaleTransform(3, 3);
+             return g.FillRectangle(SolidBrush(kRed), 30, 30, 5, 5);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage whole = paint(120, 120, [&](Graphics& g) { EXPECT_EQ(c.draw(g), Ok); });
+        Status status = GenericError;
+        const QImage culled = paint(120, 120, [&](Graphics& g) {
+            g.SetVisibleArea(area);
+            status = c.draw(g);
+        });
+        EXPECT_EQ(status, Ok);
+        if (c.seen) {
+            EXPECT_EQ(culled, whole);
+        } else {
+            QImage blank(120, 120, QImage::Format_ARGB32_Premultiplied);
+            blank.fill(Qt::white);
+            EXPECT_NE(whole, blank) << "the case draws something";
+            EXPECT_EQ(culled, blank);
+        }
+    }
+}
+
 TEST(Bitmap, PicturePixelSizeKeepsToTheLimit) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();

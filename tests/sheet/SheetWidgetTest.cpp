@@ -9,6 +9,7 @@
 #include "platform/RegKey.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/Recognition.h"
+#include "sheet/editing/Undo.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
 #include "tests/common/ModelFixtures.h"
@@ -290,6 +291,84 @@ TEST_F(SheetWidgetTest, ALineThatBecomesShortIsDrawnAtTheClampedScrollPosition) 
     ASSERT_NE(x, nullptr);
     EXPECT_GE(x->rect.x, 0);
     EXPECT_LT(x->rect.x + x->rect.width, sheet->clientRect().width());
+}
+
+// Lines that kept their layout or their picture through edits, undo, redo
+// and scrolling look as a sheet that lays everything out afresh draws them;
+// Ctrl+Home from far down shows the top at once.
+TEST_F(SheetWidgetTest, AfterEditsUndoAndScrollingTheSheetDrawsWhatAFreshSheetDraws) {
+    addLines(40);
+    makeSheet(&eq, QSize(400, 300));
+    SheetScript script(*sheet, backend);
+    const char* const steps[] = {"key Ctrl+End", "type ab", "key Enter", "type x(y", "key Ctrl+Home", "type q",
+                                 "undo",         "undo",    "redo",      "key Down", "key Down",      "type 2",
+                                 "key Ctrl+End", "undo",    "key Ctrl+Home"};
+    for (const char* step : steps) {
+        QString error;
+        ASSERT_TRUE(script.runLine(QString::fromLatin1(step), &error)) << step << ": " << error.toStdString();
+    }
+
+    EqModel copy(test::builtInStyle());
+    CopyEquationContent(&eq, &copy);
+    AppContext freshApp;
+    auto freshBackend = std::make_unique<HeadlessSheetBackend>();
+    HeadlessSheetBackend* freshBackendPtr = freshBackend.get();
+    CKwEESheet fresh(freshApp, test::programContext(), nullptr, std::move(freshBackend));
+    ShowSheetOffscreen(fresh, QSize(400, 300), &copy);
+    SheetScript freshScript(fresh, freshBackendPtr);
+    for (const char* step : {"key Ctrl+Home", "key Ctrl+End"}) {
+        SCOPED_TRACE(step);
+        QString error;
+        ASSERT_TRUE(script.runLine(QString::fromLatin1(step), &error)) << error.toStdString();
+        ASSERT_TRUE(freshScript.runLine(QString::fromLatin1(step), &error)) << error.toStdString();
+        ASSERT_TRUE(sheet->shownPicture());
+        ASSERT_TRUE(fresh.shownPicture());
+        const QRect used = sheet->clientRect();
+        EXPECT_EQ(sheet->shownPicture()->copy(used), fresh.shownPicture()->copy(used));
+        EXPECT_EQ(sheet->scrollY(), fresh.scrollY());
+    }
+}
+
+// A key repaints the lines it changed; what moved the whole picture (a new
+// line above others, a scroll) repaints the whole window.
+TEST_F(SheetWidgetTest, AKeyRepaintsTheLinesItChangedAndAScrollEverything) {
+    addLines(12);
+    makeSheet(&eq, QSize(400, 700));
+    sheet->SetCaretElement(FindChainEnd(eq.lines[2]));
+    const auto rowsOf = [&](int line) {
+        for (const LinePlacement& p : eq.placements)
+            if (p.head == eq.lines[size_t(line)]) return std::pair{int(p.y - p.ascent), int(p.y + p.descent)};
+        return std::pair{0, 0};
+    };
+    const auto repainted = [&] {
+        QRect all;
+        bool whole = false;
+        for (const QRect& r : backend->invalidated) {
+            whole = whole || r.isEmpty();
+            all |= r;
+        }
+        backend->invalidated.clear();
+        return whole ? QRect(QPoint(0, 0), sheet->clientRect().size()) : all;
+    };
+    repainted();
+    ASSERT_GT(rowsOf(5).first, 0);
+    ASSERT_LT(rowsOf(5).second, sheet->clientRect().height());
+
+    sheet->HandleKeyPress(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"), false);
+    QRect area = repainted();
+    EXPECT_LE(area.top(), rowsOf(2).first);
+    EXPECT_GE(area.bottom(), rowsOf(2).second);
+    EXPECT_GT(area.top(), rowsOf(1).first) << "the line above stays";
+    EXPECT_LT(area.bottom(), rowsOf(4).first) << "the lines below stay";
+
+    // A new line moves every line after it.
+    sheet->HandleKeyPress(Qt::Key_Return, Qt::NoModifier, QString(), false);
+    area = repainted();
+    EXPECT_LE(area.top(), rowsOf(2).first);
+    EXPECT_GE(area.bottom(), rowsOf(5).second);
+
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(repainted(), QRect(QPoint(0, 0), sheet->clientRect().size()));
 }
 
 TEST_F(SheetWidgetTest, KeepingTheCaretInViewShowsItsWholeLineWhereItFits) {

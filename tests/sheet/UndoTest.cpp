@@ -110,6 +110,43 @@ TEST_F(UndoTest, LineSnapshotRestoresTheLineInPlaceAndTheCaretInsideIt) {
     EXPECT_EQ(eq.caret->ch, u'w');
 }
 
+// Undoing a line step keeps only that line for the redo (and redoing it only
+// that line for the undo) while the caret stands in it; with the caret on
+// another line the whole equation goes. Either way each restore gives the
+// equation and the caret as they were.
+TEST_F(UndoTest, ALineStepCrossesToTheOtherStackAsALineWhileTheCaretIsInIt) {
+    for (const bool caretElsewhere : {false, true}) {
+        SCOPED_TRACE(caretElsewhere ? "caret on another line" : "caret in the line");
+        EqModel fresh(builtInStyle());
+        eq.swap(fresh);
+        history.ClearUndoStack();
+        history.ClearRedoStack();
+        buildTwoLines();
+        SetEquationCaret(&eq, y);
+        const QByteArray before = EquationToBytes(&eq, true);
+        ASSERT_TRUE(history.Push(&eq, true));
+        typeAtEnd(u'w');
+        if (caretElsewhere) SetEquationCaret(&eq, d);
+        const QByteArray changed = EquationToBytes(&eq, true);
+
+        ASSERT_TRUE(history.Undo(&eq));
+        EXPECT_EQ(EquationToBytes(&eq, true), before);
+        EXPECT_EQ(history.restoredLine(), 1);
+        ASSERT_NE(history.newestRedo(), nullptr);
+        EXPECT_EQ(history.newestRedo()->lineIndex, caretElsewhere ? -1 : 1);
+
+        ASSERT_TRUE(history.Redo(&eq));
+        EXPECT_EQ(EquationToBytes(&eq, true), changed);
+        EXPECT_EQ(history.restoredLine(), caretElsewhere ? -1 : 1);
+        ASSERT_NE(history.newestUndo(), nullptr);
+        // The caret came back to where it stood: in the line, or not.
+        EXPECT_EQ(history.newestUndo()->lineIndex, caretElsewhere ? -1 : 1);
+
+        ASSERT_TRUE(history.Undo(&eq));
+        EXPECT_EQ(EquationToBytes(&eq, true), before);
+    }
+}
+
 TEST_F(UndoTest, LineSnapshotOfAnEquationReadFromAnOlderVersionReadsBack) {
     // Chains are written in the current element layout whatever version the
     // equation came from; the restore must read them in that layout too.

@@ -1,0 +1,371 @@
+// The program's real window on an X server (run under xvfb-run): keys sent
+// through the XTEST extension, repaints seen through the DAMAGE extension,
+// as a user would see them.
+// - BM_KeyLatency: one key at a time into a 50-line document, from the key to
+//   the first repaint of at least 8 x 8 pixels (the caret's blink is
+//   smaller); the median, 90th and 99th percentile, and the program's CPU
+//   time per key.
+// - BM_KeyBurst: 200 keys sent at once; from the first key to the last
+//   repaint.
+// - BM_StartToFirstFrame: from starting the program with the document to its
+//   window mapped, to its first painted frame and to its last repaint before
+//   it stays still.
+// Without an X server with both extensions the benchmarks are skipped.
+#include "model/EqBuilder.h"
+#include "model/EqModel.h"
+#include "shell/document/AfxFile.h"
+#include "tests/common/ModelFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace toliva;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Generous bounds: the program starts within them on any machine.
+constexpr int kStartBoundMs = 240000;
+constexpr int kRepaintBoundMs = 60000;
+// Repaints smaller than this on both sides are the caret's.
+constexpr int kMinRepaintSide = 8;
+
+// A connection to the X server with the two extensions.
+class XSession {
+public:
+    XSession() {
+        // A window gone or input-only before a request on it: not a fault.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        // A server that resets when its last client left takes a moment.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!(m_display = XOpenDisplay(nullptr)) && Clock::now() < deadline) usleep(50000);
+        if (!m_display) return;
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(m_display, &event, &error, &major, &minor) ||
+            !XDamageQueryExtension(m_display, &m_damageEvent, &error)) {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+        }
+    }
+    ~XSession() {
+        if (m_damage) XDamageDestroy(m_display, m_damage);
+        if (m_display) XCloseDisplay(m_display);
+    }
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool usable() const { return m_display != nullptr; }
+
+    // The largest viewable top-level window of the process, or 0.
+    Window windowOf(qint64 pid) {
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", True);
+        if (pidAtom == None) return 0;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return 0;
+        Window best = 0;
+        long bestArea = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) == Success &&
+                data && items == 1 && format == 32 && qint64(*reinterpret_cast<unsigned long*>(data)) == pid) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
+                    long(a.width) * a.height > bestArea) {
+                    best = children[i];
+                    bestArea = long(a.width) * a.height;
+                }
+            }
+            if (data) XFree(data);
+        }
+        if (children) XFree(children);
+        return best;
+    }
+
+    void watch(Window w) {
+        if (m_damage) XDamageDestroy(m_display, m_damage);
+        m_damage = XDamageCreate(m_display, w, XDamageReportRawRectangles);
+        XSync(m_display, False);
+    }
+
+    // From now on every top-level window created is watched from its
+    // creation on, and the first one mapped is noted (mappedAt).
+    void watchNewWindows() {
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+        m_watchNew = true;
+    }
+    bool mapped = false;
+    Clock::time_point mappedAt;
+
+    // Waits up to boundMs for a repaint of at least 8 x 8 pixels; its time,
+    // or nothing. Smaller repaints are passed over.
+    bool waitRepaint(int boundMs, Clock::time_point* when) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+        while (Clock::now() < deadline) {
+            if (nextLargeDamage(deadline, when)) return true;
+        }
+        return false;
+    }
+
+    // Takes every repaint until none comes for quietMs; the time of the last
+    // large one (unchanged when there was none).
+    void waitStill(int quietMs, Clock::time_point* last) {
+        for (;;) {
+            Clock::time_point when;
+            if (!nextLargeDamage(Clock::now() + std::chrono::milliseconds(quietMs), &when)) return;
+            *last = when;
+        }
+    }
+
+    void key(KeySym sym, bool shift = false) {
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+        if (shift) XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    void focus(Window w) {
+        XRaiseWindow(m_display, w);
+        XSetInputFocus(m_display, w, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    // The next damage event of at least 8 x 8 pixels before the deadline.
+    bool nextLargeDamage(Clock::time_point deadline, Clock::time_point* when) {
+        for (;;) {
+            while (XPending(m_display)) {
+                XEvent ev;
+                XNextEvent(m_display, &ev);
+                if (m_watchNew && ev.type == CreateNotify && ev.xcreatewindow.parent == DefaultRootWindow(m_display)) {
+                    // Input-only windows refuse; the error is passed over.
+                    XDamageCreate(m_display, ev.xcreatewindow.window, XDamageReportRawRectangles);
+                    continue;
+                }
+                if (m_watchNew && ev.type == MapNotify && !mapped) {
+                    mapped = true;
+                    mappedAt = Clock::now();
+                    continue;
+                }
+                if (ev.type != m_damageEvent + XDamageNotify) continue;
+                const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(ev);
+                if (d.area.width >= kMinRepaintSide && d.area.height >= kMinRepaintSide) {
+                    *when = Clock::now();
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&fd, 1, int(std::min<long long>(left, 1000)));
+        }
+    }
+
+    Display* m_display = nullptr;
+    bool m_watchNew = false;
+    int m_damageEvent = 0;
+    Damage m_damage = 0;
+};
+
+// The program with a document of sample lines, in a home of its own.
+class RunningProgram {
+public:
+    explicit RunningProgram(int lines) {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < lines; ++k) test::addSampleLine(b, k);
+        m_document = m_home.filePath(QStringLiteral("bench.afx"));
+        QFile file(m_document);
+        if (file.open(QIODevice::WriteOnly)) file.write(AfxArchiveBytes(&eq, 300.0f, 200.0f));
+    }
+    ~RunningProgram() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLIVA_HOME"), m_home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(TOLIVA_PROGRAM), {m_document});
+        return process.waitForStarted(-1);
+    }
+
+    // The program's user and system CPU time so far, in ms.
+    double cpuMs() const {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray text = stat.readAll();
+        // The fields after the command's closing parenthesis; utime and
+        // stime are the 12th and 13th of them.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13) return 0;
+        const double ticks = fields[11].toDouble() + fields[12].toDouble();
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+
+    QProcess process;
+
+private:
+    QTemporaryDir m_home;
+    QString m_document;
+};
+
+// Starts the program and waits for its window to be still; the window, or 0
+// with the benchmark skipped.
+Window startStill(benchmark::State& state, XSession& x, RunningProgram& program) {
+    if (!x.usable()) {
+        state.SkipWithError("no X server with the XTEST and DAMAGE extensions");
+        return 0;
+    }
+    if (!program.start()) {
+        state.SkipWithError("the program did not start");
+        return 0;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartBoundMs);
+    Window w = 0;
+    while (!(w = x.windowOf(program.process.processId())) && Clock::now() < deadline) usleep(5000);
+    if (!w) {
+        state.SkipWithError("the program's window did not appear");
+        return 0;
+    }
+    x.watch(w);
+    Clock::time_point last;
+    x.waitStill(1500, &last);
+    x.focus(w);
+    x.waitStill(500, &last);
+    return w;
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+// Keys sent in a run.
+constexpr int kKeys = 200;
+
+// Keys that leave the document as it was: a letter, then Backspace.
+KeySym keyAt(int i) { return i % 2 ? XK_BackSpace : XK_q; }
+
+void BM_KeyLatency(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)));
+    if (!startStill(state, x, program)) return;
+    std::vector<double> latencies;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = program.cpuMs();
+        for (int i = 0; i < kKeys; ++i) {
+            const auto sent = Clock::now();
+            x.key(keyAt(i));
+            Clock::time_point painted;
+            if (!x.waitRepaint(kRepaintBoundMs, &painted)) {
+                state.SkipWithError("a key was not repainted");
+                return;
+            }
+            latencies.push_back(msBetween(sent, painted));
+            // The rest of this key's repaints before the next key.
+            x.waitStill(30, &painted);
+        }
+        cpu += program.cpuMs() - cpuBefore;
+    }
+    state.counters["median_ms"] = percentile(latencies, 0.5);
+    state.counters["p90_ms"] = percentile(latencies, 0.9);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+    state.counters["cpu_per_key_ms"] = latencies.empty() ? 0 : cpu / double(latencies.size());
+}
+BENCHMARK(BM_KeyLatency)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeyBurst(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)));
+    if (!startStill(state, x, program)) return;
+    std::vector<double> lastRepaint;
+    for (auto _ : state) {
+        const auto sent = Clock::now();
+        // The letters first, then as many Backspaces.
+        for (int i = 0; i < kKeys; ++i) x.key(i < kKeys / 2 ? XK_q : XK_BackSpace);
+        Clock::time_point last = sent;
+        if (!x.waitRepaint(kRepaintBoundMs, &last)) {
+            state.SkipWithError("the keys were not repainted");
+            return;
+        }
+        x.waitStill(2000, &last);
+        lastRepaint.push_back(msBetween(sent, last));
+    }
+    state.counters["last_repaint_ms"] = percentile(lastRepaint, 0.5);
+}
+BENCHMARK(BM_KeyBurst)->Arg(50)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    std::vector<double> mapped, first, still;
+    for (auto _ : state) {
+        XSession x;
+        if (!x.usable()) {
+            state.SkipWithError("no X server with the XTEST and DAMAGE extensions");
+            return;
+        }
+        x.watchNewWindows();
+        RunningProgram program(int(state.range(0)));
+        const auto started = Clock::now();
+        if (!program.start()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        Clock::time_point painted;
+        if (!x.waitRepaint(kStartBoundMs, &painted)) {
+            state.SkipWithError("the window was not painted");
+            return;
+        }
+        Clock::time_point last = painted;
+        x.waitStill(1500, &last);
+        mapped.push_back(x.mapped ? msBetween(started, x.mappedAt) : 0);
+        first.push_back(msBetween(started, painted));
+        still.push_back(msBetween(started, last));
+    }
+    state.counters["mapped_ms"] = percentile(mapped, 0.5);
+    state.counters["first_frame_ms"] = percentile(first, 0.5);
+    state.counters["still_ms"] = percentile(still, 0.5);
+}
+BENCHMARK(BM_StartToFirstFrame)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
