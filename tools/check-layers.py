@@ -1,9 +1,20 @@
 #!/usr/bin/env python3
-"""Keeps the lower layers free of widgets.
+"""Keeps every target to its row of the layer table in docs/ARCHITECTURE.md.
 
-model/, tex/, platform/, the evaluator under sheet/calc/, the editing logic under sheet/editing/ and the
-shell's window-free parts (shell/settings/, shell/document/) show no
-dialog and link no Qt Widgets. This check fails when a file there
+The table under "## Layers" gives each project target a layer, its folders
+and the project targets it may link. This check fails when
+  - a target of the build links a project target its row does not allow, or
+    one of its own layer or above (the links come from `cmake --graphviz`
+    run on the configured build folder);
+  - a project target of the build has no row;
+  - a source file includes a header of a target its own target may not reach
+    through the rows (the targets of the files come from the build's
+    compile_commands.json, a header goes with its source file of the same
+    name, else with the rows of its folder).
+It also keeps the lower layers free of widgets: model/, tex/, platform/, the
+evaluator under sheet/calc/, the editing logic under sheet/editing/,
+library/data/ and the shell's window-free parts (shell/settings/, ...) fail
+when a file there
   - includes a header of a widget module (<QtWidgets/...>, <QWidget>,
     <QDialog>, <QApplication>, <QMessageBox>, <QFileDialog>, ... and the
     modules built on widgets: QtPrintSupport, QtSvgWidgets, QtOpenGLWidgets,
@@ -16,17 +27,20 @@ dialog and link no Qt Widgets. This check fails when a file there
     file of sheet/ and one of panels/ include each other.
 
 Usage: tools/check-layers.py [--build-dir build/debug]
-The link check reads compile_commands.json of the build folder; without one
-only the CMake files are read.
+The build folder must be configured (CMakeCache.txt); its compile commands
+name the target of each source file.
 """
 
 import argparse
+import fnmatch
 import glob
 import json
 import os
 import re
 import shlex
+import subprocess
 import sys
+import tempfile
 
 LAYERS = ("model", "tex", "platform", "sheet/calc", "sheet/editing", "shell/settings", "shell/document", "shell/layout",
           "shell/presentation", "shell/pad", "shell/update", "shell/recognition", "shell/print", "library/data")
@@ -174,28 +188,251 @@ def check_compile_commands(root, build_dir):
     ]
 
 
+
+TABLE_HEADING = "## Layers"
+TABLE_COLUMNS = ["layer", "folder", "targets", "may link"]
+EVERYTHING_BELOW = "everything below"
+NAME_RE = re.compile(r"`([^`]+)`")
+
+
+class Row:
+    def __init__(self, number, layer, folders, targets, may_link):
+        self.number, self.layer, self.folders, self.targets, self.may_link = number, layer, folders, targets, may_link
+
+    def holds(self, target):
+        return any(fnmatch.fnmatchcase(target, pattern) for pattern in self.targets)
+
+
+def read_layer_table(doc_path):
+    """The one table under the heading "## Layers": | layer | folder | targets |
+    may link |, names in backticks, several separated by commas, "—" for
+    none, "everything below" for any target of a lower layer."""
+    rows, problems, in_section, header_seen = [], [], False, False
+    with open(doc_path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for number, line in enumerate(lines, 1):
+        if line.startswith("## "):
+            in_section = line.strip() == TABLE_HEADING
+            continue
+        if not in_section or not line.startswith("|"):
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if not header_seen:
+            header_seen = True
+            if [c.lower() for c in cells] != TABLE_COLUMNS:
+                problems.append(f"{doc_path}:{number}: the layer table's columns must be " + " | ".join(TABLE_COLUMNS))
+                return [], problems
+            continue
+        if set("".join(cells)) <= set("-: "):
+            continue
+        if len(cells) != 4 or not cells[0].isdigit():
+            problems.append(f"{doc_path}:{number}: a layer row needs a layer number and four cells: {line}")
+            continue
+        folders = [n.rstrip("/") for n in NAME_RE.findall(cells[1])]
+        targets = NAME_RE.findall(cells[2])
+        may_link = EVERYTHING_BELOW if cells[3] == EVERYTHING_BELOW else NAME_RE.findall(cells[3])
+        if not folders or not targets:
+            problems.append(f"{doc_path}:{number}: a layer row names its folders and targets in backticks: {line}")
+            continue
+        rows.append(Row(number, int(cells[0]), folders, targets, may_link))
+    if not rows and not problems:
+        problems.append(f"{doc_path}: no layer table under \"{TABLE_HEADING}\"")
+    return rows, problems
+
+
+def target_graph(build_dir):
+    """The project's targets and what each links directly, from CMake's graph
+    of the configured build folder (imported targets and plain files left out)."""
+    with tempfile.TemporaryDirectory() as folder:
+        dot = os.path.join(folder, "targets.dot")
+        run = subprocess.run(["cmake", f"--graphviz={dot}", build_dir], cwd=folder,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if run.returncode != 0 or not os.path.isfile(dot):
+            return None, f"cmake --graphviz on {build_dir} failed: {run.stderr.strip()}"
+        with open(dot, encoding="utf-8") as f:
+            text = f.read()
+    labels, links = {}, {}
+    for node, label, shape in re.findall(r'^\s*"(node\d+)" \[ label = "([^"]+)", shape = (\w+) \];', text, re.M):
+        if "::" not in label and not label.startswith(("/", "-")) and shape != "septagon":
+            labels[node] = label
+            links[label] = set()
+    for a, b in re.findall(r'^\s*"(node\d+)" -> "(node\d+)"', text, re.M):
+        if a in labels and b in labels and a != b:
+            links[labels[a]].add(labels[b])
+    return links, None
+
+
+def row_of(rows, target):
+    for row in rows:
+        if row.holds(target):
+            return row
+    return None
+
+
+def allowed_links(rows, row, targets):
+    """The project targets a row's targets may link directly."""
+    if row.may_link == EVERYTHING_BELOW:
+        return {t for t in targets if (r := row_of(rows, t)) is not None and r.layer < row.layer}
+    return set(row.may_link)
+
+
+def reachable(rows, target, targets):
+    """What a target may reach: the targets it may link and all they may reach."""
+    seen, todo = set(), [target]
+    while todo:
+        row = row_of(rows, todo.pop())
+        if row is None:
+            continue
+        for t in allowed_links(rows, row, targets):
+            if t not in seen:
+                seen.add(t)
+                todo.append(t)
+    return seen
+
+
+def check_table_links(rows, links, doc):
+    problems = []
+    targets = set(links)
+    for row in rows:
+        if row.may_link == EVERYTHING_BELOW:
+            continue
+        for name in row.may_link:
+            other = row_of(rows, name)
+            if other is None:
+                problems.append(f"{doc}:{row.number}: may link `{name}`, which has no row of its own")
+            elif other.layer >= row.layer:
+                problems.append(f"{doc}:{row.number}: may link `{name}`, which stands at layer {other.layer}, not below {row.layer}")
+    for target in sorted(targets):
+        row = row_of(rows, target)
+        if row is None:
+            problems.append(f"target {target} has no row in the layer table of {doc}")
+            continue
+        allowed = allowed_links(rows, row, targets)
+        for dep in sorted(links[target]):
+            other = row_of(rows, dep)
+            if other is not None and other.layer >= row.layer:
+                problems.append(f"target {target} (layer {row.layer}) links {dep}, which stands at layer {other.layer}")
+            elif dep not in allowed:
+                problems.append(f"target {target} links {dep}, which its row ({doc}:{row.number}) does not allow")
+    return problems
+
+
+def compiled_targets(root, build_dir):
+    """Each compiled source of the tree and the target that compiles it."""
+    owner = {}
+    path = os.path.join(build_dir, "compile_commands.json")
+    if not os.path.isfile(path):
+        return owner
+    with open(path, encoding="utf-8") as f:
+        for entry in json.load(f):
+            m = re.search(r"(?:^|\s|/)CMakeFiles/([^/\s]+)\.dir/", entry.get("command", "") + " " + entry.get("output", ""))
+            source = os.path.abspath(os.path.join(entry.get("directory", build_dir), entry["file"]))
+            if m and source.startswith(root + os.sep):
+                owner.setdefault(os.path.relpath(source, root), set()).add(m.group(1))
+    return owner
+
+
+def candidate_targets(rows, owner, rel, targets):
+    """The targets a file of the tree belongs to: the ones compiling it, else
+    those compiling its source file of the same name, else those of the rows
+    of its folder (nearest folder first)."""
+    stem = os.path.splitext(rel)[0]
+    for key in (rel, stem + ".cpp", stem + ".c"):
+        if key in owner:
+            return owner[key]
+    best, found = -1, set()
+    for row in rows:
+        for folder in row.folders:
+            if rel.startswith(folder + "/") and len(folder) >= best:
+                names = {t for t in targets if row.holds(t)} | {t for t in row.targets if not any(c in t for c in "*?[")}
+                found = names if len(folder) > best else found | names
+                best = len(folder)
+    return found
+
+
+def check_table_includes(root, rows, links, owner):
+    """A file includes headers only of its own target or of targets its target
+    may reach through the table."""
+    problems = []
+    targets = set(links)
+    reach, seen = {}, set()
+    folders = sorted({f for row in rows for f in row.folders})
+    for folder in folders:
+        for base, dirs, names in os.walk(os.path.join(root, folder)):
+            dirs[:] = [d for d in dirs if d not in ("build", ".git")]
+            for name in sorted(names):
+                path = os.path.join(base, name)
+                rel = os.path.relpath(path, root)
+                if not name.endswith(SOURCE_EXTENSIONS) or rel in seen:
+                    continue
+                seen.add(rel)
+                own = candidate_targets(rows, owner, rel, targets)
+                if not own or any(t.startswith("tests_") for t in own):
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    lines = f.readlines()
+                for number, line in enumerate(lines, 1):
+                    m = INCLUDE_RE.match(line)
+                    if not m or m.group(1) != '"':
+                        continue
+                    header = m.group(2).strip()
+                    for candidate in (os.path.join(base, header), os.path.join(root, header)):
+                        if os.path.isfile(candidate):
+                            break
+                    else:
+                        continue
+                    header_rel = os.path.relpath(os.path.realpath(candidate), root)
+                    if header_rel.startswith(".."):
+                        continue
+                    theirs = candidate_targets(rows, owner, header_rel, targets)
+                    if not theirs or own & theirs:
+                        continue
+                    for t in own:
+                        if t not in reach:
+                            reach[t] = reachable(rows, t, targets)
+                    if not any(h in reach[t] for t in own for h in theirs):
+                        problems.append(f"{rel}:{number}: includes {header} of {', '.join(sorted(theirs))}, "
+                                        f"which {', '.join(sorted(own))} may not link")
+    return problems
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--root", default=os.path.dirname(here))
-    parser.add_argument("--build-dir", default=None, help="build folder with compile_commands.json (default build/debug)")
+    parser.add_argument("--build-dir", default=None, help="configured build folder (default build/debug)")
     options = parser.parse_args()
     root = os.path.abspath(options.root)
     build_dir = os.path.abspath(options.build_dir or os.path.join(root, "build", "debug"))
+    doc = os.path.join(root, "docs", "ARCHITECTURE.md")
 
     problems = check_includes(root, widget_header_names())
     problems += check_sheet_panels(root)
     problems += check_cmake_files(root)
     problems += check_compile_commands(root, build_dir)
+    rows, table_problems = read_layer_table(doc)
+    problems += table_problems
+    links = None
+    if rows:
+        if os.path.isfile(os.path.join(build_dir, "CMakeCache.txt")):
+            links, why = target_graph(build_dir)
+            if why:
+                problems.append(why)
+        else:
+            problems.append(f"{build_dir} is not a configured build folder: the layer table cannot be checked")
+    if links is not None:
+        problems += check_table_links(rows, links, os.path.relpath(doc, root))
+        problems += check_table_includes(root, rows, links, compiled_targets(root, build_dir))
     if problems:
-        print("check-layers: " + ", ".join(l + "/" for l in LAYERS) + " must not use Qt Widgets or uikit/;"
-              " sheet/ and panels/ must not include each other:", file=sys.stderr)
+        print("check-layers: every target links and includes only what its row of docs/ARCHITECTURE.md allows;"
+              " " + ", ".join(l + "/" for l in LAYERS) + " use no Qt Widgets nor uikit/;"
+              " sheet/ and panels/ never include each other:", file=sys.stderr)
         for p in problems:
             print("  " + p, file=sys.stderr)
         print(f"check-layers: FAILED ({len(problems)} problems)", file=sys.stderr)
         return 1
-    print("check-layers: " + ", ".join(l + "/" for l in LAYERS) + " use no widgets and nothing from uikit/;"
-          " sheet/ and panels/ keep apart")
+    print(f"check-layers: {len(links)} targets link and include only what their rows of the layer table allow; "
+          + ", ".join(l + "/" for l in LAYERS) + " use no widgets and nothing from uikit/; sheet/ and panels/ keep apart")
     return 0
 
 

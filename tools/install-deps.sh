@@ -13,6 +13,8 @@ set -euo pipefail
 packages=(
   # Build: compilers, CMake, Ninja; clang and its sanitizer runtimes for the fuzz preset.
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # The code's format (.clang-format, tools/check-format.sh).
+  clang-format-14
   # Libraries the programs link.
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libqscintilla2-qt6-dev

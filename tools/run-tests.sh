@@ -11,7 +11,9 @@ if ! bash tools/install-deps.sh; then
   exit 1
 fi
 export QT_QPA_PLATFORM=offscreen
-cmake --preset debug
+# A compiler warning fails the build here (a developer's own configure leaves
+# it a warning).
+cmake --preset debug -DTOLIVA_WERROR=ON
 cmake --build --preset debug
 digest=build/debug/program-folder.digest
 rm -rf build/debug/test-programs
