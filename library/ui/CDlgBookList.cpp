@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace toliva {
 
@@ -342,14 +343,19 @@ void CDlgBookList::ImportPacket() {
         m_importRow = new QWidget(this);
         m_importRow->setObjectName(QStringLiteral("import_progress"));
         m_importRow->setAutoFillBackground(true);
-        auto* row = new QHBoxLayout(m_importRow);
-        row->setContentsMargins(4, 2, 4, 2);
+        // The text on a line of its own: the panel is narrow.
+        auto* lines = new QVBoxLayout(m_importRow);
+        lines->setContentsMargins(4, 2, 4, 2);
+        lines->setSpacing(2);
+        auto* row = new QHBoxLayout();
         m_importLabel = new QLabel(m_importRow);
+        m_importLabel->setWordWrap(true);
         m_importBar = new QProgressBar(m_importRow);
         m_importBar->setTextVisible(false);
         m_importCancel = new QPushButton(m_importRow);
         m_importCancel->setObjectName(QStringLiteral("import_cancel"));
-        row->addWidget(m_importLabel);
+        lines->addWidget(m_importLabel);
+        lines->addLayout(row);
         row->addWidget(m_importBar, 1);
         row->addWidget(m_importCancel);
         connect(m_importCancel, &QPushButton::clicked, this, [this] { CancelImport(); });

@@ -378,13 +378,15 @@ TEST_F(BookListTest, AnImportRunsBesideTheWindowAndItsCancelLeavesNothing) {
         return true;
     };
     const QStringList pagesBefore = QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files);
-    // The command returns at once: the packet is read on a thread of its
-    // own, the progress row stands below the tree, and the commands that
-    // change the books wait.
-    list().ImportPacket();
+    // The context menu's command returns at once: the packet is read on a
+    // thread of its own, the progress row stands below the tree, and the
+    // commands that change the books wait.
+    list().trackMenu = [](CKwMenu&, QPoint) { return unsigned(CDlgBookList::kMenuImport); };
+    list().ShowContextMenu(QPoint(10, 10));
     ASSERT_TRUE(list().importRunning());
     ASSERT_TRUE(list().importProgress());
     EXPECT_TRUE(list().importProgress()->isVisibleTo(&list()));
+    EXPECT_TRUE(list().grab().save(screenshotFolder() + QStringLiteral("book_list_import_en.png")));
     answers = {QStringLiteral("Other")};
     list().NewBook();
     EXPECT_TRUE(asked.empty());
@@ -403,6 +405,21 @@ TEST_F(BookListTest, AnImportRunsBesideTheWindowAndItsCancelLeavesNothing) {
     EXPECT_EQ(topLevelTexts(), (QStringList{"Algebra", "Big"}));
     EXPECT_EQ(QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files).size(), pagesBefore.size() + 2000);
     EXPECT_TRUE(messages.shown.empty());
+
+    // In Chinese; a list that goes while it imports takes its pages back.
+    const QStringList pagesNow = QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files);
+    {
+        BookListContext chinese = bookContext;
+        chinese.languageCode = QStringLiteral("cn");
+        CDlgBookList other(&owner, chinese, nullptr);
+        other.resize(260, 400);
+        other.OnInitDialog();
+        other.pickPacketFile = list().pickPacketFile;
+        other.ImportPacket();
+        ASSERT_TRUE(other.importRunning());
+        EXPECT_TRUE(other.grab().save(screenshotFolder() + QStringLiteral("book_list_import_cn.png")));
+    }
+    EXPECT_EQ(QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files), pagesNow);
 }
 
 TEST_F(BookListTest, APacketThatIsNotImportedSaysWhy) {
