@@ -65,6 +65,7 @@ QString pasteRefusalText(const QString& languageCode, const std::vector<PasteRef
             break;
         case PasteProblem::TooLarge: lines << text(3, "The data on the clipboard is larger than 64 MB and was not read."); break;
         case PasteProblem::MathMLNotRead: lines << text(4, "The MathML on the clipboard could not be read:"); break;
+        case PasteProblem::MathMLPartly: lines << text(10, "Part of the MathML on the clipboard was not pasted:"); break;
         case PasteProblem::LaTeXNotRead: lines << text(5, "The text on the clipboard could not be read as LaTeX:"); break;
         case PasteProblem::LaTeXPartly: lines << text(6, "Part of the text on the clipboard was not pasted:"); break;
         case PasteProblem::TextTooLong:
@@ -247,7 +248,9 @@ void CKwEESheet::Paste() {
     // What was read is only there to be inserted: its elements move in.
     insertEquation(eq.get(), true);
     // Pasted in part: what was left out is named, without taking the keys.
-    std::erase_if(refused, [](const PasteRefusal& r) { return r.problem != PasteProblem::LaTeXPartly; });
+    std::erase_if(refused, [](const PasteRefusal& r) {
+        return r.problem != PasteProblem::LaTeXPartly && r.problem != PasteProblem::MathMLPartly;
+    });
     if (!refused.empty()) notifyMessage(pasteRefusalText(m_app.languageCode(), refused, false), MB_OK | MB_ICONWARNING);
 }
 

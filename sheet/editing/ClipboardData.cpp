@@ -286,7 +286,10 @@ std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const Cli
         MathMLReader reader;
         MathMLReadResult read = context.style ? ReadMathML(reader, block.constData(), size_t(size), *context.style)
                                               : ReadMathML(reader, block.constData(), size_t(size));
-        if (read.ok && read.equation) return std::move(read.equation);
+        if (read.ok && read.equation) {
+            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
+            return std::move(read.equation);
+        }
         refuse(context, PasteProblem::MathMLNotRead, mathMLReport(read));
     }
     return nullptr;
@@ -311,7 +314,10 @@ std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const Cl
         MathMLReader reader;
         MathMLReadResult read = context.style ? ReadMathML(reader, utf16.constData(), size_t(utf16.size()), *context.style)
                                               : ReadMathML(reader, utf16.constData(), size_t(utf16.size()));
-        if (read.ok && read.equation) return std::move(read.equation);
+        if (read.ok && read.equation) {
+            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
+            return std::move(read.equation);
+        }
         // Text that means to be MathML is not pasted as the characters of
         // its tags: the user is told why it was not read.
         if (looksLikeMathML(text)) {

@@ -46,6 +46,7 @@ enum class PasteProblem {
     EquationDamaged,  // the native or lite format, or an embedded equation, does not load
     TooLarge,         // a block larger than kMaxClipboardBlockBytes, left unread
     MathMLNotRead,    // a MathML format, or text that is MathML, did not convert
+    MathMLPartly,     // MathML of which parts were left out (details: which)
     LaTeXNotRead,     // text that did not convert as LaTeX
     LaTeXPartly,      // text of which only a part converted (details: what was left out)
     TextTooLong,      // text longer than kMaxPastedMarkupText, left unread

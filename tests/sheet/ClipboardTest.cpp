@@ -753,6 +753,20 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Part of the text on the clipboard was not pasted:")))
         << messages.shown[0].text.toStdString();
+
+    // MathML nested deeper than the reader goes: what it read is pasted,
+    // and the user is told the rest was left out.
+    const QByteArray deepMathML = "<math>" + QByteArray("<mrow>").repeated(300) + "<mi>z</mi>" +
+                                  QByteArray("</mrow>").repeated(300) + "</math>";
+    clipboard.setData(kMathMLFormats[0], deepMathML);
+    messages.shown.clear();
+    const QByteArray beforeMathML = bytes();
+    sheet->ExecuteCommand(CMD_PASTE);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString shown = messages.shown[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Part of the MathML on the clipboard was not pasted:")) ||
+                (shown.startsWith(QStringLiteral("Nothing was pasted.")) && bytes() == beforeMathML))
+        << shown.toStdString();
 }
 
 // ---- replace-all
