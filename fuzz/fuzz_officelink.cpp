@@ -88,6 +88,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     link.Execute(QStringLiteral("verb 1"));
     link.Execute(QStringLiteral("draw ") + instance->scratch.filePath(QStringLiteral("item1.afx")));
     link.Execute(QStringLiteral("state"));
+    // Every job once, and a close, so that the fonts and caches they load are
+    // there before the first input.
+    for (int verb : {2, 10, 11, 12, 13, 32, 255}) {
+        link.Execute(QStringLiteral("verb %1").arg(verb));
+        QCoreApplication::processEvents();
+    }
+    link.Execute(QStringLiteral("close"));
+    link.Execute(QStringLiteral("open ") + instance->scratch.filePath(QStringLiteral("item2.afx")));
+    link.Execute(QStringLiteral("verb 1"));
     QCoreApplication::processEvents();
     // Ended as the program ends, the application last, with the fonts it loaded.
     std::atexit([] {

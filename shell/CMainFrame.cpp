@@ -43,8 +43,11 @@ void clampSpan(int storedStart, int storedLength, int minimum, int screenStart, 
 QStringList DroppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+    for (const QUrl& url : data->urls()) {
+        // "file:" alone names no file.
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (!path.isEmpty()) paths << path;
+    }
     return paths;
 }
 

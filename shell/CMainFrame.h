@@ -48,7 +48,8 @@ struct DroppedFiles {
     bool documentsOnly = true;
 };
 DroppedFiles ClassifyDroppedFiles(const QStringList& paths);
-// The local files of a drop's addresses, in order; others are left out.
+// The local files of a drop's addresses, in order; other addresses, and
+// "file:" naming no file, are left out.
 QStringList DroppedLocalPaths(const QMimeData* data);
 
 class CMainFrame : public QWidget {
