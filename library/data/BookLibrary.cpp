@@ -293,8 +293,8 @@ private:
     std::unordered_map<int64_t, int64_t> m_skip;
 };
 
-// Writes bytes to a file that must not exist yet. EEXIST in *exists when
-// the name was taken meanwhile. The data is flushed to the disk once for
+// Writes bytes to a file that must not exist yet; *exists tells whether a
+// failure was the name being taken meanwhile. The data is flushed to the disk once for
 // all pages (SyncFolder), not file by file.
 bool WriteNewFile(const QString& path, const QByteArray& bytes, bool* exists, QString* reason) {
     *exists = false;
@@ -408,7 +408,10 @@ PacketImport PreparePacketImport(const LibraryContext& context, const QString& p
     for (auto& book : packetRoot->children) book->SetSourceRecursive(CKwTBT::User);
 
     const QString pageFolder = LibraryFilePath(context, kUserPageFolder);
-    if (!ensureFolder(pageFolder)) return out;
+    if (!ensureFolder(pageFolder)) {
+        out.reason = QDir::toNativeSeparators(pageFolder);
+        return out;
+    }
 
     std::vector<CKwTBT*> pages;
     packetRoot->CollectPages(pages);
