@@ -1,6 +1,7 @@
 // Bytes as what a container writes to the embedding socket: its lines
 // carried out one after another by an embedded instance (OfficeLink::Execute),
-// each answered by "ok", "state ..." or "error ...". The paths a line names
+// each answered by "ok", "state ..." or "error ...". Jobs are left out: they
+// may open modal dialogs. The paths a line names
 // are turned into files of a scratch folder, so that the instance reads and
 // writes nothing else; every message, picker, clipboard, program start and
 // transfer goes to a stand-in.
@@ -64,11 +65,18 @@ struct Instance {
 };
 
 // The line with the path it names replaced by one of four scratch files
-// (by the path's length), so that the file exists or not by turns.
+// (by the path's length), so that the file exists or not by turns. A job
+// (a verb above 1) may open the program's own modal dialogs, which wait for
+// a user: its verb is kept to showing the window.
 QString confined(const QString& line, const QTemporaryDir& scratch) {
     const qsizetype space = line.indexOf(QLatin1Char(' '));
     if (space < 0) return line;
     const QString command = line.left(space);
+    if (command == QLatin1String("verb")) {
+        bool ok = false;
+        const int verb = line.mid(space + 1).toInt(&ok);
+        return ok && verb > 1 ? QStringLiteral("verb 1") : line;
+    }
     if (command != QLatin1String("open") && command != QLatin1String("draw")) return line;
     const QString argument = line.mid(space + 1);
     if (argument.isEmpty()) return line;
@@ -79,6 +87,11 @@ Instance* instance = nullptr;
 
 }  // namespace
 
+// The font library keeps what it hands out when a window is made anew (a
+// close and a later command make the frame again); none of it is this
+// program's (the tests' suppressions say the same).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 // The instance lives for the whole run, started before the first input, with
 // the window and the item's picture made once.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -88,16 +101,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     link.Execute(QStringLiteral("verb 1"));
     link.Execute(QStringLiteral("draw ") + instance->scratch.filePath(QStringLiteral("item1.afx")));
     link.Execute(QStringLiteral("state"));
-    // Every job once, and a close, so that the fonts and caches they load are
-    // there before the first input.
-    for (int verb : {2, 10, 11, 12, 13, 32, 255}) {
-        link.Execute(QStringLiteral("verb %1").arg(verb));
-        QCoreApplication::processEvents();
-    }
-    link.Execute(QStringLiteral("close"));
-    link.Execute(QStringLiteral("open ") + instance->scratch.filePath(QStringLiteral("item2.afx")));
-    link.Execute(QStringLiteral("verb 1"));
-    QCoreApplication::processEvents();
     // Ended as the program ends, the application last, with the fonts it loaded.
     std::atexit([] {
         instance->app->ExitInstance(0);
