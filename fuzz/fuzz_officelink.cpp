@@ -84,6 +84,7 @@ QString confined(const QString& line, const QTemporaryDir& scratch) {
 }
 
 Instance* instance = nullptr;
+QApplication* keptApplication = nullptr;
 
 }  // namespace
 
@@ -101,9 +102,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     link.Execute(QStringLiteral("verb 1"));
     link.Execute(QStringLiteral("draw ") + instance->scratch.filePath(QStringLiteral("item1.afx")));
     link.Execute(QStringLiteral("state"));
-    // Ended as the program ends, the application last, with the fonts it loaded.
+    // Ended as the program ends. The application object stays: the input
+    // devices it owns are gone with the library's own globals by then.
     std::atexit([] {
         instance->app->ExitInstance(0);
+        keptApplication = instance->application.release();
         delete instance;
     });
     return 0;
