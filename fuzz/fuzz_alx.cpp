@@ -5,6 +5,7 @@
 #include "sheet/editing/LaTeXEditorStyle.h"
 
 #include "platform/MessageSink.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -39,9 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fromFile.fontFace.clear();
     fromFile.tokens.resize(3);
     bool fileComplete = false;
-    if (!ReadStyleFile(path, fromFile, &fileComplete) || fileComplete != complete ||
-        sink.shown.size() != (complete ? 0u : 1u) || !(fromFile == style))
+    if (size > size_t(kMaxInputFileBytes)) {
+        // Larger than any file is read: refused unread, without a word.
+        if (ReadStyleFile(path, fromFile, &fileComplete) || !sink.shown.empty()) __builtin_trap();
+    } else if (!ReadStyleFile(path, fromFile, &fileComplete) || fileComplete != complete ||
+               sink.shown.size() != (complete ? 0u : 1u) || !(fromFile == style)) {
         __builtin_trap();
+    }
 
     const QByteArray written = StyleBytes(style);
     LaTeXEditorStyle back;

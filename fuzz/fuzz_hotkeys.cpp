@@ -6,6 +6,7 @@
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"
 #include "platform/RegistryStore.h"
+#include "platform/SafeFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -61,9 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QFile out(path);  // a plain write: no need to sync scratch input to the disk
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) __builtin_trap();
     }
+    // A file larger than any file is read is left unread: the defaults stay
+    // without a word, and an import of it is refused.
+    const bool readable = size <= size_t(kMaxInputFileBytes);
+    const bool fileComplete = complete && readable;
     HotkeyTable fromFile;
     fromFile.SetDefaults();
-    if (fromFile.Load(path) != complete || sink.shown.size() != (complete ? 0u : 1u)) __builtin_trap();
+    if (readable) {
+        if (fromFile.Load(path) != complete || sink.shown.size() != (complete ? 0u : 1u)) __builtin_trap();
+    } else {
+        HotkeyTable defaults;
+        defaults.SetDefaults();
+        if (!fromFile.Load(path) || !sink.shown.empty() || fromFile.ToBytes() != defaults.ToBytes()) __builtin_trap();
+    }
 
     // The import: a whole table replaces the old one, anything else is
     // reported once and changes nothing.
@@ -75,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HotkeyTable imported;
         imported.SetDefaults();
         const QByteArray before = imported.ToBytes();
-        if (imported.ImportFile() != complete || sink.shown.size() != (complete ? 0u : 1u)) __builtin_trap();
-        const QByteArray expected = complete ? bytes.left(HotkeyTable::kFileBytes) : before;
+        if (imported.ImportFile() != fileComplete || sink.shown.size() != (fileComplete ? 0u : 1u)) __builtin_trap();
+        const QByteArray expected = fileComplete ? bytes.left(HotkeyTable::kFileBytes) : before;
         if (imported.ToBytes() != expected) __builtin_trap();
     }
 

@@ -107,6 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray bytes;
     ReadFileCapped(s.mine, 1024, &bytes, nullptr);
     if (bytes != "my page") __builtin_trap();
+
+    // Stopped after a few pages, or never merged: the user folder is as it was.
+    s.resetUser();
+    const auto userBefore = snapshotOf(s.context.userFolder);
+    {
+        const int stopAfter = int(size % 5);
+        PacketImport import = PreparePacketImport(s.context, s.packet, [&](int done, int) { return done < stopAfter; });
+        if (import.result == PacketResult::Done && !import.root) __builtin_trap();
+        if (import.result != PacketResult::Done && (import.root || !import.written.empty())) __builtin_trap();
+        UndoPacketImport(import);
+    }
+    if (snapshotOf(s.context.userFolder) != userBefore) __builtin_trap();
     if (snapshotOf(s.context.programFolder) != s.program) __builtin_trap();
     if (snapshotOf(s.context.tempFolder) != s.temp) __builtin_trap();
     return 0;

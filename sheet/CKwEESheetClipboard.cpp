@@ -13,6 +13,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Utilities.h"
 #include "platform/emf/EmfImages.h"
+#include "platform/gdiplus/Bitmap.h"
 #include "platform/emf/EmfInfo.h"
 #include "platform/emf/EmfPlayer.h"
 #include "sheet/editing/ClipboardData.h"
@@ -46,6 +47,41 @@ const QString kRecognitionImage = QStringLiteral("src0.png");
 constexpr int kMsgCannotLoadLaTeX = 5;
 
 QString fileErrorText(const QString& path) { return QStringLiteral("failed to open file : ") + path; }
+
+// What a paste could not bring in ("LANG_03.xml", group "gMSG_4"): the
+// heading when nothing came in, then each refusal with the reader's lines.
+QString pasteRefusalText(const QString& languageCode, const std::vector<PasteRefusal>& refused, bool nothingPasted) {
+    LangTable table(languageCode, QStringLiteral("LANG_03.xml"));
+    const auto text = [&](int item, const char* fallback) {
+        QString t = LoadLangString(table, QStringLiteral("gMSG_4"), item);
+        return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+    };
+    QStringList lines;
+    if (nothingPasted) lines << text(1, "Nothing was pasted.");
+    for (const PasteRefusal& r : refused) {
+        switch (r.problem) {
+        case PasteProblem::EquationDamaged:
+            lines << text(2, "The equation on the clipboard is damaged and could not be read.");
+            break;
+        case PasteProblem::TooLarge: lines << text(3, "The data on the clipboard is larger than 64 MB and was not read."); break;
+        case PasteProblem::MathMLNotRead: lines << text(4, "The MathML on the clipboard could not be read:"); break;
+        case PasteProblem::MathMLPartly: lines << text(10, "Part of the MathML on the clipboard was not pasted:"); break;
+        case PasteProblem::LaTeXNotRead: lines << text(5, "The text on the clipboard could not be read as LaTeX:"); break;
+        case PasteProblem::LaTeXPartly: lines << text(6, "Part of the text on the clipboard was not pasted:"); break;
+        case PasteProblem::TextTooLong:
+            lines << text(7, "The text on the clipboard is longer than 1048576 characters; it is not read as LaTeX or MathML.");
+            break;
+        case PasteProblem::NothingUsable:
+            lines << text(8, "The clipboard holds nothing that can be pasted as an equation.");
+            break;
+        case PasteProblem::PictureNotRead:
+            lines << text(9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.");
+            break;
+        }
+        for (const QString& detail : r.details) lines << QStringLiteral("  ") + detail;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString cannotLoadLaTeXText(const QString& languageCode) {
     LangTable table(languageCode, QStringLiteral("LANG_03.xml"));
@@ -199,9 +235,23 @@ void CKwEESheet::Paste() {
     }
     const QMimeData* data = clipboard.mimeData();
     if (!data) return;
+    // A user who pressed Ctrl+V and sees nothing is told why.
+    std::vector<PasteRefusal> refused;
+    ClipboardReadContext context = clipboardReadContext();
+    context.refused = &refused;
+    std::unique_ptr<EqModel> eq = EquationFromClipboardData(*data, context);
+    if (!eq) {
+        if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
+        showMessage(pasteRefusalText(m_app.languageCode(), refused, true), MB_OK | MB_ICONWARNING);
+        return;
+    }
     // What was read is only there to be inserted: its elements move in.
-    if (std::unique_ptr<EqModel> eq = EquationFromClipboardData(*data, clipboardReadContext()))
-        insertEquation(eq.get(), true);
+    insertEquation(eq.get(), true);
+    // Pasted in part: what was left out is named, without taking the keys.
+    std::erase_if(refused, [](const PasteRefusal& r) {
+        return r.problem != PasteProblem::LaTeXPartly && r.problem != PasteProblem::MathMLPartly;
+    });
+    if (!refused.empty()) notifyMessage(pasteRefusalText(m_app.languageCode(), refused, false), MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::PasteText() {
@@ -413,6 +463,14 @@ RecognitionService& CKwEESheet::recognition() {
 void CKwEESheet::recognizeImage(const QImage& image) {
     const QString folder = m_app.tempFolder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : m_app.tempFolder;
     const QString path = folder + kRecognitionImage;
+    // Larger than any picture is drawn or converted: said, not tried.
+    QSize size;
+    QString reason;
+    if (!gp::PicturePixelSize(image.width(), image.height(), &size, &reason)) {
+        showMessage(pasteRefusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true),
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
     RecognitionService& client = recognition();
     if (!client.SaveRecognitionImage(image, path)) return;
     const QString latex = client.RecognizeFormula(path);
@@ -428,6 +486,8 @@ void CKwEESheet::RecognizeClipboardImage() {
     const QImage image = clipboard.image();
     if (!image.isNull()) recognizeImage(image);
     m_backend->setCursor(Qt::ArrowCursor);
+    if (image.isNull())
+        showMessage(pasteRefusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true), MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {

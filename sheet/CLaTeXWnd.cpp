@@ -114,20 +114,13 @@ QString SourceWindowMessage(const QString& languageCode, int item, const QString
     return text;
 }
 
-namespace {
-
-// A text file's bytes: UTF-8 (as the window saves them) when they are valid
-// UTF-8, else the simplified-Chinese code page of older files. Line ends
-// become line feeds.
-QString decodeTextFileBytes(const QByteArray& bytes) {
+QString DecodeSourceTextFile(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) return DecodeTextFile(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
-
-}  // namespace
 
 // ---- the control library
 
@@ -404,7 +397,7 @@ void CLaTeXWnd::OpenTextFile() {
         showMessage(QStringLiteral("failed to open file : ") + path, MB_OK | MB_ICONWARNING);
         return;
     }
-    const QString text = decodeTextFileBytes(bytes);
+    const QString text = DecodeSourceTextFile(bytes);
     // A file that reads empty leaves the editor as it is.
     if (!text.isEmpty()) SetEditorText(text);
 }

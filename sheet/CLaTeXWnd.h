@@ -42,6 +42,11 @@ struct SourceEditorLibrary {
 // '|' turned into line breaks; the fallback when the item is missing.
 QString SourceWindowMessage(const QString& languageCode, int item, const QString& fallback);
 
+// A text file's bytes as the window opens them: UTF-8 (as the window saves
+// them) when they are valid UTF-8, with "\r\n" line ends made line feeds;
+// else the simplified-Chinese code page of older files (DecodeTextFile).
+QString DecodeSourceTextFile(const QByteArray& bytes);
+
 // Loads the control library by its bare name, then from the program folder
 // (empty: the folder of the running program), and resolves its factory.
 // Loading twice is harmless: the library stays loaded for the process.

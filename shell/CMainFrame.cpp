@@ -38,16 +38,18 @@ void clampSpan(int storedStart, int storedLength, int minimum, int screenStart, 
     length = int(len);
 }
 
-// The local files of a drop, in order.
-QStringList droppedPaths(const QMimeData* data) {
+}  // namespace
+
+QStringList DroppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
+    for (const QUrl& url : data->urls()) {
+        // "file:" alone names no file.
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (!path.isEmpty()) paths << path;
+    }
     return paths;
 }
-
-}  // namespace
 
 QRect ClampFramePlacement(int x, int y, int width, int height, const QRect& virtualScreen) {
     if (virtualScreen.isEmpty())
@@ -261,15 +263,15 @@ void CMainFrame::OnDropFiles(const QStringList& paths) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DroppedLocalPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
-    if (!droppedPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DroppedLocalPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    const QStringList paths = droppedPaths(event->mimeData());
+    const QStringList paths = DroppedLocalPaths(event->mimeData());
     if (paths.isEmpty()) return;
     event->acceptProposedAction();
     OnDropFiles(paths);

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QMimeData;
+
 namespace toliva {
 
 class CTolivaApp;
@@ -46,6 +48,9 @@ struct DroppedFiles {
     bool documentsOnly = true;
 };
 DroppedFiles ClassifyDroppedFiles(const QStringList& paths);
+// The local files of a drop's addresses, in order; other addresses, and
+// "file:" naming no file, are left out.
+QStringList DroppedLocalPaths(const QMimeData* data);
 
 class CMainFrame : public QWidget {
 public:

@@ -37,6 +37,8 @@ bool OfficeLink::Listen(QString* reason) {
 void OfficeLink::onConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         m_clients.push_back(socket);
+        // No more than one line is ever waited for.
+        socket->setReadBufferSize(kMaxOfficeLinkLine);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             std::erase(m_clients, socket);
@@ -46,11 +48,18 @@ void OfficeLink::onConnection() {
 }
 
 void OfficeLink::onReadyRead(QLocalSocket* socket) {
+    if (socket->state() != QLocalSocket::ConnectedState) return;
     while (socket->canReadLine()) {
-        const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+        const QString line = QString::fromUtf8(socket->readLine(kMaxOfficeLinkLine)).trimmed();
         if (line.isEmpty()) continue;
         socket->write((Execute(line) + QLatin1Char('\n')).toUtf8());
         socket->flush();
+    }
+    // A full buffer without a line feed: the line is longer than any command.
+    if (socket->bytesAvailable() >= kMaxOfficeLinkLine) {
+        socket->write("error line too long\n");
+        socket->flush();
+        socket->disconnectFromServer();
     }
 }
 

@@ -14,7 +14,10 @@
 //               comments) to the file PATH
 //   close       closes the window as the container would
 //
-// Each command is answered by "ok" or "error REASON". The instance also
+// Each command is answered by "ok" or "error REASON". A line longer than
+// kMaxOfficeLinkLine bytes is answered "error line too long" and the
+// connection is closed: no more than that is ever held for one container.
+// The instance also
 // tells every connected container "changed" when the item's picture is out
 // of date (the container asks "draw" again), "saved PATH" after it saved the
 // item and "closed" when its window closed.
@@ -32,6 +35,9 @@ class QLocalSocket;
 namespace toliva {
 
 class CTolivaApp;
+
+// The longest command line taken, its line feed included.
+constexpr qint64 kMaxOfficeLinkLine = 64 * 1024;
 
 // The socket name of the instance with this process id.
 QString OfficeLinkName(qint64 pid);

@@ -11,13 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace toliva {
 
@@ -244,117 +249,293 @@ BookLibrary::PacketResult BookLibrary::ExportPacket(const QString& path, const s
     return WriteFileSafely(path, packet, nullptr) ? PacketResult::Done : PacketResult::CannotOpen;
 }
 
-BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::vector<CKwTBT*>* imported) {
-    // The user index is written after the import: it must hold what the user
-    // had as well.
-    LoadIndexes();
+namespace {
+
+// The page numbers taken in the user's page folder, read once: every entry
+// whose name is a page file name (a file, a folder or a link alike).
+std::set<int> TakenPageNumbers(const QString& folder) {
+    std::set<int> taken;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!name.startsWith(QLatin1Char('B')) || !name.endsWith(QLatin1String(".abk"))) continue;
+        bool ok = false;
+        const int n = name.mid(1, name.size() - 5).toInt(&ok);
+        if (ok && n >= 1 && QString::asprintf("B%04d.abk", n) == name) taken.insert(n);
+    }
+    return taken;
+}
+
+// Hands out free page numbers from a wanted one upward in one pass over
+// the numbers taken: each number handed out points to the next one to try,
+// so runs of taken numbers are skipped at once.
+class FreeNumbers {
+public:
+    explicit FreeNumbers(std::set<int> taken) : m_taken(std::move(taken)) {}
+    // The smallest free number >= wanted, or 0 when none is left.
+    int next(int wanted) {
+        int64_t n = wanted < 1 ? 1 : wanted;
+        std::vector<int64_t> path;
+        while (n <= INT_MAX) {
+            if (auto it = m_skip.find(n); it != m_skip.end()) {
+                path.push_back(n);
+                n = it->second;
+                continue;
+            }
+            if (m_taken.count(int(n))) {
+                m_skip[n] = n + 1;
+                path.push_back(n);
+                ++n;
+                continue;
+            }
+            break;
+        }
+        for (int64_t p : path) m_skip[p] = n;
+        return n <= INT_MAX ? int(n) : 0;
+    }
+    void take(int n) { m_skip[n] = int64_t(n) + 1; }
+
+private:
+    std::set<int> m_taken;
+    std::unordered_map<int64_t, int64_t> m_skip;
+};
+
+// Writes bytes to a file that must not exist yet; *exists tells whether a
+// failure was the name being taken meanwhile. The data is flushed to the disk once for
+// all pages (SyncFolder), not file by file.
+bool WriteNewFile(const QString& path, const QByteArray& bytes, bool* exists, QString* reason) {
+    *exists = false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *exists = PathTaken(path);
+        if (reason) *reason = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (reason) *reason = file.errorString();
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+// Flushes everything written to the folder's file system.
+bool SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The bytes of an empty page list titled title, as WriteEmptyPageFile
+// writes it.
+QByteArray EmptyPageBytes(const LibraryContext& context, const QString& title) {
+    CKwENHList page(context, kBookPageList);
+    page.headers[0] = title;
     QByteArray bytes;
-    if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr))
-        return PacketResult::CannotOpen;
+    Archive ar(&bytes, Archive::Store);
+    ar.writeU32(page.colour);
+    for (const QString& header : page.headers) ar.writeString(header);
+    ar.writeI32(0);
+    return bytes;
+}
 
-    // Every block goes to a fresh private folder of this import alone, so
-    // nothing of an earlier import can stand in for a missing block.
-    std::unique_ptr<QTemporaryDir> scratch;
-    if (!m_context.tempFolder.isEmpty() && QFileInfo(m_context.tempFolder).isDir())
-        scratch = std::make_unique<QTemporaryDir>(m_context.tempFolder + QStringLiteral("xpk-XXXXXX"));
-    if (!scratch || !scratch->isValid()) scratch = std::make_unique<QTemporaryDir>();
-    if (!scratch->isValid()) return PacketResult::CannotOpen;
+}  // namespace
 
-    struct Block {
-        int32_t number = 0;
-        QString file;  // in the scratch folder; empty for a block without bytes
-    };
-    std::vector<Block> blocks;
-    CKwTBT packetRoot;
+PacketImport PreparePacketImport(const LibraryContext& context, const QString& path, const PacketProgress& progress) {
+    PacketImport out;
+    const QFileInfo info(path);
+    if (!info.isFile()) return out;
+    if (info.size() > kMaxPacketBytes) {
+        out.result = PacketResult::TooLarge;
+        return out;
+    }
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxPacketBytes, &bytes, nullptr)) return out;
+
+    // Each page node's bytes; a block without bytes is null.
+    std::vector<std::pair<int32_t, QByteArray>> blocks;
+    auto packetRoot = std::make_unique<CKwTBT>();
+    int nodesLeft = kMaxPacketNodes;
     try {
         Archive ar(bytes);
         const int32_t count = ar.readI32();
-        if (count <= 0) return PacketResult::Nothing;
+        if (count <= 0) {
+            out.result = PacketResult::Nothing;
+            return out;
+        }
+        if (count > kMaxPacketPages) {
+            out.result = PacketResult::TooLarge;
+            return out;
+        }
         ar.requireItems(count, 8);
         blocks.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
-            Block block;
-            block.number = ar.readI32();
+            const int32_t number = ar.readI32();
             const int32_t length = ar.readI32();
-            if (length > 0) {
-                const QByteArray page = ar.readByteArray(length);
-                block.file = scratch->filePath(QStringLiteral("block%1.abk").arg(i));
-                if (!WriteFileSafely(block.file, page, nullptr)) return PacketResult::CannotOpen;
+            blocks.emplace_back(number, length > 0 ? ar.readByteArray(length) : QByteArray());
+            if (progress && !progress(0, count)) {
+                out.result = PacketResult::Cancelled;
+                return out;
             }
-            blocks.push_back(block);
         }
         const int32_t indexLength = ar.readI32();
         if (indexLength <= 0) throw ArchiveException(ArchiveException::BadFormat, "packet without an index");
         Archive indexAr(ar.readByteArray(indexLength));
-        SerializeTree(packetRoot, indexAr);
+        SerializeTree(*packetRoot, indexAr, &nodesLeft);
     } catch (const ArchiveException&) {
         // Nothing is merged from a packet that was not read whole.
-        ShowLibraryMessage(m_context, FailedToOpen(path));
-        return PacketResult::Damaged;
+        out.result = nodesLeft < 0 ? PacketResult::TooLarge : PacketResult::Damaged;
+        return out;
     }
+    bytes = QByteArray();
 
     // Pair each page node with its block: blocks come in the order of the
     // exported tree's pages, so the k-th node with a number takes the k-th
     // block with that number (a number may stand twice).
     std::map<int32_t, std::deque<size_t>> byNumber;
-    for (size_t i = 0; i < blocks.size(); ++i) byNumber[blocks[i].number].push_back(i);
-    std::map<const CKwTBT*, QString> sourceFile;
+    for (size_t i = 0; i < blocks.size(); ++i) byNumber[blocks[i].first].push_back(i);
+    std::map<const CKwTBT*, size_t> blockOf;
     {
         std::vector<CKwTBT*> collected;
-        packetRoot.CollectPages(collected);
+        packetRoot->CollectPages(collected);
         for (CKwTBT* node : collected) {
             auto it = byNumber.find(node->number);
             if (it == byNumber.end() || it->second.empty()) continue;
-            sourceFile[node] = blocks[it->second.front()].file;
+            blockOf[node] = it->second.front();
             it->second.pop_front();
         }
     }
 
-    DropStrayNodes(packetRoot);
+    DropStrayNodes(*packetRoot);
     // Everything a packet brings is the user's, down to the last page.
-    for (auto& book : packetRoot.children) book->SetSourceRecursive(CKwTBT::User);
+    for (auto& book : packetRoot->children) book->SetSourceRecursive(CKwTBT::User);
 
-    const QString pageFolder = LibraryFilePath(m_context, kUserPageFolder);
-    if (!ensureFolder(pageFolder)) return PacketResult::CannotOpen;
+    const QString pageFolder = LibraryFilePath(context, kUserPageFolder);
+    if (!ensureFolder(pageFolder)) {
+        out.reason = QDir::toNativeSeparators(pageFolder);
+        return out;
+    }
 
     std::vector<CKwTBT*> pages;
-    packetRoot.CollectPages(pages);
+    packetRoot->CollectPages(pages);
+    if (pages.empty()) {
+        out.result = PacketResult::Nothing;
+        return out;
+    }
+    std::vector<CKwTBT*> bookPages;
+    for (CKwTBT* page : pages)
+        if (page->kind == CKwTBT::BookPage) bookPages.push_back(page);
+    const int total = int(bookPages.size());
+    FreeNumbers numbers(TakenPageNumbers(pageFolder));
     std::vector<CKwTBT*> failed;
-    int emptyPages = 0;
-    for (CKwTBT* page : pages) {
-        // Extensions are no files of the packet: never copied, never renumbered.
-        if (page->kind != CKwTBT::BookPage) continue;
-        QString from = sourceFile.count(page) ? sourceFile[page] : QString();
-        if (from.isEmpty()) {
-            from = scratch->filePath(QStringLiteral("empty%1.abk").arg(emptyPages++));
-            if (!WriteEmptyPageFile(m_context, from, page->name)) {
-                failed.push_back(page);
-                continue;
-            }
+    int done = 0;
+    // Extensions are no files of the packet: never copied, never renumbered.
+    for (CKwTBT* page : bookPages) {
+        if (progress && !progress(done, total)) {
+            out.result = PacketResult::Cancelled;
+            UndoPacketImport(out);
+            return out;
         }
-        // The first free number from the page's own, never over a file.
-        int64_t c = page->number < 1 ? 1 : page->number;
-        bool copied = false;
-        for (; c <= INT_MAX; ++c) {
-            const QString target = LibraryFilePath(m_context, UserPageFileName(int(c)));
-            if (PathTaken(target)) continue;
-            if (QFile::copy(from, target)) {
-                copied = true;
-                break;
-            }
-            if (!PathTaken(target)) break;  // not a name clash: give up on this page
-        }
-        if (!copied) {
+        ++done;
+        const auto block = blockOf.find(page);
+        QByteArray pageBytes = block != blockOf.end() ? blocks[block->second].second : QByteArray();
+        if (pageBytes.isEmpty()) pageBytes = EmptyPageBytes(context, page->name);
+        if (pageBytes.isEmpty()) {
             failed.push_back(page);
             continue;
         }
-        page->number = int32_t(c);
+        // The first free number from the page's own, never over a file.
+        bool stored = false;
+        for (int c = numbers.next(page->number); c > 0; c = numbers.next(c)) {
+            numbers.take(c);
+            const QString target = LibraryFilePath(context, UserPageFileName(c));
+            bool exists = false;
+            QString reason;
+            if (WriteNewFile(target, pageBytes, &exists, &reason)) {
+                out.written.push_back(target);
+                page->number = c;
+                stored = true;
+                break;
+            }
+            if (!exists) {
+                // Not a name clash: the disk refuses. Nothing of the packet
+                // is kept, so that the user can try again whole.
+                out.result = PacketResult::CannotOpen;
+                out.reason = reason;
+                UndoPacketImport(out);
+                return out;
+            }
+        }
+        if (!stored) failed.push_back(page);
     }
+    if (progress) progress(done, total);
     // A page that could not be stored would point at someone else's file:
     // it is left out.
-    for (CKwTBT* page : failed) packetRoot.DeleteDescendant(m_context, page, false);
+    for (CKwTBT* page : failed) packetRoot->DeleteDescendant(context, page, false);
+    if (!SyncFolder(pageFolder)) {
+        out.result = PacketResult::CannotOpen;
+        out.reason = QString::fromLocal8Bit(strerror(errno));
+        UndoPacketImport(out);
+        return out;
+    }
+    packetRoot->ResolveAll();
+    out.root = std::move(packetRoot);
+    out.result = PacketResult::Done;
+    return out;
+}
 
-    packetRoot.ResolveAll();
+void UndoPacketImport(PacketImport& import) {
+    for (const QString& file : import.written) QFile::remove(file);
+    import.written.clear();
+    import.root.reset();
+}
+
+PacketImportTask::PacketImportTask(const LibraryContext& context, const QString& path) : m_context(context) {
+    // The worker shows nothing and draws nothing.
+    m_context.messages = nullptr;
+    m_context.render = nullptr;
+    m_context.random = [] { return 0u; };
+    m_thread = std::thread([this, path] {
+        m_result = PreparePacketImport(m_context, path, [this](int done, int total) {
+            m_done.store(done);
+            m_total.store(total);
+            return !m_cancel.load();
+        });
+        m_finished.store(true);
+    });
+}
+
+PacketImportTask::~PacketImportTask() {
+    m_cancel.store(true);
+    if (m_thread.joinable()) m_thread.join();
+    if (!m_taken) UndoPacketImport(m_result);
+}
+
+PacketImport PacketImportTask::take() {
+    if (m_thread.joinable()) m_thread.join();
+    m_taken = true;
+    return std::move(m_result);
+}
+
+BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::vector<CKwTBT*>* imported) {
+    // The user index is written after the import: it must hold what the user
+    // had as well.
+    LoadIndexes();
+    PacketImport import = PreparePacketImport(m_context, path);
+    if (import.result == PacketResult::Damaged) ShowLibraryMessage(m_context, FailedToOpen(path));
+    return MergePacketImport(import, imported);
+}
+
+BookLibrary::PacketResult BookLibrary::MergePacketImport(PacketImport& import, std::vector<CKwTBT*>* imported) {
+    if (import.result != PacketResult::Done || !import.root) {
+        UndoPacketImport(import);
+        return import.result;
+    }
+    LoadIndexes();
+    CKwTBT& packetRoot = *import.root;
     while (!packetRoot.children.empty()) {
         std::unique_ptr<CKwTBT> node = std::move(packetRoot.children.back());
         packetRoot.children.pop_back();
@@ -362,8 +543,11 @@ BookLibrary::PacketResult BookLibrary::ImportPacket(const QString& path, std::ve
         added->ResolveAll();
         if (imported) imported->push_back(added);
     }
-    SaveUserIndex();
-    return PacketResult::Done;
+    // The pages now belong to the tree: they stay whatever becomes of the
+    // index, which is written again when the list closes.
+    import.written.clear();
+    import.root.reset();
+    return SaveUserIndex() ? PacketResult::Done : PacketResult::IndexNotSaved;
 }
 
 bool WriteEmptyPageFile(const LibraryContext& context, const QString& path, const QString& title) {

@@ -16,19 +16,100 @@
 // Everything a packet brings is the user's: its nodes become user nodes, its
 // pages are written only into the per-user "UserBooks\BP\" under free
 // numbers (never over an existing file), and nothing is merged unless the
-// packet was read whole.
+// packet was read whole. A packet holds at most kMaxPacketPages pages,
+// kMaxPacketNodes nodes and kMaxPacketBytes bytes: a larger one is refused
+// before anything is written.
 #pragma once
 
 #include "library/data/BookTree.h"
+#include "library/data/LibraryContext.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace toliva {
 
-struct LibraryContext;
+// What one packet may hold.
+constexpr int kMaxPacketPages = 5000;
+constexpr int kMaxPacketNodes = 20000;
+constexpr qint64 kMaxPacketBytes = qint64(64) << 20;
+
+// Why a packet import ended as it did.
+enum class PacketResult {
+    Done,          // written, or imported
+    Nothing,       // nothing to export, or a packet with no pages
+    CannotOpen,    // the packet could not be opened or written, or a page could not be stored
+    Damaged,       // cut short or malformed: nothing merged
+    TooLarge,      // more pages, nodes or bytes than a packet may hold: nothing read
+    Cancelled,     // stopped by the user: nothing merged, no page left behind
+    IndexNotSaved, // imported, but the user's index could not be written
+};
+
+// A packet read whole with its pages stored under free user page numbers,
+// ready to be merged into the tree (BookLibrary::MergePacketImport). Made
+// off the window thread: it touches no tree of a library.
+struct PacketImport {
+    PacketResult result = PacketResult::CannotOpen;
+    // The reason a page could not be stored (CannotOpen after reading).
+    QString reason;
+    // The packet's nameless root with its books, pages renumbered to the
+    // files written.
+    std::unique_ptr<CKwTBT> root;
+    // The page files written (native paths), removed when the import is
+    // cancelled or not merged.
+    std::vector<QString> written;
+};
+
+// Progress of an import: called with the pages stored so far and the pages
+// to store; false stops the import.
+using PacketProgress = std::function<bool(int done, int total)>;
+
+// Reads the packet at path (native) and, when it was read whole and within
+// bounds, writes its pages into the user's page folder under free numbers
+// (the folder is listed once; a name taken meanwhile takes the next). Any
+// thread; the context is copied by the caller when it may change.
+PacketImport PreparePacketImport(const LibraryContext& context, const QString& path,
+                                 const PacketProgress& progress = {});
+
+// A PreparePacketImport on a thread of its own, with its progress and a
+// cancel flag read by the window thread. Destroying the task cancels it and
+// waits for the thread; a result not taken is undone (its files removed).
+class PacketImportTask {
+public:
+    PacketImportTask(const LibraryContext& context, const QString& path);
+    ~PacketImportTask();
+    PacketImportTask(const PacketImportTask&) = delete;
+    PacketImportTask& operator=(const PacketImportTask&) = delete;
+
+    bool finished() const { return m_finished.load(); }
+    int done() const { return m_done.load(); }
+    int total() const { return m_total.load(); }
+    void cancel() { m_cancel.store(true); }
+    bool cancelled() const { return m_cancel.load(); }
+    // The outcome, once finished (waits for the thread).
+    PacketImport take();
+
+private:
+    LibraryContext m_context;
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_done{0};
+    std::atomic<int> m_total{0};
+    PacketImport m_result;
+    bool m_taken = false;
+    std::thread m_thread;
+};
+
+// Removes the page files an import wrote.
+void UndoPacketImport(PacketImport& import);
 
 class BookLibrary {
 public:
@@ -103,12 +184,7 @@ public:
     // written, nothing shown), Ready.
     enum class ExportCheck { NoUserBooks, NoPages, Ready };
     ExportCheck CheckExport() const;
-    enum class PacketResult {
-        Done,            // written, or imported
-        Nothing,         // nothing to export, or a packet with no pages
-        CannotOpen,      // the packet could not be opened or written
-        Damaged,         // a damaged packet: the message was shown, nothing merged
-    };
+    using PacketResult = toliva::PacketResult;
     // Writes the user's books to path (native). saveShownPage, when given,
     // runs first (the side panel saves its page when it changed). A page file
     // that cannot be read, and an extension page, are written with length 0.
@@ -119,8 +195,15 @@ public:
     // numbers, appends its books to the root and saves the user index. A page
     // without bytes gets a fresh empty page file; extension nodes are kept as
     // they are; nodes of unknown kinds are dropped. imported (may be null)
-    // receives the books added.
+    // receives the books added. A damaged packet shows "failed to open file :
+    // " + path through the context's messages; the other outcomes are the
+    // caller's to tell.
     PacketResult ImportPacket(const QString& path, std::vector<CKwTBT*>* imported = nullptr);
+    // The window thread's half of an import: a prepared packet's books are
+    // appended to the root and the user index is saved (IndexNotSaved when
+    // that fails; the books stay in the tree). Anything but a Done import is
+    // undone and its result returned.
+    PacketResult MergePacketImport(PacketImport& import, std::vector<CKwTBT*>* imported = nullptr);
 
 private:
     const LibraryContext& m_context;

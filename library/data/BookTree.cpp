@@ -41,14 +41,14 @@ void DeleteMarkedFiles(const LibraryContext& context, CKwTBT& node) {
     if (info.isFile() && !info.isSymLink()) QFile::remove(path);
 }
 
-void SerializeNode(CKwTBT& node, Archive& ar, int depth) {
+void SerializeNode(CKwTBT& node, Archive& ar, int depth, int* nodesLeft) {
     if (ar.isStoring()) {
         ar.writeString(node.name);
         ar.writeI32(node.kind);
         ar.writeI32(node.number);
         ar.writeU8(node.source);
         ar.writeI32(int32_t(node.children.size()));
-        for (auto& child : node.children) SerializeNode(*child, ar, depth + 1);
+        for (auto& child : node.children) SerializeNode(*child, ar, depth + 1, nullptr);
         return;
     }
     node.children.clear();
@@ -61,12 +61,19 @@ void SerializeNode(CKwTBT& node, Archive& ar, int depth) {
     if (count > 0 && depth >= kMaxBookIndexDepth)
         throw ArchiveException(ArchiveException::BadFormat, "book index nested too deep");
     ar.requireItems(count, kMinNodeRecordBytes);
+    if (nodesLeft) {
+        if (count > *nodesLeft) {
+            *nodesLeft = -1;
+            throw ArchiveException(ArchiveException::BadFormat, "book index holds too many nodes");
+        }
+        *nodesLeft -= count;
+    }
     for (int32_t i = 0; i < count; ++i) {
         auto child = std::make_unique<CKwTBT>();
         child->parent = &node;
         CKwTBT& ref = *child;
         node.children.push_back(std::move(child));
-        SerializeNode(ref, ar, depth + 1);
+        SerializeNode(ref, ar, depth + 1, nodesLeft);
     }
     ResolveNodeFile(node);
 }
@@ -171,7 +178,7 @@ int CKwTBT::CountNodes() const {
     return n;
 }
 
-void SerializeTree(CKwTBT& node, Archive& ar) { SerializeNode(node, ar, 0); }
+void SerializeTree(CKwTBT& node, Archive& ar, int* nodesLeft) { SerializeNode(node, ar, 0, nodesLeft); }
 
 void StoreBookIndexOf(Archive& ar, const std::vector<const CKwTBT*>& topLevel) {
     ar.writeString(QString());

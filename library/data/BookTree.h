@@ -100,8 +100,10 @@ constexpr int kMaxBookIndexDepth = 64;
 // node's children (no file deleted), then reads name, kind, number, source
 // and count (checked against the bytes left), appends each child and reads
 // it recursively, and resolves the node after its children. A short or damaged record throws
-// ArchiveException; the nodes read so far stay.
-void SerializeTree(CKwTBT& node, Archive& ar);
+// ArchiveException; the nodes read so far stay. With nodesLeft, loading
+// takes each node below the root from it and throws once more are counted
+// than it held.
+void SerializeTree(CKwTBT& node, Archive& ar, int* nodesLeft = nullptr);
 
 // Writes an index record whose root is a nameless folder (kind 0, number 0,
 // source 0) with the given nodes as its children, in that order, without

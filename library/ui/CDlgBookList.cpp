@@ -13,11 +13,16 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimerEvent>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace toliva {
 
@@ -31,6 +36,18 @@ const QString kMenuTexts = QStringLiteral("gPOP_2");
 QColor fromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 bool isPage(const CKwTBT* node) { return node && node->kind != CKwTBT::Folder; }
+
+// The packet messages of "gMSG_1".
+enum PacketMessage {
+    kMsgPacketNoPages = 16,
+    kMsgPacketTooLarge = 17,
+    kMsgPacketDamaged = 18,
+    kMsgPacketNotStored = 19,
+    kMsgPacketIndexNotSaved = 20,
+    kMsgPacketImporting = 21,
+    kMsgPacketCancel = 22,
+};
+constexpr int kImportPollMs = 50;
 
 }  // namespace
 
@@ -90,6 +107,9 @@ void CDlgBookList::ApplyLanguage(const QString& languageCode) {
 
 CDlgBookList::~CDlgBookList() {
     m_hoverTimer.stop();
+    m_importTimer.stop();
+    // An import still running stops and takes back what it stored.
+    m_import.reset();
     // The tree goes after the books its items point at: it says nothing more.
     disconnect(m_tree, nullptr, this, nullptr);
     m_tree->blockSignals(true);
@@ -185,6 +205,7 @@ void CDlgBookList::insertAndSelect(CKwTBT* node, QTreeWidgetItem* parentItem) {
 // ---- the commands
 
 void CDlgBookList::NewBook() {
+    if (m_import) return;
     const std::optional<QString> name = ask(1, 2, QString());
     if (!name) return;
     const BookLibrary::Outcome outcome = m_library->NewBook(*name);
@@ -214,6 +235,7 @@ bool CDlgBookList::FindUserFolder() {
 }
 
 void CDlgBookList::NewFolder() {
+    if (m_import) return;
     if (!FindUserFolder()) return;
     const std::optional<QString> name = ask(1, 2, QString());
     if (!name) return;
@@ -223,6 +245,7 @@ void CDlgBookList::NewFolder() {
 }
 
 void CDlgBookList::NewPage() {
+    if (m_import) return;
     if (!FindUserFolder()) return;
     const std::optional<QString> name = ask(1, 2, QString());
     if (!name) return;
@@ -232,6 +255,7 @@ void CDlgBookList::NewPage() {
 }
 
 void CDlgBookList::RenameSelected() {
+    if (m_import) return;
     UpdateSelection();
     if (!m_pSelNode || !m_pSelItem) return;
     const std::optional<QString> name = ask(4, 5, m_pSelNode->name);
@@ -246,6 +270,7 @@ void CDlgBookList::RenameSelected() {
 }
 
 void CDlgBookList::DeleteSelected() {
+    if (m_import) return;
     UpdateSelection();
     CKwTBT* node = m_pSelNode;
     QTreeWidgetItem* item = m_pSelItem;
@@ -296,6 +321,7 @@ bool CDlgBookList::packetFile(bool save, QString& path) {
 }
 
 void CDlgBookList::ExportPacket() {
+    if (m_import) return;
     LoadIndexes();
     switch (m_library->CheckExport()) {
     case BookLibrary::ExportCheck::NoUserBooks: return showMessage(BookLibrary::MsgNoUserBooks);
@@ -313,17 +339,104 @@ void CDlgBookList::ExportPacket() {
 }
 
 void CDlgBookList::ImportPacket() {
+    if (m_import) return;
     QString path;
     if (!packetFile(false, path)) return;
     LoadIndexes();
-    const BookLibrary::PacketResult result = m_library->ImportPacket(path);
-    if (result == BookLibrary::PacketResult::CannotOpen)
-        ShowLibraryMessage(*m_context.library, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path));
-    if (result != BookLibrary::PacketResult::Done) return;
+    m_importPath = path;
+    m_import = std::make_unique<PacketImportTask>(*m_context.library, path);
+    if (!m_importRow) {
+        m_importRow = new QWidget(this);
+        m_importRow->setObjectName(QStringLiteral("import_progress"));
+        m_importRow->setAutoFillBackground(true);
+        // The text on a line of its own: the panel is narrow.
+        auto* lines = new QVBoxLayout(m_importRow);
+        lines->setContentsMargins(4, 2, 4, 2);
+        lines->setSpacing(2);
+        auto* row = new QHBoxLayout();
+        m_importLabel = new QLabel(m_importRow);
+        m_importLabel->setWordWrap(true);
+        m_importBar = new QProgressBar(m_importRow);
+        m_importBar->setTextVisible(false);
+        m_importCancel = new QPushButton(m_importRow);
+        m_importCancel->setObjectName(QStringLiteral("import_cancel"));
+        lines->addWidget(m_importLabel);
+        lines->addLayout(row);
+        row->addWidget(m_importBar, 1);
+        row->addWidget(m_importCancel);
+        connect(m_importCancel, &QPushButton::clicked, this, [this] { CancelImport(); });
+    }
+    m_importLabel->setText(LoadLangString(*m_lang, kMessages, kMsgPacketImporting));
+    m_importCancel->setText(LoadLangString(*m_lang, kMessages, kMsgPacketCancel));
+    m_importCancel->setEnabled(true);
+    m_importBar->setRange(0, 0);
+    layoutChildren();
+    m_importRow->show();
+    m_importRow->raise();
+    m_importTimer.start(kImportPollMs, this);
+}
+
+void CDlgBookList::CancelImport() {
+    if (!m_import) return;
+    m_import->cancel();
+    m_importCancel->setEnabled(false);
+}
+
+void CDlgBookList::OnImportTimer() {
+    if (!m_import) {
+        m_importTimer.stop();
+        return;
+    }
+    const int total = m_import->total();
+    if (total > 0) {
+        m_importBar->setRange(0, total);
+        m_importBar->setValue(m_import->done());
+    }
+    if (m_import->finished()) finishImport();
+}
+
+void CDlgBookList::showPacketMessage(int item, const QString& detail) {
+    QString text = QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(m_importPath);
+    QString reason = LoadLangString(*m_lang, kMessages, item);
+    if (!detail.isEmpty()) reason = reason.arg(detail);
+    ShowLibraryMessage(*m_context.library, text + QLatin1Char('\n') + reason);
+}
+
+void CDlgBookList::finishImport() {
+    m_importTimer.stop();
+    const bool cancelled = m_import->cancelled();
+    PacketImport import = m_import->take();
+    m_import.reset();
+    if (m_importRow) m_importRow->hide();
+    // Cancelled when it had just ended: it is undone all the same.
+    if (cancelled) import.result = PacketResult::Cancelled;
+    const BookLibrary::PacketResult result = m_library->MergePacketImport(import);
+    switch (result) {
+    case PacketResult::Done: break;
+    case PacketResult::Cancelled: return;
+    case PacketResult::Nothing: return showPacketMessage(kMsgPacketNoPages, QString());
+    case PacketResult::Damaged: return showPacketMessage(kMsgPacketDamaged, QString());
+    case PacketResult::TooLarge:
+        return showPacketMessage(kMsgPacketTooLarge, QString());
+    case PacketResult::CannotOpen:
+        if (import.reason.isEmpty())
+            return ShowLibraryMessage(*m_context.library,
+                                      QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(m_importPath));
+        return showPacketMessage(kMsgPacketNotStored, import.reason);
+    case PacketResult::IndexNotSaved: {
+        // The books are in the tree: they are shown, and the user is told
+        // that the list naming them could not be written.
+        const QString index = LibraryFilePath(*m_context.library, QStringLiteral("UserBooks\\index.abb"));
+        ShowLibraryMessage(*m_context.library,
+                           LoadLangString(*m_lang, kMessages, kMsgPacketIndexNotSaved).arg(QDir::toNativeSeparators(index)));
+        break;
+    }
+    }
     RefreshTree();
 }
 
 void CDlgBookList::ShowContextMenu(QPoint screenPoint) {
+    if (m_import) return;
     UpdateSelection();
     CKwTBT* node = m_pSelNode;
     const bool user = node && node->source == CKwTBT::User;
@@ -407,6 +520,7 @@ void CDlgBookList::OnHoverTimer() {
 
 void CDlgBookList::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_hoverTimer.timerId()) OnHoverTimer();
+    else if (event->timerId() == m_importTimer.timerId()) OnImportTimer();
     else QWidget::timerEvent(event);
 }
 
@@ -416,6 +530,11 @@ void CDlgBookList::layoutChildren() {
     const int h = SidePanelHeaderHeight(m_context.uiScale);
     if (m_toolbar) m_toolbar->setGeometry(1, 1, width(), h - 2);
     m_tree->setGeometry(1, h, qMax(0, width() - 1), qMax(0, height() - h));
+    // The import's progress row stands over the foot of the tree.
+    if (m_importRow) {
+        const int rowHeight = m_importRow->sizeHint().height();
+        m_importRow->setGeometry(1, qMax(h, height() - rowHeight), qMax(0, width() - 1), rowHeight);
+    }
 }
 
 void CDlgBookList::resizeEvent(QResizeEvent* event) {

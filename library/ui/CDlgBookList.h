@@ -22,6 +22,9 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -114,7 +117,15 @@ public:
     void UpdatePinButton();
     bool pinned() const;
     void ExportPacket();
+    // Starts importing a packet the user picks: it is read and its pages
+    // stored on a thread of its own while a progress row with a Cancel
+    // button stands below the tree; the books are merged when it is done.
+    // The commands that change the books wait for it.
     void ImportPacket();
+    bool importRunning() const { return m_import != nullptr; }
+    // The Cancel button: the import stops and leaves nothing behind.
+    void CancelImport();
+    QWidget* importProgress() const { return m_importRow; }
     void ShowContextMenu(QPoint screenPoint);
 
     // The hover timer: with the list unpinned, a cursor that was over the
@@ -159,6 +170,10 @@ private:
     // Writes the user's index after a change to the user's books.
     void keepUserIndex();
     bool packetFile(bool save, QString& path);
+    // Polled by the import timer: the progress row, then the merge.
+    void OnImportTimer();
+    void finishImport();
+    void showPacketMessage(int item, const QString& detail);
 
     BookListOwner* m_owner;
     BookListContext m_context;
@@ -174,6 +189,13 @@ private:
     QTreeWidgetItem* m_pSelItem = nullptr;
     QBasicTimer m_hoverTimer;
     bool m_pointerCame = false;  // the pointer was over the list since the timer started
+    std::unique_ptr<PacketImportTask> m_import;
+    QString m_importPath;
+    QBasicTimer m_importTimer;
+    QWidget* m_importRow = nullptr;
+    QLabel* m_importLabel = nullptr;
+    QProgressBar* m_importBar = nullptr;
+    QPushButton* m_importCancel = nullptr;
 };
 
 }  // namespace toliva

@@ -135,17 +135,31 @@ void applyUprightRules(EqModel* eq, const AutoFormatContext& context) {
     }
 }
 
+void refuse(const ClipboardReadContext& context, PasteProblem problem, QStringList details = {}) {
+    if (context.refused) context.refused->push_back({problem, std::move(details)});
+}
+
+// Whether text means to be MathML: after blanks it opens an XML
+// declaration or a math element (with or without a prefix).
+bool looksLikeMathML(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == QChar(0xFEFF))) ++i;
+    const QStringView rest = text.mid(i, 16);
+    return rest.startsWith(QLatin1String("<?xml")) || rest.startsWith(QLatin1String("<math")) ||
+           rest.startsWith(QLatin1String("<mml:math"));
+}
+
+// The MathML reader's report, its verdict first when the report has none.
+QStringList mathMLReport(const MathMLReadResult& read) {
+    QStringList report = MathMLReadReport(read);
+    if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
+    return report;
+}
+
 bool isMathMLFormat(const QString& format) {
     return std::find(std::begin(kMathMLFormats), std::end(kMathMLFormats), format) != std::end(kMathMLFormats);
 }
 
-// A format's bytes; empty when missing or larger than a block may be.
-QByteArray blockOf(const QMimeData& data, const QString& format) {
-    if (!data.hasFormat(format)) return {};
-    QByteArray block = data.data(format);
-    if (block.size() > kMaxClipboardBlockBytes) return {};
-    return block;
-}
 
 // The operator table (type 1042 + place) and the arrow table (506 + place);
 // "." marks a place without a character.
@@ -231,24 +245,64 @@ std::unique_ptr<EqModel> EquationFromMathMLBytes(const QByteArray& block, const 
     return std::move(read.equation);
 }
 
+namespace {
+
+// A format's equation through read, with why it was refused.
+template <typename Read>
+std::unique_ptr<EqModel> equationOfFormat(const QMimeData& data, const QString& format, const ClipboardReadContext& context,
+                                          Read read) {
+    if (!data.hasFormat(format)) return nullptr;
+    const QByteArray block = data.data(format);
+    if (block.size() > kMaxClipboardBlockBytes) {
+        refuse(context, PasteProblem::TooLarge);
+        return nullptr;
+    }
+    std::unique_ptr<EqModel> eq = read(block, context);
+    if (!eq && !block.isEmpty()) refuse(context, PasteProblem::EquationDamaged);
+    return eq;
+}
+
+}  // namespace
+
 std::unique_ptr<EqModel> EquationFromNativeData(const QMimeData& data, const ClipboardReadContext& context) {
-    return EquationFromNativeBytes(blockOf(data, kNativeClipboardFormat), context);
+    return equationOfFormat(data, kNativeClipboardFormat, context, EquationFromNativeBytes);
 }
 
 std::unique_ptr<EqModel> EquationFromLiteData(const QMimeData& data, const ClipboardReadContext& context) {
-    return EquationFromLiteBytes(blockOf(data, kLiteClipboardFormat), context);
+    return equationOfFormat(data, kLiteClipboardFormat, context, EquationFromLiteBytes);
 }
 
 std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const ClipboardReadContext& context) {
     for (const QString& format : data.formats()) {
         if (!isMathMLFormat(format)) continue;
-        if (std::unique_ptr<EqModel> eq = EquationFromMathMLBytes(blockOf(data, format), context)) return eq;
+        const QByteArray block = data.data(format);
+        if (block.size() > kMaxClipboardBlockBytes) {
+            refuse(context, PasteProblem::TooLarge);
+            continue;
+        }
+        qsizetype size = block.indexOf('\0');
+        if (size < 0) size = block.size();
+        if (size == 0) continue;
+        MathMLReader reader;
+        MathMLReadResult read = context.style ? ReadMathML(reader, block.constData(), size_t(size), *context.style)
+                                              : ReadMathML(reader, block.constData(), size_t(size));
+        if (read.ok && read.equation) {
+            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
+            return std::move(read.equation);
+        }
+        refuse(context, PasteProblem::MathMLNotRead, mathMLReport(read));
     }
     return nullptr;
 }
 
 std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const ClipboardReadContext& context) {
     if (text.isEmpty()) return nullptr;
+    // Refused before either reader sees it: reading takes time and memory
+    // in proportion, with the window waiting.
+    if (text.size() > kMaxPastedMarkupText) {
+        refuse(context, PasteProblem::TextTooLong);
+        return nullptr;
+    }
     // MathML first, as UTF-16 with its byte-order mark so that the parser
     // cannot take it for anything else.
     QByteArray utf16;
@@ -260,18 +314,41 @@ std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const Cl
         MathMLReader reader;
         MathMLReadResult read = context.style ? ReadMathML(reader, utf16.constData(), size_t(utf16.size()), *context.style)
                                               : ReadMathML(reader, utf16.constData(), size_t(utf16.size()));
-        if (read.ok && read.equation) return std::move(read.equation);
+        if (read.ok && read.equation) {
+            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
+            return std::move(read.equation);
+        }
+        // Text that means to be MathML is not pasted as the characters of
+        // its tags: the user is told why it was not read.
+        if (looksLikeMathML(text)) {
+            refuse(context, PasteProblem::MathMLNotRead, mathMLReport(read));
+            return nullptr;
+        }
     }
     std::unique_ptr<EqModel> eq = newEquation(context);
-    // The equation is kept whatever the reader reports.
-    ReadLaTeXDocument(text, eq.get(), context.tex);
+    LaTeXReadResult read;
+    ReadLaTeXDocument(text, eq.get(), context.tex, &read);
+    if (!read.ok || IsEquationEmpty(eq.get())) {
+        QStringList report = LaTeXReadReport(read, text);
+        if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
+        refuse(context, PasteProblem::LaTeXNotRead, report);
+        return nullptr;
+    }
+    // Part of it converted: it is pasted, and the rest is named.
+    if (read.error || read.overflow) {
+        QStringList report = LaTeXReadReport(read, text);
+        if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
+        refuse(context, PasteProblem::LaTeXPartly, report);
+    }
     applyUprightRules(eq.get(), context.autoFormat);
     return eq;
 }
 
 std::unique_ptr<EqModel> EquationFromOleItem(const QMimeData& data, const ClipboardReadContext& context) {
     if (!context.readEmbeddedItem || !data.hasFormat(kEmbeddedItemFormat)) return nullptr;
-    return context.readEmbeddedItem(data.data(kEmbeddedItemFormat));
+    std::unique_ptr<EqModel> eq = context.readEmbeddedItem(data.data(kEmbeddedItemFormat));
+    if (!eq) refuse(context, PasteProblem::EquationDamaged);
+    return eq;
 }
 
 std::unique_ptr<EqModel> EquationFromDataObject(const QMimeData& data, const ClipboardReadContext& context) {

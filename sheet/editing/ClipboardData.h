@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMimeData;
 
@@ -36,6 +37,27 @@ constexpr qsizetype kMaxClipboardBlockBytes = kMaxInputFileBytes;
 constexpr qsizetype kMaxPlainTextPaste = qsizetype(1) << 20;
 // Brackets of pasted text nested deeper than this stay characters.
 constexpr int kMaxPastedBracketDepth = 200;
+// Text longer than this many UTF-16 units (two bytes each: 2 MiB, a
+// megabyte and more of ordinary text) is not read as LaTeX or MathML.
+constexpr qsizetype kMaxPastedMarkupText = qsizetype(1) << 20;
+
+// Why something offered was not pasted, or only in part.
+enum class PasteProblem {
+    EquationDamaged,  // the native or lite format, or an embedded equation, does not load
+    TooLarge,         // a block larger than kMaxClipboardBlockBytes, left unread
+    MathMLNotRead,    // a MathML format, or text that is MathML, did not convert
+    MathMLPartly,     // MathML of which parts were left out (details: which)
+    LaTeXNotRead,     // text that did not convert as LaTeX
+    LaTeXPartly,      // text of which only a part converted (details: what was left out)
+    TextTooLong,      // text longer than kMaxPastedMarkupText, left unread
+    NothingUsable,    // the clipboard holds no format an equation is read from
+    PictureNotRead,   // a picture that cannot be read (damaged, or larger than a picture may be)
+};
+struct PasteRefusal {
+    PasteProblem problem;
+    // The reader's report: one line each.
+    QStringList details;
+};
 
 // What the readers need of the program.
 struct ClipboardReadContext {
@@ -48,6 +70,9 @@ struct ClipboardReadContext {
     // Reads the document file of an embedded equation object of the program
     // (kEmbeddedItemFormat); empty: such objects are not read.
     std::function<std::unique_ptr<EqModel>(const QByteArray& documentFile)> readEmbeddedItem;
+    // When given, receives why each format offered was refused (in the
+    // order tried), and what a partly read text left out.
+    std::vector<PasteRefusal>* refused = nullptr;
 };
 
 // ---- readers: each gives a new equation, or null when the data is missing
@@ -71,9 +96,10 @@ std::unique_ptr<EqModel> EquationFromLiteData(const QMimeData& data, const Clipb
 // The MathML formats in the order the data object offers them; the first
 // that reads wins.
 std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const ClipboardReadContext& context);
-// Non-empty text: as MathML when it reads as MathML, else through the LaTeX
-// reader (whatever it reports); then every character element that the
-// automatic upright rules select becomes upright.
+// Non-empty text up to kMaxPastedMarkupText units: as MathML when it reads
+// as MathML, else through the LaTeX reader; then every character element
+// that the automatic upright rules select becomes upright. Null when
+// nothing converted (with the reader's report in context.refused).
 std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const ClipboardReadContext& context);
 // What a drop brings: the native format, else MathML. Text is not dropped.
 std::unique_ptr<EqModel> EquationFromDataObject(const QMimeData& data, const ClipboardReadContext& context);

@@ -9,6 +9,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -422,6 +424,126 @@ TEST_F(BookPacketTest, HostilePacketsTouchNothingOutsideTheUserFolderAndLoseNoth
     EXPECT_EQ(readFile(userPage(3)), "mine");
     EXPECT_EQ(SnapshotOf(context.programFolder), program);
     EXPECT_EQ(SnapshotOf(context.tempFolder), temp);
+}
+
+// A packet of count pages numbered number, each "page <i>", in one book.
+QByteArray ManyPages(int count, int32_t number) {
+    std::vector<PacketPage> pages;
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < count; ++i) {
+        pages.push_back({number, QByteArray("page ") + QByteArray::number(i)});
+        numbers.push_back(number);
+    }
+    return Packet(pages, BookIndex(numbers));
+}
+
+TEST_F(BookPacketTest, PacketsBeyondTheBoundsAreRefusedBeforeAnythingIsWritten) {
+    putFile(userPage(1), "mine");
+    QByteArray manyNodes;
+    {
+        // One page, but an index of more books than a packet may hold.
+        Archive ar(&manyNodes, Archive::Store);
+        PutRecord(ar, QString(), 0, 0, 0, kMaxPacketNodes + 1);
+        for (int i = 0; i <= kMaxPacketNodes; ++i) PutRecord(ar, QStringLiteral("B"), i == 0 ? 1 : 0, 1, 1, 0);
+    }
+    struct Case {
+        const char* what;
+        QByteArray packet;
+        qint64 sizeOnDisk;  // the file is stretched to this size (0: as written)
+    };
+    const std::vector<Case> cases = {
+        {"twenty thousand pages", ManyPages(20000, 1), 0},
+        {"one page more than allowed", ManyPages(kMaxPacketPages + 1, 1), 0},
+        {"too many books and folders", Packet({{1, "p"}}, manyNodes), 0},
+        {"more bytes than allowed", ManyPages(2, 1), kMaxPacketBytes + 1},
+    };
+    for (const Case& c : cases) {
+        putFile(packetPath(), c.packet);
+        if (c.sizeOnDisk) {
+            QFile file(packetPath());
+            ASSERT_TRUE(file.resize(c.sizeOnDisk)) << c.what;
+        }
+        BookLibrary library(context);
+        library.LoadIndexes();
+        const Snapshot before = SnapshotOf(context.userFolder);
+        messages.shown.clear();
+        EXPECT_EQ(library.ImportPacket(packetPath()), PacketResult::TooLarge) << c.what;
+        EXPECT_TRUE(library.root().children.empty()) << c.what;
+        EXPECT_EQ(SnapshotOf(context.userFolder), before) << c.what;
+        EXPECT_TRUE(messages.shown.empty()) << c.what;
+    }
+    // Exactly as many pages as allowed are imported.
+    putFile(packetPath(), ManyPages(kMaxPacketPages, 1));
+    BookLibrary library(context);
+    std::vector<CKwTBT*> imported;
+    ASSERT_EQ(library.ImportPacket(packetPath(), &imported), PacketResult::Done);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0]->children.size(), size_t(kMaxPacketPages));
+    EXPECT_EQ(readFile(userPage(1)), "mine");
+}
+
+TEST_F(BookPacketTest, PagesTakeTheFreeNumbersAroundTheUsersOwnInOrder) {
+    // The user's pages 1 to 50 and 60, and a link that points nowhere at 55.
+    for (int n = 1; n <= 50; ++n) putFile(userPage(n), "mine");
+    putFile(userPage(60), "mine");
+    ASSERT_TRUE(QFile::link(userFile(QStringLiteral("nowhere")), userPage(55)));
+    putFile(packetPath(), ManyPages(300, 1));
+    BookLibrary library(context);
+    std::vector<CKwTBT*> imported;
+    ASSERT_EQ(library.ImportPacket(packetPath(), &imported), PacketResult::Done);
+    ASSERT_EQ(imported.size(), 1u);
+    std::vector<int32_t> numbers;
+    for (const auto& page : imported[0]->children) numbers.push_back(page->number);
+    std::vector<int32_t> expected;
+    for (int n = 51; expected.size() < 300; ++n)
+        if (n != 55 && n != 60) expected.push_back(n);
+    EXPECT_EQ(numbers, expected);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(readFile(userPage(numbers[i])), QByteArray("page ") + QByteArray::number(qsizetype(i)));
+    for (int n = 1; n <= 50; ++n) ASSERT_EQ(readFile(userPage(n)), "mine");
+    EXPECT_EQ(readFile(userPage(60)), "mine");
+    EXPECT_TRUE(QFileInfo(userPage(55)).isSymLink());
+}
+
+TEST_F(BookPacketTest, AnImportStoppedOrNotMergedLeavesNoPageBehind) {
+    putFile(userPage(2), "mine");
+    putFile(packetPath(), ManyPages(20, 1));
+    const Snapshot before = SnapshotOf(context.userFolder);
+    {
+        // Stopped after the fifth page.
+        PacketImport import = PreparePacketImport(context, packetPath(), [](int done, int) { return done < 5; });
+        EXPECT_EQ(import.result, PacketResult::Cancelled);
+        EXPECT_FALSE(import.root);
+        EXPECT_EQ(SnapshotOf(context.userFolder), before);
+    }
+    {
+        // Done on its thread, but the list went before it was merged.
+        PacketImportTask task(context, packetPath());
+        while (!task.finished()) QThread::msleep(1);
+        EXPECT_EQ(SnapshotOf(context.userFolder).size(), before.size() + 20);
+    }
+    EXPECT_EQ(SnapshotOf(context.userFolder), before);
+    {
+        // Taken and merged: the pages stay.
+        PacketImportTask task(context, packetPath());
+        PacketImport import = task.take();
+        ASSERT_EQ(import.result, PacketResult::Done);
+        BookLibrary library(context);
+        EXPECT_EQ(library.MergePacketImport(import), PacketResult::Done);
+    }
+    EXPECT_EQ(SnapshotOf(context.userFolder).size(), before.size() + 20 + 1);  // and the index
+}
+
+TEST_F(BookPacketTest, AnIndexThatCannotBeWrittenIsReportedAndTheBooksStay) {
+    // A folder where the user's index goes: nothing can be written there.
+    QDir().mkpath(userFile(QStringLiteral("UserBooks/index.abb")));
+    putFile(packetPath(), Packet({{3, "three"}}, BookIndex({3})));
+    BookLibrary library(context);
+    std::vector<CKwTBT*> imported;
+    EXPECT_EQ(library.ImportPacket(packetPath(), &imported), PacketResult::IndexNotSaved);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(library.root().children.size(), 1u);
+    EXPECT_EQ(readFile(userPage(3)), "three");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "library/ui/BookTreeControl.h"
 #include "panels/CDlgToolbar.h"
 #include "panels/PanelContext.h"
+#include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/UserFiles.h"
 #include "uikit/CKwMenu.h"
@@ -15,6 +16,10 @@
 
 #include "library/LibraryTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -73,6 +78,14 @@ protected:
         QStringList out;
         for (int i = 0; i < list().tree()->topLevelItemCount(); ++i) out << list().tree()->topLevelItem(i)->text(0);
         return out;
+    }
+    // Runs the window's events until the packet import has ended (it runs
+    // on a thread of its own; the bound is only there against a hang).
+    void waitForImport() {
+        QElapsedTimer clock;
+        clock.start();
+        while (list().importRunning() && clock.elapsed() < 240000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(list().importRunning());
     }
     CKwTBT* topNode(const QString& name) {
         for (auto& c : list().root().children)
@@ -326,6 +339,7 @@ TEST_F(BookListTest, ExportNeedsOwnBooksWithPagesAndImportBringsThemBack) {
 
     // Imported again: a second "Mine" whose page takes the next free number.
     list().ImportPacket();
+    waitForImport();
     EXPECT_EQ(topLevelTexts(), (QStringList{"Algebra", "Mine", "Mine"}));
     EXPECT_TRUE(QFile::exists(userFile(QStringLiteral("UserBooks/BP/B0002.abk"))));
 }
@@ -338,9 +352,128 @@ TEST_F(BookListTest, ADamagedPacketIsReportedAndMergesNothing) {
         return true;
     };
     list().ImportPacket();
+    waitForImport();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("failed to open file : ")));
     EXPECT_EQ(topLevelTexts(), QStringList{"Algebra"});
+}
+
+// A packet of count pages numbered 1 in one book "Big".
+QByteArray PacketOfPages(int count) {
+    QByteArray bytes;
+    Archive ar(&bytes, Archive::Store);
+    ar.writeI32(count);
+    for (int i = 0; i < count; ++i) {
+        ar.writeI32(1);
+        ar.writeI32(4);
+        ar.writeBytes("page", 4);
+    }
+    QByteArray index;
+    Archive ix(&index, Archive::Store);
+    const auto record = [&](const QString& name, int32_t kind, int32_t children) {
+        ix.writeString(name);
+        ix.writeI32(kind);
+        ix.writeI32(kind == CKwTBT::BookPage ? 1 : 0);
+        ix.writeU8(1);
+        ix.writeI32(children);
+    };
+    record(QString(), CKwTBT::Folder, 1);
+    record(QStringLiteral("Big"), CKwTBT::Folder, count);
+    for (int i = 0; i < count; ++i) record(QStringLiteral("P"), CKwTBT::BookPage, 0);
+    ar.writeI32(int32_t(index.size()));
+    ar.writeBytes(index.constData(), index.size());
+    return bytes;
+}
+
+TEST_F(BookListTest, AnImportRunsBesideTheWindowAndItsCancelLeavesNothing) {
+    const QString packet = tempFile(QStringLiteral("big.xpk"));
+    putFile(packet, PacketOfPages(2000));
+    list().pickPacketFile = [&](bool, QString& path) {
+        path = packet;
+        return true;
+    };
+    const QStringList pagesBefore = QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files);
+    // The context menu's command returns at once: the packet is read on a
+    // thread of its own, the progress row stands below the tree, and the
+    // commands that change the books wait.
+    list().trackMenu = [](CKwMenu&, QPoint) { return unsigned(CDlgBookList::kMenuImport); };
+    list().ShowContextMenu(QPoint(10, 10));
+    ASSERT_TRUE(list().importRunning());
+    ASSERT_TRUE(list().importProgress());
+    EXPECT_TRUE(list().importProgress()->isVisibleTo(&list()));
+    EXPECT_TRUE(list().grab().save(screenshotFolder() + QStringLiteral("book_list_import_en.png")));
+    answers = {QStringLiteral("Other")};
+    list().NewBook();
+    EXPECT_TRUE(asked.empty());
+    auto* cancel = list().importProgress()->findChild<QPushButton*>(QStringLiteral("import_cancel"));
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    waitForImport();
+    EXPECT_FALSE(list().importProgress()->isVisibleTo(&list()));
+    EXPECT_EQ(topLevelTexts(), QStringList{"Algebra"});
+    EXPECT_EQ(QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files), pagesBefore);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Not cancelled, the same packet comes in whole.
+    list().ImportPacket();
+    waitForImport();
+    EXPECT_EQ(topLevelTexts(), (QStringList{"Algebra", "Big"}));
+    EXPECT_EQ(QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files).size(), pagesBefore.size() + 2000);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // In Chinese; a list that goes while it imports takes its pages back.
+    const QStringList pagesNow = QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files);
+    {
+        BookListContext chinese = bookContext;
+        chinese.languageCode = QStringLiteral("cn");
+        CDlgBookList other(&owner, chinese, nullptr);
+        other.resize(260, 400);
+        other.OnInitDialog();
+        other.pickPacketFile = list().pickPacketFile;
+        other.ImportPacket();
+        ASSERT_TRUE(other.importRunning());
+        EXPECT_TRUE(other.grab().save(screenshotFolder() + QStringLiteral("book_list_import_cn.png")));
+    }
+    EXPECT_EQ(QDir(userFile(QStringLiteral("UserBooks/BP"))).entryList(QDir::Files), pagesNow);
+}
+
+TEST_F(BookListTest, APacketThatIsNotImportedSaysWhy) {
+    const QString packet = tempFile(QStringLiteral("p.xpk"));
+    list().pickPacketFile = [&](bool, QString& path) {
+        path = packet;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"no pages", QByteArray::fromHex("00000000"), "holds no pages"},
+        {"twenty thousand pages", PacketOfPages(20000), "too large"},
+        {"cut short", PacketOfPages(3).chopped(5), "damaged"},
+    };
+    for (const Case& c : cases) {
+        putFile(packet, c.bytes);
+        messages.shown.clear();
+        list().ImportPacket();
+        waitForImport();
+        ASSERT_EQ(messages.shown.size(), 1u) << c.what;
+        EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("failed to open file : ") + packet)) << c.what;
+        EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String(c.says))) << c.what << messages.shown[0].text.toStdString();
+        EXPECT_EQ(topLevelTexts(), QStringList{"Algebra"}) << c.what;
+    }
+    // Imported, but the list of the user's books cannot be written: the
+    // books are shown and the user is told.
+    QDir().mkpath(userFile(QStringLiteral("UserBooks/index.abb")));
+    putFile(packet, PacketOfPages(2));
+    messages.shown.clear();
+    list().ImportPacket();
+    waitForImport();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String("could not be written"))) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(topLevelTexts(), (QStringList{"Algebra", "Big"}));
+    QDir(userFile(QStringLiteral("UserBooks/index.abb"))).removeRecursively();
 }
 
 }  // namespace

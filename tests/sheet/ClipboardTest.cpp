@@ -602,6 +602,20 @@ TEST_F(ClipboardTest, OnlyAMetafileInsertsNothingAndABitmapWithTextPastesTheText
     sheet->ExecuteCommand(CMD_PASTE);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
+    // The user is told that nothing on the clipboard makes an equation.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("nothing that can be pasted"))) << messages.shown[0].text.toStdString();
+    messages.shown.clear();
+    // A picture that does not read is refused with a word, not recognised.
+    clipboard.setData(QStringLiteral("application/x-qt-image"), QByteArray("not a picture"));
+    ASSERT_TRUE(clipboard.hasImage());
+    sheet->ExecuteCommand(CMD_PASTE);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(recognition.recognised, 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("picture on the clipboard could not be read")))
+        << messages.shown[0].text.toStdString();
+    messages.shown.clear();
 
     auto mime = std::make_unique<QMimeData>();
     mime->setImageData(smallImage());
@@ -646,30 +660,38 @@ TEST_F(ClipboardTest, HostileClipboardDataIsRefusedWithTheEquationUnchanged) {
         const char* name;
         QString format;
         QByteArray data;
+        const char* says;  // in the message the paste shows
     };
+    const char* damaged = "is damaged";
     std::vector<Case> cases = {
-        {"huge line count", kNativeClipboardFormat, withCount(0x7FFFFFFF)},
-        {"negative line count", kNativeClipboardFormat, withCount(-1)},
-        {"lite count beyond the block", kLiteClipboardFormat, liteBlock(qint32(stream.size()) + 1, stream)},
-        {"lite count far beyond the block", kLiteClipboardFormat, liteBlock(0x7FFFFFF0, stream)},
-        {"negative lite count", kLiteClipboardFormat, liteBlock(-4, stream)},
-        {"lite count short of the stream", kLiteClipboardFormat, liteBlock(qint32(stream.size()) - 3, stream)},
-        {"lite block shorter than its count", kLiteClipboardFormat, QByteArray("\x10\0", 2)},
-        {"unterminated MathML", kMathMLFormats[0], "<math><mi>x</mi"},
-        {"MathML without math", kMathMLFormats[1], "<p>x</p>"},
-        {"empty MathML", kMathMLFormats[2], QByteArray("\0<math><mi>x</mi></math>", 24)},
+        {"huge line count", kNativeClipboardFormat, withCount(0x7FFFFFFF), damaged},
+        {"negative line count", kNativeClipboardFormat, withCount(-1), damaged},
+        {"lite count beyond the block", kLiteClipboardFormat, liteBlock(qint32(stream.size()) + 1, stream), damaged},
+        {"lite count far beyond the block", kLiteClipboardFormat, liteBlock(0x7FFFFFF0, stream), damaged},
+        {"negative lite count", kLiteClipboardFormat, liteBlock(-4, stream), damaged},
+        {"lite count short of the stream", kLiteClipboardFormat, liteBlock(qint32(stream.size()) - 3, stream), damaged},
+        {"lite block shorter than its count", kLiteClipboardFormat, QByteArray("\x10\0", 2), damaged},
+        {"unterminated MathML", kMathMLFormats[0], "<math><mi>x</mi", "MathML on the clipboard could not be read"},
+        {"MathML without math", kMathMLFormats[1], "<p>x</p>", "MathML on the clipboard could not be read"},
+        {"empty MathML", kMathMLFormats[2], QByteArray("\0<math><mi>x</mi></math>", 24), "nothing that can be pasted"},
     };
     for (int cut : {1, 10, int(record.size()) + 2, int(stream.size()) / 2, int(stream.size()) - 1})
-        cases.push_back({"truncated native", kNativeClipboardFormat, stream.left(cut)});
+        cases.push_back({"truncated native", kNativeClipboardFormat, stream.left(cut), damaged});
     caretAt("L0/1");
     const QByteArray before = bytes();
     const int undo = sheet->undoHistory().undoCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clipboard.setData(c.format, c.data);
+        messages.shown.clear();
         sheet->ExecuteCommand(CMD_PASTE);
         EXPECT_EQ(bytes(), before);
         EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
+        // Nothing pasted, and the user is told why.
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Nothing was pasted.")));
+        EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String(c.says))) << messages.shown[0].text.toStdString();
+        messages.shown.clear();
         if (c.format == kNativeClipboardFormat || c.format == kMathMLFormats[0]) {
             clipboard.setData(c.format, c.data);
             EXPECT_FALSE(sheet->DropDataObject(*clipboard.mimeData(), false));
@@ -685,6 +707,66 @@ TEST_F(ClipboardTest, HostileClipboardDataIsRefusedWithTheEquationUnchanged) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(equationText(*whole), "x[128:1|]");
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
+    lines({u"ab"});
+    show();
+    caretAt("L0/1");
+    const QByteArray before = bytes();
+    const QString deep = QString(QLatin1Char('{')).repeated(300) + QLatin1Char('x') + QString(QLatin1Char('}')).repeated(300);
+    struct Case {
+        const char* name;
+        QString text;
+        const char* says;
+        bool withReport;  // the reader's own lines follow
+    };
+    const std::vector<Case> cases = {
+        {"longer than text is read", QStringLiteral("<math><mi>x</mi></math>") + QString(kMaxPastedMarkupText, QLatin1Char(' ')),
+         "longer than 1048576 characters", false},
+        {"LaTeX nested beyond the reader's cap", deep, "could not be read as LaTeX", true},
+        {"MathML cut short", QStringLiteral("  <math><mi>x</mi"), "MathML on the clipboard could not be read", true},
+        {"MathML declared but not math", QStringLiteral("<?xml version=\"1.0\"?><p>x</p>"),
+         "MathML on the clipboard could not be read", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard.setText(c.text);
+        messages.shown.clear();
+        sheet->ExecuteCommand(CMD_PASTE);
+        EXPECT_EQ(bytes(), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const QStringList shown = messages.shown[0].text.split(QLatin1Char('\n'));
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown[0], "Nothing was pasted.");
+        EXPECT_TRUE(shown[1].contains(QLatin1String(c.says))) << shown[1].toStdString();
+        if (c.withReport) {
+            EXPECT_GE(shown.size(), 3) << messages.shown[0].text.toStdString();
+        }
+    }
+    // Part of a text converted: that part is pasted, and the rest is named.
+    clipboard.setText(QStringLiteral("$y$ and $") + deep + QStringLiteral("$"));
+    messages.shown.clear();
+    sheet->ExecuteCommand(CMD_PASTE);
+    EXPECT_NE(bytes(), before);
+    EXPECT_EQ(text().rfind("ay", 0), 0u) << text();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Part of the text on the clipboard was not pasted:")))
+        << messages.shown[0].text.toStdString();
+
+    // MathML nested deeper than the reader goes: what it read is pasted,
+    // and the user is told the rest was left out.
+    const QByteArray deepMathML = "<math>" + QByteArray("<mrow>").repeated(300) + "<mi>z</mi>" +
+                                  QByteArray("</mrow>").repeated(300) + "</math>";
+    clipboard.setData(kMathMLFormats[0], deepMathML);
+    messages.shown.clear();
+    const QByteArray beforeMathML = bytes();
+    sheet->ExecuteCommand(CMD_PASTE);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString shown = messages.shown[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Part of the MathML on the clipboard was not pasted:")) ||
+                (shown.startsWith(QStringLiteral("Nothing was pasted.")) && bytes() == beforeMathML))
+        << shown.toStdString();
 }
 
 // ---- replace-all

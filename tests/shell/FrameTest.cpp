@@ -115,6 +115,14 @@ TEST(FrameDrop, FilesAreSortedByTheirExtensionInLowerCase) {
     }
 }
 
+TEST(FrameDrop, OnlyAddressesNamingLocalFilesAreTaken) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 "# a comment\r\nfile:///d/a.afx\r\nfile:\r\nhttp://example.invalid/p.png\r\nfile:///d/b%20c.png\r\n");
+    EXPECT_EQ(DroppedLocalPaths(&data), (QStringList{"/d/a.afx", "/d/b c.png"}));
+    EXPECT_TRUE(DroppedLocalPaths(nullptr).isEmpty());
+}
+
 // ---- the frame in a running program
 
 class RecordingRecognition : public RecognitionService {

@@ -14,11 +14,21 @@
 #include "shell/OfficeLink.h"
 #include "shell/document/AfxFile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace toliva::test {
 namespace {
@@ -67,6 +77,59 @@ public:
             notices << line;
         }
     }
+    // Sends bytes as they are; the first line that comes back.
+    QString sendRaw(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        QElapsedTimer clock;
+        clock.start();
+        while (m_socket.bytesToWrite() > 0 && !m_socket.canReadLine() &&
+               m_socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < 60000)
+            m_socket.waitForBytesWritten(100);
+        return nextLine(20000);
+    }
+    // A container that writes a line without end on a connection of its
+    // own: how many bytes went before the instance closed it, and what it
+    // answered (empty when it never did).
+    QString writeWithoutEnd(qint64 limit, qint64* sent) {
+        *sent = 0;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return {};
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + OfficeLinkName(m_process.processId()));
+        std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof(address.sun_path) - 1));
+        timeval wait{60, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        QString answer;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            const QByteArray chunk(1 << 20, 'a');
+            while (*sent < limit) {
+                const ssize_t n = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                *sent += n;
+            }
+            QByteArray reply;
+            char c = 0;
+            while (::recv(fd, &c, 1, 0) == 1 && c != '\n') reply.append(c);
+            answer = QString::fromUtf8(reply);
+        }
+        ::close(fd);
+        return answer;
+    }
+    // Whether the instance closed this connection.
+    bool closedByInstance() {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < 20000) m_socket.waitForDisconnected(200);
+        return m_socket.state() == QLocalSocket::UnconnectedState;
+    }
+    // A new connection to the same instance.
+    bool reconnect() {
+        m_socket.abort();
+        m_socket.connectToServer(OfficeLinkName(m_process.processId()));
+        return m_socket.waitForConnected(20000);
+    }
     // Waits for the process to end, collecting the notices it sent.
     bool finished() {
         while (m_socket.state() == QLocalSocket::ConnectedState) {
@@ -107,6 +170,26 @@ TEST_F(OfficeHarnessTest, VerbOneShowsTheWindowAndCloseEndsTheInstance) {
     EXPECT_TRUE(container.finished());
     EXPECT_TRUE(container.notices.contains(QStringLiteral("closed")));
     EXPECT_EQ(readString(kWordCmds, QStringLiteral("TolivaOccupy")), "0");
+}
+
+TEST_F(OfficeHarnessTest, ALineLongerThanAnyCommandIsRefusedAndItsConnectionClosed) {
+    Container container(home());
+    ASSERT_TRUE(container.connect());
+    // One byte more than a line may hold: refused, and the connection goes.
+    EXPECT_EQ(container.sendRaw(QByteArray(kMaxOfficeLinkLine + 1, 'a')), "error line too long");
+    EXPECT_TRUE(container.closedByInstance());
+    // A container that never stops: cut off long before 400 megabytes.
+    qint64 sent = 0;
+    EXPECT_EQ(container.writeWithoutEnd(qint64(400) << 20, &sent), "error line too long");
+    EXPECT_LT(sent, qint64(16) << 20);
+    // The instance goes on serving other connections.
+    ASSERT_TRUE(container.reconnect());
+    EXPECT_EQ(container.ask(QStringLiteral("state")), "state visible=0 modified=0 job=0 embedded=0");
+    // A line of the longest length taken is still read as a command.
+    EXPECT_EQ(container.ask(QStringLiteral("verb ") + QString(int(kMaxOfficeLinkLine) - 7, QLatin1Char('9'))),
+              QStringLiteral("error not a verb: ") + QString(int(kMaxOfficeLinkLine) - 7, QLatin1Char('9')));
+    container.ask(QStringLiteral("close"));
+    EXPECT_TRUE(container.finished());
 }
 
 TEST_F(OfficeHarnessTest, JobsSaveTheEmbeddingAndEndTheInstance) {
