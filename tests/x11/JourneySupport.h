@@ -15,13 +15,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 
 namespace toliva::test {
 
@@ -37,11 +42,69 @@ inline bool runTool(const QString& program, const QStringList& arguments, QStrin
 inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
     return runTool(QStringLiteral("xdotool"), arguments, out);
 }
+// What another program reads from the clipboard in the target format
+// ("TARGETS" lists the formats), through xclip; false when xclip failed.
+inline bool clipboardBytes(const QString& target, QByteArray* out) {
+    QProcess p;
+    p.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                      target, QStringLiteral("-o")});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    *out = p.readAllStandardOutput();
+    return true;
+}
+// A window's place and size on the screen (xdotool's shell form).
+inline QRect windowGeometry(const QString& id) {
+    QString out;
+    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out)) return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString name = line.section(QLatin1Char('='), 0, 0);
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (name == QLatin1String("X")) x = value;
+        else if (name == QLatin1String("Y")) y = value;
+        else if (name == QLatin1String("WIDTH")) w = value;
+        else if (name == QLatin1String("HEIGHT")) h = value;
+    }
+    return QRect(x, y, w, h);
+}
+// The screen (or a part of it), saved as screenshots/<name> when a name is
+// given.
+inline QImage screenshot(const QString& name = QString(), const QRect& area = QRect()) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    QImage shot = screen->grabWindow(0).toImage();
+    if (area.isValid()) shot = shot.copy(area);
+    if (!name.isEmpty()) shot.save(screenshotFolder() + name);
+    return shot;
+}
 
 class EditorJourney : public ::testing::Test {
 protected:
     // Waits are bounded generously: a slow machine only waits longer.
     static constexpr int kPollMs = 240000;
+
+    // Polls until the condition holds; false only after kPollMs.
+    static bool pollUntil(const std::function<bool()>& condition) {
+        const QDeadlineTimer deadline(kPollMs);
+        while (!condition()) {
+            if (deadline.hasExpired()) return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+    // Moves the pointer to a point of the screen and clicks the button there.
+    static void clickAt(QPoint point, int button = 1) {
+        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                             QString::number(point.y())}));
+        EXPECT_TRUE(xdotool({QStringLiteral("click"), QString::number(button)}));
+    }
+    // The visible windows of a process.
+    static QStringList windowsOf(qint64 pid) {
+        QString found;
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+                &found);
+        return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    }
 
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -93,12 +156,28 @@ protected:
 
     // "LanSel" in the home's registry.
     void setLanguage(const char* lanSel) {
+        setRegistryString(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"),
+                          QString::fromLatin1(lanSel));
+    }
+    // A string value in the home's registry, as a program started next reads it.
+    void setRegistryString(const QString& keyPath, const QString& name, const QString& value) {
         qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
         RegistryStore::resetInstance();
         RegKey key;
-        ASSERT_TRUE(OpenRegKey(QStringLiteral("Software\\Toliva\\Language"), key));
-        ASSERT_TRUE(WriteRegString(key, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
+        ASSERT_TRUE(OpenRegKey(keyPath, key));
+        ASSERT_TRUE(WriteRegString(key, name, value));
         RegistryStore::resetInstance();
+    }
+    // A string value of the home's registry as a program left it ("<none>"
+    // when it is missing).
+    QString registryString(const QString& keyPath, const QString& name) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey key;
+        QString value;
+        const bool found = OpenRegKey(keyPath, key) && ReadRegString(key, name, value, QString());
+        RegistryStore::resetInstance();
+        return found ? value : QStringLiteral("<none>");
     }
 
     // The first visible window whose name holds name, focused for the keys
@@ -135,14 +214,16 @@ protected:
 
 // The journeys' main: the xcb platform where there is a display (without
 // one the tests report what they need), a fresh home, and the test runner.
-inline int RunJourneys(int argc, char** argv) {
+// A journey that makes widgets of its own runs under a QApplication.
+template <typename Application = QGuiApplication>
+int RunJourneys(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QDir().mkpath(QStringLiteral(TOLIVA_BINARY_DIR "/test-programs"));
     QTemporaryDir home;
     setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
-    QGuiApplication application(argc, argv);
+    Application application(argc, argv);
     return RUN_ALL_TESTS();
 }
 
