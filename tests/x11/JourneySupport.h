@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -197,19 +199,54 @@ protected:
         }
         return {};
     }
+    // The editor's main window (named "Toliva ..."), moved to the screen's
+    // top-left corner, sized to kWindowSize, focused and drawn; its place
+    // goes to mainWindow. Empty when the editor ended first.
+    static constexpr QSize kWindowSize{1000, 620};
+    QString waitForMainWindow() {
+        mainWindowId.clear();
+        pollUntil([&] {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("^Toliva")},
+                    &found);
+            mainWindowId = found.section(QLatin1Char('\n'), 0, 0);
+            return !mainWindowId.isEmpty() || editor.state() == QProcess::NotRunning;
+        });
+        if (mainWindowId.isEmpty()) return {};
+        xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), mainWindowId, QStringLiteral("0"),
+                 QStringLiteral("0")});
+        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindowId,
+                 QString::number(kWindowSize.width()), QString::number(kWindowSize.height())});
+        mainWindow = test::windowGeometry(mainWindowId);
+        focusMainWindow();
+        // Drawn at its new size: the sheet's white shows at its middle.
+        pollUntil([&] {
+            const QImage shot = test::screenshot(QString(), mainWindow);
+            return !shot.isNull() && shot.pixelColor(shot.width() / 3, shot.height() / 4) == QColor(Qt::white);
+        });
+        return mainWindowId;
+    }
+    void focusMainWindow() {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindowId});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindowId});
+    }
     void keys(const QStringList& names, int delayMs = 80) {
         EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} +
                             names));
         QThread::msleep(400);
     }
     void type(const QString& text) {
-        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}));
+        // "--": a text may begin with a minus sign.
+        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("--"), text}));
         QThread::msleep(400);
     }
 
     QTemporaryDir home;
     QProcess editor;
     QString programs;
+    QString mainWindowId;
+    QRect mainWindow;
 };
 
 // The journeys' main: the xcb platform where there is a display (without
