@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
+#include "shell/layout/ViewLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -95,10 +96,11 @@ protected:
         return true;
     }
     // Moves the pointer to a point of the screen and clicks the button there.
+    // (One xdotool command for both, in order; its "--sync" would wait long
+    // when the pointer is there already.)
     static void clickAt(QPoint point, int button = 1) {
-        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                             QString::number(point.y())}));
-        EXPECT_TRUE(xdotool({QStringLiteral("click"), QString::number(button)}));
+        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                             QStringLiteral("click"), QString::number(button)}));
     }
     // The visible windows of a process.
     static QStringList windowsOf(qint64 pid) {
@@ -226,6 +228,44 @@ protected:
             return !shot.isNull() && shot.pixelColor(shot.width() / 3, shot.height() / 4) == QColor(Qt::white);
         });
         return mainWindowId;
+    }
+    // The main view's layout for the main window as placed, on a fresh home
+    // (the library panel shows). Journeys that use it link toliva_shellcore.
+    ViewLayout mainLayout() const {
+        ViewLayoutInput input;
+        input.client = mainWindow.size();
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        input.uiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        input.panelShown = true;
+        return ComputeViewLayout(input);
+    }
+    // Opens the main menu with the tool bar's first button (its left end) and
+    // returns the menu's window.
+    QString clickMenuButton() {
+        const QRect bar = mainLayout().mainToolbar;
+        const QStringList before = windowsOf(editor.processId());
+        clickAt(mainWindow.topLeft() + QPoint(bar.left() + bar.height() / 2, bar.center().y()));
+        return waitForNewWindow(before);
+    }
+    // The visible window of the editor that was not among `before` (a menu,
+    // a dialog), once it shows; empty when none came.
+    QString waitForNewWindow(const QStringList& before) {
+        QString found;
+        pollUntil([&] {
+            for (const QString& id : windowsOf(editor.processId()))
+                if (!before.contains(id)) found = id;
+            return !found.isEmpty() || editor.state() == QProcess::NotRunning;
+        });
+        return found;
+    }
+    // Answers the file dialog that shows: the path typed over the offered
+    // name, then Enter.
+    void answerFileDialog(const QString& dialog, const QString& path, const QString& screenshotName = QString()) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        if (!screenshotName.isEmpty()) test::screenshot(screenshotName, test::windowGeometry(dialog));
+        keys({QStringLiteral("ctrl+a")});
+        type(path);
+        keys({QStringLiteral("Return")});
     }
     void focusMainWindow() {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindowId});

@@ -13,7 +13,6 @@
 #include "panels/CKwTBPanel.h"
 #include "panels/PanelContext.h"
 #include "panels/SymbolBarTables.h"
-#include "shell/layout/ViewLayout.h"
 #include "shell/document/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
@@ -24,7 +23,6 @@
 namespace toliva {
 namespace {
 
-using test::xdotool;
 
 class QuadraticJourney : public test::EditorJourney {
 protected:
@@ -50,11 +48,7 @@ protected:
         context.uiScale = context.dpiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
         context.programFolder = programs + QLatin1Char('/');
         context.userFolder = scratch.path() + QLatin1Char('/');
-        ViewLayoutInput input;
-        input.client = mainWindow.size();
-        input.uiScale = context.uiScale;
-        input.panelShown = true;  // the library panel shows on a fresh home
-        const QRect stripArea = ComputeViewLayout(input).strip;
+        const QRect stripArea = mainLayout().strip;
         QPoint tab(-1, -1), cell(-1, -1);
         {
             CKwTBPanel_Scr strip(context);
@@ -123,17 +117,9 @@ TEST_F(QuadraticJourney, EnteredSavedReopenedAndCopiedAsLaTeX) {
     const QString path = home.path() + QStringLiteral("/quadratic.afx");
     const QStringList before = windowsOf(editor.processId());
     keys({QStringLiteral("ctrl+s")});
-    QString dialog;
-    ASSERT_TRUE(pollUntil([&] {
-        for (const QString& id : windowsOf(editor.processId()))
-            if (!before.contains(id)) dialog = id;
-        return !dialog.isEmpty();
-    })) << "Ctrl+S asked for no file";
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
-    test::screenshot(QStringLiteral("quadratic-save-dialog-en.png"), test::windowGeometry(dialog));
-    keys({QStringLiteral("ctrl+a")});
-    type(path);
-    keys({QStringLiteral("Return")});
+    const QString dialog = waitForNewWindow(before);
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+S asked for no file";
+    answerFileDialog(dialog, path, QStringLiteral("quadratic-save-dialog-en.png"));
     ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(path); })) << "nothing was saved";
     focusMainWindow();
     keys({QStringLiteral("ctrl+w")});
