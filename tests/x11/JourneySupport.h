@@ -95,6 +95,16 @@ protected:
         }
         return true;
     }
+    // Polls until a part of the screen stands still (two pictures alike).
+    static bool waitForStill(const QRect& area) {
+        QImage last;
+        return pollUntil([&] {
+            const QImage now = test::screenshot(QString(), area);
+            const bool still = now == last;
+            last = now;
+            return still;
+        });
+    }
     // Moves the pointer to a point of the screen and clicks the button there.
     // (One xdotool command for both, in order; its "--sync" would wait long
     // when the pointer is there already.)
@@ -202,10 +212,10 @@ protected:
         return {};
     }
     // The editor's main window (named "Toliva ..."), moved to the screen's
-    // top-left corner, sized to kWindowSize, focused and drawn; its place
-    // goes to mainWindow. Empty when the editor ended first.
+    // top-left corner, sized (kWindowSize unless told), focused and drawn;
+    // its place goes to mainWindow. Empty when the editor ended first.
     static constexpr QSize kWindowSize{1000, 620};
-    QString waitForMainWindow() {
+    QString waitForMainWindow(QSize size = kWindowSize) {
         mainWindowId.clear();
         pollUntil([&] {
             QString found;
@@ -218,8 +228,8 @@ protected:
         if (mainWindowId.isEmpty()) return {};
         xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), mainWindowId, QStringLiteral("0"),
                  QStringLiteral("0")});
-        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindowId,
-                 QString::number(kWindowSize.width()), QString::number(kWindowSize.height())});
+        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindowId, QString::number(size.width()),
+                 QString::number(size.height())});
         mainWindow = test::windowGeometry(mainWindowId);
         focusMainWindow();
         // Drawn at its new size: the sheet's white shows at its middle.

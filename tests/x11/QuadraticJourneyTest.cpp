@@ -80,13 +80,7 @@ protected:
         const QRect onScreen = stripArea.translated(mainWindow.topLeft());
         clickAt(onScreen.topLeft() + tab);
         // The strip has moved the group into view once it stands still.
-        QImage last;
-        ASSERT_TRUE(pollUntil([&] {
-            const QImage now = test::screenshot(QString(), onScreen);
-            const bool still = now == last;
-            last = now;
-            return still;
-        }));
+        ASSERT_TRUE(waitForStill(onScreen));
         clickAt(onScreen.topLeft() + cell);
     }
 };
