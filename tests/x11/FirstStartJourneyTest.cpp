@@ -43,23 +43,7 @@ double differingShare(const QImage& a, const QImage& b) {
 // menus in two languages differ in most of their text.
 constexpr double kAlike = 0.02, kUnlike = 0.04;
 
-// The window's place and size on the screen (xdotool's shell form).
-QRect windowRect(const QString& id) {
-    QString out;
-    if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out)) return {};
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QString name = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
-        if (name == QLatin1String("X")) x = value.toInt();
-        if (name == QLatin1String("Y")) y = value.toInt();
-        if (name == QLatin1String("WIDTH")) w = value.toInt();
-        if (name == QLatin1String("HEIGHT")) h = value.toInt();
-    }
-    return QRect(x, y, w, h);
-}
 
-// The main window's size while the journey runs.
-constexpr int kWindowWidth = 1000, kWindowHeight = 620;
 
 class FirstStartJourney : public test::EditorJourney {
 protected:
@@ -133,7 +117,7 @@ protected:
             for (const QString& id : windows())
                 if (!besides.contains(id)) fresh << id;
             if (fresh.size() >= count) {
-                QThread::msleep(400);  // drawn
+                waitForStill(test::windowGeometry(fresh.first()));  // drawn
                 return fresh;
             }
             QThread::msleep(200);
@@ -145,34 +129,12 @@ protected:
         const QDeadlineTimer deadline(kPollMs);
         while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
             if (windows().size() == 1) {
-                QThread::msleep(400);
+                waitForStill(QGuiApplication::primaryScreen()->geometry());
                 return true;
             }
             QThread::msleep(200);
         }
         return false;
-    }
-    // The main window (named "Toliva ..."), placed and sized for the journey.
-    QString waitForMainWindow() {
-        const QDeadlineTimer deadline(kPollMs);
-        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
-            QString found;
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
-                    &found);
-            const QString id = found.section(QLatin1Char('\n'), 0, 0);
-            if (!id.isEmpty()) {
-                xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("0"),
-                         QStringLiteral("0")});
-                xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QString::number(kWindowWidth),
-                         QString::number(kWindowHeight)});
-                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                QThread::msleep(800);
-                return id;
-            }
-            QThread::msleep(200);
-        }
-        return {};
     }
     void keys(const QStringList& names) { EditorJourney::keys(names, 120); }
     // A picture of the screen's part, saved beside the tests.
@@ -187,7 +149,7 @@ protected:
     void shootWindow(const QString& id, const QString& name) {
         const QDeadlineTimer deadline(kPollMs);
         for (;;) {
-            const QImage shot = shoot(windowRect(id), name);
+            const QImage shot = shoot(test::windowGeometry(id), name);
             bool drawn = false;
             for (int y = 0; y < shot.height() && !drawn; y += 4)
                 for (int x = 0; x < shot.width() && !drawn; x += 4) drawn = qGray(shot.pixel(x, y)) > 32;
@@ -198,20 +160,18 @@ protected:
     // Opens the main menu with the tool bar's first button (the menu button
     // at the bar's left end, under the sheet) and returns its window.
     WindowBox openMainMenu(const QString& main) {
-        const QRect frame = windowRect(main);
+        const QRect frame = test::windowGeometry(main);
         const QStringList before = windows();
-        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                             QString::number(frame.x() + menuButton.x()), QString::number(frame.y() + menuButton.y())}));
-        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        clickAt(frame.topLeft() + menuButton);
         const QStringList menus = waitForWindows(before, 1);
         if (menus.isEmpty()) return {};
-        const QRect rect = windowRect(menus.first());
+        const QRect rect = test::windowGeometry(menus.first());
         return {menus.first(), rect, shoot(rect, QStringLiteral("first-start-menu-%1.png").arg(++menusOpened))};
     }
 
     // Where the menu button lies in the main window: at the left end of the
     // tool bar, which sits above the symbol strip at the window's bottom.
-    QPoint menuButton{17, kWindowHeight - 209};
+    QPoint menuButton{17, kWindowSize.height() - 209};
     // A folder ahead on PATH holding the xdg-open that notes its argument.
     QTemporaryDir opener;
     int menusOpened = 0;
@@ -242,7 +202,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList languageList = waitForWindows(withMenu, 1);
     ASSERT_EQ(languageList.size(), 1) << "the language list did not open";
-    const QRect listRect = windowRect(languageList.first());
+    const QRect listRect = test::windowGeometry(languageList.first());
     shoot(englishMenu.rect.united(listRect), QStringLiteral("first-start-language-menu-en.png"));
     // Two entries: the list is as high as two of the main menu's ten rows
     // and its margins, far less than three.
@@ -258,7 +218,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList chineseList = waitForWindows(withSwitched, 1);
     ASSERT_EQ(chineseList.size(), 1);
-    shoot(switchedMenu.rect.united(windowRect(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
+    shoot(switchedMenu.rect.united(test::windowGeometry(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
     // The menu's texts changed language.
     EXPECT_GT(differingShare(switchedMenu.picture, englishMenu.picture), kUnlike);
     // Back to English: the first entry, which the opened list selects.
@@ -285,8 +245,8 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
         }
     }
     ASSERT_FALSE(dialog.isEmpty()) << "the update dialog did not appear";
-    QThread::msleep(500);
-    const QImage updateShot = shoot(windowRect(dialog.section(QLatin1Char('\n'), 0, 0)),
+    waitForStill(test::windowGeometry(dialog.section(QLatin1Char('\n'), 0, 0)));
+    const QImage updateShot = shoot(test::windowGeometry(dialog.section(QLatin1Char('\n'), 0, 0)),
                                     QStringLiteral("first-start-update-unreachable-en.png"));
     EXPECT_FALSE(updateShot.isNull());
     keys({QStringLiteral("Escape")});
@@ -308,7 +268,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList list = waitForWindows(withChinese, 1);
     ASSERT_EQ(list.size(), 1);
-    shoot(chineseMenu.rect.united(windowRect(list.first())), QStringLiteral("first-start-language-menu-cn.png"));
+    shoot(chineseMenu.rect.united(test::windowGeometry(list.first())), QStringLiteral("first-start-language-menu-cn.png"));
     EXPECT_LT(differingShare(chineseMenu.picture, switchedMenu.picture), kAlike);
     EXPECT_GT(differingShare(chineseMenu.picture, englishMenu.picture), kUnlike);
     keys({QStringLiteral("Escape"), QStringLiteral("Escape")});

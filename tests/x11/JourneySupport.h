@@ -204,7 +204,7 @@ protected:
             const QString id = found.section(QLatin1Char('\n'), 0, 0);
             if (!id.isEmpty()) {
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                QThread::msleep(500);
+                waitForStill(test::windowGeometry(id));
                 return id;
             }
             QThread::msleep(200);
@@ -220,7 +220,7 @@ protected:
         pollUntil([&] {
             QString found;
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("^Toliva")},
+                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
                     &found);
             mainWindowId = found.section(QLatin1Char('\n'), 0, 0);
             return !mainWindowId.isEmpty() || editor.state() == QProcess::NotRunning;
