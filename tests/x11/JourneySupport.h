@@ -1,7 +1,10 @@
-// What the journeys through the built editor on an X server share: xdotool
-// (real key and mouse events through the XTEST extension), a copy of the
-// build's program folder to run the program from, the editor's process with
-// a fresh home, its windows, keys, text and the language setting.
+// What the journeys through the built programs on an X server share: xdotool
+// (real key and mouse events through the XTEST extension), xclip (the
+// clipboard as another program reads it), a copy of the build's program
+// folder to run the programs from, the program's process with a fresh home,
+// its windows (the main window placed at a known size, menus and dialogs as
+// they appear), keys, text, clicks, screenshots and registry values. Every
+// wait polls for what it waits for, bounded by kPollMs.
 #pragma once
 
 #include "ScratchProgramFolder.h"
@@ -123,9 +126,15 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
+        requireTool("xdotool");
         ASSERT_TRUE(home.isValid());
+    }
+    // Ends the test (a skip; a failure under .ci/run) when a tool that
+    // tools/install-deps.sh installs is not on PATH: callers look at
+    // IsSkipped() and HasFatalFailure() next.
+    static void requireTool(const char* tool) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            TOLIVA_SKIP_UNLESS_CI() << tool << " is not on PATH (tools/install-deps.sh installs it)";
     }
     void TearDown() override {
         stopEditor();
@@ -233,10 +242,10 @@ protected:
         mainWindow = test::windowGeometry(mainWindowId);
         focusMainWindow();
         // Drawn at its new size: the sheet's white shows at its middle.
-        pollUntil([&] {
+        EXPECT_TRUE(pollUntil([&] {
             const QImage shot = test::screenshot(QString(), mainWindow);
             return !shot.isNull() && shot.pixelColor(shot.width() / 3, shot.height() / 4) == QColor(Qt::white);
-        });
+        })) << "the main window was not drawn";
         return mainWindowId;
     }
     // The main view's layout for the main window as placed, on a fresh home
@@ -288,7 +297,8 @@ protected:
     }
     void type(const QString& text) {
         // "--": a text may begin with a minus sign.
-        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("--"), text}));
+        EXPECT_TRUE(xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("--"), text}));
         QThread::msleep(400);
     }
 

@@ -50,9 +50,8 @@ class LibraryJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
         EditorJourney::SetUp();
+        requireTool("xclip");
         if (IsSkipped() || HasFatalFailure()) return;
-        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xclip is not on PATH (tools/install-deps.sh installs it)";
         // The program runs from a copy of its folder (hard links: nothing is
         // copied, and the build's folder is never written).
         programs = copyProgramFolder(QStringLiteral("library-journey")) + QLatin1Char('/');
@@ -68,14 +67,7 @@ protected:
     }
 
     // Settings the program reads at start ("Software\Toliva\...").
-    void setting(const QString& key, const QString& name, const QString& text) {
-        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        RegKey k;
-        ASSERT_TRUE(OpenRegKey(key, k));
-        ASSERT_TRUE(WriteRegString(k, name, text));
-        RegistryStore::resetInstance();
-    }
+    void setting(const QString& key, const QString& name, const QString& text) { setRegistryString(key, name, text); }
     void settingDword(const QString& name, uint32_t value) {
         qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
         RegistryStore::resetInstance();

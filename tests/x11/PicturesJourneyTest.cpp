@@ -44,10 +44,8 @@ class PicturesJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
         EditorJourney::SetUp();
+        for (const char* tool : {"pdfinfo", "pdftotext"}) requireTool(tool);
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* tool : {"pdfinfo", "pdftotext"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                TOLIVA_SKIP_UNLESS_CI() << tool << " is not on PATH (poppler-utils, tools/install-deps.sh)";
         copyProgramFolder(QStringLiteral("pictures-journey"));
         ASSERT_TRUE(QDir().mkpath(out()));
     }

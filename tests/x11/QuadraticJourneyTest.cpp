@@ -23,14 +23,12 @@
 namespace toliva {
 namespace {
 
-
 class QuadraticJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
         EditorJourney::SetUp();
+        requireTool("xclip");
         if (IsSkipped() || HasFatalFailure()) return;
-        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xclip is not on PATH (tools/install-deps.sh installs it)";
         copyProgramFolder(QStringLiteral("quadratic-journey"));
     }
     // Clicks the symbol strip's cell of the key: first the tab of its group,
