@@ -2,11 +2,13 @@
 // the side panel reads them at start: at most the length limit, damaged files
 // kept in part. The entries are then split, normalised against a scratch
 // folder, moved to the front and written back, and the written file must read
-// back to the same entries.
+// back to the same entries. Then the bytes stand for another copy's version of
+// a list this copy changed, merged when this copy ends.
 #include "library/data/LibraryContext.h"
 #include "library/data/PageLists.h"
 
 #include "platform/MessageSink.h"
+#include "platform/UserFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -77,5 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool again = false;
     const QStringList back = LoadPageList(s.context, s.output, limit, &again);
     if (again || back != list) __builtin_trap();
+
+    // The bytes as another copy's version of the file this copy read and
+    // changed: merged at the end of the run, this copy's entry first, at most
+    // the limit, and the file written reads back to the merged list.
+    PageListRead read;
+    QStringList mine = LoadUserPageList(s.context, s.output, limit, &read);
+    mine.prepend(QStringLiteral("mine###Mine"));
+    {
+        QFile file(s.output);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    if (!SaveUserPageList(s.output, mine, read, limit, nullptr)) return 0;
+    TakeMergedFiles();
+    if (mine.size() > limit || mine.front() != QStringLiteral("mine###Mine")) __builtin_trap();
+    if (LoadPageList(s.context, s.output, limit, &again) != mine || again) __builtin_trap();
     return 0;
 }

@@ -1,9 +1,14 @@
 // Feeds bytes to the TeX prompt bar's candidate reader as the contents of
 // "Dat/KwTCMData.dat", then ranks, pages and picks the candidates read the
-// way the bar does, reads a few previews and writes the file back.
+// way the bar does, reads a few previews and writes the file back; then as
+// the user's copy beside a whole shipped list, whose entries must all load
+// with the counts the copy gives by text.
 #include "fuzz/FuzzSupport.h"
+#include "platform/SafeFile.h"
 #include "sheet/editing/TeXCandidates.h"
 #include "tex/TeXContext.h"
+
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,5 +57,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c.text.size() > 256) continue;
         ReadCandidatePreview(c.kind, c.text, style, context);
     }
+
+    // The bytes as the user's copy: the shipped list loads whole.
+    static QTemporaryDir folder;
+    static const CandidateFiles files = [] {
+        CandidateFiles f{folder.filePath(QStringLiteral("shipped.dat")), folder.filePath(QStringLiteral("user.dat"))};
+        std::vector<TeXCandidate> shipped(3);
+        shipped[0].text = QStringLiteral("alpha");
+        shipped[1].text = QStringLiteral("beta");
+        shipped[2].text = QStringLiteral("frac");
+        WriteFileSafely(f.shipped, WriteCandidateFile(shipped, 3), nullptr);
+        return f;
+    }();
+    if (!WriteFileSafely(files.user, bytes, nullptr)) return 0;
+    TeXCandidateList loaded(files);
+    loaded.LoadCandidates();
+    if (!loaded.loaded() || loaded.readError() || loaded.fileEntryCount() != 3) __builtin_trap();
+    for (const TeXCandidate& c : loaded.candidates())
+        if (c.useCount < 0) __builtin_trap();
+    loaded.SaveCandidates();
     return 0;
 }

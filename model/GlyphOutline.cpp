@@ -245,7 +245,9 @@ bool ReadGlyphListFile(GlyphList& list, const QString& path, bool clearFirst, bo
     return true;
 }
 
-bool WriteGlyphListFile(const GlyphList& list, const QString& path) {
+QByteArray GlyphRecordBytes(const GlyphOutline& glyph) { return storedBytes(glyph); }
+
+bool WriteGlyphListFile(const GlyphList& list, const QString& path, QString* reason) {
     try {
         Archive ar = Archive::openFile(path, Archive::Store);
         ar.writeI32(int32_t(list.size()));
@@ -253,9 +255,11 @@ bool WriteGlyphListFile(const GlyphList& list, const QString& path) {
         for (const auto& glyph : list) storeGlyph(glyph ? *glyph : empty, ar);
         ar.close();
         return true;
-    } catch (const FileException&) {
+    } catch (const FileException& e) {
+        if (reason) *reason = e.reason();
         return false;
-    } catch (const ArchiveException&) {
+    } catch (const ArchiveException& e) {
+        if (reason) *reason = QString::fromUtf8(e.what());
         return false;
     }
 }

@@ -96,7 +96,9 @@ void ReadGlyphList(Archive& ar, GlyphList& list, bool clearFirst, bool* partial 
 // False when the file cannot be opened (the list is then left as it was).
 bool ReadGlyphListFile(GlyphList& list, const QString& path, bool clearFirst, bool* partial = nullptr);
 // Replaces the file with the list; false when it cannot be written (the old
-// file is then left as it was).
-bool WriteGlyphListFile(const GlyphList& list, const QString& path);
+// file is then left as it was), with the reason in *reason (may be null).
+bool WriteGlyphListFile(const GlyphList& list, const QString& path, QString* reason = nullptr);
+// The bytes a record stores to.
+QByteArray GlyphRecordBytes(const GlyphOutline& glyph);
 
 }  // namespace toliva

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QTimerEvent>
 
 #include <pugixml.hpp>
@@ -48,6 +49,7 @@ CDlgToolbar::CDlgToolbar(QObject* owner, const PanelContext& context, QWidget* p
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     m_overflowButton.type = 2;
     m_overflowButton.size = 1.0f;
     m_overflowButton.icon = QStringLiteral("tb\\more_but");
@@ -140,6 +142,23 @@ void CDlgToolbar::RecalcLayout() {
     const int caption = int((ch - m_context.dpiScale * 8) / 2.6f + 1);
     if (caption != m_nCaptionSize) m_nCaptionSize = caption;
     update();
+}
+
+int CDlgToolbar::RowWidthShowingAll(int height) const {
+    // The row of layoutFlow: a button fits while its right edge plus the
+    // bar's height stays within the right edge less 8.
+    const int m = std::max(1, int(m_context.dpiScale));
+    const int p = 4 * m;
+    const int s = m * m_nSpacing;
+    const int h = std::max(0, height - 2 * p);
+    int x = int(s + 1);
+    int width = 0;
+    for (const auto& b : m_buttons) {
+        const int w = int(b->size * h);
+        width = std::max(width, x + w + height + 8);
+        x += w + (b->type == 3 ? 0 : s);
+    }
+    return width;
 }
 
 void CDlgToolbar::layoutFlow(const QRect& client) {
@@ -344,6 +363,13 @@ void CDlgToolbar::leaveEvent(QEvent* event) {
 void CDlgToolbar::hideEvent(QHideEvent* event) {
     releaseCapture();
     QWidget::hideEvent(event);
+}
+
+void CDlgToolbar::showEvent(QShowEvent* event) {
+    // Qt asks the window a tip belongs to whether tips show while another
+    // window is active: the bar's tips always do, as a floating bar's must.
+    window()->setAttribute(Qt::WA_AlwaysShowToolTips);
+    QWidget::showEvent(event);
 }
 
 void CDlgToolbar::timerEvent(QTimerEvent* event) {

@@ -100,6 +100,9 @@ public:
 
     // Places the buttons in the client rectangle and repaints.
     void RecalcLayout();
+    // The least width at which the one-row layout (modes 0 and 1) of a bar
+    // this high shows every button without the overflow menu.
+    int RowWidthShowingAll(int height) const;
     // The button under a point (the overflow button included); null for
     // none, separators, disabled buttons and buttons in the overflow menu.
     ToolbarButton* HitTest(QPoint point);
@@ -135,6 +138,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace toliva {
 
 namespace {
@@ -59,10 +61,19 @@ CDlgUserSymEditor::CDlgUserSymEditor(const PanelContext& context, QWidget* paren
     areaLayout->setSpacing(0);
     m_toolbar = new CDlgToolbar(new UserSymToolbarTarget(*this), m_context, area);
     m_toolbar->LoadButtons(QStringLiteral("tb_sym_edt"));
-    m_toolbar->setFixedHeight(int(m_context.uiScale * 24 + 20));
+    const int toolbarHeight = int(m_context.uiScale * 24 + 20);
+    m_toolbar->setFixedHeight(toolbarHeight);
+    // Wide enough for every tool: none goes into the overflow menu.
+    m_toolbar->setMinimumWidth(m_toolbar->RowWidthShowingAll(toolbarHeight));
     m_canvas = new CKwGECanvas(m_model, m_context.programFolder, area);
     m_canvas->renderContext = [this]() -> const RenderContext& { return UserSymEditModel::ContextOf(m_pSheet); };
-    m_canvas->setMinimumSize(int(420 * m_context.uiScale), int(220 * m_context.uiScale));
+    // The preview is drawn at the model's zoom (screen pixels per hundredth
+    // of the font size), its baseline at the canvas's middle: a box reaching
+    // one font size above the baseline and nearly as far below it, with its
+    // guides, shows whole.
+    const int boxReach = int(UserSymEditModel::kZoomStart * 100 * 1.1);
+    m_canvas->setMinimumSize(std::max(int(420 * m_context.uiScale), 2 * boxReach),
+                             std::max(int(220 * m_context.uiScale), 2 * boxReach));
     m_canvas->installEventFilter(this);
     areaLayout->addWidget(m_toolbar);
     areaLayout->addWidget(m_canvas, 1);

@@ -1,6 +1,8 @@
 #include "panels/CDlgUserSymPanel.h"
 
 #include "platform/MessageSink.h"
+#include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
@@ -66,7 +68,11 @@ CDlgUserSymPanel::CDlgUserSymPanel(UserSymbolSheet* sheet, const QString& userFo
     OnCreate();
 }
 
-CDlgUserSymPanel::~CDlgUserSymPanel() { SaveUserFile(); }
+CDlgUserSymPanel::~CDlgUserSymPanel() {
+    // Said before the program ends: the symbols are lost otherwise.
+    QString reason;
+    if (!SaveUserFile(&reason)) showMessage(SaveFailureText(userFilePath(), reason), MB_OK | MB_ICONWARNING);
+}
 
 QString CDlgUserSymPanel::userFilePath() const {
     if (m_userFolder.isEmpty()) return {};
@@ -87,30 +93,67 @@ void CDlgUserSymPanel::OnCreate() {
         if (partial) reportPartialRead(path);
     }
     m_changed = false;
+    m_readFile.clear();
+    if (m_fileFound && !m_partialLoad) ReadFileCapped(path, kMaxInputFileBytes, &m_readFile, nullptr);
+    m_readRecords.clear();
+    for (const auto& g : m_symbols) m_readRecords.push_back(GlyphRecordBytes(*g));
     syncPointers();
 }
 
-bool CDlgUserSymPanel::SaveUserFile() {
+namespace {
+
+// One symbol of a version of the list, told apart by its record.
+struct SymbolEntry {
+    QByteArray record;
+    std::unique_ptr<GlyphOutline>* glyph;
+};
+
+}  // namespace
+
+bool CDlgUserSymPanel::SaveUserFile(QString* reason) {
     const QString path = userFilePath();
-    if (path.isEmpty()) return false;
+    if (path.isEmpty()) return true;
+    std::vector<QByteArray> records;
+    for (const auto& g : m_symbols) records.push_back(GlyphRecordBytes(*g));
+    const bool changed = m_changed && records != m_readRecords;
     // A file read only in part keeps what could not be read, unless the user
-    // has changed the list since (then the list is what the user wants).
-    if (m_partialLoad && !m_changed) return false;
+    // has changed the list since (then the list is what the user wants);
+    // an unchanged list leaves the file as it is (another copy may have
+    // written it).
+    if (!changed && (m_fileFound || m_partialLoad)) return true;
     // Nothing to save and nothing there: no file is made.
-    if (!m_fileFound && m_symbols.empty() && !m_changed) return false;
-    if (QFileInfo::exists(path)) {
-        const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile::copy(path, backup);
+    if (!m_fileFound && m_symbols.empty()) return true;
+    QByteArray now;
+    if (!m_partialLoad && ReadFileCapped(path, kMaxInputFileBytes, &now, nullptr) &&
+        (!m_fileFound || now != m_readFile)) {
+        // Another copy wrote the file: its new symbols join this copy's.
+        GlyphList theirs;
+        bool partial = false;
+        if (ReadGlyphListFile(theirs, path, true, &partial) && !partial) {
+            std::vector<SymbolEntry> base, ours, other;
+            for (const QByteArray& r : m_readRecords) base.push_back({r, nullptr});
+            for (size_t i = 0; i < m_symbols.size(); ++i) ours.push_back({records[i], &m_symbols[i]});
+            for (auto& g : theirs) other.push_back({GlyphRecordBytes(*g), &g});
+            const std::vector<SymbolEntry> merged = MergeByKey<SymbolEntry, QByteArray>(
+                base, ours, other, [](const SymbolEntry& e) { return e.record; },
+                [](const SymbolEntry& a, const SymbolEntry& b) { return a.record == b.record; });
+            GlyphList result;
+            for (const SymbolEntry& e : merged) result.push_back(std::move(*e.glyph));
+            m_symbols = std::move(result);
+            syncPointers();
+            NoteMergedFile(path);
+        }
     }
+    if (QFileInfo::exists(path) && !KeepBackupCopy(path, reason)) return false;
     // The writer puts the list into a temporary file and renames it over the old one.
-    const bool ok = WriteGlyphListFile(m_symbols, path);
-    if (ok) {
-        m_partialLoad = false;
-        m_fileFound = true;
-        m_changed = false;
-    }
-    return ok;
+    if (!WriteGlyphListFile(m_symbols, path, reason)) return false;
+    m_partialLoad = false;
+    m_fileFound = true;
+    m_changed = false;
+    ReadFileCapped(path, kMaxInputFileBytes, &m_readFile, nullptr);
+    m_readRecords.clear();
+    for (const auto& g : m_symbols) m_readRecords.push_back(GlyphRecordBytes(*g));
+    return true;
 }
 
 void CDlgUserSymPanel::reportPartialRead(const QString& path) {
@@ -282,7 +325,9 @@ void CDlgUserSymPanel::OnLoad() {
 void CDlgUserSymPanel::OnSaveAs() {
     if (m_symbols.empty()) return;
     const QString path = ChooseGlyphFile(true, QStringLiteral("Untitled.gph"));
-    if (!path.isEmpty()) WriteGlyphListFile(m_symbols, path);
+    QString reason;
+    if (!path.isEmpty() && !WriteGlyphListFile(m_symbols, path, &reason))
+        showMessage(SaveFailureText(path, reason), MB_OK | MB_ICONWARNING);
 }
 
 void CDlgUserSymPanel::OnClear() {

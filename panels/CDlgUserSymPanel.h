@@ -90,8 +90,13 @@ public:
     QString ChooseGlyphFile(bool save, const QString& suggested);
     // Appends a file's records; false when it does not open.
     bool LoadFile(const QString& path);
-    // Writes the per-user file as the destructor does; false when skipped or failed.
-    bool SaveUserFile();
+    // Writes the per-user file as the destructor does: only a list changed
+    // since it was read (a file read only in part is kept unless the list
+    // changed; the old file is kept as ".bak"), merged with what another
+    // copy of the program wrote meanwhile (this copy's symbols first, the
+    // other's new ones after; NoteMergedFile). False, with the reason, only
+    // when the file could not be written.
+    bool SaveUserFile(QString* reason = nullptr);
     QString userFilePath() const;
 
     // The context menu for symbol index i: which items show, then the action.
@@ -163,6 +168,9 @@ private:
     bool m_partialLoad = false;
     bool m_fileFound = false;
     bool m_changed = false;
+    // The user's file as read (its bytes; the records of the list read).
+    QByteArray m_readFile;
+    std::vector<QByteArray> m_readRecords;
     QScrollBar* m_scrollBar = nullptr;
     QPushButton* m_buttons[6] = {};
 };

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,14 @@ bool saveBmp(const QString& path, const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "BMP")) return false;
     return WriteFileSafely(path, bytes, nullptr);
+}
+
+// What identifies the shipped picture a cached strip was made from: a digest
+// of its bytes (empty when it cannot be read).
+QByteArray shippedPictureStamp(const QString& path) {
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return {};
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
 }  // namespace
@@ -315,17 +324,30 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
     const QString& size = m_context.iconSizeFolder;
     const QString& program = m_context.programFolder;
     const QString cache = m_context.userFolder.isEmpty() ? QString() : m_context.userFolder + name + size + ".bmp";
+    const bool fromDoubleSize = m_context.uiScale > 1.1f;
+    const QString shipped = fromDoubleSize ? program + "Pics/200/" + name + ".png"
+                                           : program + "Pics/" + size + "/" + name + ".bmp";
+    // A cached strip is made again once the shipped picture it was made from
+    // changed (a program update): its stamp, kept beside it, differs.
+    const QString stampFile = cache.isEmpty() ? QString() : m_context.userFolder + name + size + ".stamp";
+    const QByteArray stamp = shippedPictureStamp(shipped);
+    QByteArray cachedStamp;
+    if (!stampFile.isEmpty()) ReadFileCapped(stampFile, 1024, &cachedStamp, nullptr);
+    const bool cacheCurrent = stamp.isEmpty() || cachedStamp == stamp;
+    const auto keepStamp = [&] {
+        if (!stampFile.isEmpty() && !stamp.isEmpty()) WriteFileSafely(stampFile, stamp, nullptr);
+    };
 
     QImage strip;
-    if (!cache.isEmpty()) strip.load(cache, "BMP");
+    if (!cache.isEmpty() && cacheCurrent) strip.load(cache, "BMP");
     if (strip.isNull()) {
         if (!cache.isEmpty()) QDir().mkpath(m_context.userFolder);
         QImage made;
-        if (m_context.uiScale > 1.1f) {
+        if (fromDoubleSize) {
             // The double-size picture scaled down to this interface scale.
             std::unique_lock<std::recursive_mutex> lock;
             if (m_context.drawingLock) lock = std::unique_lock<std::recursive_mutex>(*m_context.drawingLock);
-            const QImage source(program + "Pics/200/" + name + ".png");
+            const QImage source(shipped);
             const int w = int(float(source.width()) * m_context.uiScale * 0.5f);
             const int h = int(float(source.height()) * m_context.uiScale * 0.5f);
             if (!source.isNull() && w > 0 && h > 0) {
@@ -340,14 +362,15 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
                 p.drawImage(QRect(0, 0, w, h), source);
                 p.end();
                 made = made.convertToFormat(QImage::Format_RGB32);
-                if (!cache.isEmpty()) saveBmp(cache, made);
+                if (!cache.isEmpty() && saveBmp(cache, made)) keepStamp();
             }
         } else {
-            const QString from = program + "Pics/" + size + "/" + name + ".bmp";
-            // An existing cached file is never overwritten.
-            if (!cache.isEmpty() && !QFileInfo::exists(cache)) QFile::copy(from, cache);
+            // An existing cached file is never overwritten while its shipped
+            // picture stays the same.
+            if (!cache.isEmpty() && !cacheCurrent) QFile::remove(cache);
+            if (!cache.isEmpty() && !QFileInfo::exists(cache) && QFile::copy(shipped, cache)) keepStamp();
             if (!cache.isEmpty()) strip.load(cache, "BMP");
-            if (strip.isNull()) made.load(from, "BMP");
+            if (strip.isNull()) made.load(shipped, "BMP");
         }
         if (strip.isNull() && !cache.isEmpty()) strip.load(cache, "BMP");
         // A per-user folder that takes no file (or holds a damaged one) still

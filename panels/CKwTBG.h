@@ -94,6 +94,9 @@ public:
     // more-symbols picture) centred in a cell of the painter, as the group's
     // cells show it.
     void DrawSymbolPicture(QPainter& painter, const CKwTBN& node, const QRectF& cell) const;
+    // The picture strip, cached per user and size as pictureName + size
+    // folder + ".bmp" (with a ".stamp" of the shipped picture it was made
+    // from: a changed shipped picture makes it again). True when it loaded.
     bool LoadGroupPicture(const QString& pictureName);
     // The more-symbols picker over the group (id > 0); on OK key becomes the
     // chosen node's key.

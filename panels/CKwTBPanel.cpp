@@ -2,6 +2,7 @@
 
 #include "platform/LangTable.h"
 #include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
 #include "platform/gdiplus/GpTypes.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace toliva {
 
@@ -214,7 +216,8 @@ bool CKwTBPanel::ChooseGroupColour(CKwTBG* group) {
     group->redraw = 1;
     Redraw();
     RegKey key;
-    if (OpenRegKey(kGroupColourKey, key)) WriteRegDword(key, QStringLiteral("Clr%1").arg(index + 1), int(colour));
+    if (OpenRegKey(kGroupColourKey, key))
+        WriteRegDword(key, QStringLiteral("Clr%1").arg(colourSlotOf(index) + 1), int(colour));
     return true;
 }
 
@@ -316,6 +319,7 @@ void CKwTBPanel_Scr::LoadStripOrder() {
         for (int i = 0; i < n; ++i) entry[size_t(i)] = i;
 
     reorderGroups(entry);
+    CarryOverPositionColours(entry);
     if (int(m_tabs.size()) == n) {
         std::vector<StripTab> tabs;
         tabs.reserve(size_t(n));
@@ -324,6 +328,32 @@ void CKwTBPanel_Scr::LoadStripOrder() {
     }
     Layout(layoutRect());
     Redraw();
+}
+
+int CKwTBPanel_Scr::colourSlotOf(int index) const {
+    return index >= 0 && index < int(m_tabs.size()) ? m_tabs[size_t(index)].builtPosition : index;
+}
+
+void CKwTBPanel_Scr::CarryOverPositionColours(const std::vector<int>& entry) {
+    // Colours chosen before they were kept by group were kept by the tab's
+    // position: once, they move to the group that stood there.
+    RegKey key;
+    if (!OpenRegKey(kGroupColourKey, key)) return;
+    int done = 0;
+    ReadRegDword(key, QString::fromLatin1(kColoursByGroupValue), done, 0);
+    if (done == 1) return;
+    const size_t n = std::min(entry.size(), size_t(12));
+    std::vector<std::optional<int>> byPosition(n);
+    for (size_t p = 0; p < n; ++p) {
+        int colour = 0;
+        if (ReadRegDword(key, QStringLiteral("Clr%1").arg(p + 1), colour, 0)) byPosition[p] = colour;
+    }
+    for (size_t p = 0; p < n; ++p) {
+        const QString name = QStringLiteral("Clr%1").arg(entry[p] + 1);
+        if (byPosition[p]) WriteRegDword(key, name, *byPosition[p]);
+        else RegistryStore::instance().deleteValue(kGroupColourKey, name);
+    }
+    WriteRegDword(key, QString::fromLatin1(kColoursByGroupValue), 1);
 }
 
 bool CKwTBPanel_Scr::SaveStripOrder() const {

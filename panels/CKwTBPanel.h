@@ -36,6 +36,8 @@ class CKwMenu;
 // The registry keys of the strip's order and of the groups' own colours.
 inline const QString kStripOrderKey = QStringLiteral("Software\\Toliva\\TBP\\Scr");
 inline const QString kGroupColourKey = QStringLiteral("Software\\Toliva\\TBP\\Color");
+// Under kGroupColourKey: 1 once the colours are kept by group.
+inline constexpr char kColoursByGroupValue[] = "ClrByGroup";
 
 class CKwTBPanel : public QWidget {
 public:
@@ -71,8 +73,13 @@ public:
     void MarkGroupsChanged();
     // The colour dialog for the group's fill colour (only with the groups'
     // own colours on); on OK the group takes it, the panel redraws and the
-    // colour is kept as "Clr<n>" under kGroupColourKey. True on OK.
+    // colour is kept as "Clr<n>" under kGroupColourKey, n the group's
+    // colour slot + 1. True on OK.
     bool ChooseGroupColour(CKwTBG* group);
+    // The 0-based slot of the colour of the group at a list position: the
+    // position the group was built at, so that a colour stays with its group
+    // when the groups are reordered.
+    virtual int colourSlotOf(int index) const { return index; }
     // The background colour from the context again (after a settings change).
     virtual void RefreshStyle();
 
@@ -175,6 +182,7 @@ public:
     void LoadStripOrder();
     // Writes each position's built position (also done on destruction).
     bool SaveStripOrder() const;
+    int colourSlotOf(int index) const override;
     void StepForward();
     void StepBack();
     void SetCurrentGroup(int index);
@@ -206,6 +214,8 @@ public:
 
 private:
     void moveTab(int from, int to);
+    // Moves colours kept by tab position to the groups' slots, once.
+    void CarryOverPositionColours(const std::vector<int>& entry);
     void drawArchedTabs(QPainter& painter);
     void drawFlatTabs(QPainter& painter);
     void drawTabPicture(QPainter& painter, const StripTab& tab);

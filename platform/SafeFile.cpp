@@ -7,10 +7,16 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,7 +168,43 @@ int writeAll(int fd, QByteArrayView bytes) {
     return 0;
 }
 
+// The temporary files of WriteFileSafely: ".toliva-save-" + up to eight
+// lower-case hex digits + ".tmp".
+constexpr char kTempPrefix[] = ".toliva-save-";
+constexpr char kTempSuffix[] = ".tmp";
+
+bool isOwnTemporaryName(const char* name) {
+    const size_t length = std::strlen(name);
+    const size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
+    if (length <= prefix + suffix || length > prefix + 8 + suffix) return false;
+    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strcmp(name + length - suffix, kTempSuffix) != 0)
+        return false;
+    for (size_t i = prefix; i < length - suffix; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// The folders whose leftovers this process has already looked for.
+std::mutex g_sweptMutex;
+std::set<QByteArray> g_sweptFolders;
+
 }  // namespace
+
+void RemoveStaleTemporaryFiles(const QByteArray& folder, qint64 olderThanSeconds) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    const time_t limit = ::time(nullptr) - time_t(olderThanSeconds);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isOwnTemporaryName(entry->d_name)) continue;
+        struct stat st;
+        // Only a regular file of this name, never what a link points at.
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime < limit) ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 QString DecodeFileName(QByteArrayView native) {
     QString out;
@@ -217,11 +259,20 @@ bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* reason)
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
 
+    // A save killed before its rename leaves its temporary file behind: such
+    // leftovers older than a day are removed the first time this process
+    // saves into the folder (a younger one may be another copy's save in
+    // progress).
+    {
+        std::lock_guard lock(g_sweptMutex);
+        if (g_sweptFolders.insert(folder).second) RemoveStaleTemporaryFiles(folder, kStaleTemporarySeconds);
+    }
+
     // A short name of our own, so that a long target name cannot make it too long.
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = folder + "/.toliva-save-" + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        temp = folder + "/" + kTempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16) + kTempSuffix;
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return failWithError(reason, errno);
     }

@@ -50,6 +50,15 @@ QString DamagedFileText();
 QString DecodeFileName(QByteArrayView native);
 QByteArray EncodeFileName(const QString& path);
 
+// How old a temporary file of WriteFileSafely must be to count as left over
+// from a save that was killed: a day.
+constexpr qint64 kStaleTemporarySeconds = 24 * 60 * 60;
+// Removes the temporary files of WriteFileSafely (regular files named
+// ".toliva-save-<hex>.tmp") in the folder (the system's bytes) last changed
+// more than olderThanSeconds ago. WriteFileSafely does this once per folder
+// and process, the first time it saves there.
+void RemoveStaleTemporaryFiles(const QByteArray& folder, qint64 olderThanSeconds);
+
 // Replaces (or creates) the file at path with bytes, as described above.
 // Returns false with the reason in *reason (may be null) when the file could
 // not be written; the old file is then unchanged. An empty path is refused.

@@ -10,10 +10,13 @@
 #include "model/EqOutput.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
+#include "platform/MessageSink.h"
 #include "platform/RegKey.h"
+#include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/editing/HitTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -77,9 +80,18 @@ CKwEESheet::~CKwEESheet() {
     m_tearingDown = true;
     m_backend->killTimer(kCaretTimer);
     // Without a per-user folder (tools, some tests) nothing is written.
+    // A file that cannot be written is said before the program ends.
     if (!m_app.userFolder.isEmpty()) {
-        m_hotkeys->Save(m_app.userFolder);
-        SaveWordLists(m_words, m_app.userFolder);
+        QString reason;
+        if (!m_hotkeys->Save(m_app.userFolder, &reason))
+            showMessage(SaveFailureText(QDir(m_app.userFolder).filePath(QString::fromLatin1(HotkeyTable::kUserFileName)),
+                                        reason),
+                        MB_OK | MB_ICONWARNING);
+        reason.clear();
+        if (!SaveUserWordLists(m_words, m_app.userFolder, &reason))
+            showMessage(SaveFailureText(QDir(m_app.userFolder).filePath(QString::fromLatin1(WordLists::kFileName)),
+                                        reason),
+                        MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
+#include "platform/UserFiles.h"
 #include "platform/Utilities.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
@@ -264,9 +265,16 @@ int CTolivaApp::ExitInstance(int code) {
     WriteRegString(word, QStringLiteral("TolivaOccupy"), QStringLiteral("0"));
     WriteRegString(word, QStringLiteral("DocEnvSize"), QStringLiteral("0"));
     if (!m_bAddinMode) {
-        SaveAppSettings(m_app, m_settings);
+        // Said before the program ends: the change is lost otherwise.
+        QString reason;
+        if (!SaveAppSettings(m_app, m_settings, &reason))
+            showMessage(ShellMessage(m_app.languageCode(), MsgSettingsNotSaved) + reason, MB_OK | MB_ICONWARNING);
         if (m_settings.loaded) m_recentFiles.Save();
     }
+    // The lists the windows wrote as they closed: one word for all that
+    // another copy had changed meanwhile.
+    const QStringList merged = TakeMergedFiles();
+    if (!merged.isEmpty()) showMessage(MergedFilesText(merged), MB_OK | MB_ICONINFORMATION);
     // The control library stays mapped until the process ends; its windows
     // are gone.
     m_hLaTeXControlLib = SourceEditorLibrary{};

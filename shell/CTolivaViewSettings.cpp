@@ -237,7 +237,9 @@ void CTolivaView::ApplyPanelColours(bool redraw) {
     const int count = std::min(m_pSymbolStrip->groupCount(), int(kStripGroupCount));
     for (int i = 0; i < count; ++i) {
         CKwTBG* group = m_pSymbolStrip->group(i);
-        group->fillColour = colours[size_t(i)];
+        // A group's own colour follows it when the tabs are reordered.
+        const int slot = std::clamp(m_pSymbolStrip->colourSlotOf(i), 0, int(colours.size()) - 1);
+        group->fillColour = colours[size_t(slot)];
         group->redraw = 1;
     }
     if (redraw && m_pSymbolStrip->isVisible()) m_pSymbolStrip->Redraw();

@@ -35,7 +35,8 @@ class ViewUserSymbolSheet : public UserSymbolSheet {
 public:
     explicit ViewUserSymbolSheet(CKwEESheet& sheet) : m_sheet(sheet) {}
     void InsertUserSymbol(int index) override {
-        m_sheet.InsertUserSymbol(SymbolKey{14, index + 1, 0});
+        // As a symbol key inserts it: the caret then shows after the symbol.
+        m_sheet.ExecuteSymbolKey(SymbolKey{14, index + 1, 0}, false);
     }
     std::vector<std::unique_ptr<GlyphOutline>> CollectUserSymbols() override {
         std::vector<std::unique_ptr<GlyphOutline>> out;

@@ -21,6 +21,7 @@ QString ShellMessage(const QString& languageCode, ShellMessageItem item) {
             text = QStringLiteral("A file Toliva needs is missing or cannot be read, so Toliva will close.|"
                                   "Please reinstall Toliva.|");
             break;
+        case MsgSettingsNotSaved: text = QStringLiteral("The settings could not be saved; this run's changes are lost:|"); break;
         }
     }
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));

@@ -14,6 +14,7 @@ enum ShellMessageItem {
     MsgAskToSave = 8,        // %1: the document's title
     MsgCannotOpenLink = 9,   // followed by the reason
     MsgDataFileMissing = 10,  // followed by the file's path
+    MsgSettingsNotSaved = 12,  // followed by the reason
 };
 
 QString ShellMessage(const QString& languageCode, ShellMessageItem item);

@@ -52,6 +52,10 @@ struct LaTeXReadResult {
     // Where each entry of unknown was first met (an offset into the text),
     // one per entry; -1 when not known.
     QList<int> unknownPositions;
+    // Why each entry of unknown was not kept, one per entry: empty for a
+    // name the reader does not know at all; otherwise what became of a
+    // command it knows but cannot hold ("\large": the size is not kept).
+    QStringList unknownReasons;
     // Every problem, in the order met: each segment that failed or was cut
     // at the token cap, and what was read otherwise than written (a "{"
     // without its "}" kept as a character).

@@ -55,6 +55,12 @@ MADE_ON_THE_MACHINE = [
     ("/usr/lib/locale/locale-archive", "libc-bin", "localedef's archive of the locales"),
     ("/usr/share/mime/*", "shared-mime-info",
      "update-mime-database's tables, made from the packages' /usr/share/mime/packages/*.xml"),
+    # TeX Live's configuration, file index, font map and formats, made by
+    # tex-common's triggers from the installed TeX packages (pdflatex's batch).
+    ("/etc/texmf/web2c/texmf.cnf", "tex-common", "update-texmf's configuration made from /etc/texmf/texmf.d"),
+    ("/var/lib/texmf/ls-R", "tex-common", "mktexlsr's index of the TeX tree"),
+    ("/var/lib/texmf/fonts/map/*", "tex-common", "updmap's font maps made from the installed map files"),
+    ("/var/lib/texmf/web2c/*", "tex-common", "fmtutil's formats (pdflatex.fmt) made from the installed sources"),
 ]
 # Files read because they are there, not because the project needs them.
 NOT_NEEDED = [

@@ -41,8 +41,10 @@ packages=(
   # and for copy and paste between two programs (tests/x11, xvfb-run with Qt's xcb platform).
   xvfb xauth qt6-qpa-plugins
   # The editor session test types into the program under Xvfb; the library
-  # journey test reads the clipboard's formats with xclip.
-  xdotool xclip
+  # and hand-over journeys read the clipboard's formats with xclip, and the
+  # hand-over journey checks the copied PNG with file and draws the copied
+  # SVG with rsvg-convert.
+  xdotool xclip file librsvg2-bin
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
   # test freezes under Xvfb, and the cursor themes the X11 programs load.
   x11-apps adwaita-icon-theme hicolor-icon-theme
@@ -54,6 +56,13 @@ packages=(
   # and pdftotext (poppler-utils) read a printed PDF file back.
   python3 python3-fonttools
   libxml2-utils w3c-sgml-lib pandoc poppler-utils
+  # The locales the tests switch to (de_DE, zh_CN), compiled by localedef
+  # from this package's sources into the build.
+  locales
+  # pdflatex judges what the LaTeX writer writes (tests/tex/LaTeXPdfLaTeXTest.cpp):
+  # amsmath and the base classes; mathtools, cancel and mathrsfs; arydshln,
+  # stmaryrd, gensymb and harpoon; esint.
+  texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-science
   # tools/check-packages.py traces the tests and the generators.
   strace
 )

@@ -70,6 +70,36 @@ int32_t ParseRowText(const QString& text, int subKind) {
     return base == 10 ? ParseDecimalInt32(text) : ParseBaseDigits(text, base);
 }
 
+bool IsRowTextValid(const QString& text, int subKind) {
+    const int base = BaseOfRow(subKind);
+    const auto digitOf = [base](QChar c) {
+        for (int d = 0; d < base; ++d)
+            if (c.toUpper() == QLatin1Char(kDigits[d])) return d;
+        return -1;
+    };
+    const QString trimmed = base == 10 ? text.trimmed() : text;
+    int i = 0;
+    const int n = int(trimmed.size());
+    bool negative = false;
+    if (i < n && (trimmed[i] == '+' || trimmed[i] == '-')) {
+        negative = trimmed[i] == '-';
+        ++i;
+    }
+    uint64_t magnitude = 0;
+    bool any = false;
+    for (; i < n; ++i) {
+        if (base != 10 && trimmed[i] == ' ') continue;
+        const int digit = digitOf(trimmed[i]);
+        if (digit < 0) return false;
+        any = true;
+        magnitude = magnitude * uint64_t(base) + uint64_t(digit);
+        if (magnitude > UINT32_MAX) return false;
+    }
+    if (!any) return false;
+    if (base == 10) return magnitude <= (negative ? uint64_t(INT32_MAX) + 1 : uint64_t(INT32_MAX));
+    return true;
+}
+
 QString FormatInBase(int32_t value, int base) {
     if (value == 0) return QStringLiteral("0");
     if (base == 10) return QString::number(value);

@@ -24,6 +24,13 @@ int32_t ParseBaseDigits(const QString& text, int base);
 // decimal.
 int32_t ParseRowText(const QString& text, int subKind);
 
+// Whether a row's text is one number of its base that the row can hold: the
+// decimal row a signed 32-bit value (white space around it allowed), the
+// other rows a sign and digits of their base (spaces between them allowed)
+// whose magnitude fits in 32 bits. Text that is not gives a value all the
+// same (ParseRowText); the page marks the row.
+bool IsRowTextValid(const QString& text, int subKind);
+
 // The value in a base: "0" for 0; else a '-' for a negative value and the
 // magnitude (taken as unsigned, so INT32_MIN has 2147483648), most
 // significant digit first.

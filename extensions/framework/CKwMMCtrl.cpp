@@ -8,7 +8,8 @@
 #include <QTextOption>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 namespace toliva {
 
@@ -44,9 +45,13 @@ void andPicture(QPainter& g, const QString& path, double x, double y, double sca
 }  // namespace
 
 QString FormatGeneral(double value) {
+    // The C conventions whatever the process's locale: the rows are read back
+    // with a point (ParseTypedNumber), so a comma shown here would read as
+    // the end of the number.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%G", value);
-    return QString::fromLatin1(buf);
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    if (r.ec != std::errc()) return QStringLiteral("0");
+    return QString::fromLatin1(buf, int(r.ptr - buf)).toUpper();
 }
 
 const QPainterPath& CKwMMCtrl::RoundedPath(double a) {

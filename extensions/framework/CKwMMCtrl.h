@@ -87,7 +87,10 @@ public:
     void Draw(QPainter& g, const QString& fontFamily) override;
 };
 
-// "%G" of the C runtime.
+// "%G" of the C runtime in the C locale ("1E+07", "0.001", "INF").
 QString FormatGeneral(double value);
+
+// The text colour of a row whose typed text is not a valid value (COLORREF).
+inline constexpr uint32_t kInvalidValueColour = 0x0000FF;
 
 }  // namespace toliva

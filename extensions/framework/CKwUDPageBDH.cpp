@@ -66,9 +66,21 @@ void CKwUDPageBDH::Layout() {
 void CKwUDPageBDH::OnValueEdited(CKwMMCtrl* control, const QString& text) {
     if (!control) return;
     const int32_t value = ParseRowText(text, control->subKind);
-    for (CKwMMCtrl* c : m_controls) c->stringValue = FormatInBase(value, BaseOfRow(c->subKind));
+    for (CKwMMCtrl* c : m_controls) {
+        c->stringValue = FormatInBase(value, BaseOfRow(c->subKind));
+        c->textColour = 0;
+    }
+    // The other rows show what the text gives; the edited row says that the
+    // text is no number of its base or lies beyond what it holds.
+    if (!IsRowTextValid(text, control->subKind)) control->textColour = kInvalidValueColour;
     RenderAll();
     InvalidateAll(control);
+}
+
+int CKwUDPageBDH::GetHeight() {
+    // The rows as laid out at the page's scale and a margin below them.
+    const float s = m_scale;
+    return int(3 * (90 * s + 5) + 90 * s) + int(25 * s);
 }
 
 void CKwUDPageBDH::BuildContextMenu(int32_t* x, int32_t* y, std::vector<ExtMenuItem*>* list) {

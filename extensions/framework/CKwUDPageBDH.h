@@ -18,7 +18,8 @@ public:
     void BuildContextMenu(int32_t* x, int32_t* y, std::vector<ExtMenuItem*>* list) override;
     void OnMenuCommand(HostBlock* block) override;
     void GetTitle(QString& title) override { title = m_title; }
-    int GetHeight() override { return 400; }
+    // 400 at scale 1: the laid-out rows at the page's scale.
+    int GetHeight() override;
 
 private:
     int m_lanSel;

@@ -104,6 +104,12 @@ void CKwUDPageUC::Layout() {
     CKwUDPage::Layout();
 }
 
+int CKwUDPageUC::GetHeight() {
+    // The rows as laid out at the page's scale and a margin below them.
+    const float s = m_scale;
+    return int(38 * s + 4 * (90 * s + 5) + 90 * s) + int(12 * s);
+}
+
 void CKwUDPageUC::LoadChoices() {
     if (!m_group) return;
     RegKey key;
@@ -133,6 +139,7 @@ void CKwUDPageUC::BindRow(CKwMMCtrl* row, Unit* unit) {
     row->label = unit ? unit->name : QString();
     row->secondLine = unit ? unit->symbol : QString();
     row->doubleValue = unit ? unit->value : 0.0;
+    row->textColour = 0;
 }
 
 void CKwUDPageUC::SelectGroup(int n) {
@@ -161,16 +168,21 @@ void CKwUDPageUC::RefreshRows() {
     for (size_t i = 3; i < m_controls.size(); ++i) {
         CKwMMCtrl* row = m_controls[i];
         if (row->data) row->doubleValue = static_cast<Unit*>(row->data)->value;
+        row->textColour = 0;
     }
 }
 
 void CKwUDPageUC::OnValueEdited(CKwMMCtrl* control, const QString& text) {
-    const double x = ParseTypedNumber(text);
+    bool valid = false;
+    const double x = ParseTypedNumber(text, &valid);
     if (m_group && control && control->data) {
         const Unit* unit = static_cast<Unit*>(control->data);
         const int index = int(unit - m_group->units.data());
         ConvertUnits(*m_group, index, x);
         RefreshRows();
+        // The other rows show what the text gives; the edited row says that
+        // the text is no number (or none a double holds).
+        if (!valid) control->textColour = kInvalidValueColour;
     }
     RenderAll();
     InvalidateAll(control);

@@ -23,7 +23,8 @@ public:
     void BuildContextMenu(int32_t* x, int32_t* y, std::vector<ExtMenuItem*>* list) override;
     void OnMenuCommand(HostBlock* block) override;
     void GetTitle(QString& title) override { title = m_table.title; }
-    int GetHeight() override { return 520; }
+    // 520 at scale 1: the laid-out rows at the page's scale.
+    int GetHeight() override;
 
     void SelectGroup(int index);
     int currentGroupIndex() const { return m_groupIndex; }

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 
 namespace toliva {
@@ -89,16 +90,23 @@ void LoadUnitTable(const QString& folder, int lanSel, UnitTable& table) {
         showMessage(QStringLiteral("failed to open file : ") + path, MB_OK | MB_ICONERROR);
 }
 
-double ParseTypedNumber(const QString& text) {
+double ParseTypedNumber(const QString& text, bool* valid) {
     // The C locale's point, whatever the process's locale says.
     const QByteArray utf8 = text.toUtf8();
+    const char* begin = utf8.constData();
+    char* end = nullptr;
     locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
     double v = 0.0;
     if (c) {
-        v = strtod_l(utf8.constData(), nullptr, c);
+        v = strtod_l(begin, &end, c);
         freelocale(c);
     } else {
-        v = std::strtod(utf8.constData(), nullptr);
+        v = std::strtod(begin, &end);
+    }
+    if (valid) {
+        const char* rest = end;
+        while (*rest == ' ' || (*rest >= '\t' && *rest <= '\r')) ++rest;
+        *valid = end != begin && *rest == '\0' && std::isfinite(v);
     }
     return v;
 }

@@ -57,8 +57,10 @@ QByteArray WriteUnitTable(const UnitTable& table);
 // shows "failed to open file : " and the path through the message sink.
 void LoadUnitTable(const QString& folder, int lanSel, UnitTable& table);
 
-// The standard conversion of the C runtime (strtod): leading white space,
-// sign, digits, point, exponent; no number gives 0.
-double ParseTypedNumber(const QString& text);
+// The standard conversion of the C runtime (strtod) in the C locale: leading
+// white space, sign, digits, point, exponent; no number gives 0. valid, when
+// given, tells whether the whole text (white space aside) was one finite
+// number.
+double ParseTypedNumber(const QString& text, bool* valid = nullptr);
 
 }  // namespace toliva

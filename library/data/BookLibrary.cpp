@@ -6,12 +6,14 @@
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <climits>
 #include <deque>
 #include <map>
@@ -104,7 +106,9 @@ bool BookLibrary::MergeUserIndex(const QString& path, std::vector<CKwTBT*>* page
     return true;
 }
 
-bool BookLibrary::SaveUserIndex() {
+QString BookLibrary::UserIndexPath() const { return LibraryFilePath(m_context, kUserIndex); }
+
+bool BookLibrary::SaveUserIndex(QString* reason) {
     // Before the user's index was read, the tree holds none of their books:
     // writing it would lose them all.
     if (!m_indexesLoaded) return false;
@@ -113,12 +117,14 @@ bool BookLibrary::SaveUserIndex() {
     std::vector<const CKwTBT*> books;
     for (auto it = m_root.children.rbegin(); it != m_root.children.rend(); ++it)
         if ((*it)->source == CKwTBT::User) books.push_back(it->get());
-    const QString path = LibraryFilePath(m_context, kUserIndex);
-    if (path.isEmpty() || !ensureFolder(QFileInfo(path).absolutePath())) return false;
+    const QString path = UserIndexPath();
+    if (path.isEmpty()) return false;
+    if (!ensureFolder(QFileInfo(path).absolutePath())) {
+        if (reason) *reason = FileErrorText(errno);
+        return false;
+    }
     if (!m_userIndexToBackUp.isEmpty()) {
-        const QString backup = m_userIndexToBackUp + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(m_userIndexToBackUp, backup)) return false;
+        if (!KeepBackupCopy(m_userIndexToBackUp, reason)) return false;
         m_userIndexToBackUp.clear();
     }
     try {
@@ -126,7 +132,8 @@ bool BookLibrary::SaveUserIndex() {
         StoreBookIndexOf(ar, books);
         ar.close();
         return true;
-    } catch (const FileException&) {
+    } catch (const FileException& e) {
+        if (reason) *reason = e.reason();
         return false;
     }
 }

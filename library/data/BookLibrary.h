@@ -58,8 +58,11 @@ public:
     // "UserBooks\index.abb" under a nameless root. The books stay in the tree;
     // nothing is deleted. A user index that was read only in part is first
     // copied to "index.abb.bak" (no save when that fails). False, writing
-    // nothing, before LoadIndexes, and when the file cannot be written.
-    bool SaveUserIndex();
+    // nothing, before LoadIndexes, and when the file cannot be written (the
+    // reason then in *reason, may be null).
+    bool SaveUserIndex(QString* reason = nullptr);
+    // The user's "UserBooks\index.abb" (native path).
+    QString UserIndexPath() const;
 
     // The smallest number from start (at least 1) whose "UserBooks\BP\B%04d.abk"
     // does not exist in the per-user folder.

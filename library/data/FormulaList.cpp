@@ -5,6 +5,8 @@
 #include "model/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/LangTable.h"
+#include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,14 +29,6 @@ uint32_t randomNumber(const LibraryContext& context) {
 bool samePath(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty()) return false;
     return a == b || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
-
-// Keeps the file as it is now beside it as path + ".bak", replacing an
-// older copy. False when it cannot.
-bool keepBackup(const QString& path) {
-    const QString backup = path + QStringLiteral(".bak");
-    if (QFile::exists(backup) && !QFile::remove(backup)) return false;
-    return QFile::copy(path, backup);
 }
 
 }  // namespace
@@ -88,12 +82,12 @@ bool CKwENHList::Load(const LibraryContext& context, const QString& filePath) {
     return true;
 }
 
-bool CKwENHList::Save(const LibraryContext& context, const QString& filePath) {
+bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QString* reason) {
     if (readOnly) return true;
     // The file behind a partial load still holds the items that could not
     // be read: it is kept before it is overwritten the first time.
     const bool overPartial = m_partial && samePath(filePath, path);
-    if (overPartial && QFile::exists(filePath) && !keepBackup(filePath)) return false;
+    if (overPartial && QFile::exists(filePath) && !KeepBackupCopy(filePath, reason)) return false;
     try {
         Archive ar = Archive::openFile(filePath, Archive::Store);
         ar.writeU32(colour);
@@ -107,20 +101,97 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath) {
             entry.Serialize(ar, context.keepEquationPictures);
         }
         ar.close();
-    } catch (const FileException&) {
+    } catch (const FileException& e) {
+        if (reason) *reason = e.reason();
         return false;
-    } catch (const ArchiveException&) {
+    } catch (const ArchiveException& e) {
+        if (reason) *reason = QString::fromUtf8(e.what());
         return false;
     }
     if (overPartial) m_partial = false;
     return true;
 }
 
-bool CKwENHList::SaveIfChanged(const LibraryContext& context) {
+bool CKwENHList::SaveIfChanged(const LibraryContext& context, QString* reason) {
     if (path.isEmpty() || !changed || !QFile::exists(path)) return false;
-    if (!Save(context, path)) return false;
+    if (!Save(context, path, reason)) return false;
     changed = false;
     return true;
+}
+
+QByteArray CKwENHList::itemKey(const CKwENH_EEL& item) {
+    QByteArray key;
+    Archive ar(&key, Archive::Store);
+    ar.writeU32(item.colour);
+    ar.writeString(item.title);
+    ar.writeString(item.memo);
+    ar.writeString(item.texLabel);
+    for (int32_t v : {item.ctrl, item.shift, item.alt, item.keyCode}) ar.writeI32(v);
+    return key + item.stream;
+}
+
+std::vector<QByteArray> CKwENHList::itemKeys() const {
+    std::vector<QByteArray> keys;
+    keys.reserve(items.size());
+    for (const auto& item : items) keys.push_back(itemKey(*item));
+    return keys;
+}
+
+void CKwENHList::RememberUserFile(const QString& userPath, bool unread) {
+    m_userFile = UserFileRead{};
+    m_userFile.loaded = true;
+    m_userFile.existed = !unread && samePath(path, userPath) &&
+                         ReadFileCapped(userPath, kMaxInputFileBytes, &m_userFile.fileBytes, nullptr);
+    m_userFile.partial = unread || (m_partial && samePath(path, userPath));
+    m_userFile.keys = itemKeys();
+}
+
+bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& userPath, QString* reason) {
+    if (readOnly) return true;
+    const UserFileRead& read = m_userFile;
+    const bool changed = !read.loaded || itemKeys() != read.keys;
+    // Nothing changed: what is there stays, be it another copy's list or a
+    // file read only in part.
+    if (!changed && (read.existed || read.partial)) return true;
+    if (read.partial && !(m_partial && samePath(path, userPath))) {
+        // A file that could not be read at all is kept before it is replaced.
+        if (QFile::exists(userPath) && !KeepBackupCopy(userPath, reason)) return false;
+    } else if (read.loaded && !read.partial) {
+        QByteArray now;
+        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || now != read.fileBytes)) {
+            LibraryContext quiet = context;
+            quiet.messages = nullptr;
+            CKwENHList theirs(kind, colour);
+            if (theirs.Load(quiet, userPath) && !theirs.IsPartialLoad()) {
+                mergeWith(theirs);
+                NoteMergedFile(userPath);
+            }
+        }
+    }
+    if (!Save(context, userPath, reason)) return false;
+    path = userPath;
+    RememberUserFile(userPath, false);
+    return true;
+}
+
+void CKwENHList::mergeWith(CKwENHList& theirs) {
+    struct Entry {
+        QByteArray key;
+        std::unique_ptr<CKwENH_EEL>* item;
+    };
+    std::vector<Entry> base, ours, other;
+    for (const QByteArray& key : m_userFile.keys) base.push_back({key, nullptr});
+    for (auto& item : items) ours.push_back({itemKey(*item), &item});
+    for (auto& item : theirs.items) other.push_back({itemKey(*item), &item});
+    const std::vector<Entry> merged = MergeByKey<Entry, QByteArray>(
+        base, ours, other, [](const Entry& e) { return e.key; },
+        [](const Entry& a, const Entry& b) { return a.key == b.key; });
+    std::vector<std::unique_ptr<CKwENH_EEL>> result;
+    result.reserve(merged.size());
+    for (const Entry& e : merged) result.push_back(std::move(*e.item));
+    items = std::move(result);
+    current = -1;
+    changed = true;
 }
 
 void CKwENHList::RemoveAll() {

@@ -69,11 +69,24 @@ public:
     // context.clipFrames items; a tile list packs its items' hot keys first.
     // The first save over a partially loaded file copies that file to
     // path + ".bak" first (and does not save when it cannot). False when the
-    // file cannot be written.
-    bool Save(const LibraryContext& context, const QString& path);
+    // file cannot be written, with the reason in *reason (may be null).
+    bool Save(const LibraryContext& context, const QString& path, QString* reason = nullptr);
     // Saves to the stored path when that file exists and the list is
-    // changed; then clears the changed flag. True when it saved.
-    bool SaveIfChanged(const LibraryContext& context);
+    // changed; then clears the changed flag. True when it saved; a failed
+    // write gives its reason in *reason (may be null).
+    bool SaveIfChanged(const LibraryContext& context, QString* reason = nullptr);
+    // A list kept in the user's file (notes, tiles). RememberUserFile notes,
+    // after the load at start, what was read: the file at userPath (when the
+    // list came from it) and the items; unread: the file is there but could
+    // not be read. SaveUserFile, at the end of the run, writes only when the
+    // items changed since (or there was no file): a file read only in part,
+    // or unread, is kept unless they changed, and is then first copied to
+    // userPath + ".bak"; a file another copy of the program wrote meanwhile is
+    // merged item by item (this copy's items first, the other copy's new
+    // ones after; what the other copy removed and this one left goes) and
+    // noted (NoteMergedFile). False with the reason when it could not write.
+    void RememberUserFile(const QString& userPath, bool unread);
+    bool SaveUserFile(const LibraryContext& context, const QString& userPath, QString* reason);
     void RemoveAll();
     // Adds eq before the item at index (ctrlHeld and an item there: replaces
     // that item's equation instead). Nothing (false) without an equation or
@@ -91,7 +104,20 @@ public:
     QString GetSearchText(int scope) const;
 
 private:
+    // What an item is, for telling the items of two versions of the file
+    // apart: its equation, texts, hot key and colour.
+    static QByteArray itemKey(const CKwENH_EEL& item);
+    std::vector<QByteArray> itemKeys() const;
+    // Takes in what another copy changed in the user's file (theirs, as read
+    // now) where this list left the items as read.
+    void mergeWith(CKwENHList& theirs);
+
     bool m_partial = false;
+    struct UserFileRead {
+        bool loaded = false, existed = false, partial = false;
+        QByteArray fileBytes;
+        std::vector<QByteArray> keys;
+    } m_userFile;
 };
 
 // Rewrites one list file without equation pictures (their bytes are

@@ -15,11 +15,11 @@
 
 namespace toliva {
 
-QStringList LoadPageList(const LibraryContext& context, const QString& path, int maxEntries, bool* partial) {
-    if (partial) *partial = false;
-    QStringList list;
-    QByteArray bytes;
-    if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return list;
+namespace {
+
+// The entries of a page list file's bytes, at most maxEntries of them; false
+// when the bytes are damaged before that (the entries read whole are kept).
+bool readPageListBytes(const QByteArray& bytes, int maxEntries, QStringList* list) {
     try {
         Archive ar(bytes);
         const int32_t count = ar.readI32();
@@ -27,24 +27,73 @@ QStringList LoadPageList(const LibraryContext& context, const QString& path, int
         const int32_t n = std::min(count, int32_t(std::max(maxEntries, 0)));
         // Each string takes at least its one length byte.
         ar.requireItems(n, 1);
-        for (int32_t i = 0; i < n; ++i) list.append(ar.readString());
+        for (int32_t i = 0; i < n; ++i) list->append(ar.readString());
+        return true;
     } catch (const ArchiveException&) {
+        return false;
+    }
+}
+
+QByteArray pageListBytes(const QStringList& list) {
+    QByteArray bytes;
+    Archive ar(&bytes, Archive::Store);
+    ar.writeI32(int32_t(list.size()));
+    for (const QString& entry : list) ar.writeString(entry);
+    return bytes;
+}
+
+}  // namespace
+
+QStringList LoadPageList(const LibraryContext& context, const QString& path, int maxEntries, bool* partial) {
+    if (partial) *partial = false;
+    QStringList list;
+    QByteArray bytes;
+    if (!QFileInfo(path).isFile() || !ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return list;
+    if (!readPageListBytes(bytes, maxEntries, &list)) {
         ShowLibraryMessage(context, QStringLiteral("failed to open file : ") + path);
         if (partial) *partial = true;
     }
     return list;
 }
 
-bool SavePageList(const QString& path, const QStringList& list) {
-    try {
-        Archive ar = Archive::openFile(path, Archive::Store);
-        ar.writeI32(int32_t(list.size()));
-        for (const QString& entry : list) ar.writeString(entry);
-        ar.close();
-        return true;
-    } catch (const FileException&) {
-        return false;
+QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries,
+                             PageListRead* read) {
+    bool partial = false;
+    QStringList list = LoadPageList(context, path, maxEntries, &partial);
+    UserFileRead& file = read->file;
+    file = UserFileRead{};
+    file.loaded = true;
+    file.existed = QFileInfo(path).isFile() && ReadFileCapped(path, kMaxInputFileBytes, &file.fileBytes, nullptr);
+    file.partial = partial || (!file.existed && QFileInfo::exists(path));
+    read->entries = list;
+    return list;
+}
+
+bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries,
+                      QString* reason) {
+    UserFileSave step;
+    QByteArray now;
+    if (!PrepareUserFileSave(path, read.file, list != read.entries, &step, &now, reason)) return false;
+    if (step == UserFileSave::Keep) return true;
+    QStringList theirs;
+    if (step == UserFileSave::Merge && readPageListBytes(now, maxEntries, &theirs)) {
+        const auto same = [](const QString& a, const QString& b) { return a == b; };
+        const auto key = [](const QString& entry) { return entry; };
+        const std::vector<QString> merged =
+            MergeByKey<QString, QString>({read.entries.begin(), read.entries.end()}, {list.begin(), list.end()},
+                                         {theirs.begin(), theirs.end()}, key, same);
+        list = QStringList(merged.begin(), merged.end());
+        if (list.size() > std::max(maxEntries, 0)) list.resize(std::max(maxEntries, 0));
+        NoteMergedFile(path);
     }
+    const QByteArray bytes = pageListBytes(list);
+    if (!WriteFileSafely(path, bytes, reason)) return false;
+    read = PageListRead{{true, true, false, bytes}, list};
+    return true;
+}
+
+bool SavePageList(const QString& path, const QStringList& list) {
+    return WriteFileSafely(path, pageListBytes(list), nullptr);
 }
 
 QString PageListEntry(const QString& file, const QString& title) { return file + QStringLiteral("###") + title; }

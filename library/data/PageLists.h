@@ -8,6 +8,8 @@
 // "KwBooks\BP\B0025.abk###Algebra / Powers".
 #pragma once
 
+#include "platform/UserFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,23 @@ QStringList LoadPageList(const LibraryContext& context, const QString& path, int
 // Writes a page list file (native path) through a temporary file and a
 // rename; false when it cannot be written (the old file stays).
 bool SavePageList(const QString& path, const QStringList& list);
+
+// The user's list file as the side panel read it at start, and the list.
+struct PageListRead {
+    UserFileRead file;
+    QStringList entries;
+};
+// LoadPageList that remembers what it read for SaveUserPageList.
+QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries,
+                             PageListRead* read);
+// The list at the end of a run: written only when it changed since it was
+// read (or there was no file). A file read only in part, or there but
+// unreadable, is kept unless the list changed; then it is first copied to
+// path + ".bak". A file another copy of the program wrote meanwhile is merged
+// entry by entry (this copy's order first, at most maxEntries) and noted
+// (NoteMergedFile). False with the reason when it could not be written.
+bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries,
+                      QString* reason);
 
 // file + "###" + title.
 QString PageListEntry(const QString& file, const QString& title);

@@ -6,6 +6,7 @@
 #include "panels/CDlgToolbar.h"
 #include "panels/PanelContext.h"
 #include "platform/MessageSink.h"
+#include "platform/UserFiles.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
 #include "uikit/LangTable.h"
@@ -92,7 +93,7 @@ CDlgBookList::~CDlgBookList() {
     // The tree goes after the books its items point at: it says nothing more.
     disconnect(m_tree, nullptr, this, nullptr);
     m_tree->blockSignals(true);
-    if (m_library->indexesLoaded()) m_library->SaveUserIndex();
+    keepUserIndex();
 }
 
 void CDlgBookList::OnInitDialog() {
@@ -163,7 +164,12 @@ std::optional<QString> CDlgBookList::ask(int titleItem, int promptItem, const QS
 void CDlgBookList::keepUserIndex() {
     // Written at once, so that a page file made or deleted here and the
     // index that names it never part, whatever becomes of the program.
-    if (m_library->indexesLoaded()) m_library->SaveUserIndex();
+    // A write that fails is said at once: the books made since would be gone
+    // at the next start.
+    QString reason;
+    if (m_library->indexesLoaded() && !m_library->SaveUserIndex(&reason))
+        ShowLibraryMessage(m_library->context(),
+                           SaveFailureText(m_library->UserIndexPath(), reason));
 }
 
 void CDlgBookList::insertAndSelect(CKwTBT* node, QTreeWidgetItem* parentItem) {

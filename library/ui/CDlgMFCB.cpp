@@ -7,6 +7,7 @@
 #include "panels/PanelContext.h"
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
+#include "platform/UserFiles.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
 
@@ -76,8 +77,13 @@ CDlgMFCB::~CDlgMFCB() {
     m_slideOut.stop();
     if (m_initialised) {
         const LibraryContext& lib = m_context.sheets.library;
-        SavePageList(lib.userFolder + kHistoryFileName, m_history);
-        SavePageList(lib.userFolder + kFavouritesFileName, m_favourites);
+        const int limit = m_context.settings.recentBooks;
+        QString reason;
+        if (!SaveUserPageList(lib.userFolder + kHistoryFileName, m_history, m_historyRead, limit, &reason))
+            reportUnsaved(lib.userFolder + kHistoryFileName, reason);
+        reason.clear();
+        if (!SaveUserPageList(lib.userFolder + kFavouritesFileName, m_favourites, m_favouritesRead, limit, &reason))
+            reportUnsaved(lib.userFolder + kFavouritesFileName, reason);
         saveUserList(kNotes);
         saveUserList(kTiles);
         SaveShownPage();
@@ -104,13 +110,15 @@ void CDlgMFCB::OnInitDialog() {
         m_tilesUnread = QFileInfo::exists(tilesPath);
         if (!m_tilesUnread) m_sheets[kTiles]->LoadList(LibraryFilePath(lib, kShippedTiles));
     }
+    m_sheets[kNotes]->list().RememberUserFile(notesPath, m_notesUnread);
+    m_sheets[kTiles]->list().RememberUserFile(tilesPath, m_tilesUnread);
     m_sheets[kTiles]->MarkTileHotkeys();
     m_sheets[kTiles]->PublishTeXLabels();
     m_sheets[kBookPage]->LoadPage(m_context.settings.lastBookPath);
     SelectView(m_context.settings.view, false);
     const int limit = m_context.settings.recentBooks;
-    m_history = LoadPageList(lib, lib.userFolder + kHistoryFileName, limit);
-    m_favourites = LoadPageList(lib, lib.userFolder + kFavouritesFileName, limit);
+    m_history = LoadUserPageList(lib, lib.userFolder + kHistoryFileName, limit, &m_historyRead);
+    m_favourites = LoadUserPageList(lib, lib.userFolder + kFavouritesFileName, limit, &m_favouritesRead);
 }
 
 // ---- views
@@ -131,9 +139,9 @@ void CDlgMFCB::SelectView(int view, bool redraw) {
 void CDlgMFCB::saveUserList(int view) {
     const LibraryContext& lib = m_context.sheets.library;
     CKwENHList& list = m_sheets[size_t(view)]->list();
-    const bool unread = view == kNotes ? m_notesUnread : m_tilesUnread;
     const QString path = lib.userFolder + (view == kNotes ? kNotesFile : kTilesFile);
-    if ((!unread || list.changed) && !list.Save(lib, path)) reportUnsaved(path);
+    QString reason;
+    if (!list.SaveUserFile(lib, path, &reason)) reportUnsaved(path, reason);
 }
 
 bool CDlgMFCB::addTo(CKwCTSheet* target, EqModel* eq, bool atPoint, QPoint point, bool ctrlHeld) {
@@ -270,11 +278,12 @@ void CDlgMFCB::SaveShownPage() {
     const bool changed = page.changed && !page.readOnly && QFileInfo(page.path).isFile();
     // A page that cannot be written (a program folder without write access)
     // is said so: its changes would be lost without a word.
-    if (!page.SaveIfChanged(m_context.sheets.library) && changed) reportUnsaved(page.path);
+    QString reason;
+    if (!page.SaveIfChanged(m_context.sheets.library, &reason) && changed) reportUnsaved(page.path, reason);
 }
 
-void CDlgMFCB::reportUnsaved(const QString& path) {
-    ShowLibraryMessage(m_context.sheets.library, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path));
+void CDlgMFCB::reportUnsaved(const QString& path, const QString& reason) {
+    ShowLibraryMessage(m_context.sheets.library, SaveFailureText(path, reason));
 }
 
 void CDlgMFCB::ApplyLanguage() {

@@ -9,6 +9,7 @@
 // (history) and "KwFLData.dat" (favourites).
 #pragma once
 
+#include "library/data/PageLists.h"
 #include "library/ui/CDlgBookList.h"
 #include "library/ui/SidePanelSlide.h"
 #include "library/ui/TileSheetLinks.h"
@@ -158,8 +159,8 @@ private:
     bool isExtensionPath(const QString& path) const;
     // The tool bar in the panel's language.
     void makeToolbar();
-    // Says that a list could not be written.
-    void reportUnsaved(const QString& path);
+    // Says that a list could not be written, and why.
+    void reportUnsaved(const QString& path, const QString& reason = QString());
     // Writes the notes or the tiles to the user folder, unless the file there
     // could not be read and the list is unchanged; says when it fails.
     void saveUserList(int view);
@@ -180,6 +181,8 @@ private:
     bool m_bookListShown = false;
     QStringList m_history;
     QStringList m_favourites;
+    // The two lists as read at start (what the exit compares with).
+    PageListRead m_historyRead, m_favouritesRead;
     bool m_initialised = false;
     bool m_firstPaint = true;
     // A notes or tiles file that exists but could not be read is not

@@ -144,8 +144,9 @@ QString OfficeLaTeXText(const EqModel& eq, TeXWriteContext context, bool display
 
 QString FirstCharacterRun(const SheetSelection& selection) {
     QString text;
+    // Only characters without accents or other payload can ever match.
     for (const EqElement* e : selection.items) {
-        if (IsCharType(e->type)) text += QChar(e->ch);
+        if (IsCharType(e->type) && e->payload.empty()) text += QChar(e->ch);
         else if (!text.isEmpty()) break;
     }
     return text;

@@ -89,7 +89,8 @@ bool UpdateSettingsFile(const QString& path, const std::function<void(EqLayoutSe
 // style (\[, \(); every line feed removed. Empty for an empty equation.
 QString OfficeLaTeXText(const EqModel& eq, TeXWriteContext context, bool display, int delimCode);
 
-// The characters of the first run of character elements in the selection.
+// The characters of the first run of plain characters (character elements
+// without accents or other payload) in the selection.
 QString FirstCharacterRun(const SheetSelection& selection);
 
 }  // namespace toliva

@@ -149,12 +149,50 @@ bool HotkeyTable::Load(const QString& path) {
 
 bool HotkeyTable::Write(const QString& path) const { return WriteFileSafely(path, ToBytes(), nullptr); }
 
-void HotkeyTable::Save(const QString& userFolder) const {
-    Write(QDir(userFolder).filePath(QString::fromLatin1(kUserFileName)));
+bool HotkeyTable::Save(const QString& userFolder, QString* reason) {
+    const QString path = QDir(userFolder).filePath(QString::fromLatin1(kUserFileName));
+    QByteArray table = ToBytes();
+    UserFileSave step;
+    QByteArray now;
+    if (!PrepareUserFileSave(path, m_userFile, table != m_tableAsRead, &step, &now, reason)) return false;
+    if (step == UserFileSave::Keep) return true;
+    if (step == UserFileSave::Merge) {
+        // Another copy wrote the file: its entries where this copy left the
+        // entry as it read it.
+        HotkeyTable base, theirs;
+        base.FromBytes(m_tableAsRead);
+        if (theirs.FromBytes(now) == kSlots * kKeys) {
+            for (int s = 0; s < kSlots; ++s)
+                for (int k = 0; k < kKeys; ++k)
+                    if (entries[s][k] == base.entries[s][k]) entries[s][k] = theirs.entries[s][k];
+            table = ToBytes();
+            NoteMergedFile(path);
+        }
+    }
+    if (!WriteFileSafely(path, table, reason)) return false;
+    m_userFile = {true, true, false, table};
+    m_tableAsRead = table;
+    return true;
 }
 
 void HotkeyTable::LoadUserFile(const QString& userFolder) {
-    Load(QDir(userFolder).filePath(QString::fromLatin1(kUserFileName)));
+    const QString path = QDir(userFolder).filePath(QString::fromLatin1(kUserFileName));
+    m_userFile = UserFileRead{};
+    m_userFile.loaded = true;
+    QByteArray bytes;
+    if (ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) {
+        m_userFile.existed = true;
+        m_userFile.fileBytes = bytes;
+        if (FromBytes(bytes) != kSlots * kKeys) {
+            showMessage(QStringLiteral("failed to open file : ") + path);
+            m_userFile.partial = true;
+        }
+    } else {
+        SetDefaults();
+        // There but not readable: kept as it is, as a file read in part.
+        m_userFile.partial = QFileInfo::exists(path);
+    }
+    m_tableAsRead = ToBytes();
 }
 
 void HotkeyTable::ClearAll(TileHotkeys* tiles) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "model/SymbolKey.h"
+#include "platform/UserFiles.h"
 
 #include <QString>
 
@@ -55,8 +56,14 @@ public:
     // Writes the table through a temporary file renamed over the target, so
     // a failed write keeps the old file; false on failure, no message.
     bool Write(const QString& path) const;
-    // "KwSSK.hks" in the per-user folder.
-    void Save(const QString& userFolder) const;
+    // "KwSSK.hks" in the per-user folder. Loading remembers what was read;
+    // saving writes only a table changed since (or a file that was not
+    // there). A file read only in part, or there but unreadable, is kept
+    // unless the table changed; then it is first copied to "KwSSK.hks.bak".
+    // A file another copy of the program wrote meanwhile is merged entry by
+    // entry (this copy's changed entries win) and noted (NoteMergedFile).
+    // False with the reason when the file could not be written; no message.
+    bool Save(const QString& userFolder, QString* reason = nullptr);
     void LoadUserFile(const QString& userFolder);
 
     // Empties every entry, then sets the built-in bindings.
@@ -116,6 +123,12 @@ public:
     // number of records read in full (kSlots * kKeys for a complete file).
     QByteArray ToBytes() const;
     int FromBytes(const QByteArray& bytes);
+
+private:
+    // The user's file as LoadUserFile found it, and the table as it stood
+    // after reading.
+    UserFileRead m_userFile;
+    QByteArray m_tableAsRead;
 };
 
 // Qt key (Qt::Key, with the keypad flag of the event's modifiers) to the

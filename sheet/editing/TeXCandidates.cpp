@@ -11,6 +11,8 @@
 #include "tex/TeXContext.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -147,28 +149,56 @@ void TeXCandidateList::AgeUseCounts() {
     for (TeXCandidate& c : m_items) c.useCount /= 2;
 }
 
+namespace {
+
+// The whole file at path, or nothing when it is missing or cannot be read.
+bool readCandidateBytes(const QString& path, QByteArray* bytes) {
+    return !path.isEmpty() && QFileInfo(path).isFile() && ReadFileCapped(path, kMaxInputFileBytes, bytes, nullptr);
+}
+
+void reportDamage(const QString& path) {
+    showMessage(QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
 void TeXCandidateList::LoadCandidates() {
     if (m_loaded) return;
-    // The user's copy, with the counts built up so far, comes first.
-    QString path;
-    QByteArray bytes;
-    for (const QString& candidate : {m_files.user, m_files.shipped}) {
-        if (candidate.isEmpty() || !QFileInfo(candidate).isFile()) continue;
-        if (ReadFileCapped(candidate, kMaxInputFileBytes, &bytes, nullptr)) {
-            path = candidate;
-            break;
-        }
-    }
-    if (path.isEmpty()) return;  // tried again at the next ranking
+    // The shipped list, so that candidates shipped later appear too; the
+    // user's copy gives its use counts by text. Without a shipped list the
+    // user's copy is the list.
+    QByteArray shippedBytes, userBytes;
+    const bool haveShipped = readCandidateBytes(m_files.shipped, &shippedBytes);
+    const bool haveUser = readCandidateBytes(m_files.user, &userBytes);
+    if (!haveShipped && !haveUser) return;  // tried again at the next ranking
 
-    CandidateFileContents contents = ReadCandidateFile(bytes);
+    const QString& path = haveShipped ? m_files.shipped : m_files.user;
+    CandidateFileContents contents = ReadCandidateFile(haveShipped ? shippedBytes : userBytes);
     m_items = std::move(contents.entries);
     m_fileCount = int(m_items.size());
     m_readError = contents.damaged;
+    m_userDamaged = false;
     if (m_readError) {
-        showMessage(QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path), MB_OK | MB_ICONERROR);
+        reportDamage(path);
     } else {
         AppendLabels();
+    }
+    if (haveShipped && haveUser) {
+        // A damaged copy costs only the counts it lost: they are said lost,
+        // and the copy is kept aside at the next save.
+        const CandidateFileContents user = ReadCandidateFile(userBytes);
+        if (user.damaged) {
+            m_userDamaged = true;
+            reportDamage(m_files.user);
+        }
+        QHash<QString, int32_t> counts;
+        for (const TeXCandidate& e : user.entries)
+            if (!counts.contains(e.text)) counts.insert(e.text, e.useCount);
+        for (int i = 0; i < m_fileCount; ++i) {
+            TeXCandidate& e = m_items[size_t(i)];
+            const auto found = counts.constFind(e.text);
+            if (found != counts.constEnd()) e.useCount = *found;
+        }
     }
     finishLoad();
 }
@@ -200,7 +230,14 @@ bool TeXCandidateList::SaveCandidates() {
     // counts of the entries it lost.
     if (!m_loaded || m_readError || m_files.user.isEmpty()) return false;
     const QByteArray bytes = WriteCandidateFile(m_items, m_fileCount);
-    return WriteFileSafely(m_files.user, bytes, nullptr);
+    if (m_userDamaged) {
+        const QString aside = m_files.user + QStringLiteral(".bak");
+        QFile::remove(aside);
+        QFile::copy(m_files.user, aside);
+    }
+    if (!WriteFileSafely(m_files.user, bytes, nullptr)) return false;
+    m_userDamaged = false;
+    return true;
 }
 
 void TeXCandidateList::RankCandidates(const QString& typed) {

@@ -120,12 +120,16 @@ public:
     // The TeX labels of the stored formulas, in item order (empty ones are skipped).
     void setLabels(const QStringList& labels) { m_labels = labels; }
 
-    // Reads the candidates once: the user's copy when there is one, else the
-    // shipped file. A missing file loads nothing and is tried again next
-    // time. A damaged file shows "failed to open file : " and the path
-    // through the message sink, keeps the entries before the damage, leaves
-    // the labels out and is never written over. Use counts are then aged:
-    // all halved when the largest is above the number of candidates.
+    // Reads the candidates once: the shipped file, with the use counts of
+    // the user's copy carried over by text (so that candidates shipped later
+    // appear); the user's copy alone when the shipped file is missing. No
+    // file loads nothing and is tried again next time. A damaged list shows
+    // "failed to open file : " and the path through the message sink, keeps
+    // the entries before the damage, leaves the labels out and is never
+    // written over; a damaged user's copy beside a whole shipped list costs
+    // only the counts it lost (it is said and kept as ".bak" at the next
+    // save). Use counts are then aged: all halved when the largest is above
+    // the number of candidates.
     void LoadCandidates();
     // Forgets the loaded state and reads the file and labels again (the
     // label list changed); counts not saved are replaced by the file's.
@@ -181,6 +185,7 @@ private:
     int m_fileCount = 0;
     bool m_loaded = false;
     bool m_readError = false;
+    bool m_userDamaged = false;  // the user's copy broke off: kept aside at the next save
     int m_pageStart = 0;
     int m_perPage = 8;
 };

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -89,24 +90,35 @@ void SerializeConstantList(std::vector<UserConstant>& constants, Archive& ar) {
     }
 }
 
-bool ReadWordListsFile(WordLists& lists, const QString& path, bool* damaged) {
-    if (damaged) *damaged = false;
-    QByteArray bytes;
-    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return false;
+namespace {
+
+// Reads lists from file bytes; false unless they read whole.
+bool listsFromBytes(const QByteArray& bytes, WordLists& lists) {
     try {
         Archive ar(bytes);
         SerializeAutoWords(lists, ar);
         SerializeConstantList(lists.constants, ar);
         return true;
     } catch (const ArchiveException&) {
-        if (damaged) *damaged = true;
         return false;
     }
+}
+
+}  // namespace
+
+bool ReadWordListsFile(WordLists& lists, const QString& path, bool* damaged) {
+    if (damaged) *damaged = false;
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return false;
+    if (listsFromBytes(bytes, lists)) return true;
+    if (damaged) *damaged = true;
+    return false;
 }
 
 bool LoadWordLists(WordLists& lists, const QString& userFolder, const QString& programFolder) {
     lists.words.clear();
     lists.constants.clear();
+    lists.userFile = UserFileRead{};
     const QString candidates[] = {
         userFolder.isEmpty() ? QString() : QDir(userFolder).filePath(QString::fromLatin1(WordLists::kFileName)),
         programFolder.isEmpty() ? QString()
@@ -118,23 +130,83 @@ bool LoadWordLists(WordLists& lists, const QString& userFolder, const QString& p
         bool damaged = false;
         readInFull = ReadWordListsFile(lists, path, &damaged);
         if (damaged) showMessage(QStringLiteral("failed to open file : ") + path);
+        if (path == candidates[0]) {
+            // What the save compares with: the user's file and the lists as read.
+            UserFileRead& read = lists.userFile;
+            read.loaded = true;
+            read.existed = readInFull || damaged;
+            read.partial = damaged || (!readInFull && QFileInfo::exists(path));
+            if (read.existed) ReadFileCapped(path, kMaxInputFileBytes, &read.fileBytes, nullptr);
+        }
         if (readInFull || damaged) break;
     }
+    lists.listsAsRead = WordListsBytes(lists);
     lists.UpdateListNameLengths();
     return readInFull;
 }
 
-bool WriteWordListsFile(const WordLists& lists, const QString& path) {
+QByteArray WordListsBytes(const WordLists& lists) {
     QByteArray bytes;
     Archive ar(&bytes, Archive::Store);
     // Storing reads the lists only.
     SerializeAutoWords(const_cast<WordLists&>(lists), ar);
     SerializeConstantList(const_cast<std::vector<UserConstant>&>(lists.constants), ar);
-    return WriteFileSafely(path, bytes, nullptr);
+    return bytes;
+}
+
+bool WriteWordListsFile(const WordLists& lists, const QString& path) {
+    return WriteFileSafely(path, WordListsBytes(lists), nullptr);
 }
 
 bool SaveWordLists(const WordLists& lists, const QString& userFolder) {
     return WriteWordListsFile(lists, QDir(userFolder).filePath(QString::fromLatin1(WordLists::kFileName)));
+}
+
+namespace {
+
+bool sameWord(const AutoWord& a, const AutoWord& b) {
+    return a.word == b.word && a.enabled == b.enabled && a.style == b.style;
+}
+
+bool sameConstant(const UserConstant& a, const UserConstant& b) {
+    return a.name == b.name && a.enabled == b.enabled && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+}
+
+// Takes into ours what the other copy changed where this copy left things
+// as it read them.
+void mergeWordLists(WordLists& ours, const WordLists& base, const WordLists& theirs) {
+    for (int i = 0; i < 3; ++i)
+        if (ours.autoFormat[i] == base.autoFormat[i]) ours.autoFormat[i] = theirs.autoFormat[i];
+    ours.words = MergeByKey<AutoWord, QString>(
+        base.words, ours.words, theirs.words, [](const AutoWord& w) { return w.word; }, sameWord);
+    ours.constants = MergeByKey<UserConstant, QString>(
+        base.constants, ours.constants, theirs.constants, [](const UserConstant& c) { return c.name; },
+        sameConstant);
+    ours.UpdateListNameLengths();
+}
+
+}  // namespace
+
+bool SaveUserWordLists(WordLists& lists, const QString& userFolder, QString* reason) {
+    const QString path = QDir(userFolder).filePath(QString::fromLatin1(WordLists::kFileName));
+    QByteArray bytes = WordListsBytes(lists);
+    UserFileSave step;
+    QByteArray now;
+    if (!PrepareUserFileSave(path, lists.userFile, bytes != lists.listsAsRead, &step, &now, reason)) return false;
+    if (step == UserFileSave::Keep) return true;
+    if (step == UserFileSave::Merge) {
+        WordLists base, theirs;
+        listsFromBytes(lists.listsAsRead, base);
+        if (listsFromBytes(now, theirs)) {
+            mergeWordLists(lists, base, theirs);
+            bytes = WordListsBytes(lists);
+            NoteMergedFile(path);
+        }
+    }
+    if (!WriteFileSafely(path, bytes, reason)) return false;
+    lists.userFile = {true, true, false, bytes};
+    lists.listsAsRead = bytes;
+    return true;
 }
 
 }  // namespace toliva

@@ -12,6 +12,9 @@
 // of the order the settings pages show, and written in list order.
 #pragma once
 
+#include "platform/UserFiles.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -41,6 +44,11 @@ struct WordLists {
     std::vector<UserConstant> constants;
     int longestWord = 0, longestName = 0;  // in UTF-16 units
     void UpdateListNameLengths();
+
+    // The user's file as LoadWordLists found it, and the lists in file form
+    // after reading (SaveUserWordLists compares with them).
+    UserFileRead userFile;
+    QByteArray listsAsRead;
 };
 
 // Loads (appending the entries read to the list) or stores, by the archive's
@@ -61,5 +69,15 @@ bool ReadWordListsFile(WordLists&, const QString& path, bool* damaged);
 // (no message) when it cannot be written, the old file then unchanged.
 bool SaveWordLists(const WordLists&, const QString& userFolder);
 bool WriteWordListsFile(const WordLists&, const QString& path);
+// The lists in file form.
+QByteArray WordListsBytes(const WordLists&);
+// The user's file at the end of a run, after LoadWordLists: written only when
+// the lists changed since they were read (or the user had no file). A file
+// read only in part, or there but unreadable, is kept unless the lists
+// changed; then it is first copied to "KwEAFEAC.dat.bak". A file another copy
+// of the program wrote meanwhile is merged: words by their text, constants by
+// their name, this copy's changes winning (NoteMergedFile). False with the
+// reason when the file could not be written; no message.
+bool SaveUserWordLists(WordLists&, const QString& userFolder, QString* reason);
 
 }  // namespace toliva

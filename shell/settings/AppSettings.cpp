@@ -2,8 +2,10 @@
 
 #include "platform/LangTable.h"
 #include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace toliva {
@@ -33,8 +35,6 @@ float readFloat(RegKey& key, const QString& name, float def) {
     ReadRegFloat(key, name, value, def);
     return std::isfinite(value) ? value : def;
 }
-
-void writeColour(RegKey& key, const QString& name, uint32_t colour) { WriteRegDword(key, name, int(colour)); }
 
 // The loaders read through a key that is either open on the store or closed;
 // a closed key gives every value its default.
@@ -99,6 +99,109 @@ void loadSettingsRecord(RegKey& key, AppContext& app, AppSettings& s) {
     s.calledByCapture = ReadRegBool(key, QStringLiteral("caller_is_Pirnel"), false);
 }
 
+// One value the save writes: its key, name and stored form (REG_SZ text
+// with its terminator, or the four bytes of a REG_DWORD).
+struct SettingValue {
+    const QString* key;
+    QString name;
+    uint32_t type;
+    QByteArray data;
+};
+
+SettingValue dwordValue(const QString& key, const char* name, int value) {
+    return {&key, QString::fromLatin1(name), REG_DWORD, RegistryStore::encodeDword(uint32_t(value))};
+}
+SettingValue floatValue(const QString& key, const char* name, float value) {
+    return dwordValue(key, name, std::bit_cast<int>(value));
+}
+SettingValue stringValue(const QString& key, const char* name, const QString& text) {
+    return {&key, QString::fromLatin1(name), REG_SZ, RegistryStore::encodeString(text.left(kRegStringMaxChars))};
+}
+
+// The groups' values in the order of the save.
+std::vector<SettingValue> uiValues(const AppContext& app, const AppSettings& s) {
+    return {dwordValue(kAppSettingsKey, "UI_ERBKColor", int(s.uiBack)),
+            dwordValue(kAppSettingsKey, "AppUISize", int(app.uiScale))};
+}
+
+std::vector<SettingValue> languageValues(const AppContext& app) {
+    return {stringValue(kLanguageKey, "LanSel", QString::number(app.lanSel))};
+}
+
+std::vector<SettingValue> panelStyleValues(const AppSettings& s) {
+    int options = 0;
+    for (size_t bit = 0; bit < s.panelOptions.size(); ++bit) options |= int(s.panelOptions[bit]) << bit;
+    return {dwordValue(kTbpKey, "dw1", options),
+            dwordValue(kTbpKey, "AppUISS", s.uiSizeStep),
+            dwordValue(kTbpKey, "ButtonRound", s.buttonRound),
+            dwordValue(kTbpKey, "ButtonAero", s.buttonAero),
+            dwordValue(kTbpKey, "ButtonGrad", s.buttonGrad),
+            dwordValue(kTbpKey, "TabGrad", s.tabGrad),
+            dwordValue(kTbpKey, "ScrTabBkClr", int(s.scrTabBack)),
+            dwordValue(kTbpKey, "MarkerBarColor", int(s.markerBar))};
+}
+
+std::vector<SettingValue> settingsRecordValues(const AppContext& app, const AppSettings& s) {
+    const QString& k = kAppSettingsKey;
+    return {dwordValue(k, "dw1", int(app.options)),
+            dwordValue(k, "ViewMode", s.viewMode),
+            floatValue(k, "VSR_EES_MFCB", s.libraryPanelRatio),
+            floatValue(k, "VSR_EES_TeX", s.texPaneRatio),
+            dwordValue(k, "CTS_enhli", s.ctsEnhli),
+            dwordValue(k, "nReccentBooks", s.recentBooks),
+            dwordValue(k, "CTS_BGColor0", int(s.ctsBack0)),
+            dwordValue(k, "CTS_BGColor1", int(s.ctsBack1)),
+            dwordValue(k, "CTS_BGColor2", int(s.ctsBack2)),
+            dwordValue(k, "CTS_LabelColor", int(s.ctsLabel)),
+            stringValue(k, "CTSLastBookPN", s.lastBookPath),
+            stringValue(k, "CTSLastBookName", s.lastBookName),
+            dwordValue(k, "TilesAero", s.tilesAero),
+            dwordValue(k, "TilesGrad", s.tilesGrad),
+            dwordValue(k, "TeXDelimCode", app.texDelimCode),
+            dwordValue(k, "clip_frames", s.clipFrames),
+            dwordValue(k, "CaptureFormat", app.captureFormat),
+            dwordValue(k, "res_echotype", s.resEchoType),
+            floatValue(k, "EEScale", app.eeScale),
+            dwordValue(k, "res_clr_bk_RGB", int(app.resultBackColour)),
+            dwordValue(k, "CurCharCode", s.charCodeMode),
+            dwordValue(k, "auto_chk_update", s.autoCheckUpdate ? 1 : 0)};
+}
+
+std::vector<SettingValue> allValues(const AppContext& app, const AppSettings& s) {
+    std::vector<SettingValue> all = uiValues(app, s);
+    for (std::vector<SettingValue> part : {languageValues(app), panelStyleValues(s), settingsRecordValues(app, s)})
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The name a value has in AppSettings::storedAtLoad.
+QString storedName(const SettingValue& v) {
+    return RegistryStore::normaliseKey(*v.key) + QLatin1Char('\\') + v.name;
+}
+
+// A value's type and bytes as one, to compare what was stored with what is.
+QByteArray storedForm(uint32_t type, const QByteArray& data) { return RegistryStore::encodeDword(type) + data; }
+
+// The value's stored form as the store holds it now; empty when missing.
+QByteArray storedNow(const SettingValue& v) {
+    const auto stored = RegistryStore::instance().query(*v.key, v.name);
+    return stored ? storedForm(stored->type, stored->data) : QByteArray();
+}
+
+bool writeValue(RegKey& key, const SettingValue& v) {
+    if (v.type == REG_SZ) return WriteRegString(key, v.name, RegistryStore::decodeString(v.data));
+    const auto* p = reinterpret_cast<const uint8_t*>(v.data.constData());
+    return WriteRegDword(key, v.name, int(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                                          (uint32_t(p[3]) << 24)));
+}
+
+// Writes every value of a group (the per-group halves).
+void writeGroup(const QString& subkey, const std::vector<SettingValue>& values) {
+    RegKey key;
+    if (!OpenRegKey(subkey, key)) return;
+    for (const SettingValue& v : values) writeValue(key, v);
+}
+
 }  // namespace
 
 std::array<uint32_t, 12> LoadPanelGroupColours() {
@@ -133,20 +236,11 @@ void LoadUISettings(AppContext& app, AppSettings& s) {
     loadUI(key, app, s);
 }
 
-void SaveUISettings(const AppContext& app, const AppSettings& s) {
-    RegKey key;
-    if (!OpenRegKey(kAppSettingsKey, key)) return;
-    writeColour(key, QStringLiteral("UI_ERBKColor"), s.uiBack);
-    WriteRegDword(key, QStringLiteral("AppUISize"), int(app.uiScale));
-}
+void SaveUISettings(const AppContext& app, const AppSettings& s) { writeGroup(kAppSettingsKey, uiValues(app, s)); }
 
 void LoadLanguageSetting(AppContext& app) { app.lanSel = ReadLanguageSelection(kDefaultLanguageSelection); }
 
-void SaveLanguageSetting(const AppContext& app) {
-    RegKey key;
-    if (!OpenRegKey(kLanguageKey, key)) return;
-    WriteRegString(key, QStringLiteral("LanSel"), QString::number(app.lanSel));
-}
+void SaveLanguageSetting(const AppContext& app) { writeGroup(kLanguageKey, languageValues(app)); }
 
 void LoadPanelStyleSettings(AppContext& app, AppSettings& s) {
     RegKey key;
@@ -154,20 +248,7 @@ void LoadPanelStyleSettings(AppContext& app, AppSettings& s) {
     loadPanelStyle(key, app, s);
 }
 
-void SavePanelStyleSettings(const AppSettings& s) {
-    RegKey key;
-    if (!OpenRegKey(kTbpKey, key)) return;
-    int options = 0;
-    for (size_t bit = 0; bit < s.panelOptions.size(); ++bit) options |= int(s.panelOptions[bit]) << bit;
-    WriteRegDword(key, QStringLiteral("dw1"), options);
-    WriteRegDword(key, QStringLiteral("AppUISS"), s.uiSizeStep);
-    WriteRegDword(key, QStringLiteral("ButtonRound"), s.buttonRound);
-    WriteRegDword(key, QStringLiteral("ButtonAero"), s.buttonAero);
-    WriteRegDword(key, QStringLiteral("ButtonGrad"), s.buttonGrad);
-    WriteRegDword(key, QStringLiteral("TabGrad"), s.tabGrad);
-    writeColour(key, QStringLiteral("ScrTabBkClr"), s.scrTabBack);
-    writeColour(key, QStringLiteral("MarkerBarColor"), s.markerBar);
-}
+void SavePanelStyleSettings(const AppSettings& s) { writeGroup(kTbpKey, panelStyleValues(s)); }
 
 bool LoadAppSettings(AppContext& app, AppSettings& s) {
     s.keepEquationPictures = true;
@@ -177,39 +258,46 @@ bool LoadAppSettings(AppContext& app, AppSettings& s) {
     RegKey key;
     OpenRegKey(kAppSettingsKey, key);
     loadSettingsRecord(key, app, s);
+    // What the store holds of every value the save writes: the save leaves
+    // alone what this run did not change, which another copy may have.
+    s.storedAtLoad.clear();
+    s.valuesAtLoad.clear();
+    for (const SettingValue& v : allValues(app, s)) {
+        const QString name = storedName(v);
+        s.storedAtLoad.insert(name, storedNow(v));
+        s.valuesAtLoad.insert(name, storedForm(v.type, v.data));
+    }
     s.loaded = true;
     return true;
 }
 
-void SaveAppSettings(const AppContext& app, const AppSettings& s) {
-    if (!s.loaded) return;
-    SaveUISettings(app, s);
-    SaveLanguageSetting(app);
-    SavePanelStyleSettings(s);
+bool SaveAppSettings(const AppContext& app, const AppSettings& s, QString* reason) {
+    if (!s.loaded) return true;
+    QString firstReason;
+    bool ok = true;
     RegKey key;
-    if (!OpenRegKey(kAppSettingsKey, key)) return;
-    WriteRegDword(key, QStringLiteral("dw1"), int(app.options));
-    WriteRegDword(key, QStringLiteral("ViewMode"), s.viewMode);
-    WriteRegFloat(key, QStringLiteral("VSR_EES_MFCB"), s.libraryPanelRatio);
-    WriteRegFloat(key, QStringLiteral("VSR_EES_TeX"), s.texPaneRatio);
-    WriteRegDword(key, QStringLiteral("CTS_enhli"), s.ctsEnhli);
-    WriteRegDword(key, QStringLiteral("nReccentBooks"), s.recentBooks);
-    writeColour(key, QStringLiteral("CTS_BGColor0"), s.ctsBack0);
-    writeColour(key, QStringLiteral("CTS_BGColor1"), s.ctsBack1);
-    writeColour(key, QStringLiteral("CTS_BGColor2"), s.ctsBack2);
-    writeColour(key, QStringLiteral("CTS_LabelColor"), s.ctsLabel);
-    WriteRegString(key, QStringLiteral("CTSLastBookPN"), s.lastBookPath);
-    WriteRegString(key, QStringLiteral("CTSLastBookName"), s.lastBookName);
-    WriteRegDword(key, QStringLiteral("TilesAero"), s.tilesAero);
-    WriteRegDword(key, QStringLiteral("TilesGrad"), s.tilesGrad);
-    WriteRegDword(key, QStringLiteral("TeXDelimCode"), app.texDelimCode);
-    WriteRegDword(key, QStringLiteral("clip_frames"), s.clipFrames);
-    WriteRegDword(key, QStringLiteral("CaptureFormat"), app.captureFormat);
-    WriteRegDword(key, QStringLiteral("res_echotype"), s.resEchoType);
-    WriteRegFloat(key, QStringLiteral("EEScale"), app.eeScale);
-    writeColour(key, QStringLiteral("res_clr_bk_RGB"), app.resultBackColour);
-    WriteRegDword(key, QStringLiteral("CurCharCode"), s.charCodeMode);
-    WriteRegBool(key, QStringLiteral("auto_chk_update"), s.autoCheckUpdate);
+    for (const SettingValue& v : allValues(app, s)) {
+        const QString name = storedName(v);
+        const QByteArray form = storedForm(v.type, v.data);
+        const QByteArray stored = s.storedAtLoad.value(name);
+        if (form == s.valuesAtLoad.value(name)) {
+            // Not changed in this run: written only where the load put
+            // something else in its place (a default for a missing value, a
+            // clamped one), and only while no other copy has written it since.
+            if (form == stored || storedNow(v) != stored) continue;
+        }
+        if (key.path != *v.key && !OpenRegKey(*v.key, key)) {
+            ok = false;
+            if (firstReason.isEmpty()) firstReason = key.lastError;
+            continue;
+        }
+        if (!writeValue(key, v)) {
+            ok = false;
+            if (firstReason.isEmpty()) firstReason = key.lastError;
+        }
+    }
+    if (!ok && reason) *reason = firstReason.isEmpty() ? RegistryStore::instance().openResult().reason : firstReason;
+    return ok;
 }
 
 void SetAddinModeSettings(AppContext& app, AppSettings& s) {

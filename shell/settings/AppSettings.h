@@ -10,6 +10,8 @@
 
 #include "platform/AppContext.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -71,6 +73,12 @@ struct AppSettings {
 
     // The loaders ran in this process; SaveAppSettings writes nothing before.
     bool loaded = false;
+    // Of each value the save writes, by key and name: what the store held at
+    // load (type and bytes; empty when missing) and what the load made of it.
+    // The save writes what this run changed, and what the load put in place
+    // of a missing or out-of-range value unless another copy of the program
+    // has written that value since, so that another copy's changes stay.
+    QHash<QString, QByteArray> storedAtLoad, valuesAtLoad;
 };
 
 // The "TBP\Color" group: "Clr1" .. "Clr12" with their defaults (read only).
@@ -84,7 +92,8 @@ std::array<uint32_t, 12> LoadPanelGroupColours();
 void ApplyUISizeStep(int step, float dpiScale, float& uiScale, QString& iconFolder);
 
 // The per-group halves. Each opens its key; a key that cannot be opened
-// gives every value its default (and writes nothing). A float that is no
+// gives every value its default (and writes nothing). The savers write every
+// value of their group. A float that is no
 // finite number counts as missing.
 void LoadUISettings(AppContext& app, AppSettings& s);
 void SaveUISettings(const AppContext& app, const AppSettings& s);
@@ -96,8 +105,11 @@ void SavePanelStyleSettings(const AppSettings& s);
 // Reads every group in the order of start-up (s.display must hold the
 // screen's metrics); sets s.loaded. Returns true.
 bool LoadAppSettings(AppContext& app, AppSettings& s);
-// Writes every group; nothing unless s.loaded.
-void SaveAppSettings(const AppContext& app, const AppSettings& s);
+// Writes the values this run changed, and those the load put in place of a
+// missing or out-of-range value while the store still holds what it held at
+// load (see storedAtLoad). Nothing unless s.loaded. False with the store's
+// reason when a value could not be written (the others are still written).
+bool SaveAppSettings(const AppContext& app, const AppSettings& s, QString* reason = nullptr);
 
 // A run started by the office add-in reads no settings: every field takes its
 // default (derived fields included; the display metrics and the virtual

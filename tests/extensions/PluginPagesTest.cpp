@@ -3,47 +3,18 @@
 // paints them, typed into through their edit box. Set TOLIVA_SHOT_DIR to keep
 // a picture of each page in each language.
 #include "extensions/ExtTestSupport.h"
+#include "extensions/PluginHost.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Utilities.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QPaintEvent>
-#include <QPainter>
 
 using namespace toliva;
 using namespace toliva::test;
 
 namespace {
-
-// A host window that paints a white back buffer, then the page.
-class PageHost : public QWidget {
-public:
-    PageHost() { resize(300, 620); }
-    int32_t send(int32_t command) { return entry ? entry(&page, &block, this, &command) : EXTRES_NONE; }
-    void layoutPage() {
-        block.x = 288;
-        block.y = std::max(800, height() - 83);
-        send(EXTCMD_SET_SIZE);
-        block.x = (width() - 288) / 2;
-        block.y = 78;
-        send(EXTCMD_SET_POSITION);
-        send(EXTCMD_LAYOUT);
-    }
-    ExtEntryFn* entry = nullptr;
-    void* page = nullptr;
-    HostBlock block;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        block.pDC = &p;
-        send(EXTCMD_PAINT);
-        block.pDC = nullptr;
-    }
-};
 
 class PluginPages : public ::testing::TestWithParam<int> {
 protected:
@@ -54,10 +25,7 @@ protected:
         WriteRegString(key, QStringLiteral("LanSel"), QString::number(GetParam()));
     }
     void load(const char* file) {
-        ASSERT_TRUE(library.open(GetModuleFolder() + QString::fromLatin1(file))) << library.errorString().toStdString();
-        host.entry = reinterpret_cast<ExtEntryFn*>(library.symbol(kExtEntryName));
-        ASSERT_NE(host.entry, nullptr);
-        ASSERT_EQ(host.send(EXTCMD_CREATE), EXTRES_DONE);
+        ASSERT_TRUE(LoadPlugin(library, host, file));
         host.layoutPage();
         ASSERT_EQ(host.send(EXTCMD_GET_TITLE), EXTRES_DONE);
         host.setWindowTitle(host.block.strTitle);

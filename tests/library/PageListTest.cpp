@@ -9,6 +9,7 @@
 
 #include "model/EqModel.h"
 #include "platform/Archive.h"
+#include "platform/UserFiles.h"
 
 #include "common/ModelFixtures.h"
 
@@ -70,6 +71,38 @@ TEST_F(PageListTest, DamagedFileKeepsWholeEntriesAndSaysSo) {
     EXPECT_TRUE(LoadPageList(context, path, 100).isEmpty()) << "a huge count is bounded by the bytes left";
     putFile(path, fromHex("FF FF FF FF"));
     EXPECT_TRUE(LoadPageList(context, path, 100).isEmpty());
+}
+
+// The history and favourites at the end of a run: a damaged file is kept
+// unless the list changed (then as ".bak"); two copies keep each other's
+// entries, at most the limit of them.
+TEST_F(PageListTest, TheUserFileIsKeptWhenDamagedAndMergedWithAnotherCopys) {
+    const QStringList three{QStringLiteral("a###A"), QStringLiteral("b###B"), QStringLiteral("c###C")};
+    const QString path = userFile(kHistoryFileName);
+    const QByteArray cut = ListBytes(three).chopped(1);
+    putFile(path, cut);
+    PageListRead read;
+    QStringList list = LoadUserPageList(context, path, 12, &read);
+    QString reason;
+    EXPECT_TRUE(SaveUserPageList(path, list, read, 12, &reason));
+    EXPECT_EQ(readFile(path), cut);
+    list.prepend(QStringLiteral("d###D"));
+    EXPECT_TRUE(SaveUserPageList(path, list, read, 12, &reason));
+    EXPECT_EQ(readFile(path + ".bak"), cut);
+    EXPECT_EQ(readFile(path), ListBytes({"d###D", "a###A", "b###B"}));
+
+    PageListRead firstRead, secondRead;
+    QStringList first = LoadUserPageList(context, path, 4, &firstRead);
+    QStringList second = LoadUserPageList(context, path, 4, &secondRead);
+    first.prepend(QStringLiteral("e###E"));
+    second.removeAll(QStringLiteral("a###A"));
+    second.prepend(QStringLiteral("f###F"));
+    ASSERT_TRUE(SaveUserPageList(path, first, firstRead, 4, &reason));
+    EXPECT_TRUE(TakeMergedFiles().isEmpty());
+    ASSERT_TRUE(SaveUserPageList(path, second, secondRead, 4, &reason));
+    EXPECT_EQ(TakeMergedFiles(), QStringList{QDir::toNativeSeparators(path)});
+    EXPECT_EQ(second, (QStringList{"f###F", "d###D", "b###B", "e###E"}));
+    EXPECT_EQ(LoadPageList(context, path, 12), second);
 }
 
 TEST_F(PageListTest, NormalizationKeepsExistingPagesOnceUpToTheLimit) {

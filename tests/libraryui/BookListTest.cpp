@@ -9,6 +9,7 @@
 #include "panels/CDlgToolbar.h"
 #include "panels/PanelContext.h"
 #include "platform/Folders.h"
+#include "platform/UserFiles.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
 
@@ -88,6 +89,20 @@ protected:
     std::vector<QString> asked;
     std::unique_ptr<CDlgBookList> m_list;
 };
+
+// The user's index is written as each book is made; a write that fails is
+// said with its reason at once (the book would be gone at the next start).
+TEST_F(BookListTest, ANewBookWhoseIndexCannotBeWrittenIsSaid) {
+    ASSERT_TRUE(QDir().mkpath(userFile(QStringLiteral("UserBooks/index.abb"))));  // no file can go there
+    answers = {QStringLiteral("Mine")};
+    list().OnToolbarCommand(CDlgBookList::kCmdNewBook);
+    ASSERT_NE(topNode(QStringLiteral("Mine")), nullptr);
+    const std::vector<QString> shown = shownTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().startsWith(SaveFailureText(userFile(QStringLiteral("UserBooks/index.abb")), QString())))
+        << shown.back().toStdString();
+    EXPECT_TRUE(shown.back().contains(QLatin1Char('\n'))) << "with the reason";
+}
 
 TEST_F(BookListTest, TreeShowsShippedAndOwnBooksSortedWithTheirPictures) {
     answers = {QStringLiteral("zeta"), QStringLiteral("Mine")};

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace toliva;
@@ -447,11 +448,38 @@ TEST(SymbolBarModel, PictureStripsAreCachedPerUserAndSize) {
         Folders g;
         g.context.programFolder = f.context.programFolder;
         const QString cache = g.context.userFolder + "TAB_P04100.bmp";
+        ASSERT_TRUE(makeMainGroup(g.context, 3)->LoadGroupPicture("TAB_P04"));
         ASSERT_TRUE(test::writeFile(cache, "BM damaged"));
         auto group = makeMainGroup(g.context, 3);
         EXPECT_TRUE(group->LoadGroupPicture("TAB_P04"));
         EXPECT_EQ(group->pictureStrip().pixel(18, 18), 0xFF0000FFu);
         EXPECT_EQ(test::readFile(cache), QByteArray("BM damaged"));
+    }
+    // A changed shipped picture (a program update) makes the cache again, at
+    // both scales; an unchanged one keeps it.
+    for (const auto& [scale, size, shipped, format] :
+         {std::tuple{1.0f, "100", "Pics/100/TAB_P04.bmp", "BMP"}, std::tuple{1.5f, "150", "Pics/200/TAB_P04.png", "PNG"}}) {
+        SCOPED_TRACE(size);
+        Folders g;
+        g.context.programFolder = f.context.programFolder;
+        g.context.uiScale = scale;
+        g.context.iconSizeFolder = QString::fromLatin1(size);
+        const QString cache = g.context.userFolder + "TAB_P04" + size + ".bmp";
+        const QString path = f.program.file(QString::fromLatin1(shipped));
+        const QByteArray original = test::readFile(path);
+        ASSERT_TRUE(makeMainGroup(g.context, 3)->LoadGroupPicture("TAB_P04"));
+        const QByteArray first = test::readFile(cache);
+        ASSERT_TRUE(makeMainGroup(g.context, 3)->LoadGroupPicture("TAB_P04"));
+        EXPECT_EQ(test::readFile(cache), first);
+        const int w = scale > 1 ? 72 : 36;
+        savePicture(path, syntheticStrip(w, 4, 0xFF00FF00), format);
+        auto group = makeMainGroup(g.context, 3);
+        ASSERT_TRUE(group->LoadGroupPicture("TAB_P04"));
+        EXPECT_NE(test::readFile(cache), first);
+        const QRgb inside = group->pictureStrip().pixel(int(18 * scale), int(18 * scale));
+        EXPECT_EQ(qGreen(inside), 255);
+        EXPECT_EQ(qRed(inside), 0);
+        ASSERT_TRUE(test::writeFile(path, original));
     }
     // Pictures in neither place: no strip, no cache file.
     {

@@ -550,4 +550,60 @@ TEST_F(StripTest, GroupColourIsChosenOnlyWithOwnColoursAndKept) {
     EXPECT_FALSE(strip->ChooseGroupColour(nullptr));
 }
 
+TEST_F(StripTest, AGroupKeepsItsColourWhenItsTabMoves) {
+    auto strip = makeStrip();
+    auto script = std::make_shared<MenuScript>();
+    script->choice = 2;  // to the front
+    strip->trackMenu = [script](CKwMenu& m, QPoint p) { return (*script)(m, p); };
+    strip->Press(at(*strip, tabCentre(*strip, 4)), false);
+    ASSERT_EQ(strip->group(0), built[4]);
+    strip->chooseColour = [](uint32_t& colour) {
+        colour = 0x0000FF;
+        return true;
+    };
+    // The group built fifth, now first, keeps its colour as the fifth.
+    ASSERT_TRUE(strip->ChooseGroupColour(strip->group(0)));
+    EXPECT_EQ(strip->colourSlotOf(0), 4);
+    EXPECT_EQ(strip->colourSlotOf(1), 0);
+    RegKey key;
+    ASSERT_TRUE(OpenRegKey(kGroupColourKey, key));
+    int stored = 0;
+    EXPECT_TRUE(ReadRegDword(key, QStringLiteral("Clr5"), stored, 0));
+    EXPECT_EQ(stored, 0x0000FF);
+    EXPECT_FALSE(ReadRegDword(key, QStringLiteral("Clr1"), stored, 0));
+}
+
+TEST_F(StripTest, ColoursKeptByPositionMoveToTheirGroupsOnce) {
+    // Before: tab 0 showed the group built second and its colour was kept as
+    // "Clr1"; tab 1 showed the first group, kept as "Clr2"; the third had none.
+    std::vector<int> order(static_cast<size_t>(kGroups));
+    for (int i = 0; i < kGroups; ++i) order[size_t(i)] = i;
+    std::swap(order[0], order[1]);
+    std::swap(order[2], order[3]);
+    writeOrder(order);
+    {
+        RegKey key;
+        ASSERT_TRUE(OpenRegKey(kGroupColourKey, key));
+        ASSERT_TRUE(WriteRegDword(key, QStringLiteral("Clr1"), 0x111111));
+        ASSERT_TRUE(WriteRegDword(key, QStringLiteral("Clr2"), 0x222222));
+        ASSERT_TRUE(WriteRegDword(key, QStringLiteral("Clr4"), 0x444444));
+    }
+    const auto stored = [](int n) {
+        RegKey key;
+        int v = -1;
+        if (OpenRegKey(kGroupColourKey, key)) ReadRegDword(key, QStringLiteral("Clr%1").arg(n), v, -1);
+        return v;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        built.clear();
+        auto strip = makeStrip(1000, true);
+        EXPECT_EQ(strip->colourSlotOf(0), 1);
+        EXPECT_EQ(stored(2), 0x111111);
+        EXPECT_EQ(stored(1), 0x222222);
+        EXPECT_EQ(stored(3), 0x444444);
+        EXPECT_EQ(stored(4), -1);
+    }
+}
+
 }  // namespace

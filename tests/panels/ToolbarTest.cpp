@@ -356,6 +356,19 @@ TEST_F(ToolbarTest, HoverAnimatesElevenFramesAndKeepsItsShade) {
     EXPECT_NE(b->renderImage().pixel(r2.left() + 1, r2.top() + 1), qRgb(0xF0, 0xF0, 0xF0));
 }
 
+TEST_F(ToolbarTest, TipsShowWhileAnotherWindowIsActive) {
+    // Qt shows a tip only in the active window unless the tip's window says
+    // otherwise: a bar placed in a dialog makes that dialog say so.
+    describe(plainButtons(2));
+    QWidget dialog;
+    auto* b = new CDlgToolbar(&owner, context, &dialog);
+    ASSERT_TRUE(b->LoadButtons(QStringLiteral("tb_test")));
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_AlwaysShowToolTips));
+    dialog.show();
+    EXPECT_TRUE(b->testAttribute(Qt::WA_AlwaysShowToolTips));
+    EXPECT_TRUE(dialog.testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
 TEST_F(ToolbarTest, OverflowMenuListsTheHiddenButtonsWithoutTheHotkeyHint) {
     // Four buttons that stay, then: an entry with the hint, a non-menu
     // button (a separator there), two separators in a row, a disabled entry,

@@ -434,6 +434,47 @@ TEST_F(UserSymEditorTest, TheCanvasTurnsMouseAndWheelIntoDragsAndScale) {
     EXPECT_FALSE(canvas.picture().isNull());
 }
 
+// At the size it opens at, the editor shows every tool (none in the overflow
+// menu, the filled and hollow states among them) and the picked symbol's
+// whole box with its four guides.
+TEST_F(UserSymEditorTest, OpensShowingEveryToolAndTheWholeBox) {
+    for (const float scale : {1.0f, 2.0f}) {
+        for (const char* language : {"en", "cn"}) {
+            SCOPED_TRACE(language);
+            context.languageCode = QString::fromLatin1(language);
+            context.uiScale = scale;
+            context.dpiScale = scale;
+            CDlgUserSymEditor editor(context);
+            editor.pickCharacter = [this](GlyphOutline& picked) {
+                return BuildGlyphFromCharacter(picked, QStringLiteral("DejaVu Sans"), 0, uint16_t('W'),
+                                               context.programFolder);
+            };
+            editor.runModal = [&](CDlgUserSymEditor& dialog) {
+                dialog.OnToolbarCommand(2);  // pick the character
+                dialog.show();
+                QApplication::processEvents();
+                dialog.canvas()->RenderCanvas();
+                QApplication::processEvents();
+                EXPECT_FALSE(dialog.toolbar()->overflowActive());
+                for (const auto& b : dialog.toolbar()->buttons()) EXPECT_FALSE(b->overflow);
+                const QRect canvas = dialog.canvas()->rect();
+                const QRectF box = dialog.model().symbolBox();
+                EXPECT_FALSE(box.isEmpty());
+                for (const QRect& band : dialog.model().guideBands())
+                    EXPECT_TRUE(canvas.contains(band)) << band.x() << "," << band.y() << " " << band.width()
+                                                       << "x" << band.height();
+                if (scale == 1.0f) {
+                    const QString path = toliva::test::screenshotFolder() +
+                                         QStringLiteral("/user_symbol_editor_opening_%1.png").arg(context.languageCode);
+                    EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
+                }
+                return IDCANCEL;
+            };
+            EXPECT_EQ(editor.DoModal(), IDCANCEL);
+        }
+    }
+}
+
 TEST_F(UserSymEditorTest, ScreenshotsOfASlantedFontCharacter) {
     for (const char* language : {"en", "cn"}) {
         context.languageCode = QString::fromLatin1(language);

@@ -2,6 +2,8 @@
 // loading, extracting, the context menu's items and moves, the grid's rows and
 // the window's size at high resolution, and pictures in both languages.
 #include "panels/CDlgUserSymPanel.h"
+
+#include "platform/UserFiles.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
 #include "tests/common/TestSupport.h"
@@ -158,6 +160,44 @@ TEST_F(UserSymPanelTest, ATruncatedFileKeepsItsPrefixAndIsNotOverwrittenOnClose)
     auto panel = makePanel();
     EXPECT_EQ(panel->symbols().size(), 1u);
     EXPECT_FALSE(panel->loadedInPart());
+}
+
+// Two copies of the program on one home, each with the panel: the one that
+// closes last keeps the symbols the other added and removed; a list neither
+// changed is not written again.
+TEST_F(UserSymPanelTest, TwoCopiesKeepEachOthersSymbols) {
+    writeBytes(userFile(), listBytes(2));  // 'a' and 'b'
+    {
+        auto first = makePanel();
+        auto second = makePanel();
+        first->AddGlyph(*triangle(30, 'x'));
+        second->RunMenuCommand(CDlgUserSymPanel::kMenuDelete, 0);  // 'a'
+        second->AddGlyph(*triangle(31, 'y'));
+        first.reset();
+        EXPECT_TRUE(TakeMergedFiles().isEmpty());
+    }
+    EXPECT_EQ(TakeMergedFiles(), QStringList{QDir::toNativeSeparators(userFile())});
+    auto panel = makePanel();
+    std::vector<int> codes;
+    for (const auto& g : panel->symbols()) codes.push_back(g->charCode);
+    EXPECT_EQ(codes, (std::vector<int>{'b', 'y', 'x'}));
+    const QByteArray written = fileBytes(userFile());
+    panel.reset();
+    EXPECT_EQ(fileBytes(userFile()), written);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Save As to a place that cannot be written says so, with the reason.
+TEST_F(UserSymPanelTest, ASaveAsThatFailsIsSaid) {
+    writeBytes(userFile(), listBytes(1));
+    auto panel = makePanel();
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("folder.gph"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    panel->chooseFile = [&](bool, const QString&) { return target; };
+    panel->OnSaveAs();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(SaveFailureText(target, QString()) + QLatin1Char('\n')))
+        << messages.shown[0].text.toStdString();
 }
 
 TEST_F(UserSymPanelTest, AFileThatReadsWholeIsWrittenBackAndNoFileIsMadeForNothing) {

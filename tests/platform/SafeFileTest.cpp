@@ -12,6 +12,7 @@
 #include <set>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -235,4 +236,38 @@ TEST(SafeFile, FileNamesRoundTripByteForByte) {
             EXPECT_EQ(name, QFile::decodeName(c.native)) << c.native.toHex().constData();
         }
     }
+}
+
+// A save killed before its rename leaves a hidden temporary file beside the
+// document. The next save into that folder removes such leftovers once they
+// are a day old; a younger one (another copy's save in progress), other
+// names, folders and links of that name stay.
+TEST(SafeFile, TheFirstSaveIntoAFolderRemovesItsOldLeftovers) {
+    test::ScratchFolder dir;
+    const auto make = [&](const char* name, qint64 ageSeconds) {
+        const QString path = dir.file(QString::fromLatin1(name));
+        EXPECT_TRUE(test::writeFile(path, "left over"));
+        const struct timespec times[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, EncodeFileName(path).constData(), times, 0), 0) << name;
+    };
+    const qint64 day = kStaleTemporarySeconds;
+    make(".toliva-save-1a2b3c4d.tmp", day + 60);       // a killed save: goes
+    make(".toliva-save-0.tmp", 30 * day);              // goes
+    make(".toliva-save-5e6f.tmp", day - 600);          // younger than a day: stays
+    make(".toliva-save-XYZ.tmp", 30 * day);            // not a name of ours: stays
+    make(".toliva-save-123456789.tmp", 30 * day);      // longer than ours: stays
+    make("notes.tmp", 30 * day);                       // stays
+    make("target.bin", 30 * day);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".toliva-save-abc.tmp")));  // a folder: stays
+    const QByteArray link = EncodeFileName(dir.file(QStringLiteral(".toliva-save-def.tmp")));
+    ASSERT_EQ(::symlink("target.bin", link.constData()), 0);
+    const struct timespec old[2] = {{::time(nullptr) - 30 * day, 0}, {::time(nullptr) - 30 * day, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, link.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+
+    ASSERT_EQ(writeDirectly(dir.file(QStringLiteral("document.afx")), "new"), QStringLiteral("written"));
+    const std::set<QByteArray> expected{".toliva-save-5e6f.tmp", ".toliva-save-XYZ.tmp", ".toliva-save-123456789.tmp",
+                                        "notes.tmp", "target.bin", ".toliva-save-abc.tmp", ".toliva-save-def.tmp",
+                                        "document.afx"};
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(test::readFile(dir.file(QStringLiteral("target.bin"))), "left over");
 }

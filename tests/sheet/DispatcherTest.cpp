@@ -4,6 +4,7 @@
 // printing, help documents, forwarded frame commands, the language, and the
 // jobs of the office add-in with their theme and exchange files.
 #include "model/EqBuilder.h"
+#include "model/EqElement.h"
 #include "model/EqModel.h"
 #include "model/EqNotes.h"
 #include "model/EqStream.h"
@@ -482,6 +483,11 @@ TEST_F(DispatcherTest, TheFindDialogGetsTheFirstRunOfCharactersOfTheSelection) {
     selectLine0();
     sheet->ExecuteCommand(CMD_FIND_REPLACE);
     EXPECT_EQ(host.findTexts, (std::vector<QString>{QString(), QStringLiteral("ab")}));
+    // An accented character can never match a typed one: the run stops there.
+    AddAccentMark(b(), 1);
+    selectLine0();
+    sheet->ExecuteCommand(CMD_FIND_REPLACE);
+    EXPECT_EQ(host.findTexts.back(), QStringLiteral("a"));
 }
 
 // ---- the editor scale

@@ -5,7 +5,9 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
+#include "platform/UserFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -474,6 +476,78 @@ TEST_F(HotkeyTableTest, QtKeysReachEveryTableKey) {
     }
     EXPECT_EQ(HotkeyTable::VirtualKeyOfIndex(66), -1);
     EXPECT_EQ(HotkeyTable::KeyIndexOfVirtualKey(0x6C), -1);  // keypad separator: not in the table
+}
+
+}  // namespace
+}  // namespace toliva
+
+namespace toliva {
+namespace {
+
+// The user's file at the end of a run: a damaged file stays as it is unless
+// the table changed (then its old bytes are kept as ".bak"), an unchanged
+// table writes nothing, and a file another copy wrote meanwhile is merged
+// entry by entry.
+class HotkeyUserFileTest : public ::testing::Test {
+protected:
+    RecordingMessageSink messages;
+    ScopedMessageSink messageGuard{&messages};
+    test::ScratchFolder folder;
+    QString path() const { return folder.file("KwSSK.hks"); }
+    void TearDown() override { TakeMergedFiles(); }
+};
+
+TEST_F(HotkeyUserFileTest, ADamagedFileIsKeptUnlessTheTableChanges) {
+    HotkeyTable whole;
+    whole.SetDefaults();
+    const QByteArray cut = whole.ToBytes().left(1234);
+    ASSERT_TRUE(test::writeFile(path(), cut));
+
+    HotkeyTable t;
+    t.LoadUserFile(folder.path());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    QString reason;
+    EXPECT_TRUE(t.Save(folder.path(), &reason));
+    EXPECT_EQ(test::readFile(path()), cut);
+    EXPECT_FALSE(QFile::exists(path() + ".bak"));
+
+    t.entries[0][20] = SymbolKey{3, 128, 0};
+    EXPECT_TRUE(t.Save(folder.path(), &reason));
+    EXPECT_EQ(test::readFile(path() + ".bak"), cut);
+    EXPECT_EQ(test::readFile(path()), t.ToBytes());
+}
+
+TEST_F(HotkeyUserFileTest, TwoCopiesKeepEachOthersBindingsAndAFailedWriteSaysWhy) {
+    HotkeyTable first, second;
+    first.LoadUserFile(folder.path());  // no file: the defaults
+    second.LoadUserFile(folder.path());
+    first.entries[0][20] = SymbolKey{3, 128, 0};
+    second.entries[3][21] = SymbolKey{4, 0x3B1, 0};
+    second.entries[0][14] = SymbolKey{};  // a default binding removed
+    ASSERT_TRUE(first.Save(folder.path()));
+    EXPECT_TRUE(TakeMergedFiles().isEmpty());
+    ASSERT_TRUE(second.Save(folder.path()));
+    EXPECT_EQ(TakeMergedFiles(), QStringList{QDir::toNativeSeparators(path())});
+
+    HotkeyTable again;
+    again.LoadUserFile(folder.path());
+    EXPECT_EQ(again.entries[0][20], (SymbolKey{3, 128, 0}));
+    EXPECT_EQ(again.entries[3][21], (SymbolKey{4, 0x3B1, 0}));
+    EXPECT_EQ(again.entries[0][14], SymbolKey{});
+
+    // Unchanged since read: nothing written, whatever the other copy does.
+    ASSERT_TRUE(test::writeFile(path(), first.ToBytes()));
+    EXPECT_TRUE(again.Save(folder.path()));
+    EXPECT_EQ(test::readFile(path()), first.ToBytes());
+
+    // A target that is no file: false with the reason, the folder unchanged.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("KwSSK.hks"));
+    again.entries[1][1] = SymbolKey{3, 129, 0};
+    QString reason;
+    EXPECT_FALSE(again.Save(folder.path(), &reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

@@ -327,7 +327,7 @@ public:
 };
 
 // The shipped file stays as shipped (it may be read-only); the counts go to
-// the user's copy, which is read from then on.
+// the user's copy, which gives them back from then on.
 TEST_F(PromptFilesTest, UseCountsGoToTheUsersCopyAndAreReadBack) {
     const QByteArray shipped = fileOf({{"alpha", 0}, {"beta", 0}});
     ASSERT_TRUE(test::writeFile(files.shipped, shipped));
@@ -375,6 +375,48 @@ TEST_F(PromptFilesTest, AReadErrorIsReportedAndNothingIsSavedAfterIt) {
     // Not read again.
     list.RankCandidates(QStringLiteral("\\b"));
     EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// The shipped list is read every time, so candidates shipped later appear;
+// the user's counts follow their texts, and a damaged copy costs only the
+// counts it lost.
+TEST_F(PromptFilesTest, TheShippedListComesWithTheUsersCountsByText) {
+    ASSERT_TRUE(test::writeFile(files.shipped, fileOf({{"alpha", 0}, {"beta", 0}, {"gamma", 0}, {"delta", 0}})));
+    struct Case {
+        QByteArray user;
+        std::vector<int> counts;  // alpha, beta, gamma, delta
+        bool damaged;
+    };
+    const QByteArray whole = fileOf({{"beta", 3}, {"gone", 1}, {"alpha", 2}, {"gamma", 1}});
+    const Case cases[] = {
+        {whole, {2, 3, 1, 0}, false},
+        {whole.left(whole.size() - 3), {2, 3, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        messages.shown.clear();
+        ASSERT_TRUE(test::writeFile(files.user, c.user));
+        QFile::remove(files.user + ".bak");
+        TeXCandidateList list(files);
+        list.LoadCandidates();
+        EXPECT_FALSE(list.readError());
+        ASSERT_EQ(list.total(), 4);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.candidates()[i].useCount, c.counts[i]) << i;
+        EXPECT_EQ(list.candidates()[3].text, "delta");
+        ASSERT_EQ(messages.shown.size(), c.damaged ? 1u : 0u);
+        if (c.damaged) {
+            EXPECT_EQ(messages.shown[0].text, "failed to open file : " + files.user);
+        }
+        ASSERT_TRUE(list.SaveCandidates());
+        // The damaged copy is kept aside; the new one reads whole.
+        EXPECT_EQ(QFile::exists(files.user + ".bak"), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(test::readFile(files.user + ".bak"), c.user);
+        }
+        const CandidateFileContents saved = ReadCandidateFile(test::readFile(files.user));
+        EXPECT_FALSE(saved.damaged);
+        EXPECT_EQ(saved.entries.size(), 4u);
+    }
 }
 
 TEST_F(PromptFilesTest, AMissingFileLoadsNothingAndIsTriedAgain) {

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
+#include "platform/UserFiles.h"
 #include "platform/Utilities.h"
 
 #include <QDir>
@@ -211,6 +212,67 @@ TEST_F(WordListsTest, ShippedDefaultFileHoldsFunctionNamesAndConstants) {
     EXPECT_EQ(l.constants[2].value, 9.8);
     for (const UserConstant& c : l.constants) EXPECT_TRUE(c.enabled);
     EXPECT_EQ(l.longestWord, 6);  // arcsin
+}
+
+// The user's file at the end of a run (SaveUserWordLists after LoadWordLists).
+TEST_F(WordListsTest, ADamagedUserFileIsKeptUnlessTheListsChange) {
+    WordLists full;
+    full.words = {{"sin", true, 0}, {"cos", true, 0}};
+    full.constants = {{"g", true, 9.8}};
+    ASSERT_TRUE(SaveWordLists(full, user.path()));
+    QByteArray damaged = readFile(userFile());
+    ASSERT_EQ(damaged[22], char(3));
+    damaged[22] = char(0x40);  // the second word's length, past the end
+    ASSERT_TRUE(writeFile(userFile(), damaged));
+
+    WordLists l;
+    EXPECT_FALSE(LoadWordLists(l, user.path(), program.path()));
+    EXPECT_EQ(messages.shown.size(), 1u);
+    ASSERT_EQ(l.words.size(), 1u);
+    QString reason;
+    EXPECT_TRUE(SaveUserWordLists(l, user.path(), &reason));
+    EXPECT_EQ(readFile(userFile()), damaged);
+    EXPECT_FALSE(QFile::exists(userFile() + ".bak"));
+
+    l.words.push_back({"new", true, 0});
+    EXPECT_TRUE(SaveUserWordLists(l, user.path(), &reason));
+    EXPECT_EQ(readFile(userFile() + ".bak"), damaged);
+    WordLists back;
+    EXPECT_TRUE(LoadWordLists(back, user.path(), program.path()));
+    expectSame(back, l);
+}
+
+// Two copies of the program on one home: each keeps what the other added,
+// changed or removed where it left the entry as it read it.
+TEST_F(WordListsTest, TwoCopiesMergeTheirWordsAndConstantsByEntry) {
+    WordLists start;
+    start.words = {{"sin", true, 0}, {"cos", true, 0}};
+    start.constants = {{"g", true, 9.8}, {"c", true, 3e8}};
+    ASSERT_TRUE(SaveWordLists(start, user.path()));
+    WordLists first, second;
+    ASSERT_TRUE(LoadWordLists(first, user.path(), program.path()));
+    ASSERT_TRUE(LoadWordLists(second, user.path(), program.path()));
+
+    first.words.push_back({"tan", true, 1});
+    first.constants[0].value = 9.81;
+    second.words.erase(second.words.begin() + 1);  // cos
+    second.words.push_back({"log", true, 0});
+    second.constants.push_back({"h", true, 6.6e-34});
+    second.autoFormat[2] = false;
+    QString reason;
+    ASSERT_TRUE(SaveUserWordLists(first, user.path(), &reason));
+    EXPECT_TRUE(TakeMergedFiles().isEmpty());
+    ASSERT_TRUE(SaveUserWordLists(second, user.path(), &reason));
+    EXPECT_EQ(TakeMergedFiles(), QStringList{QDir::toNativeSeparators(userFile())});
+
+    WordLists expected;
+    expected.autoFormat[2] = false;
+    expected.words = {{"sin", true, 0}, {"log", true, 0}, {"tan", true, 1}};
+    expected.constants = {{"g", true, 9.81}, {"c", true, 3e8}, {"h", true, 6.6e-34}};
+    WordLists back;
+    ASSERT_TRUE(LoadWordLists(back, user.path(), program.path()));
+    expectSame(back, expected);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

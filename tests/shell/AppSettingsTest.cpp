@@ -6,6 +6,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <bit>
 #include <functional>
@@ -329,6 +330,51 @@ TEST_F(AppSettingsTest, SaveWritesEveryValueWithItsType) {
     EXPECT_EQ(reloaded.lastBookName, "Books");
     EXPECT_EQ(reloaded.panelOptions, s.panelOptions);
     EXPECT_TRUE(reloaded.calledByCapture);
+}
+
+// Two copies of the program on one home, each changing something else: the
+// one that ends last writes only its own change, so both survive; a value
+// neither changed keeps what the store holds.
+TEST_F(AppSettingsTest, TwoCopiesKeepEachOthersChanges) {
+    put({dword(kSettings, "TilesGrad", 3), dword(kTbp, "ButtonAero", 40)});
+    AppContext firstContext, secondContext;
+    AppSettings first, second;
+    ASSERT_TRUE(LoadAppSettings(firstContext, first));
+    ASSERT_TRUE(LoadAppSettings(secondContext, second));
+    firstContext.eeScale = 2.5f;
+    first.tilesGrad = 9;
+    secondContext.lanSel = 1;
+    second.panelOptions[2] = true;
+    EXPECT_TRUE(SaveAppSettings(firstContext, first));
+    EXPECT_TRUE(SaveAppSettings(secondContext, second));
+
+    AppContext again;
+    AppSettings reloaded;
+    LoadAppSettings(again, reloaded);
+    EXPECT_EQ(again.eeScale, 2.5f);
+    EXPECT_EQ(reloaded.tilesGrad, 9);
+    EXPECT_EQ(again.lanSel, 1);
+    EXPECT_TRUE(reloaded.panelOptions[2]);
+    EXPECT_EQ(reloaded.buttonAero, 40);
+}
+
+// A store that refuses the write (another connection holds its write lock
+// past the busy timeout): false with the store's reason.
+TEST_F(AppSettingsTest, ARefusedSaveSaysWhy) {
+    load();
+    ctx.eeScale = 3.0f;
+    store().setBusyTimeout(50);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store().path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QString reason;
+    EXPECT_FALSE(SaveAppSettings(ctx, s, &reason));
+    EXPECT_TRUE(reason.contains("locked")) << reason.toStdString();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store().setBusyTimeout(RegistryStore::kDefaultBusyTimeoutMs);
+    EXPECT_TRUE(SaveAppSettings(ctx, s, &reason));
+    EXPECT_EQ(storedDword(kSettings, "EEScale"), std::bit_cast<uint32_t>(3.0f));
 }
 
 TEST_F(AppSettingsTest, SaveWritesNothingUnlessLoaded) {

@@ -125,6 +125,30 @@ TEST_F(DocumentTest, SaveThatFailsKeepsTheChangesAndSaysWhy) {
     EXPECT_TRUE(doc().GetPathName().isEmpty());
 }
 
+// A save killed before its rename leaves a hidden temporary file beside the
+// document; saving into that folder again removes those older than a day
+// and leaves a younger one (another copy's save may be writing it).
+TEST_F(DocumentTest, SavingIntoAFolderRemovesTheLeftoversOfKilledSaves) {
+    const QString folder = home() + QStringLiteral("documents/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto leftover = [&](const char* name, int ageHours) {
+        QFile file(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a document");
+        ASSERT_TRUE(file.flush());  // before the time is set: a later write would set it again
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * ageHours),
+                                     QFileDevice::FileModificationTime));
+    };
+    leftover(".toliva-save-1a2b3c4d.tmp", 30);
+    leftover(".toliva-save-beef.tmp", 2);
+    start();
+    ASSERT_TRUE(sheet().InsertLaTeXText(QStringLiteral("y")));
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(folder + QStringLiteral("kept.afx")));
+    ASSERT_TRUE(doc().OnFileSaveAs());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".toliva-save-beef.tmp", "kept.afx"}));
+}
+
 TEST_F(DocumentTest, UnsavedChangesAreAskedAbout) {
     struct Case {
         int answer;

@@ -74,6 +74,11 @@ TEST_F(UserSymPanelShellTest, TheCommandOpensThePanelWhoseCellsInsertIntoTheEqua
     EXPECT_TRUE(panel->isVisible());
 
     const int cell = panel->cellSize();
+    // The sheet shown with its caret on, as the program has it.
+    sheet().ShowFirstPicture();
+    sheet().StopCaret();
+    sheet().StartCaret();
+    ASSERT_TRUE(sheet().caretDrawn());
     panel->ClickCell(panel->gridRect().topLeft() + QPoint(cell + cell / 2, cell / 2));
     panel->ClickCell(panel->gridRect().topLeft() + QPoint(2 * cell + cell / 2, cell / 2));  // empty
     ASSERT_EQ(userSymbolsIn(*sheet().equation()), 1);
@@ -82,6 +87,12 @@ TEST_F(UserSymPanelShellTest, TheCommandOpensThePanelWhoseCellsInsertIntoTheEqua
         if (e->type == EqTypeUserSymbol) inserted = e;
     ASSERT_NE(inserted, nullptr);
     EXPECT_TRUE(GlyphsEqual(*inserted->glyph, *panel->symbols()[1]));
+
+    // The caret is drawn after the symbol at once, not where it stood
+    // before the symbol came.
+    ASSERT_TRUE(sheet().caretDrawn());
+    EXPECT_EQ(sheet().caretGeometry().bar, sheet().ComputeCaretGeometry().bar);
+    EXPECT_GE(sheet().caretGeometry().bar.x(), int(inserted->rect.x + inserted->rect.width) - 1);
 
     QString report;
     panel->showInfo = [&](const QString& text) { report = text; };

@@ -376,6 +376,19 @@ TEST_F(ViewMenusTest, StripRightClickOpensTheSymbolMenuOfTheCell) {
     rightClick(2, strip->group(2)->cellCount() - 1);
     ASSERT_EQ(menus.size(), 4u);
     EXPECT_NE(menus[3].order.front(), "3");
+
+    // Its tab moved to the front through the tab menu, the group keeps its
+    // colour when the colours are applied again; the group now third keeps
+    // its own.
+    const uint32_t secondsColour = strip->group(1)->fillColour;
+    strip->trackMenu = [](CKwMenu&, QPoint) { return 2u; };  // to the front
+    const StripTab& tab = strip->tabs()[2];
+    strip->Press(strip->mapToGlobal(QPoint(int(tab.x + tab.width / 2), int(tab.y + tab.height / 2))), false);
+    strip->trackMenu = nullptr;
+    ASSERT_EQ(strip->tabs()[0].builtPosition, 2);
+    view().ApplyPanelColours(true);
+    EXPECT_EQ(strip->group(0)->fillColour, 0xFF00FF00u);
+    EXPECT_EQ(strip->group(2)->fillColour, secondsColour);
 }
 
 // ---- the symbol groups' colours

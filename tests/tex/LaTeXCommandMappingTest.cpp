@@ -66,16 +66,17 @@ TEST(LaTeXCommandMappingTest, SizedDelimiters) {
 }
 
 // Delimiters the brackets have no code for stay characters and glyphs: they
-// do not grow, but nothing is lost.
+// do not grow, and the report names each.
 TEST(LaTeXCommandMappingTest, DelimitersWithoutACodeStayCharacters) {
     const MappingCase cases[] = {
         {uR"(\left/ x \right\backslash)",
          u"line 0\n  type=336 ch=0000\n    arg 0\n      type=1 ch=002F '/'\n      type=2 ch=0078 'x'\n"
          u"  type=1 ch=005C '\\'",
-         u"", uR"(\left. /x \right. \backslash)"},
-        {uR"(\big/ x)", u"line 0\n  type=1 ch=002F '/'\n  type=2 ch=0078 'x'", u"", uR"(/x)"},
+         uR"(\left/ \right\backslash)", uR"(\left. /x \right. \backslash)"},
+        {uR"(\big/ x)", u"line 0\n  type=1 ch=002F '/'\n  type=2 ch=0078 'x'", uR"(\big/)", uR"(/x)"},
         {uR"(\left\uparrow x \right\Downarrow)",
-         u"line 0\n  type=6 ch=00EA\n  type=2 ch=0078 'x'\n  type=6 ch=00FE", u"", uR"(\uparrow x\Downarrow)"},
+         u"line 0\n  type=6 ch=00EA\n  type=2 ch=0078 'x'\n  type=6 ch=00FE", uR"(\left\uparrow \right\Downarrow)",
+         uR"(\uparrow x\Downarrow)"},
     };
     for (const MappingCase& k : cases) checkMapping(k);
 }

@@ -40,7 +40,8 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         if (r.ok) ++converted;
         if (!r.message.isEmpty()) ++failures[r.message];
         for (const QString& name : r.unknown) ++unknown[name];
-        const bool lossless = r.ok && !r.error && !r.overflow && r.unknown.isEmpty();
+        // Read whole: nothing unknown, nothing left out, so nothing to report.
+        const bool lossless = r.ok && !r.error && !r.overflow && LaTeXReadReport(r, f.tex).isEmpty();
         if (lossless) ++withoutLoss;
 
         // What the writer makes of it reads back to the same text.
@@ -64,6 +65,12 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         list += QStringLiteral(" %1(%2)").arg(names[i].second).arg(names[i].first);
     std::printf("  not known:%s\n", qPrintable(list));
     EXPECT_GT(converted, 0);
+    // 354 of the 392 formulas of the public corpus read whole; each of the
+    // others comes with a report of what the equation cannot hold (sizes
+    // above the normal one, delimiters without a stretching form, room
+    // commands, rules, letters an alphabet lacks, commands and environments
+    // the reader does not know).
+    EXPECT_GE(withoutLoss * 392, 354 * n);
 }
 
 }  // namespace

@@ -186,6 +186,9 @@ QString sweep() {
             t.text(t.line, name, 1);
             t.add(t.line, 98);
         }
+        // Side scripts before a big operator.
+        t.with(t.line, 182, {u"a", u"b"});
+        t.with(t.line, 306, {u"c"});
         for (int type = 96; type <= 105; ++type) t.add(t.line, type);
         for (int command = 0; command <= 6; ++command) SetSpaceAmount(t.add(t.line, 104, 0, uint16_t(command << 8)), 1);
         for (int type : {6, 8})

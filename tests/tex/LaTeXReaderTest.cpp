@@ -153,7 +153,8 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
              u"    arg 0\n"
              u"      type=2 ch=0078 'x'\n"
              u"  type=2 ch=0079 'y'\n"},
-        {uR"(a delimiter word before another character has no delimiter)", uR"(\left/ x \right/ y)", uR"()",
+        {uR"(a delimiter word before another character has no delimiter)", uR"(\left/ x \right/ y)",
+         uR"(\left/ \right/)",
              u"line 0\n"
              u"  type=336 ch=0000\n"
              u"    arg 0\n"
@@ -161,12 +162,13 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
              u"      type=2 ch=0078 'x'\n"
              u"  type=1 ch=002F '/'\n"
              u"  type=2 ch=0079 'y'\n"},
-        {uR"(a delimiter word before a glyph is dropped)", uR"(\left\uparrow x \right\downarrow)", uR"()",
+        {uR"(a delimiter word before a glyph is dropped)", uR"(\left\uparrow x \right\downarrow)",
+         uR"(\left\uparrow \right\downarrow)",
              u"line 0\n"
              u"  type=6 ch=00EA\n"
              u"  type=2 ch=0078 'x'\n"
              u"  type=6 ch=00EC\n"},
-        {uR"(slash after a name)", uR"(\alpha/\beta\big/x)", uR"()",
+        {uR"(slash after a name)", uR"(\alpha/\beta\big/x)", uR"(\big/)",
              u"line 0\n"
              u"  type=2 ch=03B1 'α'\n"
              u"  type=1 ch=002F '/'\n"

@@ -87,7 +87,15 @@ TEST(LaTeXStyleSizeTest, TextStyleMakesFractionsAndBinomialsSmall) {
     const TreeCase cases[] = {
         // The style switches last to the end of their group.
         {"\\textstyle\\frac{a}{b}", "132(a | b)"},
-        {"\\scriptstyle\\frac{a}{b}", "132(a | b)"},
+        // The script styles also make the rest of the group small, as many
+        // steps as they lie below the style around them; a larger style
+        // ends the small groups.
+        {"\\scriptstyle\\frac{a}{b}", "1536(132(a | b))"},
+        {"\\scriptscriptstyle x", "1536(1536(x))"},
+        {"x_{\\scriptstyle y}", "x 174(y)"},
+        {"x_{\\scriptscriptstyle y}", "x 174(1536(y))"},
+        {"a\\scriptstyle b\\textstyle c", "a 1536(b) c"},
+        {"{\\tiny a}\\footnotesize b", "1536(1536(a)) 1536(b)"},
         {"{\\textstyle\\frac{a}{b}}\\frac{c}{d}", "132(a | b) 128(c | d)"},
         {"\\textstyle\\dfrac{a}{b}", "128(a | b)"},
         {"\\textstyle\\cfrac{a}{b}", "128(a | b)"},

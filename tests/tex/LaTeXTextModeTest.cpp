@@ -88,7 +88,8 @@ TEST(LaTeXTextModeTest, TextStyleCommandsInsideTextAreStyles) {
         // The old switches style the rest of their text; words without
         // effect in math have none in text.
         {"\\text{\\it ab \\bf cd}", "ab\\,\\,\\mathbf{cd}", ""},
-        {"\\text{\\tiny (1em)}", "(1\\mathrm{em)}", ""},
+        // A size below the normal one makes the rest of the text small.
+        {"\\text{\\tiny (1em)}", "\\small{\\small{(1\\mathrm{em)}}}", ""},
         // Other commands in text stay their characters and are reported.
         {"\\text{\\foo x}", "\\backslash \\mathrm{foo}\\ \\mathrm{x}", "\\foo"},
     };
@@ -111,7 +112,7 @@ TEST(LaTeXTextModeTest, CommentsAndCommandNames) {
         {"\\lgroup x \\rgroup", "\\left( x \\right)", ""},
         {"\\left\\lgroup x \\right\\rgroup", "\\left( x \\right)", ""},
         {"\\alpha/2", "\\alpha /2", ""},
-        {"\\big/", "/", ""},
+        {"\\big/", "/", "\\big/"},
     };
     expectReads(std::begin(cases), std::end(cases));
 
@@ -146,8 +147,8 @@ TEST(LaTeXTextModeTest, LabelsTagsAndReferences) {
 // error at its place, and the formula adds nothing.
 TEST(LaTeXTextModeTest, OptionalAndMissingArguments) {
     const ReadCase cases[] = {
-        {"\\cfrac[l]{a}{b}", "\\frac{a}{b}", ""},
-        {"\\cfrac[r]{1}{2+\\cfrac{1}{x}}", "\\frac{1}{2+\\frac{1}{x}}", ""},
+        {"\\cfrac[l]{a}{b}", "\\frac{a}{b}", "\\cfrac[l]"},
+        {"\\cfrac[r]{1}{2+\\cfrac{1}{x}}", "\\frac{1}{2+\\frac{1}{x}}", "\\cfrac[r]"},
         {"\\cfrac{a}{b}[c]", "\\frac{a}{b}[c]", ""},
     };
     expectReads(std::begin(cases), std::end(cases));

@@ -48,14 +48,18 @@ void setMask(EqElement* m, int index, uint32_t bits) {
 TEST(LaTeXWriterTest, CharactersAndRuns) {
     runCases({
         {"italic run", [](Tree& t) { t.text(t.line, u"xy"); }, u"xy"},
-        {"upright function and rest", [](Tree& t) { t.text(t.line, u"sinx", 1); }, uR"(\sin\mathrm{x})"},
+        // A name is a whole run of letters: the letters around it belong to a word.
+        {"a name inside a word is none", [](Tree& t) { t.text(t.line, u"sinx", 1); }, uR"(\mathrm{sinx})"},
         {"upright diag", [](Tree& t) { t.text(t.line, u"diag", 1); }, uR"(\mathrm{diag})"},
         {"longest name wins: arcsin", [](Tree& t) { t.text(t.line, u"arcsin", 1); }, uR"(\arcsin )"},
-        {"longest name wins: arccos x", [](Tree& t) { t.text(t.line, u"arccosx", 1); }, uR"(\arccos\mathrm{x})"},
+        {"a name before a non-letter", [](Tree& t) { t.text(t.line, u"arccos+x", 1); }, uR"(\arccos\mathrm{+x})"},
         {"longest name wins: sinh", [](Tree& t) { t.text(t.line, u"sinh", 1); }, uR"(\sinh )"},
-        {"earliest position wins", [](Tree& t) { t.text(t.line, u"asinh", 1); }, uR"(\mathrm{asin}\mathrm{h})"},
-        {"name after plain part", [](Tree& t) { t.text(t.line, u"xsin", 1); }, uR"(\mathrm{x}\sin )"},
-        {"two names", [](Tree& t) { t.text(t.line, u"logexp", 1); }, uR"(\log\exp )"},
+        {"longest name wins: liminf", [](Tree& t) { t.text(t.line, u"liminf", 1); }, uR"(\liminf )"},
+        {"no secant in second", [](Tree& t) { t.text(t.line, u"second", 1); }, uR"(\mathrm{second})"},
+        {"word holding a name", [](Tree& t) { t.text(t.line, u"asinh", 1); }, uR"(\mathrm{asinh})"},
+        {"name after plain part", [](Tree& t) { t.text(t.line, u"x+sin", 1); }, uR"(\mathrm{x+}\sin )"},
+        {"two names run together are a word", [](Tree& t) { t.text(t.line, u"logexp", 1); },
+         uR"(\mathrm{logexp})"},
         {"upright CJK", [](Tree& t) { t.text(t.line, u"\u4E2D\u6587", 1); }, u"\\text{\u4E2D\u6587}"},
         {"upright plain", [](Tree& t) { t.text(t.line, u"ab", 1); }, uR"(\mathrm{ab})"},
         {"upright digits alone", [](Tree& t) { t.text(t.line, u"12", 1); }, u"12"},
@@ -77,7 +81,9 @@ TEST(LaTeXWriterTest, CharactersAndRuns) {
         {"Greek capital class differs from upright letters",
          [](Tree& t) { t.text(t.line, u"\u03A0x", 1); }, uR"(\Pi \mathrm{x})"},
         {"escaped characters", [](Tree& t) { t.text(t.line, u"#$%&_{}"); }, uR"(\#\$\%\&\_\{\})"},
-        {"plain punctuation", [](Tree& t) { t.text(t.line, u"!*,./:;?@|~"); }, u"!*,./:;?@|~"},
+        {"plain punctuation", [](Tree& t) { t.text(t.line, u"!*,./:;?@|"); }, u"!*,./:;?@|"},
+        // A bare tilde would read as a tie, a space.
+        {"tilde", [](Tree& t) { t.text(t.line, u"a~"); }, uR"(a\symbol{"7E} )"},
         {"minus character", [](Tree& t) { t.text(t.line, u"-"); }, uR"(\-)"},
         {"blank", [](Tree& t) { t.text(t.line, u" "); }, uR"(\ )"},
         {"degree and primes", [](Tree& t) { t.text(t.line, u"\u00B0\u2032\u2033\u2034"); },
@@ -106,8 +112,14 @@ TEST(LaTeXWriterTest, SpacesAndAccents) {
              t.add(Tree::arg(root, 1), 101);
          }, uR"(\sqrt[\mathrm{n}\ ]{x})"},
         {"custom space kern", [](Tree& t) { SetSpaceAmount(t.add(t.line, 104, 0, 0x204), 2.5f); }, uR"(\kern 2.5pt )"},
+        // \mspace takes only math units: other units go to \hspace, and
+        // \kern with math units becomes \mkern.
         {"custom space default command", [](Tree& t) { SetSpaceAmount(t.add(t.line, 104, 0, 0x0), 1.0f); },
-         uR"(\mspace{1em})"},
+         uR"(\hspace{1em})"},
+        {"custom space default command in mu", [](Tree& t) { SetSpaceAmount(t.add(t.line, 104, 0, 0x1), 1.0f); },
+         uR"(\mspace{1mu})"},
+        {"custom space kern in mu", [](Tree& t) { SetSpaceAmount(t.add(t.line, 104, 0, 0x201), 2.0f); },
+         u"\\mkern 2mu "},
         {"custom space hspace", [](Tree& t) { SetSpaceAmount(t.add(t.line, 104, 0, 0x108), 0.5f); },
          uR"(\hspace{0.5cm})"},
         {"custom space mskip", [](Tree& t) { SetSpaceAmount(t.add(t.line, 104, 0, 0x501), 3.0f); },
@@ -272,7 +284,13 @@ TEST(LaTeXWriterTest, SidesetAndBigOperators) {
              t.with(t.line, 182, {u"a", u"b"});
              t.with(t.line, 308, {u"n", u"i", u"x"});
          }, uR"(\sideset{_{b}^{a}}{}\sum_i^n{x})"},
-        {"sideset alone", [](Tree& t) { t.with(t.line, 182, {u"a"}); }, uR"(\sideset{_a}{})"},
+        // \sideset needs an operator: alone, the scripts stand on an empty base.
+        {"sideset alone", [](Tree& t) { t.with(t.line, 182, {u"a"}); }, uR"({}_a)"},
+        {"a script after barred scripts", [](Tree& t) {
+             t.text(t.line, u"x");
+             t.with(t.line, 181, {u"a", u"b"});
+             t.with(t.line, 173, {u"c"});
+         }, uR"(x\mid_{b}^{a}{}^c)"},
         {"operand scripts without a sideset in front", [](Tree& t) {
              EqElement* op = t.with(t.line, 308, {u"n", u"i", u""});
              t.with(Tree::arg(op, 2), 182, {u"c", u"d"});

@@ -2,7 +2,10 @@
 // MathML 3 DTD: checked with xmllint over a generated set of trees (every
 // element type with its chains filled, every operator, glyph indices, accent
 // codes, delimiter codes, script runs and random nestings).
+#include "tex/LaTeX.h"
 #include "tex/MathML.h"
+
+#include "TeXTestContext.h"
 
 #include "TestSupport.h"
 #include "model/EqBuilder.h"
@@ -40,6 +43,12 @@ public:
         EqBuilder b(&eq);
         build(b, b.line());
         // One line per document, without declaration, to be batched.
+        m_samples.push_back({what, EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration)});
+    }
+    // A formula of the corpus, read from its LaTeX.
+    void addLaTeX(const std::string& what, const QString& latex) {
+        EqModel eq(test::builtInStyle());
+        if (!ReadLaTeXDocument(latex, &eq, test::readContext(), nullptr)) return;
         m_samples.push_back({what, EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration)});
     }
     const std::vector<Sample>& all() const { return m_samples; }
@@ -127,6 +136,8 @@ private:
 
 Samples generateSamples() {
     Samples s;
+    // The formulas of the public corpus.
+    for (const test::CorpusFormula& f : test::readCorpus()) s.addLaTeX(f.id.toStdString(), f.tex);
     // Every type code, with none to five chains.
     for (int type = 0; type <= 1600; ++type)
         for (int children : {0, 1, 2, 3, 5})

@@ -49,6 +49,75 @@ TEST(ReadReportTest, LaTeXReportNamesEachProblemWhereItStands) {
     }
 }
 
+// Forms the reader once read otherwise than written without a word: the
+// content is kept as far as it can be read, and the report names what was
+// not kept and where it stands.
+TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
+    const struct {
+        const char* what;
+        const char* latex;
+        const char* report;   // the lines, joined by newlines
+        const char* written;  // the LaTeX written back, without line breaks and tabs
+    } cases[] = {
+        {"dollars in an unknown command are math, not delimiters", "\\ce{$n$ H2O}", "1:1: unknown command \\ce",
+         "\\mathrm{ce}nH2O"},
+        {"dollars in an environment of text cells", "\\begin{cases*} 1 & if $x>0$ \\end{cases*}",
+         "1:1: unknown environment {cases*}", "1ifx>0"},
+        {"a repeated column format", "\\begin{array}{r*{2}{|c}} a & b & c \\end{array}", "",
+         "\\begin{array}{r|r|r}a&b&c\\\\\\end{array}"},
+        {"the columns of the array package",
+         "\\begin{array}{>{\\bf}l!{:}p{2cm}} a & b \\end{array}",
+         "1:15: >{\\bf} in the column format: what it puts into each cell of the column is not kept\n"
+         "1:22: !{:} in the column format: what it puts between the columns is not kept\n"
+         "1:26: p{2cm} in the column format: the width of the column is not kept; it is left-aligned",
+         "\\begin{array}{ll}a&b\\\\\\end{array}"},
+        {"the placement of an array", "\\begin{array}[b]{cc} a & b \\end{array}",
+         "1:14: [b] after \\begin{array}: the placement of the block against the baseline is not kept",
+         "\\begin{matrix}a&b\\\\\\end{matrix}"},
+        {"the size of an over bracket", "\\overbracket[3px]{ab}",
+         "1:13: \\overbracket[3px]: the size of the bracket is not kept", "\\overbracket{ab}"},
+        {"a tie is a space", "a~b", "", "a\\,\\,b"},
+        {"sizes above the normal one", "\\large x \\Large y",
+         "1:1: \\large: the size it sets is not kept\n1:10: \\Large: the size it sets is not kept", "xy"},
+        {"sizes below the normal one are small groups", "\\footnotesize x", "", "\\small{x}"},
+        {"letters an alphabet lacks", "\\mathbfcal{A} \\mathbfcal{a}",
+         "1:26: \\mathbfcal: a has no such form here; it is kept italic", "\\mathcalbf{A} a"},
+        {"delimiters without a stretching form", "\\left/ x \\right\\backslash",
+         "1:1: \\left/: this delimiter does not stretch here; it is kept at its own size\n"
+         "1:10: \\right\\backslash: this delimiter does not stretch here; it is kept at its own size",
+         "\\left. /x \\right. \\backslash"},
+        {"the fraction forms", "\\dfrac{a}{b}\\tfrac{c}{d}\\cfrac[l]{e}{f}",
+         "1:31: \\cfrac[l]: the alignment of the numerator is not kept", "\\frac{a}{b}\\tfrac{c}{d}\\frac{e}{f}"},
+        {"a larger style inside a script", "x_{\\displaystyle y}",
+         "1:4: \\displaystyle: the larger size it sets inside a script is not kept", "x_y"},
+        {"the script style", "a\\scriptstyle b", "", "a\\small{b}"},
+        {"stray braces on three rows", "a}b\\\\c}d\\\\e}",
+         "1:2: \"}\" without its \"{\" is read as a character\n"
+         "1:7: \"}\" without its \"{\" is read as a character\n"
+         "1:12: \"}\" without its \"{\" is read as a character",
+         "a\\}b\\\\c\\}d\\\\e\\}"},
+        {"a stray brace in text", "\\text{a}b}", "1:10: \"}\" without its \"{\" is read as a character",
+         "\\mathrm{a}b\\}"},
+        {"braces that only group text are no stray braces", "\\text{a {b} c}", "", "\\mathrm{a}\\ \\mathrm{b}\\ \\mathrm{c}"},
+        {"an accent of text", "\\text{\\'e}", "", "\\acute{\\mathrm{e}}"},
+        {"an unknown colour", "\\color{zork} x", "1:7: the colour {zork} is not known; the colour before it is kept",
+         "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QString::fromUtf8(c.latex);
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = ReadLaTeXInto(text, &eq, readContext());
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.unknown.size(), r.unknownReasons.size());
+        EXPECT_EQ(joined(LaTeXReadReport(r, text)).toStdString(), c.report);
+        QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+        written.remove(QLatin1Char('\n'));
+        written.remove(QLatin1Char('\t'));
+        EXPECT_EQ(written.trimmed().toStdString(), c.written);
+    }
+}
+
 MathMLReadResult readMathML(const char* text) {
     MathMLReader reader;
     return ReadMathML(reader, text, std::strlen(text), builtInStyle());

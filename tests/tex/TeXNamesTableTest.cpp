@@ -342,7 +342,9 @@ TEST_F(ShippedTable, WordsThatChangeNothingAreSkipped) {
 const std::set<QString> kUnknownToPandoc = {
     // extensions: other packages and web math
     "Alpha", "Beta", "Chi", "Epsilon", "Eta", "Iota", "Kappa", "Mu", "Nu", "Omicron", "Rho", "Tau", "Zeta",
-    "omicron", "lambdabar", "degree", "permil", "copyright", "minuso",
+    "omicron", "lambdabar", "degree", "permil", "copyright", "minuso", "And", "empty",
+    // letters of text that web math also takes in formulas
+    "AA", "O", "o", "i", "j", "textdollar",
     "-",        // the writer's form of the hyphen
     "middle/",  // pandoc takes \middle only between \left and \right
     // standard LaTeX, amsmath and amssymb names that pandoc lacks

@@ -75,7 +75,7 @@ TEST_F(BookSearchJourney, ASearchOfTheShippedBooksOpensTheFoundPage) {
     clickAt(button);
     const QString dialog = waitForNewWindow(before);
     ASSERT_FALSE(dialog.isEmpty()) << "the Search button opened no window";
-    const QRect box = test::windowGeometry(dialog);
+    const QRect box = test::WindowRect(dialog);
     // The first point of the page below its search bar (whose lower edge is
     // #c8c8dc) in the colour; (-1, -1) when there is none.
     const auto belowTheBar = [&](const std::function<bool(const QColor&)>& wanted) {

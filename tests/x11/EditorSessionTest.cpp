@@ -105,7 +105,7 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
     EXPECT_TRUE(pollUntil([&] { return screenshot(again, QStringLiteral("editor-reopened-cn.png")); }));
     EXPECT_TRUE(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), again, QStringLiteral("960"),
                          QStringLiteral("640")}));
-    waitForStill(test::windowGeometry(again));
+    waitForStill(test::WindowRect(again));
     EXPECT_TRUE(screenshot(again, QStringLiteral("editor-reopened-960x640-cn.png")));
 
     // A change and Ctrl+W: the program asks about the change (in Chinese);
@@ -115,7 +115,7 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
     keys({QStringLiteral("ctrl+w")});
     const QString question = waitForNewWindow(before);
     EXPECT_FALSE(question.isEmpty()) << "Ctrl+W asked nothing about the change";
-    if (!question.isEmpty()) waitForStill(test::windowGeometry(question));
+    if (!question.isEmpty()) waitForStill(test::WindowRect(question));
     EXPECT_TRUE(screenshot(QStringLiteral("0"), QStringLiteral("editor-ask-to-save-cn.png")));
     keys({QStringLiteral("Escape")});
     EXPECT_FALSE(editor.waitForFinished(1500)) << "Cancel closed the editor";

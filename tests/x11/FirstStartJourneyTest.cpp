@@ -43,6 +43,7 @@ double differingShare(const QImage& a, const QImage& b) {
 // menus in two languages differ in most of their text.
 constexpr double kAlike = 0.02, kUnlike = 0.04;
 
+using test::WindowRect;
 
 
 class FirstStartJourney : public test::EditorJourney {
@@ -117,7 +118,7 @@ protected:
             for (const QString& id : windows())
                 if (!besides.contains(id)) fresh << id;
             if (fresh.size() >= count) {
-                waitForStill(test::windowGeometry(fresh.first()));  // drawn
+                waitForStill(WindowRect(fresh.first()));  // drawn
                 return fresh;
             }
             QThread::msleep(200);
@@ -149,7 +150,7 @@ protected:
     void shootWindow(const QString& id, const QString& name) {
         const QDeadlineTimer deadline(kPollMs);
         for (;;) {
-            const QImage shot = shoot(test::windowGeometry(id), name);
+            const QImage shot = shoot(WindowRect(id), name);
             bool drawn = false;
             for (int y = 0; y < shot.height() && !drawn; y += 4)
                 for (int x = 0; x < shot.width() && !drawn; x += 4) drawn = qGray(shot.pixel(x, y)) > 32;
@@ -160,12 +161,12 @@ protected:
     // Opens the main menu with the tool bar's first button (the menu button
     // at the bar's left end, under the sheet) and returns its window.
     WindowBox openMainMenu(const QString& main) {
-        const QRect frame = test::windowGeometry(main);
+        const QRect frame = WindowRect(main);
         const QStringList before = windows();
         clickAt(frame.topLeft() + menuButton);
         const QStringList menus = waitForWindows(before, 1);
         if (menus.isEmpty()) return {};
-        const QRect rect = test::windowGeometry(menus.first());
+        const QRect rect = WindowRect(menus.first());
         return {menus.first(), rect, shoot(rect, QStringLiteral("first-start-menu-%1.png").arg(++menusOpened))};
     }
 
@@ -202,7 +203,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList languageList = waitForWindows(withMenu, 1);
     ASSERT_EQ(languageList.size(), 1) << "the language list did not open";
-    const QRect listRect = test::windowGeometry(languageList.first());
+    const QRect listRect = WindowRect(languageList.first());
     shoot(englishMenu.rect.united(listRect), QStringLiteral("first-start-language-menu-en.png"));
     // Two entries: the list is as high as two of the main menu's ten rows
     // and its margins, far less than three.
@@ -218,7 +219,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList chineseList = waitForWindows(withSwitched, 1);
     ASSERT_EQ(chineseList.size(), 1);
-    shoot(switchedMenu.rect.united(test::windowGeometry(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
+    shoot(switchedMenu.rect.united(WindowRect(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
     // The menu's texts changed language.
     EXPECT_GT(differingShare(switchedMenu.picture, englishMenu.picture), kUnlike);
     // Back to English: the first entry, which the opened list selects.
@@ -245,8 +246,8 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
         }
     }
     ASSERT_FALSE(dialog.isEmpty()) << "the update dialog did not appear";
-    waitForStill(test::windowGeometry(dialog.section(QLatin1Char('\n'), 0, 0)));
-    const QImage updateShot = shoot(test::windowGeometry(dialog.section(QLatin1Char('\n'), 0, 0)),
+    waitForStill(WindowRect(dialog.section(QLatin1Char('\n'), 0, 0)));
+    const QImage updateShot = shoot(WindowRect(dialog.section(QLatin1Char('\n'), 0, 0)),
                                     QStringLiteral("first-start-update-unreachable-en.png"));
     EXPECT_FALSE(updateShot.isNull());
     keys({QStringLiteral("Escape")});
@@ -268,7 +269,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList list = waitForWindows(withChinese, 1);
     ASSERT_EQ(list.size(), 1);
-    shoot(chineseMenu.rect.united(test::windowGeometry(list.first())), QStringLiteral("first-start-language-menu-cn.png"));
+    shoot(chineseMenu.rect.united(WindowRect(list.first())), QStringLiteral("first-start-language-menu-cn.png"));
     EXPECT_LT(differingShare(chineseMenu.picture, switchedMenu.picture), kAlike);
     EXPECT_GT(differingShare(chineseMenu.picture, englishMenu.picture), kUnlike);
     keys({QStringLiteral("Escape"), QStringLiteral("Escape")});

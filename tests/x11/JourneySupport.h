@@ -58,30 +58,53 @@ inline bool clipboardBytes(const QString& target, QByteArray* out) {
     *out = p.readAllStandardOutput();
     return true;
 }
-// A window's place and size on the screen (xdotool's shell form).
-inline QRect windowGeometry(const QString& id) {
+
+// Waits, the test's own events running, until the condition holds or the
+// bound passes; whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition, int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (condition()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+// A window's place and size on the screen (xdotool's shell form); empty when
+// xdotool cannot tell.
+inline QRect WindowRect(const QString& id) {
     QString out;
     if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &out)) return {};
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const QString name = line.section(QLatin1Char('='), 0, 0);
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (name == QLatin1String("X")) x = value;
-        else if (name == QLatin1String("Y")) y = value;
-        else if (name == QLatin1String("WIDTH")) w = value;
-        else if (name == QLatin1String("HEIGHT")) h = value;
+        const QString name = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("X")) x = value.toInt();
+        if (name == QLatin1String("Y")) y = value.toInt();
+        if (name == QLatin1String("WIDTH")) w = value.toInt();
+        if (name == QLatin1String("HEIGHT")) h = value.toInt();
     }
     return QRect(x, y, w, h);
 }
-// The screen (or a part of it), saved as screenshots/<name> when a name is
-// given.
-inline QImage screenshot(const QString& name = QString(), const QRect& area = QRect()) {
+
+// The whole screen; with a name, its part within area is also saved as
+// screenshots/<name> in the build folder.
+inline QImage GrabScreen(const QRect& area = QRect(), const QString& name = QString()) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
-    QImage shot = screen->grabWindow(0).toImage();
-    if (area.isValid()) shot = shot.copy(area);
-    if (!name.isEmpty()) shot.save(screenshotFolder() + name);
+    const QImage shot = screen->grabWindow(0).toImage();
+    if (!name.isEmpty()) {
+        const QString folder = QStringLiteral(TOLIVA_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        (area.isEmpty() ? shot : shot.copy(area)).save(folder + QLatin1Char('/') + name);
+    }
     return shot;
+}
+// The screen, or its part within area; with a name, saved as well.
+inline QImage screenshot(const QString& name = QString(), const QRect& area = QRect()) {
+    const QImage shot = GrabScreen(area, name);
+    return area.isEmpty() ? shot : shot.copy(area);
 }
 
 class EditorJourney : public ::testing::Test {
@@ -90,14 +113,7 @@ protected:
     static constexpr int kPollMs = 240000;
 
     // Polls until the condition holds; false only after kPollMs.
-    static bool pollUntil(const std::function<bool()>& condition) {
-        const QDeadlineTimer deadline(kPollMs);
-        while (!condition()) {
-            if (deadline.hasExpired()) return false;
-            QThread::msleep(100);
-        }
-        return true;
-    }
+    static bool pollUntil(const std::function<bool()>& condition) { return waitUntil(condition, kPollMs); }
     // Polls until a part of the screen stands still (two pictures alike).
     static bool waitForStill(const QRect& area) {
         QImage last;
@@ -213,7 +229,7 @@ protected:
             const QString id = found.section(QLatin1Char('\n'), 0, 0);
             if (!id.isEmpty()) {
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                waitForStill(test::windowGeometry(id));
+                waitForStill(test::WindowRect(id));
                 return id;
             }
             QThread::msleep(200);
@@ -239,7 +255,7 @@ protected:
                  QStringLiteral("0")});
         xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindowId, QString::number(size.width()),
                  QString::number(size.height())});
-        mainWindow = test::windowGeometry(mainWindowId);
+        mainWindow = test::WindowRect(mainWindowId);
         focusMainWindow();
         // Drawn at its new size: the sheet's white shows at its middle.
         EXPECT_TRUE(pollUntil([&] {
@@ -281,7 +297,7 @@ protected:
     // name, then Enter.
     void answerFileDialog(const QString& dialog, const QString& path, const QString& screenshotName = QString()) {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
-        if (!screenshotName.isEmpty()) test::screenshot(screenshotName, test::windowGeometry(dialog));
+        if (!screenshotName.isEmpty()) test::screenshot(screenshotName, test::WindowRect(dialog));
         keys({QStringLiteral("ctrl+a")});
         type(path);
         keys({QStringLiteral("Return")});

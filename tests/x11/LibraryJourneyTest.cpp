@@ -94,7 +94,7 @@ protected:
         }
         ASSERT_FALSE(id.isEmpty()) << "the window did not appear";
         focus();
-        window = test::windowGeometry(id);
+        window = test::WindowRect(id);
         ASSERT_GT(window.width(), 600);
         // Laid out and drawn: the sheet's white shows, and the window stands still.
         ASSERT_TRUE(pollUntil([&] {
@@ -278,7 +278,7 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
         clickAt(item.center(), 3);
         const QString menu = waitForNewWindow(before);
         ASSERT_FALSE(menu.isEmpty()) << "the item's menu did not open";
-        waitForStill(test::windowGeometry(menu));
+        waitForStill(test::WindowRect(menu));
         screen(QStringLiteral("library-journey-page-menu-cn.png"));
         keys(QStringLiteral("Down"));
         keys(QStringLiteral("Return"));

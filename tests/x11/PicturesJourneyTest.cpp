@@ -122,7 +122,7 @@ TEST_F(PicturesJourney, SixPictureTypesThroughTheExportDialogAndAPrintToPdf) {
     const QString printDialog = waitForNewWindow(before);
     ASSERT_FALSE(printDialog.isEmpty()) << "Print showed no dialog";
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), printDialog});
-    test::screenshot(QStringLiteral("pictures-print-dialog-en.png"), test::windowGeometry(printDialog));
+    test::screenshot(QStringLiteral("pictures-print-dialog-en.png"), test::WindowRect(printDialog));
     const QStringList withPrint = windowsOf(editor.processId());
     keys({QStringLiteral("Return")});
     const QString saveDialog = waitForNewWindow(withPrint);

@@ -79,7 +79,7 @@ TEST_F(SembrixJourney, TheConfirmingFieldClickedWritesTheResultIntoTheSlot) {
             return !window.isEmpty() || editor.state() == QProcess::NotRunning;
         }));
         ASSERT_FALSE(window.isEmpty()) << "the form did not appear";
-        const QRect frame = test::windowGeometry(window);
+        const QRect frame = test::WindowRect(window);
         // Drawn: the form's pages are white where the empty screen is black.
         ASSERT_TRUE(pollUntil([&] {
             return test::screenshot().pixelColor(frame.topLeft() + QPoint(4, 4)) == QColor(Qt::white);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <vector>
 
 namespace toliva::latex {
@@ -162,6 +164,11 @@ int bigOperatorType(int base, bool both, bool one, int limits) {
     return base;  // 274, 275
 }
 
+// The script steps a math style word sets.
+int styleLevel(const QString& name) {
+    return name == QLatin1String("scriptstyle") ? 1 : name == QLatin1String("scriptscriptstyle") ? 2 : 0;
+}
+
 bool isMathStyleWord(const QString& name) {
     return name == QLatin1String("displaystyle") || name == QLatin1String("textstyle") ||
            name == QLatin1String("scriptstyle") || name == QLatin1String("scriptscriptstyle");
@@ -223,10 +230,35 @@ bool namedColour(QStringView name, uint32_t* rgb) {
         {"green", 0x008000},  {"orange", 0xFFA500}, {"plum", 0xDDA0DD}, {"pink", 0xFFC0CB},   {"purple", 0x800080},
         {"red", 0xFF0000},    {"white", 0xFFFFFF}, {"yellow", 0xFFFF00},
     };
-    for (const Named& n : kColours) {
-        if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0) {
-            *rgb = n.rgb;
-            return true;
+    // The further names of xcolor: its base colours, then the dvipsnames set
+    // (their CMYK values as xcolor turns them into RGB).
+    static const Named kFurther[] = {
+        {"darkgray", 0x404040}, {"lightgray", 0xBFBFBF}, {"lime", 0xBFFF00}, {"magenta", 0xFF00FF}, {"olive", 0x808000}, {"teal", 0x008080}, {"violet", 0x800080},
+        {"GreenYellow", 0xD9FF4F}, {"Yellow", 0xFFFF00}, {"Goldenrod", 0xFFE629}, {"Dandelion", 0xFFB529},
+        {"Apricot", 0xFFAD7A}, {"Peach", 0xFF804D}, {"Melon", 0xFF8A80}, {"YellowOrange", 0xFF9400},
+        {"Orange", 0xFF6321}, {"BurntOrange", 0xFF7D00}, {"Bittersweet", 0xC20300}, {"RedOrange", 0xFF3B21},
+        {"Mahogany", 0xA60000}, {"Maroon", 0xAD0000}, {"BrickRed", 0xB80000}, {"Red", 0xFF0000},
+        {"OrangeRed", 0xFF0080}, {"RubineRed", 0xFF00DE}, {"WildStrawberry", 0xFF0A9C}, {"Salmon", 0xFF789E},
+        {"CarnationPink", 0xFF5EFF}, {"Magenta", 0xFF00FF}, {"VioletRed", 0xFF30FF}, {"Rhodamine", 0xFF2EFF},
+        {"Mulberry", 0xA314FA}, {"RedViolet", 0x9600A8}, {"Fuchsia", 0x7303EB}, {"Lavender", 0xFF85FF},
+        {"Thistle", 0xE069FF}, {"Orchid", 0xAD5CFF}, {"DarkOrchid", 0x9933CC}, {"Purple", 0x8C24FF},
+        {"Plum", 0x8000FF}, {"Violet", 0x361FFF}, {"RoyalPurple", 0x4019FF}, {"BlueViolet", 0x190DF5},
+        {"Periwinkle", 0x6E73FF}, {"CadetBlue", 0x616EC4}, {"CornflowerBlue", 0x59DEFF}, {"MidnightBlue", 0x007091},
+        {"NavyBlue", 0x0F75FF}, {"RoyalBlue", 0x0080FF}, {"Blue", 0x0000FF}, {"Cerulean", 0x0FE3FF},
+        {"Cyan", 0x00FFFF}, {"ProcessBlue", 0x0AFFFF}, {"SkyBlue", 0x61FFE0}, {"Turquoise", 0x26FFCC},
+        {"TealBlue", 0x1FFAA3}, {"Aquamarine", 0x2EFFB2}, {"BlueGreen", 0x26FFAB}, {"Emerald", 0x00FF80},
+        {"JungleGreen", 0x03FF7A}, {"SeaGreen", 0x4FFF80}, {"Green", 0x00FF00}, {"ForestGreen", 0x00E000},
+        {"PineGreen", 0x00BF29}, {"LimeGreen", 0x80FF00}, {"YellowGreen", 0x8FFF42}, {"SpringGreen", 0xBDFF3D},
+        {"OliveGreen", 0x009900}, {"RawSienna", 0x8C0000}, {"Sepia", 0x4D0000}, {"Brown", 0x660000}, {"Tan", 0xDB9470},
+        {"Gray", 0x808080}, {"Black", 0x000000}, {"White", 0xFFFFFF},
+    };
+    for (const Named* table : {std::begin(kColours), std::begin(kFurther)}) {
+        const Named* end = table == std::begin(kColours) ? std::end(kColours) : std::end(kFurther);
+        for (const Named* n = table; n != end; ++n) {
+            if (name.compare(QLatin1String(n->name), Qt::CaseInsensitive) == 0) {
+                *rgb = n->rgb;
+                return true;
+            }
         }
     }
     return false;
@@ -234,9 +266,50 @@ bool namedColour(QStringView name, uint32_t* rgb) {
 
 // A colour: a name, or three comma-separated numbers (fractions with the
 // model "rgb", integers 0-255 otherwise). Gives 0xRRGGBB.
-bool parseColour(QStringView text, QStringView model, uint32_t* rgb) {
+// Colours the text names with \definecolor, by name.
+using DefinedColours = std::map<QString, uint32_t>;
+
+bool parseColour(QStringView text, QStringView model, uint32_t* rgb, const DefinedColours* defined = nullptr) {
     text = text.trimmed();
+    if (defined) {
+        if (const auto it = defined->find(text.toString()); it != defined->end()) {
+            *rgb = it->second;
+            return true;
+        }
+    }
     if (namedColour(text, rgb)) return true;
+    model = model.trimmed();
+    if (model == QLatin1String("gray") || model == QLatin1String("cmyk")) {
+        const auto parts = text.split(QLatin1Char(','));
+        std::vector<double> f;
+        for (QStringView part : parts) {
+            bool ok = false;
+            f.push_back(part.trimmed().toDouble(&ok));
+            if (!ok || !(f.back() >= 0.0 && f.back() <= 1.0)) return false;
+        }
+        auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+        if (model == QLatin1String("gray") && f.size() == 1) {
+            *rgb = byte(f[0]) * 0x010101u;
+            return true;
+        }
+        if (model == QLatin1String("cmyk") && f.size() == 4) {
+            *rgb = byte(1 - std::min(1.0, f[0] + f[3])) << 16 | byte(1 - std::min(1.0, f[1] + f[3])) << 8 |
+                   byte(1 - std::min(1.0, f[2] + f[3]));
+            return true;
+        }
+        return false;
+    }
+    // "#0f0", "#00ff00", and the model HTML: "00FF00".
+    const bool hash = text.startsWith(u'#');
+    if (hash || model.trimmed() == QLatin1String("HTML")) {
+        QString hex = text.mid(hash ? 1 : 0).toString();
+        if (hex.size() == 3) hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
+        bool ok = false;
+        const uint value = hex.toUInt(&ok, 16);
+        if (!ok || hex.size() != 6) return false;
+        *rgb = value;
+        return true;
+    }
     const auto parts = text.split(QLatin1Char(','));
     if (parts.size() != 3) return false;
     const bool fractions = model.trimmed() == QLatin1String("rgb");
@@ -323,6 +396,11 @@ bool isFunctionName(const QString& name) {
     return false;
 }
 
+// The logos, set as their letters.
+bool isLogo(const QString& name) {
+    return name == QLatin1String("TeX") || name == QLatin1String("LaTeX") || name == QLatin1String("KaTeX");
+}
+
 // Commands that only change how much room their argument takes (overlaps,
 // smashed height): the model has no form for that, so the argument is read
 // in place and the command is reported.
@@ -383,6 +461,7 @@ private:
     SegmentError* m_report;
     int m_depth = 0;
     bool m_tooDeep = false;
+    DefinedColours m_colours;
     // The token being built, whose arguments are read.
     const LaTeXToken* m_command = nullptr;
     // Text style: in the cells of matrices, arrays and cases and after
@@ -391,18 +470,25 @@ private:
     // scripts start again in display style: the layout makes them smaller
     // itself.
     bool m_textStyle = false;
+    // Script steps below the line's size: 1 in scripts and limits, 2 in
+    // their scripts, and as many as the small groups around.
+    int m_scriptLevel = 0;
 
-    class StyleScope {
+    // Sets a field of the builder for the life of the scope.
+    template <typename T>
+    class Scoped {
     public:
-        StyleScope(Builder* b, bool textStyle) : m_b(b), m_saved(b->m_textStyle) { b->m_textStyle = textStyle; }
-        ~StyleScope() { m_b->m_textStyle = m_saved; }
-        StyleScope(const StyleScope&) = delete;
-        StyleScope& operator=(const StyleScope&) = delete;
+        Scoped(T& field, T value) : m_field(field), m_saved(field) { field = value; }
+        ~Scoped() { m_field = m_saved; }
+        Scoped(const Scoped&) = delete;
+        Scoped& operator=(const Scoped&) = delete;
 
     private:
-        Builder* m_b;
-        bool m_saved;
+        T& m_field;
+        T m_saved;
     };
+    using StyleScope = Scoped<bool>;
+    using LevelScope = Scoped<int>;
 
     // ---- Elements and chains
 
@@ -442,7 +528,7 @@ private:
 
     // A group's content, in place; the running colour is restored after it.
     void buildContent(LaTeXToken* group, Chain& c) {
-        const StyleScope style(this, m_textStyle);
+        const StyleScope style(m_textStyle, m_textStyle);
         const uint32_t colour = c.colour;
         if (!buildSlantedFraction(group, c)) buildSequence(group->content, c);
         c.colour = colour;
@@ -470,7 +556,7 @@ private:
 
     // The two parts of a fraction, in display style.
     LaTeXToken* buildFractionParts(LaTeXToken* t, EqElement* f) {
-        const StyleScope style(this, false);
+        const StyleScope style(m_textStyle, false);
         return buildArgument(buildArgument(t, f), f);
     }
 
@@ -505,7 +591,9 @@ private:
                 LaTeXToken* n = skipInsignificant(t->next);
                 return buildInPlace(n && n->kind == TokOptional ? n->next : n, c);
             }
-            if (!isFunctionName(t->text)) m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
+            if (LaTeXToken* n = buildKnownForm(t, c); n != t) return n;
+            if (!isFunctionName(t->text) && !isLogo(t->text))
+                m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
             appendText(c, t->text);
             return t->next;
         case TokSub:
@@ -545,9 +633,146 @@ private:
         default:
             // \displaystyle, \textstyle, \scriptstyle, \scriptscriptstyle:
             // up to the end of the group.
-            if (t->keyKind == 153 && isMathStyleWord(t->text)) m_textStyle = t->text != QLatin1String("displaystyle");
+            if (t->keyKind == 153 && isMathStyleWord(t->text)) return buildMathStyle(t, c);
             return t->next;
         }
+    }
+
+    // A math style word: text style makes fractions small; the script
+    // styles make the rest of the group small, as many steps as it lies
+    // above them. A display or text style inside a script would make the
+    // rest larger, which has no form here.
+    LaTeXToken* buildMathStyle(LaTeXToken* t, Chain& c) {
+        m_textStyle = t->text != QLatin1String("displaystyle");
+        const int level = styleLevel(t->text);
+        if (level > m_scriptLevel) return buildSmallRest(t->next, c, level - m_scriptLevel);
+        if (level < m_scriptLevel)
+            m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos,
+                                  QStringLiteral("the larger size it sets inside a script is not kept"));
+        return t->next;
+    }
+
+    // The rest of the sequence from n, up to a line break, in small groups
+    // steps deep.
+    LaTeXToken* buildSmallRest(LaTeXToken* n, Chain& c, int steps) {
+        if (!skipInsignificant(n) || skipInsignificant(n)->kind == TokLineBreak) return n;
+        Chain sub = c;
+        EqElement* outer = nullptr;
+        for (int k = 0; k < steps; ++k) {
+            EqElement* e = add(sub, EqTypeSmall);
+            if (!outer) outer = e;
+            sub = chainAt(newChain(e));
+        }
+        const LevelScope level(m_scriptLevel, m_scriptLevel + steps);
+        // A style word that sets a larger size ends the small groups.
+        while (n && n->kind != TokLineBreak && !(n->keyKind == 153 && isMathStyleWord(n->text) &&
+                                                 styleLevel(n->text) < m_scriptLevel))
+            n = buildOne(n, sub);
+        c.cur = outer;
+        return n;
+    }
+
+    // ---- Forms of commands the name table does not hold
+
+    // The next count significant tokens after t, or false when fewer follow.
+    static bool takeArguments(LaTeXToken* t, LaTeXToken** args, int count) {
+        for (int k = 0; k < count; ++k) {
+            t = k == 0 ? skipInsignificant(t->next) : nextSignificant(t);
+            if (!t) return false;
+            args[k] = t;
+        }
+        return true;
+    }
+
+    // Builds a command of a form the model has, and returns the token after
+    // it; returns t itself when the command is none of them.
+    LaTeXToken* buildKnownForm(LaTeXToken* t, Chain& c) {
+        const QString& name = t->text;
+        LaTeXToken* args[4] = {};
+        if (uint32_t rgb = 0; namedColour(name, &rgb) && takeArguments(t, args, 1)) {
+            // "\red{x}": a colour's name as a command colours its argument.
+            const uint32_t colour = c.colour;
+            c.colour = 0xFF000000u | rgb;
+            LaTeXToken* n = buildOne(args[0], c);
+            c.colour = colour;
+            return n;
+        }
+        if (name == QLatin1String("definecolor") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
+            args[1]->isBraceGroup() && args[2]->isBraceGroup()) {
+            uint32_t rgb = 0;
+            if (parseColour(GroupText(args[2], m_text), GroupText(args[1], m_text), &rgb, &m_colours))
+                m_colours[GroupText(args[0], m_text).trimmed().toString()] = rgb;
+            else
+                m_report->note(QStringLiteral("the colour {%1} is not known; the name {%2} is not defined")
+                                   .arg(GroupText(args[2], m_text).toString(), GroupText(args[0], m_text).toString()),
+                               args[2]->pos);
+            return args[2]->next;
+        }
+        if (name == QLatin1String("fcolorbox") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
+            args[1]->isBraceGroup())
+            return buildFramedColourBox(args, c);
+        // The actuarial angle: "\angl{n}", and "\angln" for the usual n.
+        if (name == QLatin1String("angl") && takeArguments(t, args, 1)) return buildArgument(args[0], add(c, 247));
+        if (name == QLatin1String("angln")) {
+            Chain inside = chainAt(newChain(add(c, 247)));
+            add(inside, EqTypeCharItalic, 'n');
+            return t->next;
+        }
+        // "\htmlId{id}{x}" and its kin mark x for a web page, which has no
+        // look; "\htmlStyle{color: red;}{x}" colours it.
+        if ((name == QLatin1String("htmlId") || name == QLatin1String("htmlClass") ||
+             name == QLatin1String("htmlData") || name == QLatin1String("htmlStyle")) &&
+            takeArguments(t, args, 2) && args[0]->isBraceGroup())
+            return buildWebMark(t, args, c);
+        // "\mathchoice{D}{T}{S}{SS}": the part for the style it stands in.
+        if (name == QLatin1String("mathchoice") && takeArguments(t, args, 4)) {
+            const int part = m_scriptLevel >= 2 ? 3 : m_scriptLevel == 1 ? 2 : m_textStyle ? 1 : 0;
+            buildOne(args[part], c);
+            return args[3]->next;
+        }
+        return t;
+    }
+
+    LaTeXToken* buildWebMark(const LaTeXToken* t, LaTeXToken** args, Chain& c) {
+        const uint32_t colour = c.colour;
+        if (t->text == QLatin1String("htmlStyle")) {
+            // Only colour declarations have a place here.
+            for (QStringView declaration : GroupText(args[0], m_text).split(u';', Qt::SkipEmptyParts)) {
+                const qsizetype colon = declaration.indexOf(u':');
+                uint32_t rgb = 0;
+                if (colon > 0 && declaration.left(colon).trimmed() == QLatin1String("color") &&
+                    parseColour(declaration.mid(colon + 1), {}, &rgb, &m_colours))
+                    c.colour = 0xFF000000u | rgb;
+                else if (!declaration.trimmed().isEmpty())
+                    m_report->note(QStringLiteral("the style \"%1\" is not kept").arg(declaration.trimmed().toString()),
+                                   args[0]->pos);
+            }
+        }
+        LaTeXToken* n = buildOne(args[1], c);
+        c.colour = colour;
+        return n;
+    }
+
+    // "\fcolorbox{frame}{background}{x}": a box filled with the background
+    // holding an outline in the frame's colour around x.
+    LaTeXToken* buildFramedColourBox(LaTeXToken** args, Chain& c) {
+        uint32_t frame = 0, background = 0;
+        for (int k = 0; k < 2; ++k) {
+            if (!parseColour(GroupText(args[k], m_text), {}, k == 0 ? &frame : &background, &m_colours))
+                m_report->note(QStringLiteral("the colour {%1} is not known; the box keeps its own colour")
+                                   .arg(GroupText(args[k], m_text).toString()),
+                               args[k]->pos);
+        }
+        EqElement* box = add(c, 249);
+        SetBoxColour(box, (background >> 16 & 0xFF) | (background & 0xFF00) | (background & 0xFF) << 16);
+        Chain inBox = chainAt(newChain(box));
+        EqElement* outline = add(inBox, 248);
+        outline->colour = outline->colour2 = 0xFF000000u | frame;
+        Chain inside = chainAt(newChain(outline));
+        inside.colour = inside.cur->colour = inside.cur->colour2 = c.colour;
+        LaTeXToken* n = buildInPlace(args[2], inside);
+        c.cur = box;
+        return n;
     }
 
     // ---- Characters
@@ -557,7 +782,7 @@ private:
             // Primes before a superscript are its start: x'^2 is x^{\prime 2}.
             LaTeXToken* after = skipInsignificant(afterPrimes(t));
             if (after && after->kind == TokSup) {
-                const StyleScope style(this, false);
+                const StyleScope style(m_textStyle, false);
                 EqElement* s = add(c, 173);
                 LaTeXToken* next = buildPrimedSuperscript(t, s, ChainAppend);
                 LaTeXToken* other = skipInsignificant(next);
@@ -610,8 +835,29 @@ private:
         }
         if (t->style == 13 && isLower(code)) code -= 32;
         const Styled s = styledCharacter(code, t->style);
+        if (const char* alphabet = letterAlphabet(t->style);
+            alphabet && s.type != EqTypeGlyphSymbol && s.type != EqTypeGlyphSymbolBold &&
+            (isUpper(code) || isLower(code) || isDigit(code)))
+            m_report->noteNotKept(QLatin1Char('\\') + QLatin1String(alphabet), t->pos,
+                                  QStringLiteral("%1 has no such form here; it is kept italic").arg(QChar(char16_t(code))));
         add(c, s.type, s.ch);
         return next;
+    }
+
+    // The command of a styled alphabet whose letters are glyph symbols;
+    // none for the other styles.
+    static const char* letterAlphabet(int style) {
+        switch (style) {
+        case 5: return "mathcal";
+        case 6: return "mathbb";
+        case 7: return "mathfrak";
+        case 8: return "mathscr";
+        case 14: return "mathbfcal";
+        case 22: return "mathbbbf";
+        case 23: return "mathbffrak";
+        case 24: return "mathbfscr";
+        default: return nullptr;
+        }
     }
 
     void buildNamedCharacter(LaTeXToken* t, Chain& c) {
@@ -672,6 +918,14 @@ private:
         case 2: return buildAccent(t->next, c, t->value1);
         case 3: return buildStructure(t, c);
         case 6:
+            // "\big/": a delimiter word before a character of its own.
+            if (t->text.endsWith(QLatin1Char('/')) && t->text.size() > 1)
+                m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos,
+                                      t->text.startsWith(QLatin1String("middle"))
+                                          ? QStringLiteral("only a bar stretches in the middle; this delimiter is kept "
+                                                           "at its own size")
+                                          : QStringLiteral("this delimiter has no sized form here; it is kept at its "
+                                                           "own size"));
             add(c, symbolCharacterType(t->value1, t->style), t->value1);
             return t->next;
         case 13:
@@ -734,7 +988,11 @@ private:
         }
         if (!n || !n->isBraceGroup()) return t->next;
         uint32_t rgb = 0;
-        const bool known = parseColour(GroupText(n, m_text), model, &rgb);
+        const bool known = parseColour(GroupText(n, m_text), model, &rgb, &m_colours);
+        if (!known)
+            m_report->note(QStringLiteral("the colour {%1} is not known; the colour before it is kept")
+                               .arg(GroupText(n, m_text).toString()),
+                           n->pos);
         if (t->value2 != 1) {
             if (known) c.colour = 0xFF000000u | rgb;
             return n->next;
@@ -764,7 +1022,8 @@ private:
     // ---- Scripts
 
     LaTeXToken* buildScript(LaTeXToken* t, Chain& c) {
-        const StyleScope style(this, false);
+        const StyleScope style(m_textStyle, false);
+        const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
         const bool sub = t->kind == TokSub;
         EqElement* s = add(c, sub ? 174 : 173);
         LaTeXToken* next = buildArgument(skipScriptGap(t->next), s);
@@ -804,7 +1063,8 @@ private:
             Chain sub = chainAt(*slot);
             const LaTeXToken* outer = m_command;
             m_command = t;
-            const StyleScope style(this, false);
+            const StyleScope style(m_textStyle, false);
+            const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
             t = buildInPlace(skipScriptGap(t->next), sub);
             m_command = outer;
         }
@@ -816,6 +1076,8 @@ private:
 
     static constexpr int kOverBrace = 216;
     static constexpr int kUnderBrace = 232;
+    static constexpr int kOverBracket = 210;
+    static constexpr int kUnderBracket = 226;
 
     // \overbrace{x}^{n} and \underbrace{x}_{n}: a label on the brace's own
     // side is centred over (under) the brace as a limit of an over (under)
@@ -851,6 +1113,16 @@ private:
             return n;
         }
         if (type == kOverBrace || type == kUnderBrace) return buildBrace(t, c, type);
+        if (type == kOverBracket || type == kUnderBracket) {
+            // "\overbracket[3px][1px]{x}": the bracket's rule and height
+            // have no place in the element.
+            for (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional; o = skipInsignificant(n)) {
+                m_report->noteNotKept(QLatin1Char('\\') + t->text + QLatin1Char('[') +
+                                          GroupText(o, m_text).toString() + QLatin1Char(']'),
+                                      o->pos, QStringLiteral("the size of the bracket is not kept"));
+                n = o->next;
+            }
+        }
         if ((type >= 208 && type <= 219) || (type >= 224 && type <= 235) || (type >= 240 && type <= 248) ||
             type == 189 || type == 190 || type == 598)
             return buildArgument(n, add(c, type));
@@ -869,8 +1141,12 @@ private:
             }
             if (o && (colourArgument ? o->isBraceGroup() : o->kind == TokOptional)) {
                 uint32_t rgb = 0;
-                if (parseColour(GroupText(o, m_text), model, &rgb))
+                if (parseColour(GroupText(o, m_text), model, &rgb, &m_colours))
                     SetBoxColour(box, (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+                else
+                    m_report->note(QStringLiteral("the colour {%1} is not known; the box keeps its own colour")
+                                       .arg(GroupText(o, m_text).toString()),
+                                   o->pos);
                 n = o->next;
             }
             return buildArgument(n, box);
@@ -885,6 +1161,11 @@ private:
         case 1536: {
             // With an optional argument: radicand (or content) first, then the index.
             LaTeXToken* o = skipInsignificant(n);
+            // The size switches below the normal size (value2 their steps),
+            // and "\small" without a group: the rest of the group (up to a
+            // line break) is small. "\small{x}" makes x small.
+            if (type == 1536 && (t->value2 > 0 || !o || (o->kind != TokOptional && !o->isBraceGroup())))
+                return buildSmallRest(n, c, std::max(1, t->value2));
             EqElement* e = add(c, type);
             if (!o || o->kind != TokOptional) return buildArgument(n, e);
             if (type == 136) e->type = 137;
@@ -1068,7 +1349,12 @@ private:
             return n;
         case 48: {
             // "\cfrac[l]": the numerator's alignment has no form here.
-            if (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional) n = o->next;
+            if (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional) {
+                m_report->noteNotKept(QLatin1Char('\\') + t->text + QLatin1Char('[') +
+                                          GroupText(o, m_text).toString() + QLatin1Char(']'),
+                                      o->pos, QStringLiteral("the alignment of the numerator is not kept"));
+                n = o->next;
+            }
             // \dfrac and \cfrac keep the display form in text style.
             return buildFractionParts(n, add(c, t->value2 == '1' ? 130 : 128));
         }
@@ -1313,7 +1599,7 @@ private:
             return r < rows && k < env.rows[r].size() ? env.rows[r][k] : nullptr;
         };
 
-        const StyleScope style(this, isTextStyleEnvironment(env.code, t->text));
+        const StyleScope style(m_textStyle, isTextStyleEnvironment(env.code, t->text));
         if (rows <= 1 && columns == 1) {
             // One cell: its content stands in the chain itself.
             if (LaTeXToken* only = cell(0, 0)) buildContent(only, *target);

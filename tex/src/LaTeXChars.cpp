@@ -35,13 +35,17 @@ QString spaceText(const EqElement* e) {
     if (!std::isfinite(amount)) amount = 0;
     const int unit = e->ch & 0x0F;
     const QString value = QString::asprintf("%g", double(amount)) + QLatin1String(unit <= 8 ? kUnits[unit] : "em");
+    // The commands of math units (\mkern, \mskip, \mspace) take only mu,
+    // the others anything but mu: each is written as its sibling when the
+    // unit is the other kind.
+    const bool mu = unit == 1;
     switch ((e->ch >> 8) & 0x0F) {
-    case 1: return QStringLiteral("\\hspace{") + value + QLatin1Char('}');
-    case 2: return QStringLiteral("\\kern ") + value + QLatin1Char(' ');
-    case 3: return QStringLiteral("\\hskip ") + value + QLatin1Char(' ');
-    case 4: return QStringLiteral("\\mkern ") + value + QLatin1Char(' ');
-    case 5: return QStringLiteral("\\mskip ") + value + QLatin1Char(' ');
-    default: return QStringLiteral("\\mspace{") + value + QLatin1Char('}');
+    case 1: return (mu ? QStringLiteral("\\mspace{") : QStringLiteral("\\hspace{")) + value + QLatin1Char('}');
+    case 2: return (mu ? QStringLiteral("\\mkern ") : QStringLiteral("\\kern ")) + value + QLatin1Char(' ');
+    case 3: return (mu ? QStringLiteral("\\mskip ") : QStringLiteral("\\hskip ")) + value + QLatin1Char(' ');
+    case 4: return (mu ? QStringLiteral("\\mkern ") : QStringLiteral("\\kern ")) + value + QLatin1Char(' ');
+    case 5: return (mu ? QStringLiteral("\\mskip ") : QStringLiteral("\\hskip ")) + value + QLatin1Char(' ');
+    default: return (mu ? QStringLiteral("\\mspace{") : QStringLiteral("\\hspace{")) + value + QLatin1Char('}');
     }
 }
 
@@ -89,9 +93,10 @@ bool onlyDigitsAndPunctuation(QStringView s) {
 }
 
 const char* const kFunctionNames[] = {
-    "ln",     "sinh",   "cosh",   "tanh",   "coth",   "sech",   "csch", "sin",  "cos",  "sec",  "csc",  "tan",
-    "cot",    "exp",    "lg",     "log",    "lim",    "max",    "min",  "abs",  "det",  "asin", "acos", "atan",
-    "acot",   "asec",   "acsc",   "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn",
+    "ln",     "sinh",   "cosh",   "tanh",   "coth",   "sech",   "csch",   "sin",    "cos",  "sec",    "csc",
+    "tan",    "cot",    "exp",    "lg",     "log",    "lim",    "liminf", "limsup", "max",  "min",    "abs",
+    "det",    "asin",   "acos",   "atan",   "acot",   "asec",   "acsc",   "arcsin", "arccos", "arctan", "arccot",
+    "arcsec", "arccsc", "diag",   "sgn",
 };
 
 bool upright(const char* name) {
@@ -101,22 +106,21 @@ bool upright(const char* name) {
     return false;
 }
 
-// The longest function name that starts at pos and covers literal characters only.
+bool isLiteralLetter(const QString& text, const QList<bool>& literal, qsizetype i) {
+    return literal[i] && text[i].isLetter();
+}
+
+// The function name that the whole run of literal letters starting at pos
+// spells: "second" is no secant, "liminf" no limit. None when a letter
+// stands right before pos (the run starts earlier) or the run spells no name.
 const char* nameAt(const QString& text, const QList<bool>& literal, qsizetype pos) {
-    const char* best = nullptr;
-    qsizetype bestLength = 0;
-    for (const char* name : kFunctionNames) {
-        const qsizetype n = qstrlen(name);
-        if (n <= bestLength || pos + n > text.size()) continue;
-        bool match = true;
-        for (qsizetype i = 0; i < n && match; ++i)
-            match = literal[pos + i] && text[pos + i] == QLatin1Char(name[i]);
-        if (match) {
-            best = name;
-            bestLength = n;
-        }
-    }
-    return best;
+    if (!isLiteralLetter(text, literal, pos) || (pos > 0 && isLiteralLetter(text, literal, pos - 1))) return nullptr;
+    qsizetype end = pos;
+    while (end < text.size() && isLiteralLetter(text, literal, end)) ++end;
+    const QStringView word = QStringView(text).mid(pos, end - pos);
+    for (const char* name : kFunctionNames)
+        if (word == QLatin1String(name)) return name;
+    return nullptr;
 }
 
 const char* accentCommand(uint8_t code) {
@@ -177,8 +181,10 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     switch (c) {
     case u' ': return alone(QStringLiteral("\\ "));
     case u'!': case u'*': case u',': case u'.': case u'/': case u':': case u';': case u'?': case u'@':
-    case u'|': case u'~':
+    case u'|':
         return aloneInFace(QString(QChar(c)));
+    // A bare '~' would read as a tie, a space.
+    case u'~': return alone(QStringLiteral("\\symbol{\"7E} "));
     case u'\\': return alone(QString(QChar(c)));
     case u'#': case u'$': case u'%': case u'&': case u'_': case u'{': case u'}':
         return aloneInFace(QLatin1Char('\\') + QChar(c));

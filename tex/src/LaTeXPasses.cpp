@@ -6,6 +6,7 @@
 
 #include "model/EqElement.h"
 
+#include <cstring>
 #include <vector>
 
 namespace toliva::latex {
@@ -243,65 +244,148 @@ const EnvironmentName* findEnvironment(QStringView name) {
     return nullptr;
 }
 
+}  // namespace
+
+bool IsMathEnvironmentName(QStringView name) {
+    if (findEnvironment(name)) return true;
+    static const char* const kTextCells[] = {"cases*", "dcases*", "rcases*", "drcases*", "numcases", "subnumcases",
+                                             "prooftree", "gather", "CD"};
+    for (const char* n : kTextCells)
+        if (name == QLatin1String(n)) return true;
+    return false;
+}
+
+namespace {
+
 void setRuleBit(Environment& env, int word, int bit) {
     if (bit < 0 || bit >= 32) return;
     SetMatrixRuleBit(env.rules, word, bit);
     env.hasRules = true;
 }
 
-// The column format without its inserted material: "@{...}" and "!{...}"
-// put text or space between columns, which has no place in the matrix.
-// Empty when a group there is not closed.
-QString withoutInsertions(QStringView preamble, bool* ok) {
-    QString out;
-    *ok = true;
-    for (qsizetype i = 0; i < preamble.size(); ++i) {
-        const QChar c = preamble[i];
-        if (c != u'@' && c != u'!') {
-            out += c;
+// The index of the '}' that closes the '{' at open in text, -1 when none.
+qsizetype closingBrace(QStringView text, qsizetype open) {
+    int depth = 0;
+    for (qsizetype j = open; j < text.size(); ++j) {
+        if (text[j] == u'\\') {
+            ++j;
             continue;
         }
-        qsizetype j = i + 1;
-        while (j < preamble.size() && preamble[j] == u' ') ++j;
-        if (j >= preamble.size() || preamble[j] != u'{') {
-            *ok = false;
-            return {};
-        }
-        int depth = 0;
-        for (; j < preamble.size(); ++j) {
-            if (preamble[j] == u'\\') {
-                ++j;
-                continue;
-            }
-            if (preamble[j] == u'{') ++depth;
-            if (preamble[j] == u'}' && --depth == 0) break;
-        }
-        if (depth != 0) {
-            *ok = false;
-            return {};
-        }
-        i = j;
+        if (text[j] == u'{') ++depth;
+        if (text[j] == u'}' && --depth == 0) return j;
     }
-    return out;
+    return -1;
+}
+
+// A column format read into its columns and rules, with what of it the
+// matrix cannot hold.
+struct ColumnFormat {
+    QString items;  // 'l', 'c', 'r' for columns, ':' and '|' for rules
+    std::vector<LaTeXReadProblem> lost;  // positions within the format's text
+    int steps = 0;  // formats read, repetitions counted
+};
+constexpr int kMaxFormatSteps = 4096;
+
+// Column formats repeated more often than this are cut: no matrix has more
+// columns than kLaTeXMaxMatrixCount.
+constexpr qsizetype kMaxFormatItems = 4 * kLaTeXMaxMatrixCount;
+
+// Reads the column format text[from, to) into f; offset is where text starts
+// in the format. array's formats (extended) also take the columns of the
+// array package: p{..}, m{..}, b{..} (left-aligned), w{c}{..}, *{n}{..},
+// and the material put into a column, >{..} and <{..}. False when the text
+// is no format (it then stays content).
+bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, int depth, ColumnFormat* f) {
+    // Repetitions inside repetitions stop at a budget of steps.
+    if (depth > 8 || ++f->steps > kMaxFormatSteps) return false;
+    auto group = [&](qsizetype* i, QStringView* inside) {  // the brace group at *i, blanks skipped
+        while (*i < to && text[*i] == u' ') ++*i;
+        if (*i >= to || text[*i] != u'{') return false;
+        const qsizetype close = closingBrace(text.mid(0, to), *i);
+        if (close < 0) return false;
+        *inside = text.mid(*i + 1, close - *i - 1);
+        *i = close + 1;
+        return true;
+    };
+    auto lose = [&](qsizetype at, qsizetype end, const char* what) {
+        f->lost.push_back({QStringLiteral("%1 in the column format: %2")
+                               .arg(text.mid(at, end - at).toString(), QLatin1String(what)),
+                           int(at)});
+    };
+    for (qsizetype i = from; i < to;) {
+        const char16_t c = text[i].unicode();
+        const qsizetype at = i;
+        QStringView inside;
+        if (c == u' ') {
+            ++i;
+        } else if (c == u'c' || c == u'l' || c == u'r' || c == u'C' || c == u'L' || c == u'R') {
+            if (f->items.size() < kMaxFormatItems) f->items += QChar(c).toLower();
+            ++i;
+        } else if (c == u':' || c == u'|') {
+            if (f->items.size() < kMaxFormatItems) f->items += QChar(c);
+            ++i;
+        } else if (c == u'@' || c == u'!') {
+            ++i;
+            if (!group(&i, &inside)) return false;
+            lose(at, i, "what it puts between the columns is not kept");
+        } else if (!extended) {
+            return false;
+        } else if (c == u'p' || c == u'm' || c == u'b') {
+            ++i;
+            if (!group(&i, &inside)) return false;
+            if (f->items.size() < kMaxFormatItems) f->items += u'l';
+            lose(at, i, "the width of the column is not kept; it is left-aligned");
+        } else if (c == u'w' || c == u'W') {
+            ++i;
+            QStringView align;
+            if (!group(&i, &align) || !group(&i, &inside)) return false;
+            const QString a = align.trimmed().toString();
+            if (a != u"l" && a != u"c" && a != u"r") return false;
+            if (f->items.size() < kMaxFormatItems) f->items += a;
+            lose(at, i, "the width of the column is not kept");
+        } else if (c == u'>' || c == u'<') {
+            ++i;
+            if (!group(&i, &inside)) return false;
+            lose(at, i, "what it puts into each cell of the column is not kept");
+        } else if (c == u'*') {
+            ++i;
+            QStringView count;
+            if (!group(&i, &count)) return false;
+            bool ok = false;
+            const int n = count.trimmed().toInt(&ok);
+            if (!ok || n < 0) return false;
+            const qsizetype open = i;
+            if (!group(&i, &inside)) return false;
+            // "*{3}{c|}" is "c|c|c|"; each repetition reads the same text,
+            // and what it loses is told once.
+            size_t lostOnce = f->lost.size();
+            for (int k = 0; k < n && f->items.size() < kMaxFormatItems; ++k) {
+                if (!readFormat(text, open + 1, i - 1, extended, depth + 1, f)) return false;
+                if (k == 0)
+                    lostOnce = f->lost.size();
+                else
+                    f->lost.resize(lostOnce);
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A column format ("{c}", "{l:r|c}", "{|c|c|}", "{@{}lr@{}}"): the
 // alignment of its first letter and the rule bits of its separators. A
 // separator before the first column or after the last one is a rule on the
-// outside. False when the text is no format (it then stays content).
-bool readColumnSpecification(QStringView text, Environment& env, int* letters, QChar* pending) {
-    bool ok = false;
-    const QString preamble = withoutInsertions(text, &ok);
-    if (!ok) return false;
-    for (QChar q : preamble) {
+// outside. False when the text is no format (it then stays content); what
+// the matrix cannot hold of an accepted format is reported at its place
+// (formatAt: where the text starts in the segment).
+bool readColumnSpecification(QStringView text, bool extended, int formatAt, Environment& env, int* letters,
+                             QChar* pending, SegmentError* report) {
+    ColumnFormat format;
+    if (!readFormat(text, 0, text.size(), extended, 0, &format)) return false;
+    for (const LaTeXReadProblem& p : format.lost) report->note(p.message, formatAt + p.position);
+    for (QChar q : format.items) {
         const char16_t c = q.unicode();
-        if (c != u'c' && c != u'l' && c != u'r' && c != u'C' && c != u'L' && c != u'R' && c != u':' && c != u'|' &&
-            c != u' ')
-            return false;
-    }
-    for (QChar q : preamble) {
-        const char16_t c = q.unicode();
-        if (c == u' ') continue;
         if (c == u':' || c == u'|') {
             if (*letters == 0)
                 env.ruleBefore = env.ruleBefore || c == u'|';
@@ -313,23 +397,25 @@ bool readColumnSpecification(QStringView text, Environment& env, int* letters, Q
         if (!pending->isNull() && *letters >= 1 && *letters <= 32)
             setRuleBit(env, *pending == u':' ? 0 : 4, *letters - 1);
         *pending = QChar();
-        if (*letters == 0) env.align = (c == u'l' || c == u'L') ? 1 : (c == u'r' || c == u'R') ? 2 : 0;
+        if (*letters == 0) env.align = c == u'l' ? 1 : c == u'r' ? 2 : 0;
         ++*letters;
     }
     return true;
 }
 
-// "[l]", "[c]" or "[r]" after the name of a starred matrix: the column
-// alignment; the characters are taken out of the sequence.
-void readStarAlignment(LaTeXToken* word, Environment& env) {
+// "[x]" after an environment's name, x one of letters: the letter, with
+// the characters taken out of the sequence (where they stood in *at and
+// *end); 0 when no such group follows.
+int takeBracketedLetter(LaTeXToken* word, const char* letters, int* at, int* end) {
     LaTeXToken* open = nextSignificant(word);
-    if (!open || open->kind != TokChar || open->value2 != '[') return;
+    if (!open || open->kind != TokChar || open->value2 != '[') return 0;
     LaTeXToken* letter = nextSignificant(open);
     LaTeXToken* close = nextSignificant(letter);
-    if (!letter || letter->kind != TokChar || !close || close->kind != TokChar || close->value2 != ']') return;
+    if (!letter || letter->kind != TokChar || !close || close->kind != TokChar || close->value2 != ']') return 0;
     const int c = letter->value2;
-    if (c != 'l' && c != 'c' && c != 'r') return;
-    env.align = c == 'l' ? 1 : c == 'r' ? 2 : 0;
+    if (c <= 0 || c > 0x7F || !std::strchr(letters, c)) return 0;
+    *at = open->pos;
+    *end = close->end;
     for (LaTeXToken* t = word->next; t;) {
         LaTeXToken* n = t->next;
         const bool last = t == close;
@@ -338,6 +424,26 @@ void readStarAlignment(LaTeXToken* word, Environment& env) {
         if (last) break;
         t = n;
     }
+    return c;
+}
+
+// "[t]", "[c]" or "[b]" after \begin{array} (and the other blocks that
+// take one): where the block stands against the baseline, which the matrix
+// does not hold. The characters are taken out and reported.
+void readVerticalPlacement(LaTeXToken* word, QStringView text, SegmentError* report) {
+    int at = 0, end = 0;
+    if (!takeBracketedLetter(word, "tcb", &at, &end)) return;
+    report->note(QStringLiteral("%1 after \\begin{%2}: the placement of the block against the baseline is not kept")
+                     .arg(text.mid(at, end - at).toString(), word->text),
+                 at);
+}
+
+// "[l]", "[c]" or "[r]" after the name of a starred matrix: the column
+// alignment; the characters are taken out of the sequence.
+void readStarAlignment(LaTeXToken* word, Environment& env) {
+    int at = 0, end = 0;
+    const int c = takeBracketedLetter(word, "lcr", &at, &end);
+    if (c) env.align = c == 'l' ? 1 : c == 'r' ? 2 : 0;
 }
 
 // "\\substack{a\\b}": the lines of its group as a column of centred cells,
@@ -386,14 +492,22 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         t->env->code = found->code;
         if (found->extra & EnvRightBrace) t->env->bracket = 362;
         if (found->extra & EnvStarAlign) readStarAlignment(t, *t->env);
+        // Blocks that take a placement and, for arrays, a column format
+        // of the array package: the one group after the name.
+        const bool array = t->text == QLatin1String("array") || t->text == QLatin1String("subarray");
+        if (array || t->text == QLatin1String("aligned") || t->text == QLatin1String("alignedat") ||
+            t->text == QLatin1String("gathered"))
+            readVerticalPlacement(t, text, report);
         if (found->extra & EnvColumnCount) {
             if (LaTeXToken* count = nextSignificant(t); count && count->isBraceGroup()) UnlinkToken(count);
         }
         int letters = 0;
         QChar pending;
         for (LaTeXToken* g = nextSignificant(t); g && g->isBraceGroup(); g = nextSignificant(t)) {
-            if (!readColumnSpecification(GroupText(g, text), *t->env, &letters, &pending)) break;
+            if (!readColumnSpecification(GroupText(g, text), array, g->pos + 1, *t->env, &letters, &pending, report))
+                break;
             UnlinkToken(g);
+            if (array) break;
         }
         if (pending == u'|') t->env->ruleAfter = true;
     }

@@ -25,7 +25,25 @@ struct Mark {
     int pos;
     int code;  // 1 \(  2 \)  3 \[  4 \]  5 $$  6 $
     int text;  // where the innermost text command around the mark starts, -1 for none
+    bool inner;  // inside a brace group or a math environment
 };
+
+// The name of the environment that "\begin{" or "\end{" at text[at] (the
+// backslash) opens or closes; empty for anything else. *after is where the
+// word ends.
+QStringView environmentWord(QStringView text, int at, bool* begin, int* after) {
+    const int letters = CountCommandLetters(text.mid(at + 1));
+    const QStringView word = text.mid(at + 1, letters);
+    if (word != u"begin" && word != u"end") return {};
+    int k = at + 1 + letters;
+    while (k < text.size() && text[k] == u' ') ++k;
+    if (k >= text.size() || text[k] != u'{') return {};
+    const qsizetype close = text.indexOf(QLatin1Char('}'), k);
+    if (close < 0) return {};
+    *begin = word == u"begin";
+    *after = int(close) + 1;
+    return text.mid(k + 1, close - k - 1).trimmed();
+}
 
 struct Segment {
     int start;
@@ -90,7 +108,15 @@ std::vector<Segment> splitSegments(QStringView text, CTeXCode* table) {
     };
     std::vector<TextArgument> texts;
     std::vector<Mark> marks;
-    auto mark = [&](int pos, int code) { marks.push_back({pos, code, texts.empty() ? -1 : texts.back().start}); };
+    // Dollars inside a group ("\ce{$n$ H2O}") or inside an environment of
+    // math ("\begin{cases*} 1 & if $x>0$ ...") are math within the
+    // formula's text, no delimiters, unless the text has delimiters of its
+    // own outside them.
+    int braceDepth = 0;
+    int environmentDepth = 0;
+    auto mark = [&](int pos, int code) {
+        marks.push_back({pos, code, texts.empty() ? -1 : texts.back().start, braceDepth > 0 || environmentDepth > 0});
+    };
     for (int i = 0; i < n;) {
         while (!texts.empty() && i >= texts.back().end) texts.pop_back();
         const char16_t c = text[i].unicode();
@@ -98,10 +124,20 @@ std::vector<Segment> splitSegments(QStringView text, CTeXCode* table) {
             while (i < n && text[i] != u'\n' && text[i] != u'\r') ++i;
             continue;
         }
+        if (c == u'{') ++braceDepth;
+        if (c == u'}' && braceDepth > 0) --braceDepth;
         if (c == u'\\' && i + 1 < n) {
             if (const int end = textArgumentEnd(text, i, braces, table); end > 0) {
                 texts.push_back({i, end});
                 i += 2;
+                continue;
+            }
+            bool begin = false;
+            int after = 0;
+            if (const QStringView name = environmentWord(text, i, &begin, &after);
+                !name.isEmpty() && latex::IsMathEnvironmentName(name)) {
+                environmentDepth = std::max(0, environmentDepth + (begin ? 1 : -1));
+                i = after;
                 continue;
             }
             switch (text[i + 1].unicode()) {
@@ -120,8 +156,10 @@ std::vector<Segment> splitSegments(QStringView text, CTeXCode* table) {
             ++i;
         }
     }
-    // Without two delimiters outside text commands the whole text is math.
-    if (std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.text < 0; }) < 2) return {{0, n}};
+    // Without two delimiters outside text commands, groups and math
+    // environments the whole text is math.
+    if (std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.text < 0 && !m.inner; }) < 2)
+        return {{0, n}};
     std::vector<Segment> segments;
     for (size_t k = 0; k < marks.size();) {
         const Mark open = marks[k];
@@ -203,10 +241,12 @@ bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResul
             if (r.unknown.contains(e.unknown[k])) continue;
             r.unknown << e.unknown[k];
             r.unknownPositions << inText(k < e.unknownAt.size() ? e.unknownAt[k] : -1);
+            r.unknownReasons << (k < e.unknownWhy.size() ? e.unknownWhy[k] : QString());
         }
         for (const LaTeXReadProblem& p : e.problems) r.problems.push_back({p.message, inText(p.position)});
         e.unknown.clear();
         e.unknownAt.clear();
+        e.unknownWhy.clear();
         e.problems.clear();
     };
     const auto problem = [&](const QString& message, int at) {
@@ -306,8 +346,10 @@ QStringList LaTeXReadReport(const LaTeXReadResult& r, QStringView text) {
     for (const LaTeXReadProblem& p : r.problems) lines.push_back({p.position, p.message});
     for (qsizetype k = 0; k < r.unknown.size(); ++k) {
         const QString& name = r.unknown[k];
-        const QString what = name.startsWith(QLatin1Char('{')) ? QStringLiteral("unknown environment %1")
-                                                                : QStringLiteral("unknown command %1");
+        const QString why = k < r.unknownReasons.size() ? r.unknownReasons[k] : QString();
+        const QString what = !why.isEmpty()                          ? QStringLiteral("%1: ") + why
+                             : name.startsWith(QLatin1Char('{')) ? QStringLiteral("unknown environment %1")
+                                                                  : QStringLiteral("unknown command %1");
         lines.push_back({k < r.unknownPositions.size() ? r.unknownPositions[k] : -1, what.arg(name)});
     }
     // Why nothing came out, when no problem above says it.

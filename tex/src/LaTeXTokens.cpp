@@ -223,12 +223,18 @@ void plainCharacter(LaTeXToken* t, char16_t c) {
 bool takesOptionalArgument(const LaTeXToken* t) {
     if (!t) return false;
     if (t->kind == TokColor || t->kind == TokLineBreak) return true;
+    // The second optional argument of \overbracket[thickness][height].
+    if (t->kind == TokOptional && t->prev && t->prev->kind == TokSymbol && t->prev->keyKind == 3 &&
+        (t->prev->value1 == 210 || t->prev->value1 == 226))
+        return true;
     if (t->kind == TokUnknown && t->text == QLatin1String("smash")) return true;  // \smash[t], \smash[b]
     if (t->kind != TokSymbol) return false;
     if (t->keyKind == 152) return true;
     if (t->keyKind == 149 && t->value1 == 48) return t->text == QLatin1String("cfrac");  // \cfrac[l]{a}{b}
     if (t->keyKind != 3) return false;
     switch (t->value1) {
+    case 210:   // \overbracket[thickness][height]
+    case 226:   // \underbracket
     case 136:   // \sqrt
     case 249:   // \bbox
     case 250:
@@ -253,6 +259,80 @@ bool isTextSwitch(int kind, const QString& name) {
     for (const char* w : kSwitches)
         if (name == QLatin1String(w)) return true;
     return false;
+}
+
+// The size switches above the normal size: the equation has one size for
+// everything but its small groups, so the size they set is not kept.
+bool isLargeSizeSwitch(QStringView name) {
+    static const char* const kSwitches[] = {"large", "Large", "LARGE", "huge", "Huge"};
+    for (const char* w : kSwitches)
+        if (name == QLatin1String(w)) return true;
+    return false;
+}
+
+// The size switches below the normal size become small groups: how many
+// steps smaller (\tiny two, as a script of a script), 0 for other names.
+int smallSizeSteps(QStringView name) {
+    if (name == u"tiny") return 2;
+    if (name == u"scriptsize" || name == u"footnotesize") return 1;
+    return 0;
+}
+
+// Reports a reader word whose effect the equation cannot hold: a size
+// switch above the normal size.
+void noteWordNotKept(SegmentError* error, const QString& name, int at) {
+    if (error && isLargeSizeSwitch(name))
+        error->noteNotKept(QLatin1Char('\\') + name, at, QStringLiteral("the size it sets is not kept"));
+}
+
+// A size switch below the normal size: a small group over the rest of its
+// group (key 3, 1536, value2 = the steps).
+void smallSizeSwitch(LaTeXToken* t, int steps) {
+    t->kind = TokSymbol;
+    t->keyKind = 3;
+    t->value1 = 1536;
+    t->value2 = steps;
+}
+
+// The accents of text ("\'a", "\"o", "\r{a}") by the character after the
+// backslash: the accent code of the next character, 0 for an accent the
+// model has no mark for, -1 for no accent command.
+int textAccentCode(QStringView name) {
+    if (name.size() != 1) return -1;
+    switch (name[0].unicode()) {
+    case u'\'': return 22;
+    case u'`': return 21;
+    case u'"': return 2;
+    case u'^': return 13;
+    case u'~': return 12;
+    case u'=': return 11;
+    case u'.': return 1;
+    case u'u': return 16;
+    case u'v': return 14;
+    case u'r': return 20;
+    case u'H': case u'c': case u'k': case u'b': case u'd': case u't': return 0;
+    default: return -1;
+    }
+}
+
+// The logos, set as their letters.
+bool isLogo(QStringView name) { return name == u"TeX" || name == u"LaTeX" || name == u"KaTeX"; }
+
+// Commands of math that also take an argument of text inside text.
+bool takesTextArgument(const LaTeXToken* t) {
+    if (!t || t->kind != TokSymbol || !(t->flags & kReadAsText)) return false;
+    if (t->keyKind == 149) return t->value1 >= 65 && t->value1 <= 67;  // the phantoms
+    // \underline, \sout, \overline, \textcircled
+    return t->keyKind == 3 && (t->value1 == 233 || t->value1 == 240 || t->value1 == 217 || t->value1 == 598);
+}
+
+// What follows a delimiter word at at, for a report: a command's name with
+// its backslash, or one character.
+QString followingDelimiterText(QStringView s, int end, int at) {
+    if (at >= end) return {};
+    if (s[at] != u'\\' || at + 1 >= end) return s.mid(at, 1).toString();
+    const int n = CountCommandLetters(s.mid(at + 1, end - at - 1));
+    return s.mid(at, 1 + std::max(n, 1)).toString();
 }
 
 // The delimiter code that a named delimiter command gives after \left,
@@ -375,8 +455,19 @@ int fixedWordCode(const Delimiter& d, int s) {
     return s + piece;
 }
 
+// A delimiter word followed by a delimiter that has no code of its own
+// ("\left/", "\left\uparrow", "\big\backslash"): the delimiter stays as
+// content at its own size, and the report says so.
+void noteDelimiterNotKept(SegmentError* error, const LaTeXToken* t, QStringView s, int end, int at) {
+    if (!error) return;
+    const QString name = QLatin1Char('\\') + t->text + followingDelimiterText(s, end, at);
+    error->noteNotKept(name, t->pos, t->kind == TokLeft || t->kind == TokRight
+                                         ? QStringLiteral("this delimiter does not stretch here; it is kept at its own size")
+                                         : QStringLiteral("this delimiter has no sized form here; it is kept at its own size"));
+}
+
 // The reader word of a name-table entry of kind 153.
-void readerWord(CTeXCode* table, LaTeXToken* t, int special, QStringView s, int end, int* at) {
+void readerWord(CTeXCode* table, LaTeXToken* t, int special, QStringView s, int end, int* at, SegmentError* error) {
     switch (special) {
     case 1: t->kind = TokLimits; return;
     case 2: t->kind = TokNot; return;
@@ -389,6 +480,12 @@ void readerWord(CTeXCode* table, LaTeXToken* t, int special, QStringView s, int 
             t->kind = TokMiddle;
             *at = k + 1;
         } else {
+            // Only a bar stands in the middle of a bracket; anything else
+            // stays as content at its own size.
+            if (error && k < end)
+                error->noteNotKept(QLatin1Char('\\') + t->text + followingDelimiterText(s, end, k), t->pos,
+                                   QStringLiteral("only a bar stretches in the middle; this delimiter is kept at its "
+                                                  "own size"));
             t->kind = TokNone;
         }
         return;
@@ -403,12 +500,47 @@ void readerWord(CTeXCode* table, LaTeXToken* t, int special, QStringView s, int 
     if (special == TokLeft || special == TokRight) {
         const Delimiter d = readDelimiter(table, s, end, at);
         t->value1 = sideWordCode(d, special == TokLeft);
+        if (t->value1 == kNoDelimiter) noteDelimiterNotKept(error, t, s, end, *at);
     } else if (special == TokNameLeft || special == TokNameRight) {
         t->value1 = t->value2;
     } else if (isFixedKind(special)) {
         const Delimiter d = readDelimiter(table, s, end, at);
         t->value1 = fixedWordCode(d, special & 0xF0);
+        if (t->value1 == kNoDelimiter) noteDelimiterNotKept(error, t, s, end, *at);
     }
+}
+
+// "\verb|x y|" and "\verb*|x y|": the characters up to the next
+// delimiter, set in the monospace face (a blank of the starred form as the
+// open box U+2423). t is the command's token; at is where its name ends.
+// False when the delimiter is not closed in the frame: the command is then
+// unknown.
+bool readVerbatim(TokenTree& tree, Frame& f, LaTeXToken* t, QStringView s, int at) {
+    const bool starred = at < f.end && s[at] == u'*';
+    if (starred) ++at;
+    if (at >= f.end || s[at].isLetter()) return false;
+    const qsizetype close = s.mid(0, f.end).indexOf(s[at], at + 1);
+    if (close < 0) return false;
+    t->kind = TokNone;
+    t->text = QStringLiteral("verb");
+    t->end = int(close) + 1;
+    for (int k = at + 1; k < int(close) && !tree.full(); ++k) {
+        const char16_t c = s[k].unicode();
+        LaTeXToken* x = tree.make(TokChar, k);
+        link(f, x);
+        x->flags = kReadAsText;
+        if (c < 0x20) {
+            x->kind = TokNone;
+        } else if (c == u' ' && !starred) {
+            x->kind = TokBlank;
+            x->keyKind = 3;
+            x->value1 = 101;
+        } else {
+            x->value2 = c == u' ' ? 0x2423 : c;
+            x->style = 17;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -428,6 +560,8 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
     const Matches matches(s);
     CTeXCode* table = context.names;
     const QStringList& labels = context.labels;
+    // The '}' of braces in text that only group.
+    std::vector<bool> groupedText(size_t(n), false);
 
     std::vector<Frame> frames;
     frames.push_back({n, n, tree.root(), nullptr, false});
@@ -493,15 +627,27 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
                 const int m = matches.close[size_t(i)];
                 LaTeXToken* before = t->prev;
                 while (before && !isSignificant(before)) before = before->prev;
-                if (closesHere(m) && isTextCommand(before)) {
+                if (closesHere(m) && (isTextCommand(before) || takesTextArgument(before))) {
                     t->kind = TokGroup;
                     if (!openFrame(i + 1, m, true)) return;
                     continue;
                 }
+                // Braces in text only group: both are left out.
+                if (closesHere(m)) groupedText[size_t(m)] = true;
                 ++i;
                 continue;
             }
             if (c == u'}') {
+                // A '}' that closes a group ends its frame and never comes here.
+                if (error && !groupedText[size_t(i)])
+                    error->note(QStringLiteral("\"}\" without its \"{\" is left out"), i);
+                ++i;
+                continue;
+            }
+            if (c == u'~') {  // a tie is a space
+                t->kind = TokBlank;
+                t->keyKind = 3;
+                t->value1 = 101;
                 ++i;
                 continue;
             }
@@ -527,20 +673,42 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
             }
             if (c == u'\\') {
                 const int letters = CountCommandLetters(s.mid(i + 1, f.end - i - 1));
-                const QString name = s.mid(i + 1, letters).toString();
+                const QString name = s.mid(i + 1, std::max(letters, 1)).toString();
                 int kind = 0, v1 = 0, v2 = 0;
                 const bool found = letters > 0 && table && table->LookupTeXName(name, &kind, &v1, &v2);
                 // Text styles, the old style switches, and the words that
-                // have no effect in math have none in text either.
+                // have no effect in math have none in text either. Symbols
+                // are those symbols, accents mark the next character, sizes
+                // below the normal one make the rest small.
                 const bool style = found && (IsTextStyleCommand(kind, v1, name) || isTextSwitch(kind, name));
-                if (style || (found && kind == 153 && v1 == 0)) {
-                    if (style) setKey(t, kind, v1, v2);
+                const bool symbol = found && (kind == 1 || kind == 4 || kind == 6 || kind == 13);
+                const int accent = i + 1 < f.end ? textAccentCode(name) : -1;
+                const bool small = found && kind == 3 && v1 == 1536 && name == u"small";
+                if (style || symbol || accent >= 0 || small || smallSizeSteps(name) > 0 ||
+                    (found && (kind == 153 && v1 == 0)) || (found && kind == 3 && (v1 == 233 || v1 == 240 ||
+                                                                              v1 == 217 || v1 == 598)) ||
+                    (found && kind == 149 && v1 >= 65 && v1 <= 67)) {
+                    if (found && kind != 153) setKey(t, kind, v1, v2);
+                    if (found && kind == 153) noteWordNotKept(error, name, i);
+                    if (smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
+                    if (small) smallSizeSwitch(t, 1);
+                    if (accent >= 0) {
+                        setKey(t, 2, accent, 0);
+                        if (accent == 0 && error)
+                            error->noteNotKept(QLatin1Char('\\') + name, i,
+                                               QStringLiteral("this accent has no mark here; the letter is kept without it"));
+                    }
                     t->flags = kReadAsText;
                     t->text = name;
-                    int at = i + 1 + letters;
-                    while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
+                    int at = i + 1 + std::max(letters, 1);
+                    if (letters > 0)
+                        while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
                     t->end = at;
                     i = at;
+                    continue;
+                }
+                if (letters > 0 && isLogo(name)) {  // its letters follow
+                    ++i;
                     continue;
                 }
                 // Any other command in text stays its characters.
@@ -622,12 +790,18 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
                 found = table && table->LookupTeXName(name, &kind, &v1, &v2);
             }
             int at = i + 1 + length;
+            if (!found && name == QLatin1String("verb") && readVerbatim(tree, f, t, s, at)) {
+                i = t->end;
+                break;
+            }
             while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
             t->text = name;
             if (found && kind == 153) {
                 t->keyKind = kind;
                 t->value2 = v2;
-                readerWord(table, t, v1, s, f.end, &at);
+                if (v1 == 0) noteWordNotKept(error, name, i);
+                readerWord(table, t, v1, s, f.end, &at, error);
+                if (v1 == 0 && smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
             } else if (found) {
                 setKey(t, kind, v1, v2);
             } else if (const qsizetype label = labels.indexOf(name); label >= 0) {
@@ -645,6 +819,11 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
         default:
             // A "}" that closes a group ends its frame and never comes here.
             if (c == u'}' && error) error->note(QStringLiteral("\"}\" without its \"{\" is read as a character"), i);
+            if (c == u'~') {  // a tie is a space
+                setKey(t, 3, 101, 0);
+                ++i;
+                break;
+            }
             plainCharacter(t, c);
             ++i;
             break;

@@ -87,6 +87,11 @@ constexpr int kReadAsText = 16;
 // argument as text: blanks are spaces and characters stand for themselves.
 bool IsTextStyleCommand(int kind, int value1, QStringView name);
 
+// Whether an environment of this name sets math in its cells: the
+// environments the reader knows, and those it reads as their content whose
+// cells hold text with math in dollars ("cases*", "numcases", "prooftree").
+bool IsMathEnvironmentName(QStringView name);
+
 // The element forms of two-part tokens.
 enum InfixForm : int {
     InfixFraction = 0,       // with a bar
@@ -148,15 +153,20 @@ struct SegmentError {
     int position = -1;
     QStringList unknown;  // "\name" of commands kept as text, "{name}" of ignored environments
     QList<int> unknownAt;  // where each entry of unknown was first met, -1 when not known
+    QStringList unknownWhy;  // why each entry was not kept; empty for a name not known at all
     // What was read otherwise than written, with where it stands (a "{"
     // without its "}" kept as a character); the segment still converts.
     std::vector<LaTeXReadProblem> problems;
 
-    void noteUnknown(const QString& name, int position) {
+    void noteUnknown(const QString& name, int position, const QString& why = {}) {
         if (unknown.contains(name)) return;
         unknown << name;
         unknownAt << position;
+        unknownWhy << why;
     }
+    // A command the reader knows whose effect the equation cannot hold:
+    // its content is read without it.
+    void noteNotKept(const QString& name, int position, const QString& why) { noteUnknown(name, position, why); }
 
     void note(const QString& what, int where) { problems.push_back({what, where}); }
 

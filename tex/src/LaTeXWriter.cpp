@@ -164,6 +164,9 @@ bool firstOfBigOperatorChain(const EqElement* e) {
 
 QString sidesetText(const TeXWriteContext& ctx, const EqElement* e) {
     if (firstOfBigOperatorChain(e)) return {};
+    // \sideset sets scripts on a big operator; before anything else the
+    // scripts stand on an empty base.
+    if (!e->next || !IsBigOperatorType(e->next)) return QStringLiteral("{}") + scriptsText(ctx, e);
     QString text = QStringLiteral("\\sideset{") + scriptsText(ctx, e) + QLatin1Char('}');
     // The second group is always written: the reader takes \sideset only
     // with both groups.
@@ -236,6 +239,10 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     case 174:
     case 175:
     case 176:
+        // After the scripts of a barred or side-script element, a script
+        // needs a base of its own ("\mid_a^b{}^c"), else it is a double
+        // script.
+        if (e->prev && (e->prev->type == 181 || e->prev->type == 182)) return QStringLiteral("{}") + scriptsText(ctx, e);
         return scriptsText(ctx, e);
     case 177:
         if (e->ch == 1)

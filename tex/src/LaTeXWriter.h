@@ -70,9 +70,10 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
 // Writes the character run that starts at first (its text, wrapped by its
 // class, with the first element's accents) and returns the last element used.
 const EqElement* WriteLaTeXCharRun(const TeXWriteContext& ctx, const EqElement* first, QString* text);
-// The function-name rule of upright runs. literal marks the characters of
-// text that stand for themselves (names are searched only among those); an
-// empty mask marks every character literal.
+// The function-name rule of upright runs: a name is a whole run of letters
+// that stand for themselves, between non-letters ("second" holds no secant).
+// literal marks the characters of text that stand for themselves; an empty
+// mask marks every character literal.
 QString LaTeXFunctionNames(const QString& text, const QList<bool>& literal = {});
 // Wraps text in the accent commands of e's payload, in payload order.
 QString ApplyLaTeXAccents(const EqElement* e, const QString& text);

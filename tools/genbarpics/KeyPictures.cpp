@@ -176,7 +176,20 @@ std::unique_ptr<EqModel> KeyPictures::equationOf(const SymbolKey& key) {
     const bool script = key.kind == 3 && ((key.code >= EqTypeSuperscript && key.code <= EqTypeBaselineScript) ||
                                           key.code == EqTypeBarScripts);
     if (key.kind == 2 || script) m_sheet->ExecuteSymbolKey(SymbolKey{6, kAccentBase, 0});
+    // A small group is shown after a letter of the text's size, holding the
+    // same letter, so that the cell shows what it does.
+    const bool small = key.kind == 3 && key.code == EqTypeSmall;
+    if (small) m_sheet->ExecuteSymbolKey(SymbolKey{6, 'A', 0});
     m_sheet->ExecuteSymbolKey(key);
+    if (small) m_sheet->ExecuteSymbolKey(SymbolKey{6, 'A', 0});
+    // The scripts that belong to the element after them are shown before a
+    // base.
+    if (key.kind == 3 && key.code >= EqTypePreSuperscript && key.code <= EqTypePreScripts) {
+        EqElement* last = eq->lines.front();
+        while (last->next) last = last->next;
+        m_sheet->SetCaretElement(last);
+        m_sheet->ExecuteSymbolKey(SymbolKey{6, kAccentBase, 0});
+    }
     // A chemical form's marks come from the page that opens after it (here
     // cancelled): the cell shows it with a few, as the marks look.
     if (key.kind == 3 && key.code == EqTypeChemForm) {
@@ -230,8 +243,10 @@ bool KeyPictures::drawSvg(const QString& path, QImage* target, const QRect& box)
 
 bool KeyPictures::draw(const SymbolKey& key, float fontPixels, QImage* target, const QRect& box, QString* reason) {
     const QString svg = QStringLiteral("%1/key_%2_%3.svg").arg(m_svgFolder).arg(key.kind).arg(key.code);
-    // Commands act on a selection and insert nothing: always their own picture.
-    if (key.kind != 1 && key.kind != 0xFFFFF) {
+    // Commands act on a selection and insert nothing: always their own
+    // picture; so do the keys whose structure alone shows as an empty box.
+    const bool ownPicture = key.kind == 5 && key.code == 57;
+    if (key.kind != 1 && key.kind != 0xFFFFF && !ownPicture) {
         std::unique_ptr<EqModel> eq = equationOf(key);
         if (!IsEquationEmpty(eq.get())) {
             float scale = fontPixels / eq->settings.fontSize;

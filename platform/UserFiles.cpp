@@ -1,0 +1,79 @@
+#include "platform/UserFiles.h"
+
+#include "platform/AppContext.h"
+#include "platform/LangTable.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <utility>
+
+namespace toliva {
+namespace {
+
+QMutex g_mergedMutex;
+QStringList g_merged;
+
+QString language07(int item, const char* english) {
+    LangTable table(app().languageCode(), QStringLiteral("LANG_07.xml"));
+    QString text = LoadLangString(table, QStringLiteral("gMSG_1"), item);
+    if (text.isEmpty()) text = QString::fromUtf8(english);
+    text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+QString SaveFailureText(const QString& path, const QString& reason) {
+    QString text = language07(7, "failed to save file : ") + QDir::toNativeSeparators(path);
+    if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+    return text;
+}
+
+bool KeepBackupCopy(const QString& path, QString* reason) {
+    const QString backup = path + QStringLiteral(".bak");
+    QFile::remove(backup);
+    QFile source(path);
+    if (source.copy(backup)) return true;
+    if (reason) *reason = source.errorString();
+    return false;
+}
+
+bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,
+                         QByteArray* now, QString* reason) {
+    *step = UserFileSave::Write;
+    if (!read.loaded) return true;
+    // Nothing changed: what is there stays, be it another copy's list or a
+    // file read only in part.
+    if (!changed && (read.existed || read.partial)) {
+        *step = UserFileSave::Keep;
+        return true;
+    }
+    if (read.partial) return !QFileInfo::exists(path) || KeepBackupCopy(path, reason);
+    if (ReadFileCapped(path, kMaxInputFileBytes, now, nullptr) && (!read.existed || *now != read.fileBytes))
+        *step = UserFileSave::Merge;
+    return true;
+}
+
+void NoteMergedFile(const QString& path) {
+    QMutexLocker lock(&g_mergedMutex);
+    const QString native = QDir::toNativeSeparators(path);
+    if (!g_merged.contains(native)) g_merged << native;
+}
+
+QStringList TakeMergedFiles() {
+    QMutexLocker lock(&g_mergedMutex);
+    return std::exchange(g_merged, {});
+}
+
+QString MergedFilesText(const QStringList& files) {
+    return language07(11,
+                      "Another copy of Toliva changed these files while this one ran; its changes were kept "
+                      "together with this copy's:|") +
+           files.join(QLatin1Char('\n'));
+}
+
+}  // namespace toliva

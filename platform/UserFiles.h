@@ -1,0 +1,94 @@
+// What the user's own files (lists, tables, word lists) share when they are
+// saved: the text that says a save failed, a ".bak" of a file read only in
+// part, the note that another copy of the program changed a file while this
+// one ran and the two were merged, and the merge of two versions of a list.
+//
+// Several copies of the program may run on one home. Each reads a list file
+// at start and writes it when it ends; a copy that finds the file changed
+// since it read it reads the other copy's version back and merges: what the
+// other copy added, changed or removed is taken where this copy left the
+// item as it read it (MergeByKey).
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace toliva {
+
+// "failed to save file : " + the path (in the application's language), then
+// the reason on a line of its own when there is one.
+QString SaveFailureText(const QString& path, const QString& reason);
+
+// Copies the file to path + ".bak", replacing an older copy. False with the
+// reason when the copy could not be made (the file is then not to be
+// replaced).
+bool KeepBackupCopy(const QString& path, QString* reason);
+
+// A list file as this copy read it at start.
+struct UserFileRead {
+    bool loaded = false;    // read at start (else the save writes as asked)
+    bool existed = false;   // the file was read (whole or in part)
+    bool partial = false;   // read in part, or there but unreadable
+    QByteArray fileBytes;   // the file's bytes as read
+};
+
+// What the save at the end of a run does with the file.
+enum class UserFileSave {
+    Keep,   // nothing changed since it was read: the file stays as it is
+    Write,  // write the list
+    Merge,  // another copy wrote the file since: merge its version, then write
+};
+// Decides for the file at path, given what was read and whether the list
+// changed since. A file read only in part (or unreadable) that is to be
+// replaced is first copied to path + ".bak"; false with the reason when that
+// fails (the file is then not to be replaced). For Merge, *now holds the
+// file's bytes as they are now.
+bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,
+                         QByteArray* now, QString* reason);
+
+// Notes a file that was merged with another copy's version. The program
+// takes the notes when it ends and says so once (MergedFilesText).
+void NoteMergedFile(const QString& path);
+QStringList TakeMergedFiles();
+// The message naming the merged files, in the application's language.
+QString MergedFilesText(const QStringList& files);
+
+// The three-way merge of a list whose items are told apart by a key: base is
+// the list as this copy read it, ours as this copy holds it now, theirs as
+// the file holds it now. The result is ours, in its order, with the items
+// theirs added (not in base, nor in ours) appended in their order; an item of
+// base that ours left unchanged takes theirs' version, or goes when theirs
+// removed it.
+template <class T, class Key>
+std::vector<T> MergeByKey(const std::vector<T>& base, const std::vector<T>& ours, const std::vector<T>& theirs,
+                          const std::function<Key(const T&)>& keyOf,
+                          const std::function<bool(const T&, const T&)>& same) {
+    QHash<Key, const T*> baseByKey, theirsByKey, oursByKey;
+    for (const T& item : base) baseByKey.insert(keyOf(item), &item);
+    for (const T& item : theirs) theirsByKey.insert(keyOf(item), &item);
+    for (const T& item : ours) oursByKey.insert(keyOf(item), &item);
+    std::vector<T> result;
+    result.reserve(ours.size() + theirs.size());
+    for (const T& item : ours) {
+        const Key key = keyOf(item);
+        const T* read = baseByKey.value(key, nullptr);
+        if (!read || !same(*read, item)) {
+            result.push_back(item);  // this copy's own change wins
+            continue;
+        }
+        if (const T* other = theirsByKey.value(key, nullptr)) result.push_back(same(*other, item) ? item : *other);
+        // else: the other copy removed an item this copy left alone
+    }
+    for (const T& item : theirs) {
+        const Key key = keyOf(item);
+        if (!baseByKey.contains(key) && !oursByKey.contains(key)) result.push_back(item);
+    }
+    return result;
+}
+
+}  // namespace toliva

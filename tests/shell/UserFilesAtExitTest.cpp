@@ -1,0 +1,171 @@
+// What the program keeps of the user's work when it ends: two copies on one
+// home keep each other's changes, a damaged word list outlives a run that
+// did not change it, and a save that fails at exit is said before the
+// program is gone.
+#include "LibraryProgramFixture.h"
+#include "TestSupport.h"
+
+#include "library/data/FormulaList.h"
+#include "platform/UserFiles.h"
+#include "sheet/editing/CommandCodes.h"
+#include "sheet/editing/HotkeyTable.h"
+#include "sheet/editing/WordLists.h"
+#include "shell/ShellTexts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace toliva::test {
+namespace {
+
+bool hasWord(const WordLists& lists, const char* word) {
+    return std::any_of(lists.words.begin(), lists.words.end(), [&](const AutoWord& w) { return w.word == word; });
+}
+
+class UserFilesAtExitTest : public LibraryProgramFixture {
+protected:
+    // A second copy of the program on the same home, started after the first.
+    void startSecond() {
+        second = std::make_unique<CTolivaApp>(secondContext);
+        second->quitWithFrame = false;
+        ASSERT_TRUE(second->InitInstance({}));
+        second->frame()->resize(1200, 760);
+        QApplication::processEvents();
+        ASSERT_NE(second->view()->sidePanel(), nullptr);
+        for (int i = 0; i < 3; ++i) second->view()->sidePanel()->sheet(i)->SetReady(true);
+    }
+    void stopSecond() {
+        if (second) second->ExitInstance(0);
+        second.reset();
+    }
+    void TearDown() override {
+        stopSecond();
+        LibraryProgramFixture::TearDown();
+    }
+    // Files an equation typed as text into the notes, as a copy does.
+    static void copyIntoNotes(CKwEESheet& sheet, const char16_t* text) {
+        sheet.InsertPlainText(text);
+        sheet.SelectAll();
+        sheet.Copy();
+    }
+    QStringList shownTexts() const {
+        QStringList out;
+        for (const RecordingMessageSink::Entry& e : messages.shown) out << e.text;
+        return out;
+    }
+    QString userFile(const char* name) const { return QDir(theApp->m_strUserFolder).filePath(QString::fromLatin1(name)); }
+
+    AppContext secondContext;
+    std::unique_ptr<CTolivaApp> second;
+};
+
+TEST_F(UserFilesAtExitTest, TwoCopiesOnOneHomeKeepEachOthersWork) {
+    startWithPanel(1);
+    startSecond();
+    CKwEESheet& sheetB = *second->view()->sheet();
+    const int notes = panel()->sheet(CDlgMFCB::kNotes)->list().count();
+
+    // The first copy: a note, a zoom, an automatic word, a hot key.
+    copyIntoNotes(sheet(), u"a+1");
+    sheet().ExecuteCommand(CMD_ZOOM_IN);
+    const float zoom = context.eeScale;
+    sheet().wordLists().words.push_back({QStringLiteral("first"), true, 0});
+    sheet().hotkeys().SetBinding(SymbolKey{3, 128, 0}, 20, true, false, false);
+    // The second: another note, a tile setting, another word and hot key.
+    copyIntoNotes(sheetB, u"b+2");
+    second->settings().tilesGrad = 7;
+    sheetB.wordLists().words.push_back({QStringLiteral("second"), true, 0});
+    sheetB.hotkeys().SetBinding(SymbolKey{3, 129, 0}, 21, true, false, true);
+
+    stopProgram();
+    EXPECT_FALSE(shownTexts().join('\n').contains("Another copy")) << shownTexts().join('\n').toStdString();
+    stopSecond();
+    // One word for all the files merged.
+    const QStringList shown = shownTexts();
+    ASSERT_EQ(std::count_if(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Another copy"); }), 1)
+        << shown.join('\n').toStdString();
+    const QString merged = *std::find_if(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Another copy"); });
+    for (const char* name : {"KwMEMO.dat", "KwEAFEAC.dat", "KwSSK.hks"}) EXPECT_TRUE(merged.contains(name)) << name;
+    EXPECT_TRUE(TakeMergedFiles().isEmpty());
+
+    startWithPanel(1);
+    EXPECT_EQ(context.eeScale, zoom);
+    EXPECT_EQ(settings().tilesGrad, 7);
+    EXPECT_TRUE(hasWord(sheet().wordLists(), "first"));
+    EXPECT_TRUE(hasWord(sheet().wordLists(), "second"));
+    EXPECT_EQ(sheet().hotkeys().entries[0][20], (SymbolKey{3, 128, 0}));
+    EXPECT_EQ(sheet().hotkeys().entries[3][21], (SymbolKey{3, 129, 0}));
+    EXPECT_EQ(panel()->sheet(CDlgMFCB::kNotes)->list().count(), notes + 2);
+}
+
+// "KwEAFEAC.dat" with one bad length byte: said at start, kept as it is by a
+// run that changes no word, and kept as ".bak" by the run that does.
+TEST_F(UserFilesAtExitTest, ADamagedWordListIsNotOverwrittenUnlessChanged) {
+    startWithPanel(1);
+    WordLists lists;
+    lists.words = {{QStringLiteral("sin"), true, 0}, {QStringLiteral("cos"), true, 0}};
+    lists.constants = {{QStringLiteral("g"), true, 9.8}};
+    const QString path = userFile("KwEAFEAC.dat");
+    stopProgram();
+    ASSERT_TRUE(SaveWordLists(lists, QFileInfo(path).absolutePath()));
+    QByteArray damaged = readFile(path);
+    damaged[22] = char(0x40);  // the second word's length, past the end
+    ASSERT_TRUE(writeFile(path, damaged));
+    messages.shown.clear();
+
+    startWithPanel(1);
+    EXPECT_TRUE(shownTexts().join('\n').contains(QDir::toNativeSeparators(path))) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(sheet().wordLists().words.size(), 1u);
+    stopProgram();
+    EXPECT_EQ(readFile(path), damaged);
+    EXPECT_FALSE(QFile::exists(path + ".bak"));
+
+    startWithPanel(1);
+    sheet().wordLists().words.push_back({QStringLiteral("tan"), true, 0});
+    stopProgram();
+    EXPECT_EQ(readFile(path + ".bak"), damaged);
+    startWithPanel(1);
+    EXPECT_TRUE(hasWord(sheet().wordLists(), "tan"));
+}
+
+// Files that cannot be written and a settings store that refuses the write:
+// each is said, with its reason, by the time the program has ended.
+TEST_F(UserFilesAtExitTest, SavesThatFailAtExitAreSaid) {
+    startWithPanel(1);
+    const QString hotkeys = userFile("KwSSK.hks");
+    const QString history = userFile("KwPLData.dat");
+    for (const QString& path : {hotkeys, history}) {
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file goes
+    }
+    sheet().hotkeys().SetBinding(SymbolKey{3, 128, 0}, 20, true, false, false);
+    panel()->history().prepend(QStringLiteral("KwBooks\\BP\\B0025.abk###Powers"));
+    sheet().ExecuteCommand(CMD_ZOOM_IN);
+    RegistryStore::instance().setBusyTimeout(50);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStore::instance().path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    messages.shown.clear();
+    stopProgram();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    RegistryStore::instance().setBusyTimeout(RegistryStore::kDefaultBusyTimeoutMs);
+
+    const QStringList shown = shownTexts();
+    for (const QString& path : {hotkeys, history}) {
+        const QString prefix = SaveFailureText(path, QString()) + QLatin1Char('\n');
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(prefix) && t.size() > prefix.size(); }))
+            << path.toStdString() << "\n" << shown.join("\n---\n").toStdString();
+    }
+    const QString settingsText = ShellMessage(QStringLiteral("en"), MsgSettingsNotSaved);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(settingsText) && t.contains("locked"); }))
+        << shown.join("\n---\n").toStdString();
+}
+
+}  // namespace
+}  // namespace toliva::test

@@ -1,0 +1,225 @@
+// An outside judge of the LaTeX writer: everything it writes for the public
+// formula corpus and for the gallery of every element type goes into one
+// batch document, which pdflatex must compile without an error.
+//
+// The batch loads the packages Debian's TeX Live provides for the commands
+// the writer uses, and defines the few commands that no package has (the
+// list kCommandsNoPackageHas, in one place).
+#include "ElementGallery.h"
+#include "LaTeXReaderTestSupport.h"
+#include "TeXTestContext.h"
+
+#include "common/TestSupport.h"
+#include "platform/MessageSink.h"
+#include "tex/LaTeX.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace toliva::test {
+namespace {
+
+// The packages the writer's commands come from.
+const char* const kPackages[] = {
+    "amsmath",     // \dfrac, \dddot, \overset, \sideset, \xrightarrow, \iiiint, \dotsi, matrices, cases
+    "amssymb",     // \mathbb, \mathfrak, the AMS symbols and negated relations
+    "mathtools",   // \overbracket, \underbracket, \xLeftarrow, \xleftrightharpoons
+    "esint",       // \oiint, \ointclockwise, \ointctrclockwise
+    "mathrsfs",    // \mathscr
+    "cancel",      // \cancel
+    "arydshln",    // \hdashline and ':' columns
+    "stmaryrd",    // \llbracket-style brackets and further symbols
+    "gensymb",     // \degree
+    "harpoon",     // harpoon accents
+    "xcolor",      // \color
+};
+
+// Commands the writer uses that no package of Debian's TeX Live has, with
+// a definition that sets something of the right shape.
+const char* const kCommandsNoPackageHas[] = {
+    R"(\providecommand{\bbox}[2][]{\boxed{#2}})",
+    R"(\providecommand{\phase}[2][]{\angle{#2}})",
+    R"(\providecommand{\longdiv}[2]{#1\,\overline{)#2}})",
+    R"(\providecommand{\lowint}{\int})",
+    R"(\providecommand{\upint}{\int})",
+    // The writer's prescripts stand before the element they belong to, as
+    // scripts of an empty base: \prescript with two arguments, not the
+    // three of mathtools.
+    R"(\renewcommand{\prescript}[2]{{}^{#1}_{#2}})",
+    R"(\providecommand{\presuperscript}[2][]{{}^{#2}})",
+    R"(\providecommand{\presubscript}[2][]{{}_{#2}})",
+    R"(\providecommand{\xlongequal}[2][]{\overset{#2}{\underset{#1}{=\joinrel=}}})",
+    R"(\providecommand{\xsim}[2][]{\overset{#2}{\underset{#1}{\sim}}})",
+    R"(\providecommand{\overgroup}[1]{\overparen{#1}})",
+    R"(\providecommand{\overparen}[1]{\overset{\frown}{#1}})",
+    R"(\providecommand{\overrightharpoon}[1]{\overset{\rightharpoonup}{#1}})",
+    R"(\providecommand{\underrightharpoon}[1]{\underset{\rightharpoonup}{#1}})",
+    R"(\providecommand{\overbridge}[1]{\overset{\frown}{#1}})",
+    R"(\providecommand{\overstar}[1]{\overset{*}{#1}})",
+    R"(\providecommand{\ul}[1]{\underline{#1}})",
+    R"(\providecommand{\Lbrack}{[\![})",
+    R"(\providecommand{\Rbrack}{]\!]})",
+    R"(\providecommand{\mathbbbf}[1]{\boldsymbol{\mathbb{#1}}})",
+    R"(\providecommand{\mathscrbf}[1]{\boldsymbol{\mathscr{#1}}})",
+    R"(\providecommand{\mathcalbf}[1]{\boldsymbol{\mathcal{#1}}})",
+    R"(\providecommand{\mathfrakbf}[1]{\boldsymbol{\mathfrak{#1}}})",
+    // The Greek letters that look like Latin ones (web math names them).
+    R"(\providecommand{\Alpha}{\mathrm{A}}\providecommand{\Beta}{\mathrm{B}}\providecommand{\Epsilon}{\mathrm{E}})",
+    R"(\providecommand{\Zeta}{\mathrm{Z}}\providecommand{\Eta}{\mathrm{H}}\providecommand{\Iota}{\mathrm{I}})",
+    R"(\providecommand{\Kappa}{\mathrm{K}}\providecommand{\Mu}{\mathrm{M}}\providecommand{\Nu}{\mathrm{N}})",
+    R"(\providecommand{\Omicron}{\mathrm{O}}\providecommand{\Rho}{\mathrm{P}}\providecommand{\Tau}{\mathrm{T}})",
+    R"(\providecommand{\Chi}{\mathrm{X}}\providecommand{\omicron}{o})",
+    R"(\providecommand{\sgn}{\operatorname{sgn}})",
+    R"(\providecommand{\oiiint}{\oiint})",
+    R"(\providecommand{\circlehbar}{\hbar})",
+    R"(\providecommand{\Digamma}{\mathrm{F}}\providecommand{\euro}{\mathrm{E}})",
+    // Symbols of the Unicode math fonts (unicode-math's names), set as a
+    // neighbour of the same class.
+    R"(\providecommand{\leftsquigarrow}{\mathrel{\leftarrow}})",
+    R"(\providecommand{\wedgeq}{\mathrel{\hat{=}}}\providecommand{\equalparallel}{\mathrel{\parallel}})",
+    R"(\providecommand{\diameter}{\mathord{\emptyset}}\providecommand{\nsubset}{\not\subset})",
+    R"(\providecommand{\parallelogram}{\mathord{\square}}\providecommand{\hrectangle}{\mathord{\square}})",
+    R"(\providecommand{\iddots}{\mathinner{\cdots}})",
+    R"(\providecommand{\topsemicircle}{\mathord{\frown}}\providecommand{\botsemicircle}{\mathord{\smile}})",
+    R"(\providecommand{\napprox}{\not\approx}\providecommand{\nequiv}{\not\equiv})",
+    R"(\providecommand{\smwhtcircle}{\mathbin{\circ}}\providecommand{\lgwhtcircle}{\mathbin{\bigcirc}})",
+    R"(\providecommand{\divslash}{\mathbin{/}}\providecommand{\mathratio}{\mathrel{:}})",
+    R"(\providecommand{\whitepointerleft}{\mathbin{\triangleleft}})",
+    R"(\providecommand{\whitepointerright}{\mathbin{\triangleright}})",
+    R"(\providecommand{\dotsim}{\mathrel{\dot{\sim}}})",
+    // \textcircled is a command of text; the writer circles math with it,
+    // as web math does.
+    R"(\let\TolivaCircled\textcircled)",
+    R"(\renewcommand{\textcircled}[1]{\ifmmode\mbox{\TolivaCircled{$#1$}}\else\TolivaCircled{#1}\fi})",
+    // \symbol sets a character of the font by its code, which pdflatex has
+    // only up to 255; the Unicode engines take any code.
+    R"(\let\TolivaSymbol\symbol\renewcommand{\symbol}[1]{\ifnum#1>255 \mbox{?}\else\TolivaSymbol{#1}\fi})",
+};
+
+// The writer writes characters that have no LaTeX name as themselves, which
+// the Unicode engines set; pdflatex sets most of them only in text, or not
+// at all. Each character beyond ASCII in the batch is set as a mark: what
+// is judged is the LaTeX around it.
+QStringList markNonAsciiCharacters(const std::vector<QString>& texts) {
+    std::set<uint> codes;
+    for (const QString& text : texts)
+        for (uint c : text.toUcs4())
+            if (c > 0x7E) codes.insert(c);
+    QStringList lines;
+    for (uint c : codes)
+        lines << QStringLiteral("\\DeclareUnicodeCharacter{%1}{\\mbox{?}}")
+                     .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return lines;
+}
+
+struct Formula {
+    QString id;
+    QString latex;
+};
+
+QString batchDocument(const std::vector<Formula>& formulas, std::vector<std::pair<int, size_t>>* lineOf) {
+    QStringList lines;
+    lines << QStringLiteral("\\documentclass{article}");
+    for (const char* p : kPackages) lines << QStringLiteral("\\usepackage{%1}").arg(QLatin1String(p));
+    for (const char* d : kCommandsNoPackageHas) lines << QString::fromUtf8(d);
+    std::vector<QString> texts;
+    for (const Formula& f : formulas) texts.push_back(f.latex);
+    lines << markNonAsciiCharacters(texts);
+    lines << QStringLiteral("\\begin{document}");
+    for (size_t k = 0; k < formulas.size(); ++k) {
+        lines << QStringLiteral("%% %1").arg(formulas[k].id);
+        lines << QStringLiteral("\\begin{gather*}");
+        lineOf->push_back({int(lines.size()) + 1, k});
+        // A text that ends in a line feed leaves no blank line (which
+        // would end the paragraph inside the display).
+        QString latex = formulas[k].latex;
+        while (latex.endsWith(QLatin1Char('\n'))) latex.chop(1);
+        lines << latex.split(QLatin1Char('\n'));
+        lines << QStringLiteral("\\end{gather*}");
+    }
+    lines << QStringLiteral("\\end{document}");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+std::vector<Formula> formulasToJudge() {
+    std::vector<Formula> formulas;
+    RecordingMessageSink sink;
+    ScopedMessageSink guard(&sink);
+    const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
+    for (const CorpusFormula& f : readCorpus()) {
+        EqModel eq(builtInStyle());
+        if (ReadLaTeXDocument(f.tex, &eq, readContext(), nullptr)) formulas.push_back({f.id, EquationToLaTeX(eq, write)});
+    }
+    // Every element type, glyph, accent, delimiter, character style, space,
+    // matrix and script run; not the random nestings.
+    for (const gallery::Sample& sample : gallery::samples()) {
+        if (sample.what.rfind("random ", 0) == 0) continue;
+        EqModel eq(builtInStyle());
+        EqBuilder b(&eq);
+        sample.build(b, b.line());
+        const QString latex = EquationToLaTeX(eq, write);
+        if (!latex.trimmed().isEmpty()) formulas.push_back({QString::fromStdString(sample.what), latex});
+    }
+    return formulas;
+}
+
+TEST(LaTeXPdfLaTeX, EverythingTheWriterWritesCompiles) {
+    const QString pdflatex = QStandardPaths::findExecutable(QStringLiteral("pdflatex"));
+    if (pdflatex.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "pdflatex is not installed (Debian package texlive-latex-base)";
+    if (readCorpus().empty()) TOLIVA_SKIP_UNLESS_CI() << "no corpus in " << corpusFolder().toStdString();
+
+    const std::vector<Formula> formulas = formulasToJudge();
+    std::vector<std::pair<int, size_t>> lineOf;  // first line of each formula, in order
+    const ScratchFolder folder;
+    ASSERT_TRUE(writeFile(folder.file(QStringLiteral("batch.tex")), batchDocument(formulas, &lineOf).toUtf8()));
+
+    QProcess p;
+    p.setWorkingDirectory(folder.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(pdflatex, {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-file-line-error"),
+                       QStringLiteral("-no-shell-escape"), QStringLiteral("batch.tex")});
+    ASSERT_TRUE(p.waitForStarted(-1));
+    ASSERT_TRUE(p.waitForFinished(-1));
+    const QString log = QString::fromUtf8(readFile(folder.file(QStringLiteral("batch.log"))));
+    ASSERT_FALSE(log.isEmpty()) << p.readAll().toStdString();
+
+    // "./batch.tex:123: Undefined control sequence." and the like; the
+    // line "l.123 ..." after it ends where TeX stood.
+    static const QRegularExpression error(QStringLiteral("^\\./batch\\.tex:(\\d+): (.*)$"));
+    std::map<size_t, QString> failed;  // formula -> its first error
+    int errors = 0;
+    const QStringList logLines = log.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < logLines.size(); ++i) {
+        const QRegularExpressionMatch m = error.match(logLines[i]);
+        if (!m.hasMatch()) continue;
+        ++errors;
+        const int line = m.captured(1).toInt();
+        size_t k = 0;
+        for (const auto& [first, index] : lineOf)
+            if (first <= line) k = index;
+        QString where;
+        for (qsizetype j = i + 1; j < logLines.size() && j < i + 8 && where.isEmpty(); ++j)
+            if (logLines[j].startsWith(QLatin1String("l."))) where = logLines[j].right(40);
+        failed.emplace(k, m.captured(2) + QStringLiteral(" at ...") + where);
+    }
+    std::printf("pdflatex batch: %zu formulas, %d errors in %zu of them\n", formulas.size(), errors, failed.size());
+    int shown = 0;
+    for (const auto& [k, message] : failed) {
+        if (++shown > 60) break;
+        ADD_FAILURE() << formulas[k].id.toStdString() << ": " << message.toStdString() << "\n  "
+                      << formulas[k].latex.toStdString();
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_FALSE(log.contains(QLatin1String("\n! "))) << "pdflatex stopped: " << log.right(2000).toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace toliva::test
