@@ -156,9 +156,9 @@ TEST_F(PirnelSettingsTest, ASecondStartSignalsTheFirstAndTheFirstIsShown) {
     bool answered = false;
     std::thread second([&] {
         SingleInstance other(socket);
-        answered = other.signalRunning(5000);
+        answered = other.signalRunning(test::kPatientWaitMs);
     });
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(test::kPatientWaitMs);
     while (shown == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     second.join();
     EXPECT_TRUE(answered);

@@ -436,8 +436,8 @@ TEST_F(PirnelTest, ASecondStartBeginsACaptureInTheRunningCopyAndEnds) {
 
     // The second copy asks from another thread, as another process would.
     bool answered = false;
-    std::thread second([&] { answered = SignalRunningCopy(SingleInstanceSocketPath(), 5000); });
-    const QDeadlineTimer deadline(10000);
+    std::thread second([&] { answered = SignalRunningCopy(SingleInstanceSocketPath(), test::kPatientWaitMs); });
+    const QDeadlineTimer deadline(test::kPatientWaitMs);
     while (!first.dialog()->captureWindow()->captureRunning() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     second.join();

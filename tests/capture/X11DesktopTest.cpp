@@ -40,14 +40,14 @@ public:
                                 QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
                                 QStringLiteral("tcp")});
         m_process.start();
-        if (!m_process.waitForStarted(10000)) {
+        if (!m_process.waitForStarted(-1)) {
             why = QStringLiteral("Xvfb did not start");
             return false;
         }
         QByteArray out;
         QElapsedTimer t;
         t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000) {
+        while (!out.contains('\n') && t.elapsed() < test::kPatientWaitMs && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(500);
             out += m_process.readAllStandardOutput();
         }
@@ -84,7 +84,7 @@ public:
         p->setProcessEnvironment(env);
         p->start(path, args);
         m_clients.push_back(p);
-        return p->waitForStarted(5000);
+        return p->waitForStarted(-1);
     }
 
     QByteArray name;
@@ -208,7 +208,7 @@ TEST(X11Desktop, CaptureWindowOverXClients) {
     ASSERT_NE(desktop, nullptr);
     QElapsedTimer t;
     t.start();
-    while (desktop->windowTree({0, 0}, 0)->children.size() < 3 && t.elapsed() < 20000)
+    while (desktop->windowTree({0, 0}, 0)->children.size() < 3 && t.elapsed() < test::kPatientWaitMs)
         QThread::msleep(100);
     QThread::msleep(700);  // the clients draw once mapped
     ASSERT_GE(desktop->windowTree({0, 0}, 0)->children.size(), 3u);
@@ -269,11 +269,12 @@ TEST(X11Desktop, DISABLED_CaptureChild) {
         loop.quit();
     });
     ASSERT_TRUE(w.beginCapture());
-    QTimer::singleShot(700, [] {
+    // The parent asks the X server itself when the keyboard is held.
+    QTimer::singleShot(0, [] {
         std::printf("ready\n");
         std::fflush(stdout);
     });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(test::kPatientWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -300,11 +301,11 @@ TEST(X11Desktop, KeyboardIsHeldWhileCapturing) {
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=X11Desktop.DISABLED_CaptureChild")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(-1));
     QByteArray out;
     QElapsedTimer t;
     t.start();
-    while (!out.contains("ready") && t.elapsed() < 30000 && child.state() == QProcess::Running) {
+    while (!out.contains("ready") && t.elapsed() < test::kPatientWaitMs && child.state() == QProcess::Running) {
         child.waitForReadyRead(200);
         out += child.readAllStandardOutput();
     }
@@ -315,20 +316,31 @@ TEST(X11Desktop, KeyboardIsHeldWhileCapturing) {
     const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
     XMapWindow(d, other);
     XSync(d, False);
-    EXPECT_EQ(XGrabKeyboard(d, other, False, GrabModeAsync, GrabModeAsync, CurrentTime), AlreadyGrabbed);
+    // The capture window takes the keyboard once it is mapped: until then
+    // this client may take it (and gives it back at once).
+    int grab = GrabSuccess;
+    t.restart();
+    while (t.elapsed() < test::kPatientWaitMs && child.state() == QProcess::Running) {
+        grab = XGrabKeyboard(d, other, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (grab == AlreadyGrabbed) break;
+        if (grab == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+        XSync(d, False);
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(grab, AlreadyGrabbed);
     XCloseDisplay(d);
 
     QProcess key;
     key.setProcessEnvironment(env);
     key.start(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
-    ASSERT_TRUE(key.waitForFinished(10000));
+    ASSERT_TRUE(key.waitForFinished(-1));
     t.restart();
-    while (!out.contains("cancelled") && t.elapsed() < 15000 && child.state() == QProcess::Running) {
+    while (!out.contains("cancelled") && t.elapsed() < test::kPatientWaitMs && child.state() == QProcess::Running) {
         child.waitForReadyRead(200);
         out += child.readAllStandardOutput();
     }
     EXPECT_TRUE(out.contains("cancelled")) << out.toStdString();
-    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     out += child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
 }

@@ -5,6 +5,8 @@
 // binds its own 127.0.0.N, so fixed ports never clash between tests.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -130,7 +132,7 @@ private:
         size_t headEnd = std::string::npos;
         bool continued = false;
         size_t length = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientWaitMs);
         while (!m_stopping && std::chrono::steady_clock::now() < deadline) {
             if (headEnd != std::string::npos && data.size() >= headEnd + 4 + length) break;
             pollfd p{fd, POLLIN, 0};

@@ -59,6 +59,11 @@ QString testDataPath(const QString& relative);
 // Every row of the corpus's *.tsv files; empty when the folder is absent.
 std::vector<CorpusFormula> readCorpus();
 
+// How long a test waits for work that finishes (a child program, an answer,
+// a window): as long as ctest lets a test run (the test preset's limit), so
+// that a slow machine makes a test slow, never failed.
+constexpr int kPatientWaitMs = 600000;
+
 // Where the tests that picture windows for a person to look at save them:
 // build/<preset>/screenshots beside the test programs' folder, made when
 // missing; ends with '/'.

@@ -4,6 +4,8 @@
 // parent runs one disabled test there and checks its report.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,7 +25,7 @@
 namespace toliva::test {
 
 // Runs the event loop until done() holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = kPatientWaitMs) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -43,14 +45,14 @@ inline QVariant evaluate(QWebEngineView* view, const QString& script) {
         result = value;
         answered = true;
     });
-    waitUntil([&] { return answered; }, 15000);
+    waitUntil([&] { return answered; });
     return result;
 }
 
 // Runs the disabled test `filter` in a child copy of this program with
 // childVariable set (and the extra variables), and expects it to pass.
 // Offscreen unless TOLIVA_SEARCH_SHOTS asks for pictures (under an X server).
-inline void runWebViewChild(const char* childVariable, const QString& filter, int milliseconds,
+inline void runWebViewChild(const char* childVariable, const QString& filter,
                             const std::vector<std::pair<QString, QString>>& extra = {}) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,8 +71,8 @@ inline void runWebViewChild(const char* childVariable, const QString& filter, in
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(milliseconds);
+    ASSERT_TRUE(child.waitForStarted(-1));
+    const bool ended = child.waitForFinished(-1);
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (!ended) child.kill();
     ASSERT_TRUE(ended) << output.toStdString();

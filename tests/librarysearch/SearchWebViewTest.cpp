@@ -137,7 +137,7 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
 }
 
 TEST(SearchWebView, ThePageWorksInARealWebView) {
-    runWebViewChild(kChildVariable, QStringLiteral("SearchWebViewChild.DISABLED_RunsThePageInAWebView"), 180000);
+    runWebViewChild(kChildVariable, QStringLiteral("SearchWebViewChild.DISABLED_RunsThePageInAWebView"));
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ QString pythonWithFontTools() {
     for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess p;
         p.start(python, {"-c", "import fontTools"});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return python;
+        if (p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return python;
     }
     return {};
 }
@@ -277,7 +277,7 @@ TEST(MeasureFontMetrics, AgreeWithTheFontFilesReadByFontTools) {
 
         QProcess p;
         p.start(python, {"-c", kMetricsScript, c.file, "37.5", "0.02", "0.01", "0.3"});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(-1));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         const QStringList values = QString::fromUtf8(p.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
         ASSERT_EQ(values.size(), 5);

@@ -54,12 +54,12 @@ void runProgram(const ProgramRun& run, bool takePicture) {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(test::ProgramInCopy(QStringLiteral(SEMBRIX_PATH)), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(-1));
     // The program makes its per-user folders once it runs (after it took
     // over the stop signals), then reads its slot and waits for the user.
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo(home.path() + QStringLiteral("/Sembrix/Temp")).isDir() && waited.elapsed() < 60000 &&
+    while (!QFileInfo(home.path() + QStringLiteral("/Sembrix/Temp")).isDir() && waited.elapsed() < test::kPatientWaitMs &&
            program.state() == QProcess::Running)
         QThread::msleep(50);
     EXPECT_EQ(program.state(), QProcess::Running);
@@ -69,14 +69,14 @@ void runProgram(const ProgramRun& run, bool takePicture) {
         do {
             QThread::msleep(250);
             screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        } while (screen.pixelColor(4, 4) != QColor(Qt::white) && waited.elapsed() < 60000);
+        } while (screen.pixelColor(4, 4) != QColor(Qt::white) && waited.elapsed() < test::kPatientWaitMs);
         QThread::msleep(500);
         screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         EXPECT_TRUE(screen.save(test::screenshotFolder() + QStringLiteral("sembrix_program_%1_%2_x11.png")
                                                               .arg(QLatin1String(run.code), QLatin1String(run.language))));
     }
     ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_TRUE(program.waitForFinished(-1));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 

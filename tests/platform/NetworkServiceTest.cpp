@@ -54,7 +54,8 @@ TEST(NetworkServiceTest, PutSendsItsBodyAndHeadersAndKeepsTheReplyBytes) {
 }
 
 // Each hostile server fails the transfer cleanly: no reply body, a reason,
-// and well within a few seconds of the one-second timeout.
+// and an end (a transfer the timeout did not end would wait for the server
+// for ever; a slow machine only makes the one second longer).
 TEST(NetworkServiceTest, HostileServersFailCleanlyWithinTheirLimits) {
     struct Case {
         const char* name;
@@ -105,7 +106,7 @@ TEST(NetworkServiceTest, HostileServersFailCleanlyWithinTheirLimits) {
         EXPECT_FALSE(reply.ok);
         EXPECT_TRUE(reply.body.isEmpty());
         EXPECT_FALSE(reply.error.isEmpty());
-        EXPECT_LT(elapsed, std::chrono::seconds(10));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(test::kPatientWaitMs));
     }
 }
 

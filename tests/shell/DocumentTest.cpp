@@ -286,7 +286,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         while (theApp->frame()->isVisible() || theApp->frame()->closeTimerArmed()) {
-            if (clock.elapsed() > 5000) return false;
+            if (clock.elapsed() > test::kPatientWaitMs) return false;
             wait(20);
         }
         return true;

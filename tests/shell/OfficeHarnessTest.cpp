@@ -50,14 +50,14 @@ public:
     ~Container() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(-1);
         }
     }
     bool connect() {
-        if (!m_process.waitForStarted(10000)) return false;
+        if (!m_process.waitForStarted(-1)) return false;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 30000) {
+        while (clock.elapsed() < kPatientWaitMs) {
             m_socket.connectToServer(OfficeLinkName(m_process.processId()));
             if (m_socket.waitForConnected(500)) return true;
             QThread::msleep(100);
@@ -70,7 +70,7 @@ public:
         m_socket.write((command + QLatin1Char('\n')).toUtf8());
         m_socket.flush();
         while (true) {
-            const QString line = nextLine(20000);
+            const QString line = nextLine();
             if (line.isEmpty() || line == QLatin1String("ok") || line.startsWith(QLatin1String("error")) ||
                 line.startsWith(QLatin1String("state")))
                 return line;
@@ -133,22 +133,23 @@ public:
     // Waits for the process to end, collecting the notices it sent.
     bool finished() {
         while (m_socket.state() == QLocalSocket::ConnectedState) {
-            const QString line = nextLine(20000);
+            const QString line = nextLine();
             if (line.isEmpty()) break;
             notices << line;
         }
-        return m_process.waitForFinished(20000) && m_process.exitStatus() == QProcess::NormalExit &&
+        return m_process.waitForFinished(-1) && m_process.exitStatus() == QProcess::NormalExit &&
                m_process.exitCode() == 0;
     }
     QStringList notices;
 
 private:
-    QString nextLine(int timeoutMs) {
+    // The next line the program sends; empty when it closed the link.
+    QString nextLine() {
         QElapsedTimer clock;
         clock.start();
         while (!m_socket.canReadLine()) {
             if (m_socket.state() != QLocalSocket::ConnectedState && !m_socket.bytesAvailable()) return {};
-            if (clock.elapsed() > timeoutMs) return {};
+            if (clock.elapsed() > kPatientWaitMs) return {};
             m_socket.waitForReadyRead(200);
         }
         return QString::fromUtf8(m_socket.readLine()).trimmed();

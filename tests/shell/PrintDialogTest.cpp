@@ -249,7 +249,7 @@ TEST_F(PrintDialogTest, PdfEntryWritesTheFile) {
 
     QProcess info;
     info.start(pdfinfo, {path});
-    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_TRUE(info.waitForFinished(-1));
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << infoText.toStdString();
     // A4: 595.3 x 841.9 points.
@@ -258,7 +258,7 @@ TEST_F(PrintDialogTest, PdfEntryWritesTheFile) {
 
     QProcess text;
     text.start(pdftotext, {path, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_TRUE(text.waitForFinished(-1));
     const QString pages = QString::fromUtf8(text.readAllStandardOutput());
     const QStringList perPage = pages.split(QLatin1Char('\f'));
     ASSERT_GE(perPage.size(), 2);

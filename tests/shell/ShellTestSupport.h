@@ -3,6 +3,7 @@
 // a shell service that starts nothing.
 #pragma once
 
+#include "TestSupport.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"

@@ -67,7 +67,7 @@ TEST_F(SidePanelSearchChild, DISABLED_TheSearchButtonSearchesTheShippedBooks) {
     bool finished = false;
     QObject::connect(&dialog->Session(), &SearchSession::searchFinished, [&](bool) { finished = true; });
     evaluate(web, QStringLiteral("document.getElementById('sTarget').value = 'matrix'; startSearch(); 1"));
-    ASSERT_TRUE(waitUntil([&] { return finished; }, 60000)) << "no search ran";
+    ASSERT_TRUE(waitUntil([&] { return finished; })) << "no search ran";
     int results = 0;
     ASSERT_TRUE(waitUntil([&] {
         results = evaluate(web, QStringLiteral("document.querySelectorAll('.SRL li').length")).toInt();
@@ -92,7 +92,7 @@ TEST_F(SidePanelSearchChild, DISABLED_TheSearchButtonSearchesTheShippedBooks) {
     const QString title = dialog->windowTitle();
     context.lanSel = lanSel == 2 ? 1 : 2;
     view().ApplyLanguage();
-    EXPECT_TRUE(waitUntil([&] { return dialog->windowTitle() != title; }, 10000)) << title.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return dialog->windowTitle() != title; })) << title.toStdString();
 
     stopProgram();
 }
@@ -101,7 +101,7 @@ TEST(SidePanelSearch, TheSearchButtonOpensAWorkingSearchDialog) {
     for (const int lanSel : {1, 2}) {
         SCOPED_TRACE(lanSel);
         runWebViewChild(kChildVariable,
-                        QStringLiteral("SidePanelSearchChild.DISABLED_TheSearchButtonSearchesTheShippedBooks"), 240000,
+                        QStringLiteral("SidePanelSearchChild.DISABLED_TheSearchButtonSearchesTheShippedBooks"),
                         {{QStringLiteral("TOLIVA_SEARCH_LANSEL"), QString::number(lanSel)}});
     }
 }

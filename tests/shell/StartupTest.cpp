@@ -261,7 +261,7 @@ TEST_F(StartupTest, EmbeddedStartShowsNoWindowAndListens) {
     ASSERT_NE(theApp->officeLink(), nullptr);
     QLocalSocket socket;
     socket.connectToServer(theApp->officeLink()->name());
-    EXPECT_TRUE(socket.waitForConnected(2000));
+    EXPECT_TRUE(socket.waitForConnected(test::kPatientWaitMs));
     exit();
 }
 

@@ -11,6 +11,7 @@
 #include "shell/update/UpdateCheck.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -146,9 +147,12 @@ int storedDay() {
 
 void storeDay(int day) { ASSERT_TRUE(WriteLastUpdateCheckDay(day)); }
 
-// Runs the event loop until the condition holds or a few seconds passed.
+// Runs the event loop until the condition holds (a slow machine only waits
+// longer).
 bool waitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) wait(25);
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < test::kPatientWaitMs) wait(25);
     return condition();
 }
 

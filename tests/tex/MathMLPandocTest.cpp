@@ -42,10 +42,10 @@ TEST(MathMLPandoc, CorpusFormulasReadBack) {
     QProcess process;
     process.start(pandoc, {QStringLiteral("-f"), QStringLiteral("markdown"), QStringLiteral("-t"),
                            QStringLiteral("html"), QStringLiteral("--mathml")});
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted(-1));
     process.write(markdown.toUtf8());
     process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_TRUE(process.waitForFinished(-1));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
 

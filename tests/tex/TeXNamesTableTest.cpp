@@ -448,10 +448,10 @@ TEST_F(ShippedTable, SymbolNamesAgreeWithPandoc) {
     QProcess p;
     p.start(pandoc, {QStringLiteral("-f"), QStringLiteral("latex"), QStringLiteral("-t"), QStringLiteral("html"),
                      QStringLiteral("--mathml")});
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForStarted(-1));
     p.write(input.toUtf8());
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
 
     static const QRegularExpression paragraph(QStringLiteral("<p>(.*?)</p>"),

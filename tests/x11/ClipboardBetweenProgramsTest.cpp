@@ -133,7 +133,7 @@ protected:
 
     // Lets this program answer the X server while it waits.
     template <typename Done>
-    bool pumpUntil(Done done, int milliseconds = 20000) {
+    bool pumpUntil(Done done, int milliseconds = test::kPatientWaitMs) {
         QDeadlineTimer deadline(milliseconds);
         while (!done()) {
             if (deadline.hasExpired()) return false;
@@ -145,7 +145,7 @@ protected:
     void startPeer(const QStringList& arguments) {
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         peer.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--peer")} + arguments);
-        ASSERT_TRUE(peer.waitForStarted(10000));
+        ASSERT_TRUE(peer.waitForStarted(-1));
     }
     // Waits for the serving peer's "ready" and for the clipboard to be its.
     void waitUntilServing() {

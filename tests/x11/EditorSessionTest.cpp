@@ -82,13 +82,11 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
     // y = a + 2, typed as a person types it.
     EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
                          QStringLiteral("y=a+2")}));
-    QThread::msleep(500);
-    EXPECT_TRUE(screenshot(id, QStringLiteral("editor-typed-en.png")));
+    EXPECT_TRUE(pollUntil([&] { return screenshot(id, QStringLiteral("editor-typed-en.png")); }));
     // The smallest size the window keeps.
     EXPECT_TRUE(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QStringLiteral("960"),
                          QStringLiteral("640")}));
-    QThread::msleep(500);
-    EXPECT_TRUE(screenshot(id, QStringLiteral("editor-typed-960x640-en.png")));
+    EXPECT_TRUE(pollUntil([&] { return screenshot(id, QStringLiteral("editor-typed-960x640-en.png")); }));
     keys({QStringLiteral("ctrl+s")});
     keys({QStringLiteral("ctrl+w")});
     ASSERT_TRUE(editorEnded()) << "the editor did not end after Ctrl+W";
@@ -104,17 +102,20 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
     startEditor({path});
     const QString again = waitForWindow();
     ASSERT_FALSE(again.isEmpty());
-    EXPECT_TRUE(screenshot(again, QStringLiteral("editor-reopened-cn.png")));
+    EXPECT_TRUE(pollUntil([&] { return screenshot(again, QStringLiteral("editor-reopened-cn.png")); }));
     EXPECT_TRUE(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), again, QStringLiteral("960"),
                          QStringLiteral("640")}));
-    QThread::msleep(500);
+    waitForStill(test::WindowRect(again));
     EXPECT_TRUE(screenshot(again, QStringLiteral("editor-reopened-960x640-cn.png")));
 
     // A change and Ctrl+W: the program asks about the change (in Chinese);
     // Escape answers Cancel and the window stays.
     EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("+1")}));
+    const QStringList before = windowsOf(editor.processId());
     keys({QStringLiteral("ctrl+w")});
-    QThread::msleep(700);
+    const QString question = waitForNewWindow(before);
+    EXPECT_FALSE(question.isEmpty()) << "Ctrl+W asked nothing about the change";
+    if (!question.isEmpty()) waitForStill(test::WindowRect(question));
     EXPECT_TRUE(screenshot(QStringLiteral("0"), QStringLiteral("editor-ask-to-save-cn.png")));
     keys({QStringLiteral("Escape")});
     EXPECT_FALSE(editor.waitForFinished(1500)) << "Cancel closed the editor";

@@ -45,8 +45,6 @@ constexpr double kAlike = 0.02, kUnlike = 0.04;
 
 using test::WindowRect;
 
-// The main window's size while the journey runs.
-constexpr int kWindowWidth = 1000, kWindowHeight = 620;
 
 class FirstStartJourney : public test::EditorJourney {
 protected:
@@ -120,7 +118,7 @@ protected:
             for (const QString& id : windows())
                 if (!besides.contains(id)) fresh << id;
             if (fresh.size() >= count) {
-                QThread::msleep(400);  // drawn
+                waitForStill(WindowRect(fresh.first()));  // drawn
                 return fresh;
             }
             QThread::msleep(200);
@@ -132,34 +130,12 @@ protected:
         const QDeadlineTimer deadline(kPollMs);
         while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
             if (windows().size() == 1) {
-                QThread::msleep(400);
+                waitForStill(QGuiApplication::primaryScreen()->geometry());
                 return true;
             }
             QThread::msleep(200);
         }
         return false;
-    }
-    // The main window (named "Toliva ..."), placed and sized for the journey.
-    QString waitForMainWindow() {
-        const QDeadlineTimer deadline(kPollMs);
-        while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
-            QString found;
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
-                    &found);
-            const QString id = found.section(QLatin1Char('\n'), 0, 0);
-            if (!id.isEmpty()) {
-                xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("0"),
-                         QStringLiteral("0")});
-                xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QString::number(kWindowWidth),
-                         QString::number(kWindowHeight)});
-                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                QThread::msleep(800);
-                return id;
-            }
-            QThread::msleep(200);
-        }
-        return {};
     }
     void keys(const QStringList& names) { EditorJourney::keys(names, 120); }
     // A picture of the screen's part, saved beside the tests.
@@ -187,9 +163,7 @@ protected:
     WindowBox openMainMenu(const QString& main) {
         const QRect frame = WindowRect(main);
         const QStringList before = windows();
-        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                             QString::number(frame.x() + menuButton.x()), QString::number(frame.y() + menuButton.y())}));
-        EXPECT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        clickAt(frame.topLeft() + menuButton);
         const QStringList menus = waitForWindows(before, 1);
         if (menus.isEmpty()) return {};
         const QRect rect = WindowRect(menus.first());
@@ -198,7 +172,7 @@ protected:
 
     // Where the menu button lies in the main window: at the left end of the
     // tool bar, which sits above the symbol strip at the window's bottom.
-    QPoint menuButton{17, kWindowHeight - 209};
+    QPoint menuButton{17, kWindowSize.height() - 209};
     // A folder ahead on PATH holding the xdg-open that notes its argument.
     QTemporaryDir opener;
     int menusOpened = 0;
@@ -272,7 +246,7 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
         }
     }
     ASSERT_FALSE(dialog.isEmpty()) << "the update dialog did not appear";
-    QThread::msleep(500);
+    waitForStill(WindowRect(dialog.section(QLatin1Char('\n'), 0, 0)));
     const QImage updateShot = shoot(WindowRect(dialog.section(QLatin1Char('\n'), 0, 0)),
                                     QStringLiteral("first-start-update-unreachable-en.png"));
     EXPECT_FALSE(updateShot.isNull());

@@ -1,16 +1,21 @@
-// What the journeys through the built editor on an X server share: xdotool
-// (real key and mouse events through the XTEST extension), a copy of the
-// build's program folder to run the program from, the editor's process with
-// a fresh home, its windows, keys, text and the language setting.
+// What the journeys through the built programs on an X server share: xdotool
+// (real key and mouse events through the XTEST extension), xclip (the
+// clipboard as another program reads it), a copy of the build's program
+// folder to run the programs from, the program's process with a fresh home,
+// its windows (the main window placed at a known size, menus and dialogs as
+// they appear), keys, text, clicks, screenshots and registry values. Every
+// wait polls for what it waits for, bounded by kPollMs.
 #pragma once
 
 #include "ScratchProgramFolder.h"
 #include "TestSupport.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
+#include "shell/layout/ViewLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,12 +25,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 
 namespace toliva::test {
 
@@ -40,6 +47,16 @@ inline bool runTool(const QString& program, const QStringList& arguments, QStrin
 }
 inline bool xdotool(const QStringList& arguments, QString* out = nullptr) {
     return runTool(QStringLiteral("xdotool"), arguments, out);
+}
+// What another program reads from the clipboard in the target format
+// ("TARGETS" lists the formats), through xclip; false when xclip failed.
+inline bool clipboardBytes(const QString& target, QByteArray* out) {
+    QProcess p;
+    p.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                      target, QStringLiteral("-o")});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    *out = p.readAllStandardOutput();
+    return true;
 }
 
 // Waits, the test's own events running, until the condition holds or the
@@ -84,18 +101,56 @@ inline QImage GrabScreen(const QRect& area = QRect(), const QString& name = QStr
     }
     return shot;
 }
+// The screen, or its part within area; with a name, saved as well.
+inline QImage screenshot(const QString& name = QString(), const QRect& area = QRect()) {
+    const QImage shot = GrabScreen(area, name);
+    return area.isEmpty() ? shot : shot.copy(area);
+}
 
 class EditorJourney : public ::testing::Test {
 protected:
     // Waits are bounded generously: a slow machine only waits longer.
     static constexpr int kPollMs = 240000;
 
+    // Polls until the condition holds; false only after kPollMs.
+    static bool pollUntil(const std::function<bool()>& condition) { return waitUntil(condition, kPollMs); }
+    // Polls until a part of the screen stands still (two pictures alike).
+    static bool waitForStill(const QRect& area) {
+        QImage last;
+        return pollUntil([&] {
+            const QImage now = test::screenshot(QString(), area);
+            const bool still = now == last;
+            last = now;
+            return still;
+        });
+    }
+    // Moves the pointer to a point of the screen and clicks the button there.
+    // (One xdotool command for both, in order; its "--sync" would wait long
+    // when the pointer is there already.)
+    static void clickAt(QPoint point, int button = 1) {
+        EXPECT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                             QStringLiteral("click"), QString::number(button)}));
+    }
+    // The visible windows of a process.
+    static QStringList windowsOf(qint64 pid) {
+        QString found;
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+                &found);
+        return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    }
+
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             TOLIVA_SKIP_UNLESS_CI() << "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (tools/install-deps.sh installs it)";
+        requireTool("xdotool");
         ASSERT_TRUE(home.isValid());
+    }
+    // Ends the test (a skip; a failure under .ci/run) when a tool that
+    // tools/install-deps.sh installs is not on PATH: callers look at
+    // IsSkipped() and HasFatalFailure() next.
+    static void requireTool(const char* tool) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            TOLIVA_SKIP_UNLESS_CI() << tool << " is not on PATH (tools/install-deps.sh installs it)";
     }
     void TearDown() override {
         stopEditor();
@@ -140,12 +195,28 @@ protected:
 
     // "LanSel" in the home's registry.
     void setLanguage(const char* lanSel) {
+        setRegistryString(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"),
+                          QString::fromLatin1(lanSel));
+    }
+    // A string value in the home's registry, as a program started next reads it.
+    void setRegistryString(const QString& keyPath, const QString& name, const QString& value) {
         qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
         RegistryStore::resetInstance();
         RegKey key;
-        ASSERT_TRUE(OpenRegKey(QStringLiteral("Software\\Toliva\\Language"), key));
-        ASSERT_TRUE(WriteRegString(key, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
+        ASSERT_TRUE(OpenRegKey(keyPath, key));
+        ASSERT_TRUE(WriteRegString(key, name, value));
         RegistryStore::resetInstance();
+    }
+    // A string value of the home's registry as a program left it ("<none>"
+    // when it is missing).
+    QString registryString(const QString& keyPath, const QString& name) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey key;
+        QString value;
+        const bool found = OpenRegKey(keyPath, key) && ReadRegString(key, name, value, QString());
+        RegistryStore::resetInstance();
+        return found ? value : QStringLiteral("<none>");
     }
 
     // The first visible window whose name holds name, focused for the keys
@@ -158,12 +229,82 @@ protected:
             const QString id = found.section(QLatin1Char('\n'), 0, 0);
             if (!id.isEmpty()) {
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                QThread::msleep(500);
+                waitForStill(test::WindowRect(id));
                 return id;
             }
             QThread::msleep(200);
         }
         return {};
+    }
+    // The editor's main window (named "Toliva ..."), moved to the screen's
+    // top-left corner, sized (kWindowSize unless told), focused and drawn;
+    // its place goes to mainWindow. Empty when the editor ended first.
+    static constexpr QSize kWindowSize{1000, 620};
+    QString waitForMainWindow(QSize size = kWindowSize) {
+        mainWindowId.clear();
+        pollUntil([&] {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(editor.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
+                    &found);
+            mainWindowId = found.section(QLatin1Char('\n'), 0, 0);
+            return !mainWindowId.isEmpty() || editor.state() == QProcess::NotRunning;
+        });
+        if (mainWindowId.isEmpty()) return {};
+        xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), mainWindowId, QStringLiteral("0"),
+                 QStringLiteral("0")});
+        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), mainWindowId, QString::number(size.width()),
+                 QString::number(size.height())});
+        mainWindow = test::WindowRect(mainWindowId);
+        focusMainWindow();
+        // Drawn at its new size: the sheet's white shows at its middle.
+        EXPECT_TRUE(pollUntil([&] {
+            const QImage shot = test::screenshot(QString(), mainWindow);
+            return !shot.isNull() && shot.pixelColor(shot.width() / 3, shot.height() / 4) == QColor(Qt::white);
+        })) << "the main window was not drawn";
+        return mainWindowId;
+    }
+    // The main view's layout for the main window as placed, on a fresh home
+    // (the library panel shows). Journeys that use it link toliva_shellcore.
+    ViewLayout mainLayout() const {
+        ViewLayoutInput input;
+        input.client = mainWindow.size();
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        input.uiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        input.panelShown = true;
+        return ComputeViewLayout(input);
+    }
+    // Opens the main menu with the tool bar's first button (its left end) and
+    // returns the menu's window.
+    QString clickMenuButton() {
+        const QRect bar = mainLayout().mainToolbar;
+        const QStringList before = windowsOf(editor.processId());
+        clickAt(mainWindow.topLeft() + QPoint(bar.left() + bar.height() / 2, bar.center().y()));
+        return waitForNewWindow(before);
+    }
+    // The visible window of the editor that was not among `before` (a menu,
+    // a dialog), once it shows; empty when none came.
+    QString waitForNewWindow(const QStringList& before) {
+        QString found;
+        pollUntil([&] {
+            for (const QString& id : windowsOf(editor.processId()))
+                if (!before.contains(id)) found = id;
+            return !found.isEmpty() || editor.state() == QProcess::NotRunning;
+        });
+        return found;
+    }
+    // Answers the file dialog that shows: the path typed over the offered
+    // name, then Enter.
+    void answerFileDialog(const QString& dialog, const QString& path, const QString& screenshotName = QString()) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        if (!screenshotName.isEmpty()) test::screenshot(screenshotName, test::WindowRect(dialog));
+        keys({QStringLiteral("ctrl+a")});
+        type(path);
+        keys({QStringLiteral("Return")});
+    }
+    void focusMainWindow() {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindowId});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindowId});
     }
     void keys(const QStringList& names, int delayMs = 80) {
         EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} +
@@ -171,25 +312,31 @@ protected:
         QThread::msleep(400);
     }
     void type(const QString& text) {
-        EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}));
+        // "--": a text may begin with a minus sign.
+        EXPECT_TRUE(xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("--"), text}));
         QThread::msleep(400);
     }
 
     QTemporaryDir home;
     QProcess editor;
     QString programs;
+    QString mainWindowId;
+    QRect mainWindow;
 };
 
 // The journeys' main: the xcb platform where there is a display (without
 // one the tests report what they need), a fresh home, and the test runner.
-inline int RunJourneys(int argc, char** argv) {
+// A journey that makes widgets of its own runs under a QApplication.
+template <typename Application = QGuiApplication>
+int RunJourneys(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QDir().mkpath(QStringLiteral(TOLIVA_BINARY_DIR "/test-programs"));
     QTemporaryDir home;
     setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
-    QGuiApplication application(argc, argv);
+    Application application(argc, argv);
     return RUN_ALL_TESTS();
 }
 

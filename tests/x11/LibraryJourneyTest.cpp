@@ -43,7 +43,6 @@ namespace toliva {
 namespace {
 
 using test::xdotool;
-const auto run = test::runTool;
 
 QString number(int v) { return QString::number(v); }
 
@@ -51,9 +50,8 @@ class LibraryJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
         EditorJourney::SetUp();
+        requireTool("xclip");
         if (IsSkipped() || HasFatalFailure()) return;
-        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-            TOLIVA_SKIP_UNLESS_CI() << "xclip is not on PATH (tools/install-deps.sh installs it)";
         // The program runs from a copy of its folder (hard links: nothing is
         // copied, and the build's folder is never written).
         programs = copyProgramFolder(QStringLiteral("library-journey")) + QLatin1Char('/');
@@ -69,14 +67,7 @@ protected:
     }
 
     // Settings the program reads at start ("Software\Toliva\...").
-    void setting(const QString& key, const QString& name, const QString& text) {
-        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        RegKey k;
-        ASSERT_TRUE(OpenRegKey(key, k));
-        ASSERT_TRUE(WriteRegString(k, name, text));
-        RegistryStore::resetInstance();
-    }
+    void setting(const QString& key, const QString& name, const QString& text) { setRegistryString(key, name, text); }
     void settingDword(const QString& name, uint32_t value) {
         qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
         RegistryStore::resetInstance();
@@ -103,24 +94,19 @@ protected:
         }
         ASSERT_FALSE(id.isEmpty()) << "the window did not appear";
         focus();
-        QString shell;
-        ASSERT_TRUE(xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shell));
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : shell.split(QLatin1Char('\n'))) {
-            const QString value = line.section(QLatin1Char('='), 1);
-            if (line.startsWith(QStringLiteral("X="))) x = value.toInt();
-            else if (line.startsWith(QStringLiteral("Y="))) y = value.toInt();
-            else if (line.startsWith(QStringLiteral("WIDTH="))) w = value.toInt();
-            else if (line.startsWith(QStringLiteral("HEIGHT="))) h = value.toInt();
-        }
-        window = QRect(x, y, w, h);
+        window = test::WindowRect(id);
         ASSERT_GT(window.width(), 600);
-        QThread::msleep(1500);  // the first paint lays the window out
+        // Laid out and drawn: the sheet's white shows, and the window stands still.
+        ASSERT_TRUE(pollUntil([&] {
+            const QImage shot = screen();
+            return shot.pixelColor(window.left() + window.width() / 3, window.top() + window.height() / 4) ==
+                   QColor(Qt::white);
+        }));
+        waitForStill(window);
     }
     void focus() {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-        QThread::msleep(300);
     }
     void keys(const QString& combination) {
         EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), combination}));
@@ -137,14 +123,8 @@ protected:
     void stop() { stopEditor(); }
     // The screen, saved as screenshots/<name> when a name is given.
     QImage screen(const QString& name = QString()) {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (!s) return {};
-        const QImage shot = s->grabWindow(0).toImage();
-        if (!name.isEmpty()) {
-            const QString folder = QStringLiteral(TOLIVA_BINARY_DIR "/screenshots");
-            QDir().mkpath(folder);
-            shot.copy(window).save(folder + QLatin1Char('/') + name);
-        }
+        const QImage shot = test::screenshot();
+        if (!name.isEmpty()) shot.copy(window).save(test::screenshotFolder() + name);
         return shot;
     }
     // The box of the pixels that differ between two pictures, inside area.
@@ -178,9 +158,13 @@ protected:
         const QRect sheetArea(window.left(), window.top(), window.width() * 6 / 10, window.height() * 4 / 10);
         const QImage before = screen();
         keys(QStringLiteral("ctrl+a"));
-        const QImage selected = screen();
-        const QRect selection = changed(before, selected, sheetArea);
-        ASSERT_FALSE(selection.isEmpty()) << "Ctrl+A showed no selection";
+        QRect selection;
+        ASSERT_TRUE(pollUntil([&] {
+            selection = changed(before, screen(), sheetArea);
+            return !selection.isEmpty();
+        })) << "Ctrl+A showed no selection";
+        waitForStill(sheetArea);
+        selection = changed(before, screen(), sheetArea);
         const QPoint target(window.left() + int(window.width() * panelShare.x()),
                             window.top() + int(window.height() * panelShare.y()));
         drag(selection.center(), target);
@@ -239,14 +223,19 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
     ASSERT_TRUE(loadList(shipped, LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat"))));
 
     dragTheEquationTo(QPointF(0.88, 0.75));
-    screen(QStringLiteral("library-journey-tiles-en.png"));
     // Kept at once in the user's tiles, before the tile it was dropped on.
     {
         CKwENHList tiles(kTilesList);
-        ASSERT_TRUE(loadList(tiles, userFolder + QStringLiteral("KwTiles.dat"))) << "the drop wrote no tiles";
+        ASSERT_TRUE(pollUntil([&] {
+            CKwENHList read(kTilesList);
+            return loadList(read, userFolder + QStringLiteral("KwTiles.dat")) && read.count() > shipped.count();
+        })) << "the drop wrote no tiles";
+        ASSERT_TRUE(loadList(tiles, userFolder + QStringLiteral("KwTiles.dat")));
         ASSERT_EQ(tiles.count(), shipped.count() + 1);
         EXPECT_EQ(holding(tiles, typed), 1);
     }
+    waitForStill(window);
+    screen(QStringLiteral("library-journey-tiles-en.png"));
     quit();
 
     // A page of the user's own, opened at start.
@@ -269,6 +258,11 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
                           window.height());
         const QImage empty = screen(QStringLiteral("library-journey-page-empty-cn.png"));
         dragTheEquationTo(QPointF(0.88, 0.5));
+        ASSERT_TRUE(pollUntil([&] {
+            CKwENHList read(kBookPageList);
+            return loadList(read, pagePath) && read.count() > 0;
+        })) << "the drop on the page was not kept";
+        waitForStill(window);
         const QImage dropped = screen(QStringLiteral("library-journey-page-cn.png"));
         CKwENHList kept(kBookPageList);
         ASSERT_TRUE(loadList(kept, pagePath));
@@ -280,18 +274,19 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
         keys(QStringLiteral("Escape"));
         const QRect item = changed(empty, dropped, panel.adjusted(0, 60, 0, 0));
         ASSERT_FALSE(item.isEmpty()) << "the page shows no new item";
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(item.center().x()),
-                 number(item.center().y())});
-        xdotool({QStringLiteral("click"), QStringLiteral("3")});
-        QThread::msleep(700);
+        const QStringList before = windowsOf(editor.processId());
+        clickAt(item.center(), 3);
+        const QString menu = waitForNewWindow(before);
+        ASSERT_FALSE(menu.isEmpty()) << "the item's menu did not open";
+        waitForStill(test::WindowRect(menu));
         screen(QStringLiteral("library-journey-page-menu-cn.png"));
         keys(QStringLiteral("Down"));
         keys(QStringLiteral("Return"));
-        QString targets;
-        EXPECT_TRUE(run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                  QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")},
-                        &targets));
-        EXPECT_TRUE(targets.split(QLatin1Char('\n')).contains(QStringLiteral("image/png"))) << targets.toStdString();
+        QByteArray targets;
+        EXPECT_TRUE(pollUntil([&] {
+            return test::clipboardBytes(QStringLiteral("TARGETS"), &targets) &&
+                   QString::fromUtf8(targets).split(QLatin1Char('\n')).contains(QStringLiteral("image/png"));
+        })) << targets.toStdString();
         quit();
     }
 

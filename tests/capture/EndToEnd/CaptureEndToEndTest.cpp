@@ -75,7 +75,7 @@ protected:
 bool xdotool(const QStringList& arguments, QString* out = nullptr) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
     if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return true;
 }
@@ -85,10 +85,11 @@ void pause(int ms) {
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Waits (events running) until the condition holds; false after the time.
+// Waits (events running) until the condition holds; false only after as long
+// as ctest lets the test run.
 template <typename F>
-bool waitFor(F condition, int ms) {
-    const QDeadlineTimer deadline(ms);
+bool waitFor(F condition) {
+    const QDeadlineTimer deadline(test::kPatientWaitMs);
     while (!deadline.hasExpired()) {
         if (condition()) return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -151,7 +152,7 @@ protected:
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(test::ProgramInCopy(QStringLiteral(PIRNEL_PATH)), arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(-1));
     }
     QString captureWindow() {
         QString id;
@@ -163,8 +164,7 @@ protected:
                         &found);
                 id = found.section(QLatin1Char('\n'), 0, 0);
                 return !id.isEmpty();
-            },
-            15000);
+            });
         return id;
     }
     void move(int x, int y, int settleMs = 60) {
@@ -212,7 +212,7 @@ protected:
         move(60, 60);
         const QPoint centre = TargetWindow::kRect.center();
         move(centre.x(), centre.y());
-        EXPECT_TRUE(waitFor([] { return dimmedAt(TargetWindow::kRect.topLeft() - QPoint(6, 6)); }, 5000));
+        EXPECT_TRUE(waitFor([] { return dimmedAt(TargetWindow::kRect.topLeft() - QPoint(6, 6)); }));
         pause(100);
         click(centre.x(), centre.y());
     }
@@ -235,7 +235,7 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     pause(200);
     TargetWindow target;
     target.show();
-    ASSERT_TRUE(waitFor([&] { return target.isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return target.isVisible(); }));
     pause(300);
     QGuiApplication::clipboard()->clear();
     setLanguage("1");
@@ -243,7 +243,7 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     start(pirnel, {QStringLiteral("Toliva")});
     // The editor's first look: the capture window's lock is held from the start on (a
     // sanitizer build on a busy machine may take seconds to get there).
-    EXPECT_TRUE(waitFor([] { return IsCaptureWindowOpen(); }, 15000));
+    EXPECT_TRUE(waitFor([] { return IsCaptureWindowOpen(); }));
     ASSERT_FALSE(captureWindow().isEmpty()) << "the capture window did not appear";
     pause(300);
 
@@ -259,10 +259,10 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     EXPECT_LT(dimmed.blue(), 200);
     key(QStringLiteral("Return"));
 
-    ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }));
     EXPECT_EQ(value(kCaptureStateValue), CaptureStateTaken);
     EXPECT_EQ(value(kCaptureCallerValue), CaptureCallerNone);
-    EXPECT_TRUE(waitFor([] { return !IsCaptureWindowOpen(); }, 10000));
+    EXPECT_TRUE(waitFor([] { return !IsCaptureWindowOpen(); }));
     // The receiving side: the clipboard (the program waits in the background
     // and serves it) and the hand-over picture.
     const QImage clip = QGuiApplication::clipboard()->image();
@@ -276,12 +276,12 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     // The editor asks again: a second start shows the running program and ends.
     askAsTheEditor();
     start(second, {QStringLiteral("Toliva")});
-    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_TRUE(second.waitForFinished(-1));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_FALSE(captureWindow().isEmpty());
     pause(300);
     key(QStringLiteral("Escape"));
-    ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }));
     EXPECT_EQ(value(kCaptureStateValue), CaptureStateNothing);
     EXPECT_EQ(value(kCaptureCallerValue), CaptureCallerNone);
     EXPECT_TRUE(TakeCaptureHandoverPicture().isNull());
@@ -294,14 +294,14 @@ TEST_F(CaptureEndToEnd, TheHotKeyCaptureIsAnnotatedAndCopied) {
     pause(200);
     TargetWindow target;
     target.show();
-    ASSERT_TRUE(waitFor([&] { return target.isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return target.isVisible(); }));
     for (const char* language : {"1", "2"}) {
         const QString suffix = QLatin1String(language) == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("cn");
         setLanguage(language);
         // Started at log-on: it goes to the background at once.
         setValue(kCaptureRegKey, kCaptureStateValue, CaptureStatePending);
         start(pirnel, {QStringLiteral("/run:auto")});
-        ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) == CaptureStateNothing; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) == CaptureStateNothing; }));
         pause(200);
         // Ctrl+Alt+A, the hot key of a fresh installation; the second time
         // with NumLock on, which the grab ignores.
@@ -327,7 +327,7 @@ TEST_F(CaptureEndToEnd, TheHotKeyCaptureIsAnnotatedAndCopied) {
         key(QStringLiteral("Escape"));
         setValue(kCaptureRegKey, kCaptureStateValue, CaptureStatePending);
         key(QStringLiteral("Return"));
-        ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return value(kCaptureStateValue) != CaptureStatePending; }));
         EXPECT_EQ(value(kCaptureStateValue), CaptureStateTaken);
         EXPECT_EQ(value(kCaptureCallerValue), CaptureCallerNone);
         const QImage clip = QGuiApplication::clipboard()->image();
@@ -343,7 +343,7 @@ TEST_F(CaptureEndToEnd, TheHotKeyCaptureIsAnnotatedAndCopied) {
         // The program's own capture leaves no hand-over picture.
         EXPECT_TRUE(TakeCaptureHandoverPicture().isNull());
         pirnel.terminate();
-        pirnel.waitForFinished(5000);
+        pirnel.waitForFinished(-1);
     }
 }
 

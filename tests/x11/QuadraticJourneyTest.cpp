@@ -1,0 +1,146 @@
+// A user's first formula on an X server: the quadratic formula entered with
+// the keys (the letters, the hot keys of the fraction, the root and the
+// superscript) and the symbol strip (the plus-minus sign), saved as a new
+// .afx document through the save dialog, the program quit with Ctrl+W and
+// started again on the file, and the LaTeX copy (Ctrl+T) read by another
+// program (xclip). The program runs from a copy of the build's program
+// folder with a fresh home; the keys and clicks are real X events
+// (xdotool). Pictures of the window are left in screenshots/.
+#include "JourneySupport.h"
+#include "model/EqModel.h"
+#include "model/SymbolKey.h"
+#include "panels/CKwTBG.h"
+#include "panels/CKwTBPanel.h"
+#include "panels/PanelContext.h"
+#include "panels/SymbolBarTables.h"
+#include "shell/document/AfxFile.h"
+#include "tests/sheet/SheetTestSupport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QResizeEvent>
+
+namespace toliva {
+namespace {
+
+class QuadraticJourney : public test::EditorJourney {
+protected:
+    void SetUp() override {
+        EditorJourney::SetUp();
+        requireTool("xclip");
+        if (IsSkipped() || HasFatalFailure()) return;
+        copyProgramFolder(QStringLiteral("quadratic-journey"));
+    }
+    // Clicks the symbol strip's cell of the key: first the tab of its group,
+    // then the cell. Where they lie comes from the same strip laid out here
+    // for the main window's size (in a throwaway home: the strip keeps its
+    // order when it goes).
+    void clickStripSymbol(const SymbolKey& key) {
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QByteArray editorHome = qgetenv("TOLIVA_HOME");
+        qputenv("TOLIVA_HOME", scratch.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        PanelContext context;
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        context.uiScale = context.dpiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        context.programFolder = programs + QLatin1Char('/');
+        context.userFolder = scratch.path() + QLatin1Char('/');
+        const QRect stripArea = mainLayout().strip;
+        QPoint tab(-1, -1), cell(-1, -1);
+        {
+            CKwTBPanel_Scr strip(context);
+            const auto& groups = MainStripGroups();
+            for (size_t i = 0; i < groups.size(); ++i) {
+                const MainStripGroup& g = groups[i];
+                strip.AddGroupWithPicture(g.rows, g.cols, g.cellWidth, g.cellHeight, g.id, 0, 0, g.records,
+                                          QString::asprintf("\\T%02d.bmp", int(i) + 1));
+            }
+            strip.SetTabWidths(int(context.uiScale * 60.0f), 8);
+            QResizeEvent resize(stripArea.size(), QSize());
+            QCoreApplication::sendEvent(&strip, &resize);
+            for (int g = 0; g < strip.groupCount() && cell.x() < 0; ++g) {
+                const CKwTBG* group = strip.group(g);
+                for (const TBCell& c : group->cells()) {
+                    if (!c.node || c.node->key() != key) continue;
+                    const StripTab& t = strip.tabs()[size_t(g)];
+                    tab = QRectF(t.x, t.y, t.width, t.height).center().toPoint();
+                    strip.SetCurrentGroup(g);
+                    const TBCell& placed = strip.group(g)->cells()[size_t(&c - group->cells().data())];
+                    cell = QRectF(placed.x, placed.y, placed.width, placed.height).center().toPoint();
+                    break;
+                }
+            }
+        }
+        RegistryStore::resetInstance();
+        qputenv("TOLIVA_HOME", editorHome);
+        ASSERT_GE(cell.x(), 0) << "no strip cell holds the key";
+        const QRect onScreen = stripArea.translated(mainWindow.topLeft());
+        clickAt(onScreen.topLeft() + tab);
+        // The strip has moved the group into view once it stands still.
+        ASSERT_TRUE(waitForStill(onScreen));
+        clickAt(onScreen.topLeft() + cell);
+    }
+};
+
+TEST_F(QuadraticJourney, EnteredSavedReopenedAndCopiedAsLaTeX) {
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    const QString main = waitForMainWindow();
+    ASSERT_FALSE(main.isEmpty()) << "the editor's window did not appear";
+    test::screenshot(QStringLiteral("quadratic-empty-en.png"), mainWindow);
+
+    // x = (-b ± √(b² - 4ac)) / 2a
+    type(QStringLiteral("x="));
+    keys({QStringLiteral("ctrl+f")});
+    type(QStringLiteral("-b"));
+    clickStripSymbol(SymbolKey{3, 1046, 0});  // plus-minus
+    keys({QStringLiteral("ctrl+r")});
+    type(QStringLiteral("b"));
+    keys({QStringLiteral("ctrl+h")});
+    type(QStringLiteral("2"));
+    keys({QStringLiteral("Right")});
+    type(QStringLiteral("-4ac"));
+    keys({QStringLiteral("Down")});
+    type(QStringLiteral("2a"));
+    test::screenshot(QStringLiteral("quadratic-typed-en.png"), mainWindow);
+
+    // Ctrl+S on the new document asks where to save it.
+    const QString path = home.path() + QStringLiteral("/quadratic.afx");
+    const QStringList before = windowsOf(editor.processId());
+    keys({QStringLiteral("ctrl+s")});
+    const QString dialog = waitForNewWindow(before);
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+S asked for no file";
+    answerFileDialog(dialog, path, QStringLiteral("quadratic-save-dialog-en.png"));
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(path); })) << "nothing was saved";
+    focusMainWindow();
+    keys({QStringLiteral("ctrl+w")});
+    ASSERT_TRUE(editor.waitForFinished(-1));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+
+    AfxContent saved;
+    QString reason;
+    ASSERT_TRUE(ReadAfxFile(path, saved, &reason)) << reason.toStdString();
+    ASSERT_TRUE(saved.equation);
+    // x, =, the fraction of (-, b, ±, the root of (b, superscript 2, -, 4ac))
+    // over 2a.
+    EXPECT_EQ(test::equationText(*saved.equation), "x[1049][128:[1043]b[1046][136:b[173:2][1043]4ac]|2a]");
+
+    // Opened again: the LaTeX copy of the whole formula.
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty());
+    test::screenshot(QStringLiteral("quadratic-reopened-en.png"), mainWindow);
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
+    QByteArray latex;
+    ASSERT_TRUE(pollUntil([&] {
+        return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) && !latex.isEmpty();
+    })) << "Ctrl+T put no text on the clipboard";
+    EXPECT_EQ(latex.toStdString(), "$$x=\\frac{-b\\pm \\sqrt{b^2-4ac}}{2a}$$");
+    stopEditor();
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) { return toliva::test::RunJourneys<QApplication>(argc, argv); }
