@@ -83,9 +83,9 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (m_socket.bytesToWrite() > 0 && !m_socket.canReadLine() &&
-               m_socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < 60000)
+               m_socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < kPatientWaitMs)
             m_socket.waitForBytesWritten(100);
-        return nextLine(20000);
+        return nextLine();
     }
     // A container that writes a line without end on a connection of its
     // own: how many bytes went before the instance closed it, and what it
@@ -98,7 +98,7 @@ public:
         address.sun_family = AF_UNIX;
         const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + OfficeLinkName(m_process.processId()));
         std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof(address.sun_path) - 1));
-        timeval wait{60, 0};
+        timeval wait{kPatientWaitMs / 1000, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         QString answer;
@@ -121,14 +121,15 @@ public:
     bool closedByInstance() {
         QElapsedTimer clock;
         clock.start();
-        while (m_socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < 20000) m_socket.waitForDisconnected(200);
+        while (m_socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < kPatientWaitMs)
+            m_socket.waitForDisconnected(200);
         return m_socket.state() == QLocalSocket::UnconnectedState;
     }
     // A new connection to the same instance.
     bool reconnect() {
         m_socket.abort();
         m_socket.connectToServer(OfficeLinkName(m_process.processId()));
-        return m_socket.waitForConnected(20000);
+        return m_socket.waitForConnected(kPatientWaitMs);
     }
     // Waits for the process to end, collecting the notices it sent.
     bool finished() {
