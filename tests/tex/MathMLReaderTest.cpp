@@ -120,7 +120,17 @@ const Case kStructures[] = {
      "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
      "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
     {"BevelledFraction", "<mfrac bevelled=\"true\"><mi>a</mi><mi>b</mi></mfrac>",
-     "  type=130 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "  type=129 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+    // A fraction alone in text style is the small fraction; text style around
+    // anything else is transparent.
+    {"TextStyleFraction",
+     "<mstyle displaystyle=\"false\"><mfrac><mi>a</mi><mi>b</mi></mfrac></mstyle>"
+     "<mstyle displaystyle=\"false\"><mi>c</mi><mfrac><mi>a</mi><mi>b</mi></mfrac></mstyle>",
+     "  type=132 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
+     "  type=2 ch=0063 'c'\n"
+     "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
      "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
     {"FractionWithoutBarIsAStack", "<mfrac linethickness=\"0pt\"><mi>a</mi><mi>b</mi></mfrac>",
      "  type=370 ch=0100\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
@@ -304,7 +314,10 @@ std::string cells(int count) {
 }
 
 const Case kSpacesAndTables[] = {
-    {"Space", "<mspace width=\"0.5em\"/>", "  type=104 ch=0000 payload=00 00 00 3F\n"},
+    {"Space", "<mspace width=\"0.25em\"/>", "  type=104 ch=0000 payload=00 00 80 3E\n"},
+    // The widths the writer gives the named spaces read as those spaces.
+    {"NamedSpaces", "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"1em\"/><mspace width=\"0.5em\"/>",
+     "  type=96 ch=0000\n  type=97 ch=0000\n  type=102 ch=0000\n  type=105 ch=0000\n"},
     {"ZeroSpaceGivesNothing", "<mi>a</mi><mspace width=\"0pt\"/><mspace/>", "  type=2 ch=0061 'a'\n"},
     {"NegativeSpace", "<mspace width=\"-3mu\"/><mspace width=\"2%\"/>",
      "  type=104 ch=0001 payload=00 00 40 C0\n  type=104 ch=0009 payload=00 00 00 40\n"},

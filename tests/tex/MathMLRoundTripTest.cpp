@@ -99,6 +99,13 @@ TEST(MathMLRoundTrip, CorpusFormulasReadBack) {
         }
         ++read;
         if (tree(*t2) == tree(eq)) ++sameTree;
+        else if (qEnvironmentVariableIsSet("DIAG")) {
+            const QStringList a = tree(eq).split(QLatin1Char('\n')), c = tree(*t2).split(QLatin1Char('\n'));
+            int k = 0;
+            while (k < a.size() && k < c.size() && a[k] == c[k]) ++k;
+            std::printf("DIFF %s | %s\n  want: %s\n  got:  %s\n  mml: %s\n", qPrintable(f.id), qPrintable(f.tex.left(120).simplified()),
+                        qPrintable(k < a.size() ? a[k] : QString()), qPrintable(k < c.size() ? c[k] : QString()), qPrintable(m1.left(400)));
+        }
         const QString m2 = mathml(*t2);
         const std::unique_ptr<EqModel> t3 = readBack(m2, &message);
         ASSERT_TRUE(t3) << f.id.toStdString();

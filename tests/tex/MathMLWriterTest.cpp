@@ -216,8 +216,8 @@ const Case kStructures[] = {
     {"CalcResultWritesItsChain", [](Tree& t) { t.with(64, {u"x"}); }, mi("x")},
     {"Fraction", [](Tree& t) { t.with(128, {u"a", u"b"}); }, "<mfrac>" + row(mi("a")) + row(mi("b")) + "</mfrac>"},
     {"BevelledFractions", [](Tree& t) { t.with(129, {u"a", u"b"}); t.with(132, {u"c", u"d"}); },
-     "<mfrac bevelled=\"true\">" + row(mi("a")) + row(mi("b")) + "</mfrac><mfrac bevelled=\"true\">" + row(mi("c")) +
-         row(mi("d")) + "</mfrac>"},
+     "<mfrac bevelled=\"true\">" + row(mi("a")) + row(mi("b")) + "</mfrac><mstyle displaystyle=\"false\"><mfrac bevelled=\"true\">" +
+         row(mi("c")) + row(mi("d")) + "</mfrac></mstyle>"},
     {"SlashFraction", [](Tree& t) { t.with(130, {u"a", u"b"}); },
      "<mrow>" + mi("a") + "<mo>/</mo>" + mi("b") + "</mrow>"},
     {"LongDivision", [](Tree& t) { t.with(131, {u"a", u"b", u"c"}); },
@@ -231,10 +231,12 @@ const Case kStructures[] = {
          row(mi("e")) + row(mi("f")) + "</munder>"},
     {"UnderOverThreeChains", [](Tree& t) { t.with(178, {u"a", u"b", u"c"}); },
      "<munderover>" + row(mi("a")) + row(mi("c")) + row(mi("b")) + "</munderover>"},
-    {"WideAccents", [](Tree& t) { t.with(216, {u"a"}); t.with(225, {u"b"}); t.with(217, {u"c"}); t.with(233, {u"d"}); },
-     "<mover accent=\"true\">" + row(mi("a")) + "<mo>⏞</mo></mover><munder accentunder=\"true\">" + row(mi("b")) +
-         "<mo>~</mo></munder><mover accent=\"true\">" + row(mi("c")) + "<mo>-</mo></mover><munder accentunder=\"true\">" +
-         row(mi("d")) + "<mo>_</mo></munder>"},
+    // Over a single element the accent attribute is false, so that the wide
+    // accent does not read back as that element's accent mark.
+    {"WideAccents", [](Tree& t) { t.with(216, {u"ab"}); t.with(225, {u"b"}); t.with(217, {u"c"}); t.with(233, {u"d"}); },
+     "<mover accent=\"true\">" + row(mi("a") + mi("b")) + "<mo>⏞</mo></mover><munder accentunder=\"false\">" +
+         row(mi("b")) + "<mo>~</mo></munder><mover accent=\"false\">" + row(mi("c")) +
+         "<mo>-</mo></mover><munder accentunder=\"false\">" + row(mi("d")) + "<mo>_</mo></munder>"},
     {"Enclosures", [](Tree& t) { t.with(241, {u"a"}); t.with(256, {u"b"}); t.with(250, {u"c"}); },
      "<menclose notation=\"downdiagonalstrike\">" + row(mi("a")) + "</menclose><menclose notation=\"phasorangle\">" +
          row(mi("b")) + "</menclose><menclose notation=\"box\">" + row(mi("c")) + "</menclose>"},

@@ -246,9 +246,15 @@ private:
             wrappedChildren(e, parent.append_child("mfrac"), {0, 1});
             break;
         case 129:
-        case 132:
             bevelled(e, parent);
             break;
+        case 132: {
+            // The small fraction: bevelled, in text style.
+            pugi::xml_node style = parent.append_child("mstyle");
+            style.append_attribute("displaystyle") = "false";
+            bevelled(e, style);
+            break;
+        }
         case EqTypeLongDivision:
             longDivision(e, parent);
             break;
@@ -401,20 +407,7 @@ private:
             const int unit = e->ch & 0x0F;
             width = formatG(double(GetSpaceAmount(e))) + (unit <= 9 ? units[unit] : "em");
         } else {
-            double em = 0;
-            switch (e->type) {
-            case 96: em = -1.0 / 6; break;
-            case 97: em = 1.0 / 18; break;
-            case 98: em = 1.0 / 6; break;
-            case 99: em = 2.0 / 9; break;
-            case 100: em = 5.0 / 18; break;
-            case 101: em = 1.0 / 3; break;
-            case 102: em = 1; break;
-            case 103: em = 2; break;
-            case 105: em = 0.5; break;
-            default: break;
-            }
-            width = formatG(em) + "em";
+            width = formatG(mathml::NamedSpaceEm(e->type)) + "em";
         }
         setAttribute(parent.append_child("mspace"), "width", width);
     }
@@ -433,8 +426,12 @@ private:
     void wideAccent(const EqElement* e, pugi::xml_node parent) {
         const bool under = IsUnderAccentType(e->type);
         pugi::xml_node node = parent.append_child(under ? "munder" : "mover");
-        node.append_attribute(under ? "accentunder" : "accent") = "true";
-        wrapped(child(e, 0), node);
+        // Over a single element, a wide accent marked as an accent would read
+        // back as that element's accent mark.
+        const EqElement* head = child(e, 0);
+        const bool single = head && head->next && !head->next->next;
+        node.append_attribute(under ? "accentunder" : "accent") = single ? "false" : "true";
+        wrapped(head, node);
         setText(node.append_child("mo"), xmlChar(mathml::WideAccentChar(e->type)));
     }
 
