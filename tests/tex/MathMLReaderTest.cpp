@@ -77,6 +77,8 @@ const Case kTokens[] = {
      "  type=2 ch=0041 'A'\n  type=1 ch=0394 '\u0394'\n  type=2 ch=0127 '\u0127'\n"},
     {"Operators", "<mo>+</mo><mo>\u221D</mo><mo>\u2212</mo><mo>\u2061</mo>",
      "  type=1042 ch=0000\n  type=1059 ch=0000\n  type=1043 ch=0000\n  type=97 ch=0000\n"},
+    {"NegatedOperators", "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo>a\u0338</mo>",
+     "  type=1049 ch=EEFF\n  type=1082 ch=EEFF\n  type=1 ch=0061 'a'\n  type=1 ch=0338 '\u0338'\n"},
     {"OperatorCharactersInsideText", "<mi>n</mi><mtext>-th</mtext>",
      "  type=2 ch=006E 'n'\n  type=1043 ch=0000\n  type=1 ch=0074 't'\n  type=1 ch=0068 'h'\n"},
     {"TextKeepsInnerBlanks", "<mtext> a  b </mtext>",

@@ -82,8 +82,11 @@ const Case kCharacters[] = {
     {"DigitsAndLettersSplit", [](Tree& t) { t.text(u"12ab3", 1); },
      "<mn>12</mn><mi mathvariant=\"normal\">ab</mi><mn>3</mn>"},
     {"ItalicLettersStaySeparate", [](Tree& t) { t.text(u"ab"); }, mi("a") + mi("b")},
-    {"StyledTypes", [](Tree& t) { t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); },
-     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn>7</mn>"},
+    // A number is upright by default, so a styled digit names its style.
+    {"StyledTypes",
+     [](Tree& t) { t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); t.text(u"8", 2); t.text(u"9", 1); },
+     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn mathvariant=\"bold\">7</mn>"
+     "<mn mathvariant=\"italic\">8</mn><mn>9</mn>"},
     {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); },
      mi("ℏ") + mi("℧") + mi("∆") + mi("∑")},
     {"CaronLettersSurvive", [](Tree& t) { t.text(u"\u017D\u017E", 1); }, "<mi mathvariant=\"normal\">Žž</mi>"},
@@ -170,6 +173,9 @@ const Case kSymbols[] = {
     {"Operators", [](Tree& t) { for (int type : {1042, 1060, 1049, 1288}) t.add(type); },
      "<mo>+</mo><mo>&#60;</mo><mo>=</mo><mo>≕</mo>"},
     {"OperatorWithoutCharacter", [](Tree& t) { t.add(1289); }, "<mo/>"},
+    // The negation slash is the combining long solidus overlay.
+    {"NegatedOperators", [](Tree& t) { t.add(1049, 0, 0xEEFF); t.add(1082, 0, 0xEEFF); t.add(1289, 0, 0xEEFF); },
+     "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo/>"},
     {"ArrowSymbols", [](Tree& t) { t.add(507); t.add(542); t.add(550); }, "<mo>↗</mo><mo>↪</mo><mo>→</mo>"},
     {"GlyphAlphabets",
      [](Tree& t) {
@@ -341,7 +347,7 @@ const Case kScripts[] = {
     {"BothScriptsSubscriptFirst", [](Tree& t) { t.text(u"x"); t.with(175, {u"n", u"i"}); t.text(u"y"); },
      "<msubsup>" + row(mi("x")) + row(mi("i")) + row(mi("n")) + "</msubsup>" + mi("y")},
     {"BaseOfAnUprightRun", [](Tree& t) { t.text(u"ab", 1); t.with(173, {u"2"}); },
-     "<mi mathvariant=\"normal\">a</mi><msup><mrow><mi mathvariant=\"normal\">b</mi></mrow>" + row("<mn>2</mn>") +
+     "<mi mathvariant=\"normal\">a</mi><msup><mrow><mi mathvariant=\"normal\">b</mi></mrow>" + row("<mn mathvariant=\"italic\">2</mn>") +
          "</msup>"},
     {"ScriptAtChainStart", [](Tree& t) { t.with(174, {u"i"}); }, "<msub>" + row("") + row(mi("i")) + "</msub>"},
     {"ScriptOfASurrogatePair", [](Tree& t) { t.text(u"\U0001D538"); t.with(173, {u"n"}); },

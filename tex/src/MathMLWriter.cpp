@@ -6,6 +6,7 @@
 #include "model/EqElement.h"
 #include "model/EqModel.h"
 #include "model/GlyphOutline.h"
+#include "model/ShapeOperator.h"
 
 #include <charconv>
 #include <cstring>
@@ -210,7 +211,7 @@ private:
         } else if (IsBracketType(t)) {
             bracket(e, parent);
         } else if (IsOperatorType(t)) {
-            setText(parent.append_child("mo"), xmlChar(mathml::OperatorChar(t), true));
+            operatorToken(e, parent);
         } else if (IsOverAccentType(t) || IsUnderAccentType(t)) {
             wideAccent(e, parent);
         } else if (IsEnclosureType(t) || t == EqTypePhasor) {
@@ -235,6 +236,14 @@ private:
             structure(e, parent);
         }
         return e;
+    }
+
+    // An operator; a negated one carries the combining long solidus overlay.
+    void operatorToken(const EqElement* e, pugi::xml_node parent) {
+        const char16_t ch = mathml::OperatorChar(e->type);
+        std::u16string text(ch ? 1 : 0, ch);
+        if (ch && e->ch == kNegatedOperatorChar) text += char16_t(0x0338);
+        setText(parent.append_child("mo"), xmlText(text, true));
     }
 
     void structure(const EqElement* e, pugi::xml_node parent) {
@@ -362,13 +371,17 @@ private:
             return;
         }
         pugi::xml_node token = parent.append_child(isDigit(ch) ? "mn" : "mi");
-        if (!isDigit(ch)) {
-            switch (e->type) {
-            case EqTypeCharUpright: token.append_attribute("mathvariant") = "normal"; break;
-            case EqTypeCharBold: token.append_attribute("mathvariant") = "bold"; break;
-            case EqTypeCharBoldItalic: token.append_attribute("mathvariant") = "bold-italic"; break;
-            default: break;
-            }
+        switch (e->type) {
+        case EqTypeCharUpright:
+            if (!isDigit(ch)) token.append_attribute("mathvariant") = "normal";
+            break;
+        // A number is upright unless it says otherwise.
+        case EqTypeCharItalic:
+            if (isDigit(ch)) token.append_attribute("mathvariant") = "italic";
+            break;
+        case EqTypeCharBold: token.append_attribute("mathvariant") = "bold"; break;
+        case EqTypeCharBoldItalic: token.append_attribute("mathvariant") = "bold-italic"; break;
+        default: break;
         }
         setText(token, text);
         m_lastToken = token;
