@@ -69,8 +69,9 @@ const Case kTokens[] = {
     {"LongerIdentifierIsUpright", "<mi>sin</mi>", "  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n"},
     {"NormalVariantIsUpright", "<mi mathvariant=\"normal\">x</mi>", "  type=1 ch=0078 'x'\n"},
     {"StyleVariants",
-     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mn mathvariant=\"italic\">1</mn>",
-     "  type=3 ch=0061 'a'\n  type=4 ch=0062 'b'\n  type=2 ch=0031 '1'\n"},
+     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mn mathvariant=\"italic\">1</mn>"
+     "<mi mathvariant=\"monospace\">t</mi>",
+     "  type=3 ch=0061 'a'\n  type=4 ch=0062 'b'\n  type=2 ch=0031 '1'\n  type=17 ch=0074 't'\n"},
     {"NumberIsUpright", "<mn>12</mn>", "  type=1 ch=0031 '1'\n  type=1 ch=0032 '2'\n"},
     {"PrefixedAndCapitalNames", "<mml:MI>x</mml:MI><m:mi>y</m:mi>", "  type=2 ch=0078 'x'\n  type=2 ch=0079 'y'\n"},
     {"LookAlikes", "<mi>\u0391</mi><mi mathvariant=\"normal\">\u2206</mi><mi>\u210F</mi>",

@@ -84,9 +84,12 @@ const Case kCharacters[] = {
     {"ItalicLettersStaySeparate", [](Tree& t) { t.text(u"ab"); }, mi("a") + mi("b")},
     // A number is upright by default, so a styled digit names its style.
     {"StyledTypes",
-     [](Tree& t) { t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); t.text(u"8", 2); t.text(u"9", 1); },
+     [](Tree& t) {
+         t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); t.text(u"8", 2); t.text(u"9", 1);
+         t.text(u"t1", 17);
+     },
      "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn mathvariant=\"bold\">7</mn>"
-     "<mn mathvariant=\"italic\">8</mn><mn>9</mn>"},
+     "<mn mathvariant=\"italic\">8</mn><mn>9</mn><mi mathvariant=\"monospace\">t</mi><mn mathvariant=\"monospace\">1</mn>"},
     {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); },
      mi("ℏ") + mi("℧") + mi("∆") + mi("∑")},
     {"CaronLettersSurvive", [](Tree& t) { t.text(u"\u017D\u017E", 1); }, "<mi mathvariant=\"normal\">Žž</mi>"},

@@ -38,6 +38,7 @@ Variant variantOf(const QString& v) {
         {"italic", EqTypeCharItalic, Alphabet::None},
         {"bold", EqTypeCharBold, Alphabet::None},
         {"bold-italic", EqTypeCharBoldItalic, Alphabet::None},
+        {"monospace", EqTypeCharMono, Alphabet::None},
     };
     for (const auto& k : kVariants)
         if (v == QLatin1String(k.name)) return {k.type, k.alphabet};

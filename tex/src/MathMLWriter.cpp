@@ -381,6 +381,7 @@ private:
             break;
         case EqTypeCharBold: token.append_attribute("mathvariant") = "bold"; break;
         case EqTypeCharBoldItalic: token.append_attribute("mathvariant") = "bold-italic"; break;
+        case EqTypeCharMono: token.append_attribute("mathvariant") = "monospace"; break;
         default: break;
         }
         setText(token, text);
