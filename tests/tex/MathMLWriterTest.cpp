@@ -207,6 +207,9 @@ const Case kSymbols[] = {
      "<mn mathvariant=\"double-struck\">0</mn><mi mathvariant=\"double-struck\">z</mi>"},
     {"UnlistedGlyphsGiveEmptyTokens", [](Tree& t) { for (int i : {1, 28, 31, 140, 500}) t.add(6, 0, uint16_t(i)); },
      "<mo/><mo/><mo/><mo/><mo/>"},
+    // Without the symbol library the angle brackets still have their
+    // characters.
+    {"AngleBracketGlyphs", [](Tree& t) { t.add(6, 0, 381); t.add(6, 0, 382); }, "<mo>\u2329</mo><mo>\u232A</mo>"},
     {"UnlistedGlyphTakesItsOutlineCharacter",
      [](Tree& t) {
          EqElement* g = t.add(6, 0, 320);

@@ -398,8 +398,12 @@ private:
             return;
         }
         char16_t ch = m.ch;
-        if (m.kind == mathml::GlyphMeaning::Unknown) ch = RecordedGlyphChar(m_context, e);
-        setText(parent.append_child("mo"), xmlChar(ch));
+        if (m.kind == mathml::GlyphMeaning::Unknown) {
+            ch = RecordedGlyphChar(m_context, e);
+            // The angle brackets are known by their index alone.
+            if (!ch && (e->ch == 381 || e->ch == 382)) ch = e->ch;
+        }
+        setText(parent.append_child("mo"), xmlChar(ch, true));
     }
 
 
