@@ -272,8 +272,27 @@ inline std::vector<Sample> samples() {
         b.add(line, 1059);
         b.text(line, u"\u03B1", EqTypeCharItalic);
     });
-    for (int type : {128, 136, 137, 177, 178})
+    for (int type : {128, 129, 132, 136, 137, 177, 178})
         exact("structure " + std::to_string(type), between(type, type == 136 ? 1 : type == 178 ? 3 : 2));
+    exact("named spaces", [](EqBuilder& b, EqElement* line) {
+        b.text(line, u"x", EqTypeCharItalic);
+        for (int type : {96, 97, 98, 99, 100, 101, 102, 103, 105}) b.add(line, type);
+        b.text(line, u"y", EqTypeCharItalic);
+    });
+    exact("negated operators, styled digits, typewriter letters and the baseline ellipsis",
+          [](EqBuilder& b, EqElement* line) {
+              b.add(line, 1049, 0, 0xEEFF);
+              b.text(line, u"2", EqTypeCharBold);
+              b.text(line, u"3", EqTypeCharItalic);
+              b.text(line, u"4", EqTypeCharBoldItalic);
+              b.text(line, u"t", EqTypeCharMono);
+              b.add(line, 1281);
+              b.add(line, 1082, 0, 0xEEFF);
+          });
+    for (int type : {211, 212, 217, 233})
+        exact("decoration over one element " + std::to_string(type), [type](EqBuilder& b, EqElement* line) {
+            b.text(EqBuilder::arg(b.add(line, type, 1), 0), u"q", EqTypeCharItalic);
+        });
     exact("fraction in a fraction", [](EqBuilder& b, EqElement* line) {
         EqElement* f = element(b, line, 128, 2);
         element(b, EqBuilder::arg(f, 1), 128, 2);

@@ -109,6 +109,14 @@ TEST(LaTeXCommandMappingTest, ColoursRoomAndSymbols) {
         {uR"(\diagup\diagdown\lnapprox\gnapprox)",
          u"line 0\n  type=1 ch=2571 '╱'\n  type=1 ch=2572 '╲'\n  type=1 ch=2A89 '⪉'\n  type=1 ch=2A8A '⪊'", u"",
          uR"(\diagup \diagdown \lnapprox \gnapprox)"},
+        // A line over or under with its ends marked is the bracket line;
+        // written back, it is a line.
+        {uR"(\overlinesegment{ab}\underlinesegment{c})",
+         u"line 0\n  type=219 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n      type=2 ch=0062 'b'\n"
+         u"  type=235 ch=0000\n    arg 0\n      type=2 ch=0063 'c'",
+         u"", uR"(\overline{ab}\underline{c})",
+         u"line 0\n  type=217 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n      type=2 ch=0062 'b'\n"
+         u"  type=233 ch=0000\n    arg 0\n      type=2 ch=0063 'c'"},
         // Other names of symbols the editor has: written by their first name.
         {uR"(x\minuso y)", u"line 0\n  type=2 ch=0078 'x'\n  type=1287 ch=0000\n  type=2 ch=0079 'y'", u"",
          uR"(x\circlehbar y)"},

@@ -65,12 +65,12 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         list += QStringLiteral(" %1(%2)").arg(names[i].second).arg(names[i].first);
     std::printf("  not known:%s\n", qPrintable(list));
     EXPECT_GT(converted, 0);
-    // 354 of the 392 formulas of the public corpus read whole; each of the
+    // 355 of the 392 formulas of the public corpus read whole; each of the
     // others comes with a report of what the equation cannot hold (sizes
     // above the normal one, delimiters without a stretching form, room
     // commands, rules, letters an alphabet lacks, commands and environments
     // the reader does not know).
-    EXPECT_GE(withoutLoss * 392, 354 * n);
+    EXPECT_GE(withoutLoss * 392, 355 * n);
 }
 
 }  // namespace

@@ -69,14 +69,17 @@ const Case kTokens[] = {
     {"LongerIdentifierIsUpright", "<mi>sin</mi>", "  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n"},
     {"NormalVariantIsUpright", "<mi mathvariant=\"normal\">x</mi>", "  type=1 ch=0078 'x'\n"},
     {"StyleVariants",
-     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mn mathvariant=\"italic\">1</mn>",
-     "  type=3 ch=0061 'a'\n  type=4 ch=0062 'b'\n  type=2 ch=0031 '1'\n"},
+     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mn mathvariant=\"italic\">1</mn>"
+     "<mi mathvariant=\"monospace\">t</mi>",
+     "  type=3 ch=0061 'a'\n  type=4 ch=0062 'b'\n  type=2 ch=0031 '1'\n  type=17 ch=0074 't'\n"},
     {"NumberIsUpright", "<mn>12</mn>", "  type=1 ch=0031 '1'\n  type=1 ch=0032 '2'\n"},
     {"PrefixedAndCapitalNames", "<mml:MI>x</mml:MI><m:mi>y</m:mi>", "  type=2 ch=0078 'x'\n  type=2 ch=0079 'y'\n"},
     {"LookAlikes", "<mi>\u0391</mi><mi mathvariant=\"normal\">\u2206</mi><mi>\u210F</mi>",
      "  type=2 ch=0041 'A'\n  type=1 ch=0394 '\u0394'\n  type=2 ch=0127 '\u0127'\n"},
     {"Operators", "<mo>+</mo><mo>\u221D</mo><mo>\u2212</mo><mo>\u2061</mo>",
      "  type=1042 ch=0000\n  type=1059 ch=0000\n  type=1043 ch=0000\n  type=97 ch=0000\n"},
+    {"NegatedOperators", "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo>a\u0338</mo>",
+     "  type=1049 ch=EEFF\n  type=1082 ch=EEFF\n  type=1 ch=0061 'a'\n  type=1 ch=0338 '\u0338'\n"},
     {"OperatorCharactersInsideText", "<mi>n</mi><mtext>-th</mtext>",
      "  type=2 ch=006E 'n'\n  type=1043 ch=0000\n  type=1 ch=0074 't'\n  type=1 ch=0068 'h'\n"},
     {"TextKeepsInnerBlanks", "<mtext> a  b </mtext>",
@@ -120,7 +123,17 @@ const Case kStructures[] = {
      "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
      "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
     {"BevelledFraction", "<mfrac bevelled=\"true\"><mi>a</mi><mi>b</mi></mfrac>",
-     "  type=130 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "  type=129 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+    // A fraction alone in text style is the small fraction; text style around
+    // anything else is transparent.
+    {"TextStyleFraction",
+     "<mstyle displaystyle=\"false\"><mfrac><mi>a</mi><mi>b</mi></mfrac></mstyle>"
+     "<mstyle displaystyle=\"false\"><mi>c</mi><mfrac><mi>a</mi><mi>b</mi></mfrac></mstyle>",
+     "  type=132 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
+     "  type=2 ch=0063 'c'\n"
+     "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
      "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
     {"FractionWithoutBarIsAStack", "<mfrac linethickness=\"0pt\"><mi>a</mi><mi>b</mi></mfrac>",
      "  type=370 ch=0100\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
@@ -304,7 +317,10 @@ std::string cells(int count) {
 }
 
 const Case kSpacesAndTables[] = {
-    {"Space", "<mspace width=\"0.5em\"/>", "  type=104 ch=0000 payload=00 00 00 3F\n"},
+    {"Space", "<mspace width=\"0.25em\"/>", "  type=104 ch=0000 payload=00 00 80 3E\n"},
+    // The widths the writer gives the named spaces read as those spaces.
+    {"NamedSpaces", "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"1em\"/><mspace width=\"0.5em\"/>",
+     "  type=96 ch=0000\n  type=97 ch=0000\n  type=102 ch=0000\n  type=105 ch=0000\n"},
     {"ZeroSpaceGivesNothing", "<mi>a</mi><mspace width=\"0pt\"/><mspace/>", "  type=2 ch=0061 'a'\n"},
     {"NegativeSpace", "<mspace width=\"-3mu\"/><mspace width=\"2%\"/>",
      "  type=104 ch=0001 payload=00 00 40 C0\n  type=104 ch=0009 payload=00 00 00 40\n"},

@@ -82,8 +82,14 @@ const Case kCharacters[] = {
     {"DigitsAndLettersSplit", [](Tree& t) { t.text(u"12ab3", 1); },
      "<mn>12</mn><mi mathvariant=\"normal\">ab</mi><mn>3</mn>"},
     {"ItalicLettersStaySeparate", [](Tree& t) { t.text(u"ab"); }, mi("a") + mi("b")},
-    {"StyledTypes", [](Tree& t) { t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); },
-     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn>7</mn>"},
+    // A number is upright by default, so a styled digit names its style.
+    {"StyledTypes",
+     [](Tree& t) {
+         t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); t.text(u"8", 2); t.text(u"9", 1);
+         t.text(u"t1", 17);
+     },
+     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn mathvariant=\"bold\">7</mn>"
+     "<mn mathvariant=\"italic\">8</mn><mn>9</mn><mi mathvariant=\"monospace\">t</mi><mn mathvariant=\"monospace\">1</mn>"},
     {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); },
      mi("ℏ") + mi("℧") + mi("∆") + mi("∑")},
     {"CaronLettersSurvive", [](Tree& t) { t.text(u"\u017D\u017E", 1); }, "<mi mathvariant=\"normal\">Žž</mi>"},
@@ -170,6 +176,9 @@ const Case kSymbols[] = {
     {"Operators", [](Tree& t) { for (int type : {1042, 1060, 1049, 1288}) t.add(type); },
      "<mo>+</mo><mo>&#60;</mo><mo>=</mo><mo>≕</mo>"},
     {"OperatorWithoutCharacter", [](Tree& t) { t.add(1289); }, "<mo/>"},
+    // The negation slash is the combining long solidus overlay.
+    {"NegatedOperators", [](Tree& t) { t.add(1049, 0, 0xEEFF); t.add(1082, 0, 0xEEFF); t.add(1289, 0, 0xEEFF); },
+     "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo/>"},
     {"ArrowSymbols", [](Tree& t) { t.add(507); t.add(542); t.add(550); }, "<mo>↗</mo><mo>↪</mo><mo>→</mo>"},
     {"GlyphAlphabets",
      [](Tree& t) {
@@ -198,6 +207,9 @@ const Case kSymbols[] = {
      "<mn mathvariant=\"double-struck\">0</mn><mi mathvariant=\"double-struck\">z</mi>"},
     {"UnlistedGlyphsGiveEmptyTokens", [](Tree& t) { for (int i : {1, 28, 31, 140, 500}) t.add(6, 0, uint16_t(i)); },
      "<mo/><mo/><mo/><mo/><mo/>"},
+    // Without the symbol library the angle brackets still have their
+    // characters.
+    {"AngleBracketGlyphs", [](Tree& t) { t.add(6, 0, 381); t.add(6, 0, 382); }, "<mo>\u2329</mo><mo>\u232A</mo>"},
     {"UnlistedGlyphTakesItsOutlineCharacter",
      [](Tree& t) {
          EqElement* g = t.add(6, 0, 320);
@@ -216,8 +228,8 @@ const Case kStructures[] = {
     {"CalcResultWritesItsChain", [](Tree& t) { t.with(64, {u"x"}); }, mi("x")},
     {"Fraction", [](Tree& t) { t.with(128, {u"a", u"b"}); }, "<mfrac>" + row(mi("a")) + row(mi("b")) + "</mfrac>"},
     {"BevelledFractions", [](Tree& t) { t.with(129, {u"a", u"b"}); t.with(132, {u"c", u"d"}); },
-     "<mfrac bevelled=\"true\">" + row(mi("a")) + row(mi("b")) + "</mfrac><mfrac bevelled=\"true\">" + row(mi("c")) +
-         row(mi("d")) + "</mfrac>"},
+     "<mfrac bevelled=\"true\">" + row(mi("a")) + row(mi("b")) + "</mfrac><mstyle displaystyle=\"false\"><mfrac bevelled=\"true\">" +
+         row(mi("c")) + row(mi("d")) + "</mfrac></mstyle>"},
     {"SlashFraction", [](Tree& t) { t.with(130, {u"a", u"b"}); },
      "<mrow>" + mi("a") + "<mo>/</mo>" + mi("b") + "</mrow>"},
     {"LongDivision", [](Tree& t) { t.with(131, {u"a", u"b", u"c"}); },
@@ -231,10 +243,12 @@ const Case kStructures[] = {
          row(mi("e")) + row(mi("f")) + "</munder>"},
     {"UnderOverThreeChains", [](Tree& t) { t.with(178, {u"a", u"b", u"c"}); },
      "<munderover>" + row(mi("a")) + row(mi("c")) + row(mi("b")) + "</munderover>"},
-    {"WideAccents", [](Tree& t) { t.with(216, {u"a"}); t.with(225, {u"b"}); t.with(217, {u"c"}); t.with(233, {u"d"}); },
-     "<mover accent=\"true\">" + row(mi("a")) + "<mo>⏞</mo></mover><munder accentunder=\"true\">" + row(mi("b")) +
-         "<mo>~</mo></munder><mover accent=\"true\">" + row(mi("c")) + "<mo>-</mo></mover><munder accentunder=\"true\">" +
-         row(mi("d")) + "<mo>_</mo></munder>"},
+    // Over a single element the accent attribute is false, so that the wide
+    // accent does not read back as that element's accent mark.
+    {"WideAccents", [](Tree& t) { t.with(216, {u"ab"}); t.with(225, {u"b"}); t.with(217, {u"c"}); t.with(233, {u"d"}); },
+     "<mover accent=\"true\">" + row(mi("a") + mi("b")) + "<mo>⏞</mo></mover><munder accentunder=\"false\">" +
+         row(mi("b")) + "<mo>~</mo></munder><mover accent=\"false\">" + row(mi("c")) +
+         "<mo>-</mo></mover><munder accentunder=\"false\">" + row(mi("d")) + "<mo>_</mo></munder>"},
     {"Enclosures", [](Tree& t) { t.with(241, {u"a"}); t.with(256, {u"b"}); t.with(250, {u"c"}); },
      "<menclose notation=\"downdiagonalstrike\">" + row(mi("a")) + "</menclose><menclose notation=\"phasorangle\">" +
          row(mi("b")) + "</menclose><menclose notation=\"box\">" + row(mi("c")) + "</menclose>"},
@@ -339,7 +353,7 @@ const Case kScripts[] = {
     {"BothScriptsSubscriptFirst", [](Tree& t) { t.text(u"x"); t.with(175, {u"n", u"i"}); t.text(u"y"); },
      "<msubsup>" + row(mi("x")) + row(mi("i")) + row(mi("n")) + "</msubsup>" + mi("y")},
     {"BaseOfAnUprightRun", [](Tree& t) { t.text(u"ab", 1); t.with(173, {u"2"}); },
-     "<mi mathvariant=\"normal\">a</mi><msup><mrow><mi mathvariant=\"normal\">b</mi></mrow>" + row("<mn>2</mn>") +
+     "<mi mathvariant=\"normal\">a</mi><msup><mrow><mi mathvariant=\"normal\">b</mi></mrow>" + row("<mn mathvariant=\"italic\">2</mn>") +
          "</msup>"},
     {"ScriptAtChainStart", [](Tree& t) { t.with(174, {u"i"}); }, "<msub>" + row("") + row(mi("i")) + "</msub>"},
     {"ScriptOfASurrogatePair", [](Tree& t) { t.text(u"\U0001D538"); t.with(173, {u"n"}); },

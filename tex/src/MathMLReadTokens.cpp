@@ -5,6 +5,7 @@
 #include "model/EqTreeOps.h"
 #include "model/EqElement.h"
 #include "model/EqModel.h"
+#include "model/ShapeOperator.h"
 
 namespace toliva::mathmlread {
 namespace {
@@ -37,6 +38,7 @@ Variant variantOf(const QString& v) {
         {"italic", EqTypeCharItalic, Alphabet::None},
         {"bold", EqTypeCharBold, Alphabet::None},
         {"bold-italic", EqTypeCharBoldItalic, Alphabet::None},
+        {"monospace", EqTypeCharMono, Alphabet::None},
     };
     for (const auto& k : kVariants)
         if (v == QLatin1String(k.name)) return {k.type, k.alphabet};
@@ -153,6 +155,10 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
     // One operator character.
     if (text.size() == 1) {
         if (const int type = OperatorTypeOf(text[0])) return {link(after, type), node};
+    }
+    // An operator with the combining long solidus overlay is negated.
+    if (text.size() == 2 && text[1] == 0x0338) {
+        if (const int type = OperatorTypeOf(text[0])) return {link(after, type, kNegatedOperatorChar), node};
     }
 
     // A solidus between the element before it and the next sibling.

@@ -1,6 +1,7 @@
 #include "MathMLReadTree.h"
 
 #include "MathMLReader.h"
+#include "MathMLTables.h"
 #include "model/EqTreeOps.h"
 #include "model/EqElement.h"
 #include "model/EqModel.h"
@@ -197,6 +198,7 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     if (is("mmultiscripts")) return multiscripts(node, after);
     if (is("munderover")) return limits(node, after, 2, true, cont);
     if (is("mfrac")) return fraction(node, after);
+    if (is("mstyle")) return textStyleFraction(node, after);
     if (is("msqrt")) return {structure(node, after, 136, -1), node};
     if (is("mroot")) return {structure(node, after, 137, 2), node};
     if (is("mi")) return token(node, after, TokenKind::Identifier);
@@ -291,8 +293,21 @@ TreeReader::Step TreeReader::fraction(pugi::xml_node node, EqElement* after) {
         e->ch = uint16_t((e->ch & ~0x0F00u) | 0x0100u);
         return {e, node};
     }
+    // A bevelled fraction is the one the writer writes bevelled; the slashed
+    // fraction (130) comes from a solidus between two operands.
     const bool bevelled = attribute(node, "bevelled", QStringLiteral("false")) == QLatin1String("true");
-    return {structure(node, after, bevelled ? 130 : 128, 2), node};
+    return {structure(node, after, bevelled ? 129 : 128, 2), node};
+}
+
+// A fraction alone in text style is the small fraction.
+TreeReader::Step TreeReader::textStyleFraction(pugi::xml_node node, EqElement* after) {
+    const pugi::xml_node frac = firstElement(node);
+    if (!frac || nextElement(frac) || !nameIs(frac, u"mfrac") ||
+        attribute(node, "displaystyle") != QLatin1String("false"))
+        return {read(node.first_child(), after, true), node};
+    const Step step = fraction(frac, after);
+    if (step.last->type == 128 || step.last->type == 129) step.last->type = 132;
+    return {step.last, node};
 }
 
 // The base read at the insertion point, then a script element whose chains
@@ -452,6 +467,9 @@ TreeReader::Step TreeReader::space(pugi::xml_node node, EqElement* after) {
     // Wider than any page: kept at a size layout can handle.
     amount = std::clamp(amount, -1000.0f, 1000.0f);
     const int unitCode = SpaceUnitOf(unit);
+    // The widths of the named spaces in em read as those spaces.
+    if (unitCode <= 0 && unit == QLatin1String("em"))
+        if (const int named = mathml::NamedSpaceOfEm(amount)) return {link(after, named), node};
     EqElement* e = link(after, EqTypeSpaceCustom, uint16_t(unitCode < 0 ? 0 : unitCode));
     SetSpaceAmount(e, amount);
     return {e, node};

@@ -77,6 +77,7 @@ private:
     EqElement* structure(pugi::xml_node node, EqElement* after, int type, int count);
     void arrowRule(EqElement* e);
     Step fraction(pugi::xml_node node, EqElement* after);
+    Step textStyleFraction(pugi::xml_node node, EqElement* after);
     Step scripts(pugi::xml_node node, EqElement* after, int type);
     Step limits(pugi::xml_node node, EqElement* after, int limitCount, bool underOver, bool cont);
     Step multiscripts(pugi::xml_node node, EqElement* after);

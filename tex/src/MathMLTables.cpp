@@ -1,5 +1,6 @@
 #include "MathMLTables.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace toliva::mathml {
@@ -349,6 +350,29 @@ ExtArrowForm ExtArrowFormOf(int type) {
     if (type >= 557 && type <= 562) return {P::Over, pairs[type - 557]};
     if (type >= 567 && type <= 572) return {P::Both, pairs[type - 567]};
     return {};
+}
+
+double NamedSpaceEm(int type) {
+    switch (type) {
+    case 96: return -1.0 / 6;
+    case 97: return 1.0 / 18;
+    case 98: return 1.0 / 6;
+    case 99: return 2.0 / 9;
+    case 100: return 5.0 / 18;
+    case 101: return 1.0 / 3;
+    case 102: return 1;
+    case 103: return 2;
+    case 105: return 0.5;
+    default: return 0;
+    }
+}
+
+int NamedSpaceOfEm(double em) {
+    for (int type = 96; type <= 105; ++type) {
+        const double width = NamedSpaceEm(type);
+        if (width != 0 && std::fabs(width - em) <= 5e-6 * std::fabs(width)) return type;
+    }
+    return 0;
 }
 
 }  // namespace toliva::mathml

@@ -19,6 +19,11 @@ char16_t AccentChar(int kind);
 char16_t WideAccentChar(int type);
 // The character of a bracket delimiter code; 0 for none or an unknown code.
 char16_t DelimiterChar(int code);
+// The width in em of a named space 96-103 or 105; 0 for other types.
+double NamedSpaceEm(int type);
+// The named space type whose width is the given amount in em, as written
+// with six significant digits; 0 when no named space has it.
+int NamedSpaceOfEm(double em);
 // The "notation" of an enclosure 240-252 or the phasor 256.
 const char* EnclosureNotation(int type);
 

@@ -6,6 +6,7 @@
 #include "model/EqElement.h"
 #include "model/EqModel.h"
 #include "model/GlyphOutline.h"
+#include "model/ShapeOperator.h"
 
 #include <charconv>
 #include <cstring>
@@ -210,7 +211,7 @@ private:
         } else if (IsBracketType(t)) {
             bracket(e, parent);
         } else if (IsOperatorType(t)) {
-            setText(parent.append_child("mo"), xmlChar(mathml::OperatorChar(t), true));
+            operatorToken(e, parent);
         } else if (IsOverAccentType(t) || IsUnderAccentType(t)) {
             wideAccent(e, parent);
         } else if (IsEnclosureType(t) || t == EqTypePhasor) {
@@ -237,6 +238,14 @@ private:
         return e;
     }
 
+    // An operator; a negated one carries the combining long solidus overlay.
+    void operatorToken(const EqElement* e, pugi::xml_node parent) {
+        const char16_t ch = mathml::OperatorChar(e->type);
+        std::u16string text(ch ? 1 : 0, ch);
+        if (ch && e->ch == kNegatedOperatorChar) text += char16_t(0x0338);
+        setText(parent.append_child("mo"), xmlText(text, true));
+    }
+
     void structure(const EqElement* e, pugi::xml_node parent) {
         switch (e->type) {
         case EqTypeCalcResult:
@@ -246,9 +255,15 @@ private:
             wrappedChildren(e, parent.append_child("mfrac"), {0, 1});
             break;
         case 129:
-        case 132:
             bevelled(e, parent);
             break;
+        case 132: {
+            // The small fraction: bevelled, in text style.
+            pugi::xml_node style = parent.append_child("mstyle");
+            style.append_attribute("displaystyle") = "false";
+            bevelled(e, style);
+            break;
+        }
         case EqTypeLongDivision:
             longDivision(e, parent);
             break;
@@ -356,13 +371,18 @@ private:
             return;
         }
         pugi::xml_node token = parent.append_child(isDigit(ch) ? "mn" : "mi");
-        if (!isDigit(ch)) {
-            switch (e->type) {
-            case EqTypeCharUpright: token.append_attribute("mathvariant") = "normal"; break;
-            case EqTypeCharBold: token.append_attribute("mathvariant") = "bold"; break;
-            case EqTypeCharBoldItalic: token.append_attribute("mathvariant") = "bold-italic"; break;
-            default: break;
-            }
+        switch (e->type) {
+        case EqTypeCharUpright:
+            if (!isDigit(ch)) token.append_attribute("mathvariant") = "normal";
+            break;
+        // A number is upright unless it says otherwise.
+        case EqTypeCharItalic:
+            if (isDigit(ch)) token.append_attribute("mathvariant") = "italic";
+            break;
+        case EqTypeCharBold: token.append_attribute("mathvariant") = "bold"; break;
+        case EqTypeCharBoldItalic: token.append_attribute("mathvariant") = "bold-italic"; break;
+        case EqTypeCharMono: token.append_attribute("mathvariant") = "monospace"; break;
+        default: break;
         }
         setText(token, text);
         m_lastToken = token;
@@ -378,8 +398,12 @@ private:
             return;
         }
         char16_t ch = m.ch;
-        if (m.kind == mathml::GlyphMeaning::Unknown) ch = RecordedGlyphChar(m_context, e);
-        setText(parent.append_child("mo"), xmlChar(ch));
+        if (m.kind == mathml::GlyphMeaning::Unknown) {
+            ch = RecordedGlyphChar(m_context, e);
+            // The angle brackets are known by their index alone.
+            if (!ch && (e->ch == 381 || e->ch == 382)) ch = e->ch;
+        }
+        setText(parent.append_child("mo"), xmlChar(ch, true));
     }
 
 
@@ -401,20 +425,7 @@ private:
             const int unit = e->ch & 0x0F;
             width = formatG(double(GetSpaceAmount(e))) + (unit <= 9 ? units[unit] : "em");
         } else {
-            double em = 0;
-            switch (e->type) {
-            case 96: em = -1.0 / 6; break;
-            case 97: em = 1.0 / 18; break;
-            case 98: em = 1.0 / 6; break;
-            case 99: em = 2.0 / 9; break;
-            case 100: em = 5.0 / 18; break;
-            case 101: em = 1.0 / 3; break;
-            case 102: em = 1; break;
-            case 103: em = 2; break;
-            case 105: em = 0.5; break;
-            default: break;
-            }
-            width = formatG(em) + "em";
+            width = formatG(mathml::NamedSpaceEm(e->type)) + "em";
         }
         setAttribute(parent.append_child("mspace"), "width", width);
     }
@@ -433,8 +444,12 @@ private:
     void wideAccent(const EqElement* e, pugi::xml_node parent) {
         const bool under = IsUnderAccentType(e->type);
         pugi::xml_node node = parent.append_child(under ? "munder" : "mover");
-        node.append_attribute(under ? "accentunder" : "accent") = "true";
-        wrapped(child(e, 0), node);
+        // Over a single element, a wide accent marked as an accent would read
+        // back as that element's accent mark.
+        const EqElement* head = child(e, 0);
+        const bool single = head && head->next && !head->next->next;
+        node.append_attribute(under ? "accentunder" : "accent") = single ? "false" : "true";
+        wrapped(head, node);
         setText(node.append_child("mo"), xmlChar(mathml::WideAccentChar(e->type)));
     }
 
