@@ -48,39 +48,69 @@ constexpr int kMsgCannotLoadLaTeX = 5;
 
 QString fileErrorText(const QString& path) { return QStringLiteral("failed to open file : ") + path; }
 
-// What a paste could not bring in ("LANG_03.xml", group "gMSG_4"): the
-// heading when nothing came in, then each refusal with the reader's lines.
-QString pasteRefusalText(const QString& languageCode, const std::vector<PasteRefusal>& refused, bool nothingPasted) {
+// What a paste or a drop could not bring in ("LANG_03.xml", group "gMSG_4"):
+// the heading when nothing came in, then each refusal with the reader's
+// lines. A drop has texts of its own, which name what was dropped.
+enum class RefusalSource { Clipboard, Drop };
+
+QString refusalText(const QString& languageCode, const std::vector<PasteRefusal>& refused, bool nothingInserted,
+                    RefusalSource source) {
     LangTable table(languageCode, QStringLiteral("LANG_03.xml"));
-    const auto text = [&](int item, const char* fallback) {
-        QString t = LoadLangString(table, QStringLiteral("gMSG_4"), item);
-        return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+    const bool drop = source == RefusalSource::Drop;
+    const auto text = [&](int pasteItem, const char* pasteFallback, int dropItem, const char* dropFallback) {
+        QString t = LoadLangString(table, QStringLiteral("gMSG_4"), drop ? dropItem : pasteItem);
+        return t.isEmpty() ? QString::fromUtf8(drop ? dropFallback : pasteFallback) : t;
     };
     QStringList lines;
-    if (nothingPasted) lines << text(1, "Nothing was pasted.");
+    if (nothingInserted) lines << text(1, "Nothing was pasted.", 11, "Nothing was inserted from what was dropped.");
     for (const PasteRefusal& r : refused) {
         switch (r.problem) {
         case PasteProblem::EquationDamaged:
-            lines << text(2, "The equation on the clipboard is damaged and could not be read.");
+            lines << text(2, "The equation on the clipboard is damaged and could not be read.", 12,
+                          "The dropped equation is damaged and could not be read.");
             break;
-        case PasteProblem::TooLarge: lines << text(3, "The data on the clipboard is larger than 64 MB and was not read."); break;
-        case PasteProblem::MathMLNotRead: lines << text(4, "The MathML on the clipboard could not be read:"); break;
-        case PasteProblem::MathMLPartly: lines << text(10, "Part of the MathML on the clipboard was not pasted:"); break;
-        case PasteProblem::LaTeXNotRead: lines << text(5, "The text on the clipboard could not be read as LaTeX:"); break;
-        case PasteProblem::LaTeXPartly: lines << text(6, "Part of the text on the clipboard was not pasted:"); break;
+        case PasteProblem::TooLarge:
+            lines << text(3, "The data on the clipboard is larger than 64 MB and was not read.", 13,
+                          "The dropped data is larger than 64 MB and was not read.");
+            break;
+        case PasteProblem::MathMLNotRead:
+            lines << text(4, "The MathML on the clipboard could not be read:", 14, "The dropped MathML could not be read:");
+            break;
+        case PasteProblem::MathMLPartly:
+            lines << text(10, "Part of the MathML on the clipboard was not pasted:", 15,
+                          "Part of the dropped MathML was not inserted:");
+            break;
+        case PasteProblem::LaTeXNotRead:
+            lines << text(5, "The text on the clipboard could not be read as LaTeX:", 16,
+                          "The dropped text could not be read as LaTeX:");
+            break;
+        case PasteProblem::LaTeXPartly:
+            lines << text(6, "Part of the text on the clipboard was not pasted:", 17,
+                          "Part of the dropped text was not inserted:");
+            break;
         case PasteProblem::TextTooLong:
-            lines << text(7, "The text on the clipboard is longer than 1048576 characters; it is not read as LaTeX or MathML.");
+            lines << text(7, "The text on the clipboard is longer than 1048576 characters; it is not read as LaTeX or MathML.", 18,
+                          "The dropped text is longer than 1048576 characters; it is not read as LaTeX or MathML.");
             break;
         case PasteProblem::NothingUsable:
-            lines << text(8, "The clipboard holds nothing that can be pasted as an equation.");
+            lines << text(8, "The clipboard holds nothing that can be pasted as an equation.", 19,
+                          "What was dropped holds nothing that can be inserted as an equation.");
             break;
         case PasteProblem::PictureNotRead:
-            lines << text(9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.");
+            lines << text(9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.", 20,
+                          "The dropped picture could not be read: it is damaged, or larger than a picture may be.");
             break;
         }
         for (const QString& detail : r.details) lines << QStringLiteral("  ") + detail;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// Only what was read in part: the rest of it went in.
+void keepPartialRefusals(std::vector<PasteRefusal>& refused) {
+    std::erase_if(refused, [](const PasteRefusal& r) {
+        return r.problem != PasteProblem::LaTeXPartly && r.problem != PasteProblem::MathMLPartly;
+    });
 }
 
 QString cannotLoadLaTeXText(const QString& languageCode) {
@@ -242,16 +272,15 @@ void CKwEESheet::Paste() {
     std::unique_ptr<EqModel> eq = EquationFromClipboardData(*data, context);
     if (!eq) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
-        showMessage(pasteRefusalText(m_app.languageCode(), refused, true), MB_OK | MB_ICONWARNING);
+        showMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Clipboard), MB_OK | MB_ICONWARNING);
         return;
     }
     // What was read is only there to be inserted: its elements move in.
     insertEquation(eq.get(), true);
     // Pasted in part: what was left out is named, without taking the keys.
-    std::erase_if(refused, [](const PasteRefusal& r) {
-        return r.problem != PasteProblem::LaTeXPartly && r.problem != PasteProblem::MathMLPartly;
-    });
-    if (!refused.empty()) notifyMessage(pasteRefusalText(m_app.languageCode(), refused, false), MB_OK | MB_ICONWARNING);
+    keepPartialRefusals(refused);
+    if (!refused.empty())
+        notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Clipboard), MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::PasteText() {
@@ -313,8 +342,17 @@ bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     const bool move = fromHere && !ctrlHeld;
     // Dropped onto itself: nothing.
     if (move && !MayDropSelectionAtCaret(m_eq, m_sel)) return false;
-    std::unique_ptr<EqModel> dropped = EquationFromDataObject(data, clipboardReadContext());
-    if (!dropped || IsEquationEmpty(dropped.get())) return false;
+    // A drop that brings nothing in says why, without taking the keys from
+    // the program the drag came from.
+    std::vector<PasteRefusal> refused;
+    ClipboardReadContext context = clipboardReadContext();
+    context.refused = &refused;
+    std::unique_ptr<EqModel> dropped = EquationFromDataObject(data, context);
+    if (!dropped || IsEquationEmpty(dropped.get())) {
+        if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
+        notifyMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
+        return false;
+    }
 
     PushUndo(false);
     const bool recording = m_undo.recording;
@@ -339,6 +377,9 @@ bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     Refresh(0);
     EnsureCaretVisible();
     m_undo.recording = recording;
+    keepPartialRefusals(refused);
+    if (!refused.empty())
+        notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -467,7 +508,7 @@ void CKwEESheet::recognizeImage(const QImage& image) {
     QSize size;
     QString reason;
     if (!gp::PicturePixelSize(image.width(), image.height(), &size, &reason)) {
-        showMessage(pasteRefusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true),
+        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true, RefusalSource::Clipboard),
                     MB_OK | MB_ICONWARNING);
         return;
     }
@@ -487,7 +528,7 @@ void CKwEESheet::RecognizeClipboardImage() {
     if (!image.isNull()) recognizeImage(image);
     m_backend->setCursor(Qt::ArrowCursor);
     if (image.isNull())
-        showMessage(pasteRefusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true), MB_OK | MB_ICONWARNING);
+        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true, RefusalSource::Clipboard), MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {

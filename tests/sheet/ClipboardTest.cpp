@@ -693,9 +693,16 @@ TEST_F(ClipboardTest, HostileClipboardDataIsRefusedWithTheEquationUnchanged) {
         EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String(c.says))) << messages.shown[0].text.toStdString();
         messages.shown.clear();
         if (c.format == kNativeClipboardFormat || c.format == kMathMLFormats[0]) {
+            // Dropped, the same data is refused with the same reason.
             clipboard.setData(c.format, c.data);
             EXPECT_FALSE(sheet->DropDataObject(*clipboard.mimeData(), false));
             EXPECT_EQ(bytes(), before);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Nothing was inserted from what was dropped.")));
+            const QString reason = c.format == kNativeClipboardFormat ? QStringLiteral("dropped equation is damaged")
+                                                                       : QStringLiteral("dropped MathML could not be read");
+            EXPECT_TRUE(messages.shown[0].text.contains(reason)) << messages.shown[0].text.toStdString();
+            messages.shown.clear();
         }
     }
     // Every shorter prefix of a stream is refused; the whole one reads.
