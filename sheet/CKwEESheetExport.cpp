@@ -141,9 +141,10 @@ void CKwEESheet::CopyPicture() {
         // PNG and SVG, for the programs that read no metafile.
         const QByteArray emf = RecordEquationMetafile(context, m_eq);
         if (!emf.isEmpty()) {
-            auto mime = std::make_unique<QMimeData>();
+            auto mime = std::make_unique<DeferredMimeData>();
             mime->setData(kMetafileFormat, emf);
-            AddPictureFormats(mime.get(), emf, ClipboardBitmap(context, m_eq, ReadExportResolution()));
+            const QImage bitmap = ClipboardBitmap(context, m_eq, ReadExportResolution());
+            AddPictureFormats(mime.get(), emf, [bitmap] { return bitmap; });
             clipboardService().setMimeData(std::move(mime));
         }
     }
