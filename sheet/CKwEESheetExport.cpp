@@ -138,7 +138,8 @@ void CKwEESheet::CopyPicture() {
         exportBitmap(context, m_eq, QString(), m_app.languageCode());
     } else {
         // Recorded in memory: no temporary file. Beside it the picture as
-        // PNG and SVG, for the programs that read no metafile.
+        // PNG and SVG, for the programs that read no metafile, encoded when
+        // a program asks for them.
         const QByteArray emf = RecordEquationMetafile(context, m_eq);
         if (!emf.isEmpty()) {
             auto mime = std::make_unique<DeferredMimeData>();
