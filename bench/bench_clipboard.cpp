@@ -1,10 +1,12 @@
 // Copy and paste of a 1,000-line equation in the native format: the
 // selection copied into the clipboard equation and written as the native
-// block, and the block read back and inserted at a caret. The sheet's own
-// Copy (with the metafile picture) and Paste (with its undo step and the
-// layout of the new lines) are measured beside them.
+// block, and the block read back and inserted at a caret; the metafile of
+// the lines alone. The sheet's own Copy (alone and with its pictures asked
+// for) and Paste (with its undo step and the layout of the new lines) are
+// measured beside them.
 #include "model/EqBuilder.h"
 #include "model/EqModel.h"
+#include "model/EqOutput.h"
 #include "model/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
@@ -102,6 +104,20 @@ void BM_CopyPasteNative(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPasteNative)->Unit(benchmark::kMillisecond);
 
+// The metafile picture of the 1,000 lines, as a copy records it.
+void BM_CopyMetafile(benchmark::State& state) {
+    EqModel eq(test::builtInStyle());
+    fill(eq);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray emf = RecordEquationMetafile(programContext(), &eq);
+        bytes = emf.size();
+        benchmark::DoNotOptimize(emf.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_CopyMetafile)->Unit(benchmark::kMillisecond);
+
 // A shown headless sheet over the 1,000 lines, everything selected, with a
 // clipboard in memory.
 struct SheetFixture {
@@ -118,8 +134,9 @@ struct SheetFixture {
     }
 };
 
-// The sheet's Copy: the native block and the metafile picture of the
-// 1,000 lines in one write.
+// The sheet's Copy: the native block of the 1,000 lines in one write, with
+// the pictures offered beside it (drawn only when a program asks for them:
+// BM_SheetCopyPictures).
 void BM_SheetCopy(benchmark::State& state) {
     SheetFixture f;
     for (auto _ : state) {
@@ -129,6 +146,18 @@ void BM_SheetCopy(benchmark::State& state) {
     state.counters["emf_bytes"] = double(f.clipboard.data(kMetafileFormat).size());
 }
 BENCHMARK(BM_SheetCopy)->Unit(benchmark::kMillisecond);
+
+// The sheet's Copy and then every picture it offers asked for, as a program
+// that pastes a picture or a clipboard manager at exit asks.
+void BM_SheetCopyPictures(benchmark::State& state) {
+    SheetFixture f;
+    for (auto _ : state) {
+        f.sheet->ExecuteCommand(CMD_COPY);
+        for (const QString& format : {kMetafileFormat, kPngFormat, kSvgFormat})
+            benchmark::DoNotOptimize(f.clipboard.data(format).size());
+    }
+}
+BENCHMARK(BM_SheetCopyPictures)->Unit(benchmark::kMillisecond);
 
 // The sheet's Paste of the 1,000 lines over its own selection, with the
 // undo step, the layout and the rendering it takes.

@@ -24,6 +24,9 @@ class TextMeasurer;  // model/EqMeasure.h
 struct RenderContext {
     RenderContext(const SymbolLibrary& symbolLibrary, TextMeasurer& textMeasurer)
         : symbols(&symbolLibrary), measurer(&textMeasurer) {}
+    // A context that shares the library: it and its copies keep it alive.
+    RenderContext(std::shared_ptr<const SymbolLibrary> symbolLibrary, TextMeasurer& textMeasurer)
+        : symbols(symbolLibrary.get()), measurer(&textMeasurer), m_ownedSymbols(std::move(symbolLibrary)) {}
 
     // Glyph symbols, integral and big-operator outlines and the operator table.
     const SymbolLibrary* symbols;
@@ -37,6 +40,9 @@ struct RenderContext {
     std::recursive_mutex* drawingLock = nullptr;
 
     bool option(uint32_t bit) const { return (options & bit) != 0; }
+    // Whether this context (and so every copy of it) keeps its library
+    // alive: a copy may then draw after whoever made the context is gone.
+    bool ownsSymbols() const { return m_ownedSymbols != nullptr; }
 
     // The symbol library read from the program's data folder
     // ("Dat/KwSLData.dat"; empty when it cannot be read), the font measurer

@@ -1,6 +1,7 @@
 #include "platform/ClipboardService.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -66,10 +67,59 @@ bool ClipboardService::hasImage() const {
     return mime && mime->hasImage();
 }
 
+// ---- data made on request
+
+void DeferredMimeData::setDeferredData(const QString& format, Maker make) {
+    if (!make || QMimeData::formats().contains(format)) return;
+    for (const Deferred& d : m_deferred)
+        if (d.format == format) return;
+    m_deferred.push_back(Deferred{format, std::move(make), {}, false});
+}
+
+bool DeferredMimeData::isMade(const QString& format) const {
+    for (const Deferred& d : m_deferred)
+        if (d.format == format) return d.made;
+    return false;
+}
+
+void DeferredMimeData::makeAll() const {
+    for (const Deferred& d : m_deferred)
+        if (!d.made) retrieveData(d.format, QMetaType(QMetaType::QByteArray));
+}
+
+QStringList DeferredMimeData::formats() const {
+    QStringList list = QMimeData::formats();
+    for (const Deferred& d : m_deferred) list.append(d.format);
+    return list;
+}
+
+QVariant DeferredMimeData::retrieveData(const QString& format, QMetaType type) const {
+    for (Deferred& d : m_deferred) {
+        if (d.format != format) continue;
+        if (!d.made) {
+            // What the maker holds goes as soon as its bytes are there.
+            const Maker make = std::move(d.make);
+            d.make = nullptr;
+            d.bytes = make();
+            d.made = true;
+        }
+        return d.bytes;
+    }
+    return QMimeData::retrieveData(format, type);
+}
+
 // ---- the system clipboard
 
 namespace {
 QClipboard* systemClipboard() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
+
+// Run as the application begins to end: a clipboard manager asks for every
+// format only once the fonts are gone, too late to draw the pictures.
+void makeWaitingFormats() {
+    QClipboard* c = systemClipboard();
+    if (!c || !c->ownsClipboard()) return;
+    if (const auto* deferred = qobject_cast<const DeferredMimeData*>(c->mimeData())) deferred->makeAll();
+}
 }  // namespace
 
 void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
@@ -78,6 +128,13 @@ void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
     if (!mime) {
         c->clear();
         return;
+    }
+    if (qobject_cast<DeferredMimeData*>(mime.get())) {
+        static QCoreApplication* registeredFor = nullptr;
+        if (registeredFor != QCoreApplication::instance()) {
+            registeredFor = QCoreApplication::instance();
+            qAddPostRoutine(makeWaitingFormats);
+        }
     }
     c->setMimeData(mime.release());
 }

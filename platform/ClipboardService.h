@@ -10,12 +10,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
-
-class QMimeData;
+#include <vector>
 
 namespace toliva {
 
@@ -51,8 +52,46 @@ public:
 // which some programs offer alone. A list of files is no text here.
 bool HoldsText(const QMimeData& mime);
 
+// Data whose costly formats are made only when a program asks for them: a
+// deferred format is offered (formats(), hasFormat()) from the start, and
+// its bytes are made by its maker on the first request (data(), or a
+// program reading the system clipboard, a clipboard manager at exit among
+// them) and kept. A maker holds what it needs itself, never the window that
+// copied: the data may be asked for after that window is gone. Deferred
+// formats follow the formats set with setData, in the order they were added.
+class DeferredMimeData : public QMimeData {
+    Q_OBJECT
+public:
+    using Maker = std::function<QByteArray()>;
+
+    // Offers format, made by make on request; empty bytes when it cannot
+    // be made. A format already set or deferred is left as it is.
+    void setDeferredData(const QString& format, Maker make);
+    // Whether format is deferred and its bytes are made already.
+    bool isMade(const QString& format) const;
+    // Makes every deferred format not made yet.
+    void makeAll() const;
+
+    QStringList formats() const override;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override;
+
+private:
+    struct Deferred {
+        QString format;
+        Maker make;  // dropped once the bytes are made
+        QByteArray bytes;
+        bool made = false;
+    };
+    mutable std::vector<Deferred> m_deferred;
+};
+
 // The system clipboard (QGuiApplication::clipboard); without a GUI
-// application it holds nothing and takes nothing.
+// application it holds nothing and takes nothing. Deferred formats still
+// waiting when the application ends are made as it begins to end, while
+// the fonts they draw with are there: the clipboard manager of the desktop
+// takes every format only after that.
 class SystemClipboardService : public ClipboardService {
 public:
     void setMimeData(std::unique_ptr<QMimeData> mime) override;

@@ -279,6 +279,8 @@ public:
     // selection or when the copy holds no line.
     bool PrepareClipboardEquation();
     EqModel* clipboardEquation() const { return m_clipboardEq.get(); }
+    // The clipboard equation goes into the clipboard's data, which draws
+    // its pictures from it when another program asks for them.
     void Copy();                      // code 33
     void Cut();                       // code 32
     void CopyAsText(bool asMathML);   // codes 144 (LaTeX), 145 (MathML)

@@ -165,14 +165,15 @@ bool CKwEESheet::PrepareClipboardEquation() {
 
 void CKwEESheet::Copy() {
     if (!PrepareClipboardEquation()) return;
-    // The native format and the picture in one write; after them the
-    // picture as PNG and SVG, for the programs that read no metafile.
-    const QByteArray picture = RecordEquationMetafile(m_render, m_clipboardEq.get());
-    if (std::unique_ptr<QMimeData> data = EquationMimeData(m_clipboardEq.get(), picture)) {
-        AddPictureFormats(data.get(), picture, ClipboardBitmap(m_render, m_clipboardEq.get(), ReadExportResolution()));
-        clipboardService().setMimeData(std::move(data));
-    }
+    // The native format and the pictures in one write: the metafile, and
+    // for the programs that read none PNG and SVG, drawn from the copied
+    // equation, which the data keeps, when a program asks for them.
+    std::unique_ptr<DeferredMimeData> data = EquationMimeData(m_clipboardEq.get(), QByteArray());
     m_host->AddEquationToNotes(*m_clipboardEq);
+    if (!data) return;
+    AddEquationPictures(data.get(), m_render, std::shared_ptr<EqModel>(std::move(m_clipboardEq)),
+                        ReadExportResolution());
+    clipboardService().setMimeData(std::move(data));
 }
 
 void CKwEESheet::Cut() {

@@ -138,12 +138,14 @@ void CKwEESheet::CopyPicture() {
         exportBitmap(context, m_eq, QString(), m_app.languageCode());
     } else {
         // Recorded in memory: no temporary file. Beside it the picture as
-        // PNG and SVG, for the programs that read no metafile.
+        // PNG and SVG, for the programs that read no metafile, encoded when
+        // a program asks for them.
         const QByteArray emf = RecordEquationMetafile(context, m_eq);
         if (!emf.isEmpty()) {
-            auto mime = std::make_unique<QMimeData>();
+            auto mime = std::make_unique<DeferredMimeData>();
             mime->setData(kMetafileFormat, emf);
-            AddPictureFormats(mime.get(), emf, ClipboardBitmap(context, m_eq, ReadExportResolution()));
+            const QImage bitmap = ClipboardBitmap(context, m_eq, ReadExportResolution());
+            AddPictureFormats(mime.get(), emf, [bitmap] { return bitmap; });
             clipboardService().setMimeData(std::move(mime));
         }
     }

@@ -201,11 +201,11 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     }
 
     const QString symbolLibraryPath = m_strProgramFolder + QStringLiteral("Dat/KwSLData.dat");
-    if (!LoadSymbolLibraryFile(m_symbolLibrary, symbolLibraryPath)) {
+    if (!LoadSymbolLibraryFile(*m_symbolLibrary, symbolLibraryPath)) {
         showMessage(ShellMessage(m_app.languageCode(), MsgDataFileMissing) + symbolLibraryPath, MB_OK | MB_ICONERROR);
         return false;
     }
-    m_render = std::make_unique<RenderContext>(m_symbolLibrary, FontTextMeasurer());
+    m_render = std::make_unique<RenderContext>(std::shared_ptr<const SymbolLibrary>(m_symbolLibrary), FontTextMeasurer());
     m_render->options = m_app.options;
     m_render->resultBackColour = m_app.resultBackColour;
     m_render->drawingLock = &m_app.drawingLock;
@@ -278,10 +278,9 @@ int CTolivaApp::ExitInstance(int code) {
     // The control library stays mapped until the process ends; its windows
     // are gone.
     m_hLaTeXControlLib = SourceEditorLibrary{};
-    ClearGlyphList(m_symbolLibrary.outlines);
-    ClearGlyphList(m_symbolLibrary.glyphs);
-    m_symbolLibrary.operators.reset();
-    m_symbolLibrary.operatorCount = 0;
+    // The symbol library goes with its last holder: a copy on the
+    // clipboard may still draw its pictures when the clipboard manager
+    // asks for them as the program ends.
     if (m_bWaitingConvert) WriteRegString(word, QStringLiteral("WaitingConvert"), QStringLiteral("1"));
     return code;
 }

@@ -123,7 +123,9 @@ public:
     QFont m_fontUI;
     QString m_strUserFolder, m_strTempFolder;
     std::unique_ptr<CTeXCode> m_texCode;  // "Dat/KwTLData.dat" beside the program
-    SymbolLibrary m_symbolLibrary;
+    // Shared with the render context: the clipboard's pictures may still be
+    // drawn with it after the program's windows are gone.
+    std::shared_ptr<SymbolLibrary> m_symbolLibrary = std::make_shared<SymbolLibrary>();
     // The non-empty TeX labels of the tile items, in item order: the LaTeX
     // reader reads them as references, the prompt bar offers them.
     QStringList m_texLabels;

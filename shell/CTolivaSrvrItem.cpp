@@ -44,7 +44,7 @@ bool CTolivaSrvrItem::OnDraw(QByteArray* dc, QSize& size) {
             const AppContext& app = m_app.context();
             TeXWriteContext tex;
             tex.names = m_app.m_texCode.get();
-            tex.symbols = &m_app.m_symbolLibrary;
+            tex.symbols = m_app.m_symbolLibrary.get();
             input.latex = ClipboardLaTeXText(*served, tex, app.texDelimCode, app.option(OptKeepDelimiterLineFeeds));
         }
         input.empty = m_doc.m_bEmpty != 0;

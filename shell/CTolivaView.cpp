@@ -68,7 +68,7 @@ CTolivaView::CTolivaView(CTolivaApp& app, QWidget* parent) : QWidget(parent), m_
     m_sheet->texRead.names = app.m_texCode.get();
     m_sheet->texRead.labels = app.m_texLabels;
     m_sheet->texWrite.names = app.m_texCode.get();
-    m_sheet->texWrite.symbols = &app.m_symbolLibrary;
+    m_sheet->texWrite.symbols = app.m_symbolLibrary.get();
     m_sheet->setRecognition(app.recognition);
     m_editDialogs = std::make_unique<ShellEditDialogs>(app, *m_sheet, this);
     m_sheet->setEditDialogs(m_editDialogs.get());

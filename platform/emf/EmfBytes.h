@@ -14,14 +14,16 @@ public:
     explicit ByteWriter(QByteArray* out) : m_out(out) {}
 
     void u8(uint8_t v) { m_out->append(char(v)); }
+    // Each value goes in as one piece: a metafile of many megabytes is
+    // written value by value.
     void u16(uint16_t v) {
-        u8(uint8_t(v));
-        u8(uint8_t(v >> 8));
+        const char b[2] = {char(uint8_t(v)), char(uint8_t(v >> 8))};
+        m_out->append(b, 2);
     }
     void i16(int16_t v) { u16(uint16_t(v)); }
     void u32(uint32_t v) {
-        u16(uint16_t(v));
-        u16(uint16_t(v >> 16));
+        const char b[4] = {char(uint8_t(v)), char(uint8_t(v >> 8)), char(uint8_t(v >> 16)), char(uint8_t(v >> 24))};
+        m_out->append(b, 4);
     }
     void i32(int32_t v) { u32(uint32_t(v)); }
     void f32(float v) {

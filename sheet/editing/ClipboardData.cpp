@@ -375,7 +375,7 @@ bool IsDroppableData(const QMimeData& data) {
 
 // ---- what a copy writes
 
-std::unique_ptr<QMimeData> EquationMimeData(EqModel* eq, const QByteArray& metafile) {
+std::unique_ptr<DeferredMimeData> EquationMimeData(EqModel* eq, const QByteArray& metafile) {
     if (!eq) return nullptr;
     QByteArray bytes;
     try {
@@ -383,7 +383,7 @@ std::unique_ptr<QMimeData> EquationMimeData(EqModel* eq, const QByteArray& metaf
     } catch (const ArchiveException&) {
         return nullptr;
     }
-    auto mime = std::make_unique<QMimeData>();
+    auto mime = std::make_unique<DeferredMimeData>();
     mime->setData(kNativeClipboardFormat, bytes);
     if (!metafile.isEmpty()) mime->setData(kMetafileFormat, metafile);
     return mime;

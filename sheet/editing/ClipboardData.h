@@ -10,6 +10,7 @@
 #pragma once
 
 #include "model/EqLayoutSettings.h"
+#include "platform/ClipboardService.h"
 #include "platform/SafeFile.h"
 #include "sheet/editing/AutoFormat.h"
 #include "sheet/editing/ClipboardFormats.h"
@@ -115,7 +116,7 @@ bool IsDroppableData(const QMimeData& data);
 // The clipboard data of a copied equation, for one write: the native format,
 // then the metafile picture (left out when empty). Null when the equation
 // cannot be written.
-std::unique_ptr<QMimeData> EquationMimeData(EqModel* eq, const QByteArray& metafile);
+std::unique_ptr<DeferredMimeData> EquationMimeData(EqModel* eq, const QByteArray& metafile);
 // The LaTeX text of a copy: empty for an equation with only empty lines;
 // else the lines between the delimiters of delimCode (0 "$$", 1 "$", 2 "\[",
 // 3 "\(", 4 none, any other value "$$"), with line feeds inside the

@@ -479,16 +479,66 @@ QByteArray MetafileToSvg(const QByteArray& emf) {
     });
 }
 
-void AddPictureFormats(QMimeData* mime, const QByteArray& metafile, const QImage& bitmap) {
+void AddPictureFormats(DeferredMimeData* mime, const QByteArray& metafile, std::function<QImage()> bitmap) {
     if (!mime) return;
-    QByteArray png;
-    const int pngEncoder = FindImageEncoder(kPngFormat);
-    if (!bitmap.isNull() && pngEncoder >= 0 && EncodeImage(bitmap, pngEncoder, &png))
-        mime->setData(kPngFormat, png);
-    if (!metafile.isEmpty()) {
-        const QByteArray svg = MetafileToSvg(metafile);
-        if (!svg.isEmpty()) mime->setData(kSvgFormat, svg);
+    if (bitmap) {
+        mime->setDeferredData(kPngFormat, [bitmap = std::move(bitmap)] {
+            QByteArray png;
+            const int pngEncoder = FindImageEncoder(kPngFormat);
+            const QImage image = bitmap();
+            if (image.isNull() || pngEncoder < 0 || !EncodeImage(image, pngEncoder, &png)) return QByteArray();
+            return png;
+        });
     }
+    if (!metafile.isEmpty()) mime->setDeferredData(kSvgFormat, [metafile] { return MetafileToSvg(metafile); });
+}
+
+namespace {
+
+// The pictures of a copied equation, drawn once each when first wanted.
+class KeptPictures {
+public:
+    KeptPictures(const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi)
+        : m_context(context), m_eq(std::move(eq)), m_dpi(dpi) {
+        // The drawing lock guards the windows' line pictures; the kept
+        // equation is no one else's, and the lock may be gone when it draws.
+        m_context.drawingLock = nullptr;
+    }
+
+    const QByteArray& metafile() {
+        if (!m_metafile) m_metafile = RecordEquationMetafile(m_context, m_eq.get());
+        return *m_metafile;
+    }
+    // The metafile is recorded first, so that the bitmap is drawn from the
+    // same state of the equation whichever a program asks for first.
+    const QImage& bitmap() {
+        if (!m_bitmap) {
+            metafile();
+            m_bitmap = ClipboardBitmap(m_context, m_eq.get(), m_dpi);
+        }
+        return *m_bitmap;
+    }
+
+private:
+    RenderContext m_context;
+    std::shared_ptr<EqModel> m_eq;
+    int m_dpi;
+    std::optional<QByteArray> m_metafile;
+    std::optional<QImage> m_bitmap;
+};
+
+}  // namespace
+
+void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi) {
+    if (!mime || !eq) return;
+    auto pictures = std::make_shared<KeptPictures>(context, std::move(eq), dpi);
+    if (!context.ownsSymbols()) {
+        // What it draws with may go before a program asks: drawn now.
+        pictures->bitmap();
+    }
+    mime->setDeferredData(kMetafileFormat, [pictures] { return pictures->metafile(); });
+    AddPictureFormats(mime, QByteArray(), [pictures] { return pictures->bitmap(); });
+    mime->setDeferredData(kSvgFormat, [pictures] { return MetafileToSvg(pictures->metafile()); });
 }
 
 BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const QString& path, int dpi,
@@ -522,9 +572,9 @@ BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const
     if (pixelSize) *pixelSize = asked;
     if (path.isEmpty()) {
         const QImage onWhite = onWhiteGround(image);
-        auto mime = std::make_unique<QMimeData>();
+        auto mime = std::make_unique<DeferredMimeData>();
         mime->setImageData(onWhite);
-        AddPictureFormats(mime.get(), QByteArray(), onWhite);
+        AddPictureFormats(mime.get(), QByteArray(), [onWhite] { return onWhite; });
         clipboardService().setMimeData(std::move(mime));
         return BitmapExportResult::Done;
     }

@@ -14,9 +14,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 class QPaintDevice;
+
+namespace toliva {
+class DeferredMimeData;
+}
 
 namespace toliva {
 
@@ -139,10 +144,21 @@ QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>&
 // SVG document of the picture's size in pixels. Empty when the bytes hold no
 // metafile picture.
 QByteArray MetafileToSvg(const QByteArray& emf);
-// Adds, after the formats mime already holds, "image/png" (the bitmap; left
-// out when it is null) and "image/svg+xml" (MetafileToSvg of the metafile;
-// left out when there is none).
-void AddPictureFormats(QMimeData* mime, const QByteArray& metafile, const QImage& bitmap);
+// Offers, after the formats mime already holds, "image/png" (the bitmap
+// that bitmap gives, encoded; empty when it gives a null picture) and
+// "image/svg+xml" (MetafileToSvg of the metafile; left out when there is
+// none), both made only when a program asks for them (DeferredMimeData).
+// bitmap holds what it draws with; null offers no PNG.
+void AddPictureFormats(DeferredMimeData* mime, const QByteArray& metafile, std::function<QImage()> bitmap);
+// Offers, after the formats mime already holds, the pictures of a copy of
+// eq, which the data keeps: "image/emf" (RecordEquationMetafile), then
+// "image/png" (ClipboardBitmap at the resolution, encoded) and
+// "image/svg+xml" (MetafileToSvg), each made when a program first asks for
+// it, the metafile always before the bitmap. With a context that keeps its
+// library alive (RenderContext::ownsSymbols) nothing is drawn before that;
+// with another, the metafile and the bitmap are drawn at once and only the
+// encodings wait.
+void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi);
 
 // What became of a bitmap export.
 enum class BitmapExportResult {

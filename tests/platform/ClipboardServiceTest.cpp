@@ -95,6 +95,40 @@ TEST_P(ClipboardServiceTest, APictureGoesInAndComesOut) {
     EXPECT_FALSE(service->hasText());
 }
 
+// Costly formats are offered at once and made on the first request only,
+// through the service as a program reading the clipboard sees them.
+TEST_P(ClipboardServiceTest, DeferredFormatsAreOfferedAtOnceAndMadeOnceWhenAskedFor) {
+    const QString kPng = QStringLiteral("image/png");
+    const QString kSvg = QStringLiteral("image/svg+xml");
+    int pngMade = 0;
+    int svgMade = 0;
+    auto mime = std::make_unique<DeferredMimeData>();
+    mime->setData(kEquation, "eq");
+    mime->setDeferredData(kPng, [&] { return QByteArray("png").repeated(++pngMade); });
+    mime->setDeferredData(kSvg, [&] { return QByteArray("svg").repeated(++svgMade); });
+    // A format held already or deferred already stays as it is.
+    mime->setDeferredData(kEquation, [] { return QByteArray("other"); });
+    mime->setDeferredData(kPng, [] { return QByteArray("other"); });
+    const DeferredMimeData* held = mime.get();
+    service->setMimeData(std::move(mime));
+
+    EXPECT_EQ(service->formats(), (QStringList{kEquation, kPng, kSvg}));
+    EXPECT_TRUE(service->hasFormat(kSvg));
+    EXPECT_EQ(pngMade + svgMade, 0) << "nothing is made by offering it";
+    EXPECT_EQ(service->data(kEquation), QByteArray("eq"));
+    EXPECT_EQ(service->data(kSvg), QByteArray("svg"));
+    EXPECT_EQ(service->data(kSvg), QByteArray("svg"));
+    EXPECT_EQ(svgMade, 1);
+    EXPECT_EQ(pngMade, 0);
+    if (service->mimeData() == held) {
+        EXPECT_TRUE(held->isMade(kSvg));
+        EXPECT_FALSE(held->isMade(kPng));
+    }
+    EXPECT_EQ(service->data(kPng), QByteArray("png"));
+    EXPECT_EQ(pngMade, 1);
+    EXPECT_TRUE(service->data(QStringLiteral("image/gif")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Services, ClipboardServiceTest,
     ::testing::Values(Service{"Memory", [] { return std::make_unique<MemoryClipboardService>(); }},

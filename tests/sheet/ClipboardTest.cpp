@@ -5,8 +5,10 @@
 // (and the offscreen system clipboard where the formats must survive it).
 #include "model/EqBuilder.h"
 #include "model/EqModel.h"
+#include "model/EqOutput.h"
 #include "model/EqStream.h"
 #include "model/GlyphOutline.h"
+#include "model/RenderContext.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/MessageSink.h"
@@ -20,6 +22,7 @@
 #include "sheet/editing/ClipboardFormats.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/EditDialogs.h"
+#include "sheet/editing/PictureExport.h"
 #include "sheet/editing/Recognition.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -166,6 +169,45 @@ TEST_F(ClipboardTest, CopyPutsTheNativeFormatAndThePictureInOneWriteAndAddsTheCo
     EXPECT_EQ(equationText(*copy), "ab/cd");
     EXPECT_EQ(host.notes, std::vector<std::string>{"ab/cd"});
     EXPECT_EQ(text(), "ab/cd");
+}
+
+// The copy's pictures wait for a program to ask for them and are then what
+// was drawn at the copy before: the same metafile, PNG and SVG, in whatever
+// order they are asked for, with the sheet gone.
+TEST_F(ClipboardTest, TheCopysPicturesAreDrawnWhenAskedForAsTheyWereDrawnAtOnce) {
+    lines({u"ab"});
+    test::addSampleLine(b, 1);
+    // The equation as the copy takes it.
+    EqModel copy(eq.settings);
+    SheetSelection all;
+    SelectAll(&eq, all);
+    CopySelectionToEquation(all, &copy, eq.settings);
+    ClearSelection(&eq, all, true);
+    ASSERT_EQ(equationText(copy), text());
+
+    show();
+    sheet->SelectAll();
+    const RenderContext context = sheet->renderContext();
+    sheet->ExecuteCommand(CMD_COPY);
+    const auto* data = dynamic_cast<const DeferredMimeData*>(clipboard.mimeData());
+    ASSERT_NE(data, nullptr);
+    const QStringList pictures{kMetafileFormat, kPngFormat, kSvgFormat};
+    EXPECT_EQ(data->formats(), QStringList{kNativeClipboardFormat} + pictures);
+    for (const QString& format : pictures) EXPECT_FALSE(data->isMade(format)) << format.toStdString();
+
+    // The pictures as the copy drew them at once.
+    const QByteArray emf = RecordEquationMetafile(context, &copy);
+    QByteArray png;
+    ASSERT_TRUE(EncodeImage(ClipboardBitmap(context, &copy, ReadExportResolution()), FindImageEncoder(kPngFormat), &png));
+    const QByteArray svg = MetafileToSvg(emf);
+    ASSERT_FALSE(svg.isEmpty());
+
+    // Asked for in another order than they are drawn, with the sheet gone.
+    sheet.reset();
+    EXPECT_EQ(clipboard.data(kSvgFormat), svg);
+    EXPECT_EQ(clipboard.data(kPngFormat), png);
+    EXPECT_EQ(clipboard.data(kMetafileFormat), emf);
+    for (const QString& format : pictures) EXPECT_TRUE(data->isMade(format)) << format.toStdString();
 }
 
 TEST_F(ClipboardTest, TheNativeFormatRoundTripsThroughTheOffscreenSystemClipboard) {

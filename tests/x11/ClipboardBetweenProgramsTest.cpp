@@ -2,6 +2,8 @@
 // program starts a second copy of itself ("--peer ..."), which copies from
 // its own sheet, pastes into one, or puts data on the clipboard as another
 // program would. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
+// A clipboard manager written here takes a copy's formats as the copying
+// program ends.
 //
 //   tests_x11 --peer copy             copies the sample equation and serves
 //                                     the clipboard until its input closes
@@ -39,9 +41,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <poll.h>
 #include <unistd.h>
 
 namespace toliva {
@@ -114,6 +121,98 @@ int runPeer(const QStringList& arguments) {
     }
     return 2;
 }
+
+// A clipboard manager as the desktops have one: it owns CLIPBOARD_MANAGER,
+// and when a program that owns the clipboard ends and asks it to
+// SAVE_TARGETS, it reads every target of the clipboard from that program
+// before answering. What it read is kept per target.
+class ClipboardManager {
+public:
+    ClipboardManager() : m_display(XOpenDisplay(nullptr)) {
+        if (!m_display) return;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, atom("CLIPBOARD_MANAGER"), m_window, CurrentTime);
+        XSync(m_display, False);
+    }
+    ~ClipboardManager() {
+        if (!m_display) return;
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    bool owns() const {
+        return m_display && XGetSelectionOwner(m_display, atom("CLIPBOARD_MANAGER")) == m_window;
+    }
+
+    // Waits for a request to save the clipboard, takes every target and
+    // answers it; false when none came in time.
+    bool saveWhenAsked(int milliseconds) {
+        XEvent request;
+        if (!nextEvent(SelectionRequest, milliseconds, &request)) return false;
+        const XSelectionRequestEvent& r = request.xselectionrequest;
+        bool saved = r.target == atom("SAVE_TARGETS");
+        if (saved) {
+            const QByteArray targets = convert(atom("TARGETS"));
+            const auto* list = reinterpret_cast<const long*>(targets.constData());
+            for (size_t i = 0; i < size_t(targets.size()) / sizeof(long); ++i) {
+                char* name = XGetAtomName(m_display, Atom(list[i]));
+                if (!name) continue;
+                const QString format = QString::fromLatin1(name);
+                XFree(name);
+                if (format.contains(QLatin1Char('/'))) formats[format] = convert(Atom(list[i]));
+            }
+        }
+        XEvent notify{};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.requestor = r.requestor;
+        notify.xselection.selection = r.selection;
+        notify.xselection.target = r.target;
+        notify.xselection.property = saved ? r.property : None;
+        notify.xselection.time = r.time;
+        XSendEvent(m_display, r.requestor, False, NoEventMask, &notify);
+        XSync(m_display, False);
+        return saved;
+    }
+
+    std::map<QString, QByteArray> formats;
+
+private:
+    Atom atom(const char* name) const { return XInternAtom(m_display, name, False); }
+
+    bool nextEvent(int type, int milliseconds, XEvent* event) {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            while (XPending(m_display)) {
+                XNextEvent(m_display, event);
+                if (event->type == type) return true;
+            }
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            ::poll(&fd, 1, 50);
+        }
+        return false;
+    }
+
+    // The clipboard's data in a target, read from its owner.
+    QByteArray convert(Atom target) {
+        const Atom property = atom("TOLIVA_SAVED");
+        XConvertSelection(m_display, atom("CLIPBOARD"), target, property, m_window, CurrentTime);
+        XEvent notify;
+        if (!nextEvent(SelectionNotify, 20000, &notify) || notify.xselection.property == None) return {};
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, m_window, property, 0, 64L * 1024 * 1024, True, AnyPropertyType, &type,
+                               &format, &count, &after, &data) != Success)
+            return {};
+        const qsizetype unit = format == 32 ? qsizetype(sizeof(long)) : format / 8;
+        QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(count) * unit);
+        XFree(data);
+        return bytes;
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+};
 
 // ---- the test side
 
@@ -214,6 +313,33 @@ TEST_F(ClipboardBetweenPrograms, AnEquationCopiedHereIsPastedByTheOtherProgram) 
     EqModel expected(test::builtInStyle());
     buildSample(expected);
     EXPECT_EQ(QByteArray::fromHex(out[1]), EquationToBytes(&expected));
+}
+
+// The copy's pictures are drawn only when asked for, and a clipboard
+// manager still gets every one of them, as drawn in this program, when the
+// copying program has ended and its sheet is gone.
+TEST_F(ClipboardBetweenPrograms, AClipboardManagerKeepsEveryPictureOfACopyAfterTheProgramEnds) {
+    ClipboardManager manager;
+    ASSERT_TRUE(manager.owns());
+    startPeer({QStringLiteral("copy")});
+    waitUntilServing();
+    peer.closeWriteChannel();
+    ASSERT_TRUE(manager.saveWhenAsked(60000));
+    waitForPeer();
+
+    // What a copy here gives for the same equation.
+    MemoryClipboardService clipboard;
+    ScopedClipboardService guard(&clipboard);
+    Sheet here;
+    buildSample(here.eq);
+    here.sheet->SelectAll();
+    here.sheet->ExecuteCommand(CMD_COPY);
+    for (const QString& format : {kNativeClipboardFormat, kMetafileFormat, kPngFormat, kSvgFormat}) {
+        SCOPED_TRACE(format.toStdString());
+        ASSERT_TRUE(manager.formats.count(format));
+        EXPECT_FALSE(manager.formats[format].isEmpty());
+        EXPECT_EQ(manager.formats[format], clipboard.data(format));
+    }
 }
 
 TEST_F(ClipboardBetweenPrograms, TextAndMathMLOfOtherProgramsArePasted) {
