@@ -107,6 +107,15 @@ inline QImage screenshot(const QString& name = QString(), const QRect& area = QR
     return area.isEmpty() ? shot : shot.copy(area);
 }
 
+// The dark pixels' bounding box of a picture: where a formula is drawn.
+inline QRect InkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 class EditorJourney : public ::testing::Test {
 protected:
     // Waits are bounded generously: a slow machine only waits longer.
@@ -206,6 +215,26 @@ protected:
         ASSERT_TRUE(OpenRegKey(keyPath, key));
         ASSERT_TRUE(WriteRegString(key, name, value));
         RegistryStore::resetInstance();
+    }
+    // A DWORD value in the home's registry, as a program started next reads it.
+    void setRegistryDword(const QString& keyPath, const QString& name, int value) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey key;
+        ASSERT_TRUE(OpenRegKey(keyPath, key));
+        ASSERT_TRUE(WriteRegDword(key, name, value));
+        RegistryStore::resetInstance();
+    }
+    // A DWORD value of the home's registry as a program left it (-1 when it
+    // is missing).
+    int registryDword(const QString& keyPath, const QString& name) {
+        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        RegKey key;
+        int value = -1;
+        if (OpenRegKey(keyPath, key)) ReadRegDword(key, name, value, -1);
+        RegistryStore::resetInstance();
+        return value;
     }
     // A string value of the home's registry as a program left it ("<none>"
     // when it is missing).
