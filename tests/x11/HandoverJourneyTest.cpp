@@ -187,14 +187,6 @@ protected:
         p.waitForFinished(-1);
         return p.readAllStandardOutput();
     }
-    // The dark pixels' bounding box of a picture: where the formula is drawn.
-    static QRect ink(const QImage& image) {
-        QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
-        return box;
-    }
 
     QTemporaryDir runtime;
     QTemporaryDir recognizer;
@@ -293,8 +285,8 @@ TEST_F(HandoverJourney, SendToTolivaStartsTheEditorBesideItAndThePictureArrives)
                                                          QStringLiteral("-o"), svgDrawn, svg}))
         << "the SVG does not render";
     // Both show the same formula: ink of the same proportions.
-    const QRect pngInk = ink(QImage(png));
-    const QRect svgInk = ink(QImage(svgDrawn));
+    const QRect pngInk = test::InkBox(QImage(png));
+    const QRect svgInk = test::InkBox(QImage(svgDrawn));
     ASSERT_FALSE(pngInk.isEmpty());
     ASSERT_FALSE(svgInk.isEmpty());
     const double pngAspect = double(pngInk.width()) / pngInk.height();

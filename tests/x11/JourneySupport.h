@@ -107,6 +107,15 @@ inline QImage screenshot(const QString& name = QString(), const QRect& area = QR
     return area.isEmpty() ? shot : shot.copy(area);
 }
 
+// The dark pixels' bounding box of a picture: where a formula is drawn.
+inline QRect InkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 class EditorJourney : public ::testing::Test {
 protected:
     // Waits are bounded generously: a slow machine only waits longer.
@@ -198,25 +207,52 @@ protected:
         setRegistryString(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"),
                           QString::fromLatin1(lanSel));
     }
-    // A string value in the home's registry, as a program started next reads it.
-    void setRegistryString(const QString& keyPath, const QString& name, const QString& value) {
+    // Runs use on the home's registry (the store the programs started next
+    // read), opened afresh and closed after.
+    template <typename Use>
+    auto onHomeRegistry(Use use) {
         qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
         RegistryStore::resetInstance();
-        RegKey key;
-        ASSERT_TRUE(OpenRegKey(keyPath, key));
-        ASSERT_TRUE(WriteRegString(key, name, value));
-        RegistryStore::resetInstance();
+        struct Closed {
+            ~Closed() { RegistryStore::resetInstance(); }
+        } closed;
+        return use();
+    }
+    // A string value in the home's registry, as a program started next reads it.
+    void setRegistryString(const QString& keyPath, const QString& name, const QString& value) {
+        onHomeRegistry([&] {
+            RegKey key;
+            ASSERT_TRUE(OpenRegKey(keyPath, key));
+            ASSERT_TRUE(WriteRegString(key, name, value));
+        });
+    }
+    // A DWORD value in the home's registry, as a program started next reads it.
+    void setRegistryDword(const QString& keyPath, const QString& name, int value) {
+        onHomeRegistry([&] {
+            RegKey key;
+            ASSERT_TRUE(OpenRegKey(keyPath, key));
+            ASSERT_TRUE(WriteRegDword(key, name, value));
+        });
+    }
+    // A DWORD value of the home's registry as a program left it (-1 when it
+    // is missing).
+    int registryDword(const QString& keyPath, const QString& name) {
+        return onHomeRegistry([&] {
+            RegKey key;
+            int value = -1;
+            if (OpenRegKey(keyPath, key)) ReadRegDword(key, name, value, -1);
+            return value;
+        });
     }
     // A string value of the home's registry as a program left it ("<none>"
     // when it is missing).
     QString registryString(const QString& keyPath, const QString& name) {
-        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        RegKey key;
-        QString value;
-        const bool found = OpenRegKey(keyPath, key) && ReadRegString(key, name, value, QString());
-        RegistryStore::resetInstance();
-        return found ? value : QStringLiteral("<none>");
+        return onHomeRegistry([&] {
+            RegKey key;
+            QString value;
+            const bool found = OpenRegKey(keyPath, key) && ReadRegString(key, name, value, QString());
+            return found ? value : QStringLiteral("<none>");
+        });
     }
 
     // The first visible window whose name holds name, focused for the keys

@@ -68,14 +68,7 @@ protected:
 
     // Settings the program reads at start ("Software\Toliva\...").
     void setting(const QString& key, const QString& name, const QString& text) { setRegistryString(key, name, text); }
-    void settingDword(const QString& name, uint32_t value) {
-        qputenv("TOLIVA_HOME", home.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        RegKey k;
-        ASSERT_TRUE(OpenRegKey(kAppSettingsKey, k));
-        ASSERT_TRUE(WriteRegDword(k, name, value));
-        RegistryStore::resetInstance();
-    }
+    void settingDword(const QString& name, uint32_t value) { setRegistryDword(kAppSettingsKey, name, int(value)); }
     void language(int lanSel) { setting(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"), number(lanSel)); }
 
     // Starts the program on the document and waits for its window; the
