@@ -26,9 +26,9 @@ LibraryContext programContext() {
 }
 
 const char16_t* const kQueries[] = {
-    u"law sines",                      // a few plain words
+    u"law sines",                        // a few plain words
     u"&integral& $formula$ #gas# 定理",  // one of each kind
-    u"e",                              // a letter that is everywhere: many hits, long snippets
+    u"e",                                // a letter that is everywhere: many hits, long snippets
 };
 
 void BM_BookSearch(benchmark::State& state) {

@@ -18,8 +18,7 @@ QImage Desktop() {
     QImage img(1920, 1080, QImage::Format_RGB32);
     QPainter p(&img);
     for (int y = 0; y < 1080; y += 40)
-        for (int x = 0; x < 1920; x += 40)
-            p.fillRect(x, y, 40, 40, QColor::fromHsv((x + y) % 360, 120, 220));
+        for (int x = 0; x < 1920; x += 40) p.fillRect(x, y, 40, 40, QColor::fromHsv((x + y) % 360, 120, 220));
     return img;
 }
 
@@ -30,8 +29,7 @@ void Send(QWidget& w, QEvent::Type t, QPoint p, Qt::MouseButton b, Qt::MouseButt
 
 void BM_GreyImage(benchmark::State& state) {
     const QImage colour = Desktop();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MakeGreyImage(colour));
+    for (auto _ : state) benchmark::DoNotOptimize(MakeGreyImage(colour));
 }
 BENCHMARK(BM_GreyImage)->Unit(benchmark::kMillisecond);
 
@@ -70,8 +68,7 @@ BENCHMARK(BM_ComposeWhileDraggingACorner)->Unit(benchmark::kMillisecond);
 
 void BM_MarchingFrameTick(benchmark::State& state) {
     Capture c;
-    for (auto _ : state)
-        c.window.tickTimer(2);
+    for (auto _ : state) c.window.tickTimer(2);
 }
 BENCHMARK(BM_MarchingFrameTick)->Unit(benchmark::kMicrosecond);
 

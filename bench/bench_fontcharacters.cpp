@@ -30,7 +30,8 @@ BENCHMARK(BM_ListProgramSet)->Unit(benchmark::kMillisecond);
 void BM_GlyphOfA(benchmark::State& state) {
     for (auto _ : state) {
         GlyphOutline glyph;
-        benchmark::DoNotOptimize(BuildGlyphFromCharacter(glyph, QStringLiteral("DejaVu Sans"), 0, 'A', programFolder()));
+        benchmark::DoNotOptimize(
+            BuildGlyphFromCharacter(glyph, QStringLiteral("DejaVu Sans"), 0, 'A', programFolder()));
     }
 }
 BENCHMARK(BM_GlyphOfA)->Unit(benchmark::kMicrosecond);

@@ -37,8 +37,7 @@ QString hundredLines(int variant) {
     QString text = QStringLiteral("$$");
     for (int k = 0; k < 100; ++k) {
         if (k) text += QStringLiteral("\\\\\n");
-        if (k % 10 == 9)
-            text += QStringLiteral("A_{%1}=\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}").arg(k);
+        if (k % 10 == 9) text += QStringLiteral("A_{%1}=\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}").arg(k);
         else
             text += QStringLiteral("y_{%1}=\\frac{\\alpha x^{2}+\\beta}{\\sqrt{%2+\\gamma}}-\\sum_{i=1}^{n} i")
                         .arg(k)

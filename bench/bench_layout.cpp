@@ -37,10 +37,8 @@ void addGroup(EqBuilder& b, EqElement* chain, int depth) {
     b.add(inside, 1042);
     EqElement* frac = b.add(inside, EqTypeFraction, 2);
     b.text(EqBuilder::arg(frac, 0), u"b", EqTypeCharItalic);
-    if (depth > 1)
-        addGroup(b, EqBuilder::arg(frac, 1), depth - 1);
-    else
-        b.text(EqBuilder::arg(frac, 1), u"cd", EqTypeCharItalic);
+    if (depth > 1) addGroup(b, EqBuilder::arg(frac, 1), depth - 1);
+    else b.text(EqBuilder::arg(frac, 1), u"cd", EqTypeCharItalic);
     b.add(chain, 1043);
     b.text(chain, u"12", EqTypeCharUpright);
 }

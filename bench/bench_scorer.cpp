@@ -31,12 +31,12 @@ struct Page {
 };
 
 const char* const kEnglish[] = {
-    "law",      "of",        "sines",     "cosines",   "derivative", "integral",  "limit",    "matrix",
-    "vector",   "rule",      "product",   "quotient",  "chain",      "series",    "taylor",   "fourier",
-    "energy",   "momentum",  "force",     "gravity",   "wave",       "equation",  "identity", "formula",
-    "area",     "volume",    "triangle",  "circle",    "sphere",     "pressure",  "gas",      "reaction",
-    "rate",     "constant",  "solution",  "quadratic", "root",       "logarithm", "exponent", "theorem",
-    "binomial", "factorial", "sum",       "mean",      "variance",   "normal",    "field",    "charge",
+    "law",      "of",        "sines",    "cosines",   "derivative", "integral",  "limit",    "matrix",
+    "vector",   "rule",      "product",  "quotient",  "chain",      "series",    "taylor",   "fourier",
+    "energy",   "momentum",  "force",    "gravity",   "wave",       "equation",  "identity", "formula",
+    "area",     "volume",    "triangle", "circle",    "sphere",     "pressure",  "gas",      "reaction",
+    "rate",     "constant",  "solution", "quadratic", "root",       "logarithm", "exponent", "theorem",
+    "binomial", "factorial", "sum",      "mean",      "variance",   "normal",    "field",    "charge",
 };
 const char16_t* const kChinese[] = {
     u"正弦定理", u"余弦定理", u"导数", u"积分", u"极限", u"矩阵", u"向量", u"法则",
@@ -44,8 +44,14 @@ const char16_t* const kChinese[] = {
     u"体积",     u"三角形",   u"圆",   u"压强", u"气体", u"反应", u"速率", u"常数",
 };
 const char* const kLatex[] = {
-    "\\frac{a}{\\sin A}=2R", "c^2=a^2+b^2-2ab\\cos C", "\\int_a^b f(x)\\,dx", "\\lim_{x\\to 0}\\frac{\\sin x}{x}=1",
-    "F=ma",                  "E=mc^2",                 "pV=nRT",              "\\sum_{k=0}^{n}\\binom{n}{k}",
+    "\\frac{a}{\\sin A}=2R",
+    "c^2=a^2+b^2-2ab\\cos C",
+    "\\int_a^b f(x)\\,dx",
+    "\\lim_{x\\to 0}\\frac{\\sin x}{x}=1",
+    "F=ma",
+    "E=mc^2",
+    "pV=nRT",
+    "\\sum_{k=0}^{n}\\binom{n}{k}",
 };
 
 // A page's search text: heading, each formula's title (English with its
@@ -63,7 +69,8 @@ std::vector<Page> makePages(int pages, int formulas, bool memos) {
             QStringList title;
             for (int w = 2 + pick(3); w > 0; --w) title << QString::fromLatin1(kEnglish[pick(english)]);
             title[0][0] = title[0][0].toUpper();
-            text += title.join(u' ') + QChar(0xFF08) + QString::fromUtf16(kChinese[pick(chinese)]) + QChar(0xFF09) + u' ';
+            text +=
+                title.join(u' ') + QChar(0xFF08) + QString::fromUtf16(kChinese[pick(chinese)]) + QChar(0xFF09) + u' ';
             if (memos) {
                 text += QStringLiteral("Used for ") + QString::fromLatin1(kEnglish[pick(english)]) + u' ' +
                         QString::fromLatin1(kLatex[pick(latex)]) + u' ';
@@ -116,8 +123,7 @@ QString pageText(const LibraryContext& context, const CKwTBT& node) {
     return list.GetSearchText(0) + u' ' + node.searchPath;
 }
 
-void scoreAll(benchmark::State& state, const std::vector<Page>& pages,
-              void (*query)(CKwTextSearch&) = addQuery) {
+void scoreAll(benchmark::State& state, const std::vector<Page>& pages, void (*query)(CKwTextSearch&) = addQuery) {
     int64_t characters = 0;
     for (const Page& p : pages) characters += p.text.size();
     int matched = 0;
@@ -183,15 +189,11 @@ void BM_SearchShippedPages(benchmark::State& state) {
 BENCHMARK(BM_SearchShippedPages)->Unit(benchmark::kMillisecond);
 
 // 30 pages of 12 formulas: the size of the shipped books.
-void BM_ScoreShippedSizedPages(benchmark::State& state) {
-    scoreAll(state, makePages(30, 12, false));
-}
+void BM_ScoreShippedSizedPages(benchmark::State& state) { scoreAll(state, makePages(30, 12, false)); }
 BENCHMARK(BM_ScoreShippedSizedPages)->Unit(benchmark::kMillisecond);
 
 // 30 pages of 1000 formulas with memos.
-void BM_ScoreLargePages(benchmark::State& state) {
-    scoreAll(state, makePages(30, int(state.range(0)), true));
-}
+void BM_ScoreLargePages(benchmark::State& state) { scoreAll(state, makePages(30, int(state.range(0)), true)); }
 BENCHMARK(BM_ScoreLargePages)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -35,7 +35,8 @@ void writeStrip(const QString& programFolder, int group, int nodes, float scale)
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 2));
-    for (int t = 0; t < nodes; ++t) p.drawEllipse(QRectF(w * (t % 10) + w / 4.0, h * (t / 10) + h / 4.0, w / 2.0, h / 2.0));
+    for (int t = 0; t < nodes; ++t)
+        p.drawEllipse(QRectF(w * (t % 10) + w / 4.0, h * (t / 10) + h / 4.0, w / 2.0, h / 2.0));
     p.end();
     const QString name = QString::asprintf("TAB_P%02d", group + 1);
     const QString folder = programFolder + (doubled ? "Pics/200/" : "Pics/100/");

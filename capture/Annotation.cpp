@@ -21,16 +21,14 @@ struct PenRow {
 };
 
 constexpr PenRow kPenTable[kPenChoices] = {
-    {0xFFFF0000, 2, 2, 3.0f, 8.0f},     // red
-    {0xFF00DD00, 4, 4, 2.2f, 8.0f},     // green
-    {0xFF0044DD, 6, 8, 2.0f, 6.0f},     // blue
-    {0xFFFFFF33, 8, 10, 1.8f, 5.0f},    // yellow
-    {0xFFFF00FF, 10, 16, 1.6f, 4.5f},   // magenta
+    {0xFFFF0000, 2, 2, 3.0f, 8.0f},    // red
+    {0xFF00DD00, 4, 4, 2.2f, 8.0f},    // green
+    {0xFF0044DD, 6, 8, 2.0f, 6.0f},    // blue
+    {0xFFFFFF33, 8, 10, 1.8f, 5.0f},   // yellow
+    {0xFFFF00FF, 10, 16, 1.6f, 4.5f},  // magenta
 };
 
-int Clamp(int index) {
-    return std::clamp(index, 0, kPenChoices - 1);
-}
+int Clamp(int index) { return std::clamp(index, 0, kPenChoices - 1); }
 
 }  // namespace
 
@@ -43,9 +41,8 @@ float ArrowHeadLength(int i) { return kPenTable[Clamp(i)].headLength; }
 QPolygonF ArrowHeadPolygon(QPointF from, QPointF to, float w, float a, float b) {
     const QPointF d = to - from;
     const double len = std::hypot(d.x(), d.y());
-    if (len <= 0.0)
-        return {};
-    const QPointF along = d / len;                     // towards the tip
+    if (len <= 0.0) return {};
+    const QPointF along = d / len;  // towards the tip
     const QPointF across(-along.y(), along.x());
     auto at = [&](double x, double y) { return to + across * (x * w) + along * (y * w); };
     return QPolygonF({at(0, 0), at(b, -a), at(0.5, -0.8 * a), at(-0.5, -0.8 * a), at(-b, -a)});
@@ -54,14 +51,12 @@ QPolygonF ArrowHeadPolygon(QPointF from, QPointF to, float w, float a, float b) 
 QPointF ArrowLineEnd(QPointF from, QPointF to, float w, float a) {
     const QPointF d = to - from;
     const double len = std::hypot(d.x(), d.y());
-    if (len <= 0.0)
-        return to;
+    if (len <= 0.0) return to;
     return to - d / len * (0.8 * a * 0.999 * w);
 }
 
 bool ArrowIsDrawn(const CaptureStroke& s) {
-    if (s.points.size() != 2)
-        return false;
+    if (s.points.size() != 2) return false;
     const QPoint d = s.points[1] - s.points[0];
     return std::max(std::abs(d.x()), std::abs(d.y())) > kMinArrowSpan;
 }
@@ -73,8 +68,7 @@ void AnnotationModel::reset(int caller) {
     m_undone.clear();
     m_collected.clear();
     m_caller = caller;
-    if (m_pen == PenDrawing)
-        m_pen = PenArmed;
+    if (m_pen == PenDrawing) m_pen = PenArmed;
 }
 
 void AnnotationModel::setIndexes(int colour, int width) {
@@ -83,16 +77,11 @@ void AnnotationModel::setIndexes(int colour, int width) {
 }
 
 bool AnnotationModel::choose(int menuId) {
-    if (!allowed())
-        return false;
-    if (menuId >= kMenuPenColour && menuId < kMenuPenColour + kPenChoices)
-        m_colour = menuId - kMenuPenColour;
-    else if (menuId >= kMenuPenWidth && menuId < kMenuPenWidth + kPenChoices)
-        m_width = menuId - kMenuPenWidth;
-    else
-        return false;
-    if (m_pen == PenOff)
-        m_pen = PenArmed;
+    if (!allowed()) return false;
+    if (menuId >= kMenuPenColour && menuId < kMenuPenColour + kPenChoices) m_colour = menuId - kMenuPenColour;
+    else if (menuId >= kMenuPenWidth && menuId < kMenuPenWidth + kPenChoices) m_width = menuId - kMenuPenWidth;
+    else return false;
+    if (m_pen == PenOff) m_pen = PenArmed;
     return true;
 }
 
@@ -107,8 +96,7 @@ std::optional<QLine> AnnotationModel::collect(QPoint current) {
         return std::nullopt;
     }
     const QPoint last = m_collected.back();
-    if (current == last)
-        return std::nullopt;
+    if (current == last) return std::nullopt;
     m_collected.push_back(current);
     return QLine(last, current);
 }
@@ -135,8 +123,7 @@ CaptureStroke& AnnotationModel::addStroke(int count) {
 }
 
 bool AnnotationModel::pressRight(QPoint p) {
-    if (m_pen != PenArmed || !allowed())
-        return false;
+    if (m_pen != PenArmed || !allowed()) return false;
     CaptureStroke& s = addStroke(2);
     s.points[0] = s.points[1] = p;
     m_pen = PenDrawing;
@@ -144,17 +131,14 @@ bool AnnotationModel::pressRight(QPoint p) {
 }
 
 bool AnnotationModel::moveArrow(QPoint p) {
-    if (m_pen != PenDrawing || m_strokes.empty() || !m_strokes.back().isArrow())
-        return false;
+    if (m_pen != PenDrawing || m_strokes.empty() || !m_strokes.back().isArrow()) return false;
     m_strokes.back().points[1] = p;
     return true;
 }
 
 bool AnnotationModel::releaseRight(QPoint p) {
-    if (m_pen != PenDrawing)
-        return false;
-    if (!m_strokes.empty() && m_strokes.back().isArrow())
-        m_strokes.back().points[1] = p;
+    if (m_pen != PenDrawing) return false;
+    if (!m_strokes.empty() && m_strokes.back().isArrow()) m_strokes.back().points[1] = p;
     m_pen = PenArmed;
     return true;
 }
@@ -179,27 +163,23 @@ bool AnnotationModel::escape(bool leftDown, bool rightDown) {
 }
 
 bool AnnotationModel::undo() {
-    if (!allowed() || m_strokes.empty())
-        return false;
+    if (!allowed() || m_strokes.empty()) return false;
     m_undone.push_back(std::move(m_strokes.back()));
     m_strokes.pop_back();
     return true;
 }
 
 bool AnnotationModel::redo() {
-    if (!allowed() || m_undone.empty())
-        return false;
+    if (!allowed() || m_undone.empty()) return false;
     m_strokes.push_back(std::move(m_undone.back()));
     m_undone.pop_back();
     return true;
 }
 
 bool AnnotationModel::deleteAll() {
-    if (!allowed())
-        return false;
+    if (!allowed()) return false;
     const bool had = !m_strokes.empty() || !m_collected.empty();
-    for (CaptureStroke& s : m_strokes)
-        m_undone.push_back(std::move(s));
+    for (CaptureStroke& s : m_strokes) m_undone.push_back(std::move(s));
     m_strokes.clear();
     m_collected.clear();
     return had;
@@ -215,13 +195,11 @@ void DrawStroke(QPainter& painter, const CaptureStroke& s, QPoint offset) {
         painter.setBrush(Qt::NoBrush);
         QPolygonF line;
         line.reserve(static_cast<qsizetype>(s.points.size()));
-        for (const QPoint& p : s.points)
-            line << QPointF(p + offset);
+        for (const QPoint& p : s.points) line << QPointF(p + offset);
         painter.drawPolyline(line);
         return;
     }
-    if (!ArrowIsDrawn(s))
-        return;
+    if (!ArrowIsDrawn(s)) return;
     const QPointF from(s.points[0] + offset);
     const QPointF to(s.points[1] + offset);
     const float w = ArrowPenWidth(s.width);
@@ -240,8 +218,7 @@ void DrawStroke(QPainter& painter, const CaptureStroke& s, QPoint offset) {
 void DrawAnnotations(QPainter& painter, const std::vector<CaptureStroke>& strokes, QPoint offset) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const CaptureStroke& s : strokes)
-        DrawStroke(painter, s, offset);
+    for (const CaptureStroke& s : strokes) DrawStroke(painter, s, offset);
     painter.restore();
 }
 

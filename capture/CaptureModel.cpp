@@ -15,40 +15,26 @@ int HitTestSelectionEdge(const CaptureRect& s, int x, int y) {
 
 void MoveSelectionEdge(CaptureRect& s, int edge, int delta, QSize image) {
     switch (edge) {
-    case HitLeft:
-        s.left = std::max(std::min(s.left + delta, s.right - kMinSelectionSide), 0);
-        break;
-    case HitTop:
-        s.top = std::max(std::min(s.top + delta, s.bottom - kMinSelectionSide), 0);
-        break;
-    case HitRight:
-        s.right = std::min(std::max(s.right + delta, s.left + kMinSelectionSide), image.width());
-        break;
-    case HitBottom:
-        s.bottom = std::min(std::max(s.bottom + delta, s.top + kMinSelectionSide), image.height());
-        break;
-    default:
-        break;
+    case HitLeft: s.left = std::max(std::min(s.left + delta, s.right - kMinSelectionSide), 0); break;
+    case HitTop: s.top = std::max(std::min(s.top + delta, s.bottom - kMinSelectionSide), 0); break;
+    case HitRight: s.right = std::min(std::max(s.right + delta, s.left + kMinSelectionSide), image.width()); break;
+    case HitBottom: s.bottom = std::min(std::max(s.bottom + delta, s.top + kMinSelectionSide), image.height()); break;
+    default: break;
     }
 }
 
 CaptureRect SnapAnimationStep(const CaptureRect& start, const CaptureRect& target, int step) {
     const float f = static_cast<float>(step) / 6.0f;
     const float t = f * f;
-    auto edge = [t](int a, int b) {
-        return static_cast<int>(static_cast<float>(a) + static_cast<float>(b - a) * t);
-    };
+    auto edge = [t](int a, int b) { return static_cast<int>(static_cast<float>(a) + static_cast<float>(b - a) * t); };
     return {edge(start.left, target.left), edge(start.top, target.top), edge(start.right, target.right),
             edge(start.bottom, target.bottom)};
 }
 
-int GreyLevel(int red, int green, int blue) {
-    return (30 * red + 59 * green + 11 * blue + 50) / 140;
-}
+int GreyLevel(int red, int green, int blue) { return (30 * red + 59 * green + 11 * blue + 50) / 140; }
 
 QImage MakeGreyImage(const QImage& colour) {
-    if (colour.isNull())
-        return {};
+    if (colour.isNull()) return {};
     QImage grey = colour.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < grey.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
@@ -84,8 +70,7 @@ AxisPlace PlaceAxis(int part, int nearPart, int farPart, int nearEdge, int farEd
 
 }  // namespace
 
-MagnifierPlacement PlaceMagnifier(QSize image, bool selectionDone, const CaptureRect& s, int grabbed,
-                                  QPoint cursor) {
+MagnifierPlacement PlaceMagnifier(QSize image, bool selectionDone, const CaptureRect& s, int grabbed, QPoint cursor) {
     MagnifierPlacement m;
     if (!selectionDone) {
         auto axis = [](int p, int extent) {
@@ -96,10 +81,10 @@ MagnifierPlacement PlaceMagnifier(QSize image, bool selectionDone, const Capture
         m.mark = HitRight | HitBottom;  // a new selection grows to the bottom-right
         return m;
     }
-    const AxisPlace h = PlaceAxis(grabbed & HitHorizontalMask, HitLeft, HitRight, s.left, s.right, cursor.x(),
-                                  image.width());
-    const AxisPlace v = PlaceAxis(grabbed & HitVerticalMask, HitTop, HitBottom, s.top, s.bottom, cursor.y(),
-                                  image.height());
+    const AxisPlace h =
+        PlaceAxis(grabbed & HitHorizontalMask, HitLeft, HitRight, s.left, s.right, cursor.x(), image.width());
+    const AxisPlace v =
+        PlaceAxis(grabbed & HitVerticalMask, HitTop, HitBottom, s.top, s.bottom, cursor.y(), image.height());
     m.point = {h.point, v.point};
     m.centre = {h.centre, v.centre};
     m.mark = grabbed;
@@ -110,69 +95,50 @@ std::vector<MarkLine> MagnifierMarkLines(QPoint c, int mark) {
     const int n = kMagnifierMark - 1;
     const QPoint right(n, 0), down(0, n);
     switch (mark) {
-    case HitLeft | HitTop:
-        return {{c, c + right}, {c, c + down}};
-    case HitRight | HitTop:
-        return {{c, c - right}, {c, c + down}};
-    case HitLeft | HitBottom:
-        return {{c, c + right}, {c, c - down}};
-    case HitRight | HitBottom:
-        return {{c, c - right}, {c, c - down}};
+    case HitLeft | HitTop: return {{c, c + right}, {c, c + down}};
+    case HitRight | HitTop: return {{c, c - right}, {c, c + down}};
+    case HitLeft | HitBottom: return {{c, c + right}, {c, c - down}};
+    case HitRight | HitBottom: return {{c, c - right}, {c, c - down}};
     case HitCentre | HitTop:
-    case HitCentre | HitBottom:
-        return {{c - QPoint(kMagnifierMark, 0), c + right}};
+    case HitCentre | HitBottom: return {{c - QPoint(kMagnifierMark, 0), c + right}};
     case HitLeft | HitMiddle:
-    case HitRight | HitMiddle:
-        return {{c - QPoint(0, kMagnifierMark), c + down}};
-    default:
-        return {};
+    case HitRight | HitMiddle: return {{c - QPoint(0, kMagnifierMark), c + down}};
+    default: return {};
     }
 }
 
-QRgb DashColourAt(int index) {
-    return (index / kDashLength) % 2 == 0 ? kDashColour : kDashComplement;
-}
+QRgb DashColourAt(int index) { return (index / kDashLength) % 2 == 0 ? kDashColour : kDashComplement; }
 
 std::vector<QPoint> MarchingFramePath(const CaptureRect& s, int phase) {
     std::vector<QPoint> loop;
-    if (s.isEmpty())
-        return loop;
+    if (s.isEmpty()) return loop;
     if (s.width() < 2 || s.height() < 2) {
         // A line: every pixel once.
         for (int y = s.top; y < s.bottom; ++y)
-            for (int x = s.left; x < s.right; ++x)
-                loop.emplace_back(x, y);
+            for (int x = s.left; x < s.right; ++x) loop.emplace_back(x, y);
     } else {
         loop.reserve(static_cast<size_t>(2 * (s.width() - 1) + 2 * (s.height() - 1)));
-        for (int y = s.top; y < s.bottom - 1; ++y)
-            loop.emplace_back(s.left, y);
-        for (int x = s.left; x < s.right - 1; ++x)
-            loop.emplace_back(x, s.bottom - 1);
-        for (int y = s.bottom - 1; y > s.top; --y)
-            loop.emplace_back(s.right - 1, y);
-        for (int x = s.right - 1; x > s.left; --x)
-            loop.emplace_back(x, s.top);
+        for (int y = s.top; y < s.bottom - 1; ++y) loop.emplace_back(s.left, y);
+        for (int x = s.left; x < s.right - 1; ++x) loop.emplace_back(x, s.bottom - 1);
+        for (int y = s.bottom - 1; y > s.top; --y) loop.emplace_back(s.right - 1, y);
+        for (int x = s.right - 1; x > s.left; --x) loop.emplace_back(x, s.top);
     }
     const size_t shift = static_cast<size_t>(std::max(phase, 0)) % loop.size();
     std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(shift), loop.end());
     return loop;
 }
 
-QString SizeLabelText(const CaptureRect& s) {
-    return QStringLiteral("%1*%2").arg(s.width()).arg(s.height());
-}
+QString SizeLabelText(const CaptureRect& s) { return QStringLiteral("%1*%2").arg(s.width()).arg(s.height()); }
 
 QPoint SizeLabelPlace(const CaptureRect& s) {
-    if (s.width() < 100 || s.height() < 50)
-        return {s.left + 5, s.bottom + 5};
+    if (s.width() < 100 || s.height() < 50) return {s.left + 5, s.bottom + 5};
     return {s.left + 5, s.top + 5};
 }
 
 CaptureRect ClipToImage(const CaptureRect& s, QSize image) {
     CaptureRect r{std::max(s.left, 0), std::max(s.top, 0), std::min(s.right, image.width()),
                   std::min(s.bottom, image.height())};
-    if (r.isEmpty())
-        return {};
+    if (r.isEmpty()) return {};
     return r;
 }
 
@@ -198,10 +164,8 @@ void CaptureModel::begin(QSize image, std::unique_ptr<WindowRectNode> tree) {
 
 CaptureModel::Hover CaptureModel::hover(QPoint cursor) {
     const WindowRectNode* node = FindWindowRectAt(m_tree.get(), cursor);
-    if (!node)
-        return Hover::Nothing;
-    if (node == m_highlighted && m_followsHighlight)
-        return Hover::Redraw;
+    if (!node) return Hover::Nothing;
+    if (node == m_highlighted && m_followsHighlight) return Hover::Redraw;
     m_animStart = m_selection;
     m_animTarget = node->rect;
     m_highlighted = node;
@@ -211,8 +175,7 @@ CaptureModel::Hover CaptureModel::hover(QPoint cursor) {
 }
 
 bool CaptureModel::tickAnimation() {
-    if (m_animStep <= 0)
-        return true;
+    if (m_animStep <= 0) return true;
     if (!m_followsHighlight) {
         // A drag took over the selection: the animation has nothing to move.
         m_animStep = 0;
@@ -248,15 +211,13 @@ void CaptureModel::pressLeft(QPoint point) {
 bool CaptureModel::dragLeft(QPoint point) {
     if (m_selecting) {
         m_current = point;
-        if (std::abs(point.x() - m_press.x()) <= kDragThreshold)
-            return false;
+        if (std::abs(point.x() - m_press.x()) <= kDragThreshold) return false;
         m_selection = {std::min(m_press.x(), point.x()), std::min(m_press.y(), point.y()),
                        std::max(m_press.x(), point.x()), std::max(m_press.y(), point.y())};
         m_followsHighlight = false;
         return true;
     }
-    if (!m_edgeDragging || m_grabbed == 0)
-        return false;
+    if (!m_edgeDragging || m_grabbed == 0) return false;
     const int dx = point.x() - m_press.x();
     const int dy = point.y() - m_press.y();
     if (m_grabbed == HitInside) {
@@ -264,10 +225,8 @@ bool CaptureModel::dragLeft(QPoint point) {
     } else {
         const int h = m_grabbed & (HitLeft | HitRight);
         const int v = m_grabbed & (HitTop | HitBottom);
-        if (h)
-            MoveSelectionEdge(m_selection, h, dx, m_image);
-        if (v)
-            MoveSelectionEdge(m_selection, v, dy, m_image);
+        if (h) MoveSelectionEdge(m_selection, h, dx, m_image);
+        if (v) MoveSelectionEdge(m_selection, v, dy, m_image);
     }
     m_press = m_current = point;
     return true;
@@ -311,10 +270,8 @@ bool CaptureModel::arrowKey(int key, bool ctrl) {
 }
 
 int CaptureModel::hitForCursor(QPoint point) const {
-    if (!m_selectionDone)
-        return 0;
-    if (m_grabbed)
-        return m_grabbed;
+    if (!m_selectionDone) return 0;
+    if (m_grabbed) return m_grabbed;
     return HitTestSelectionEdge(m_selection, point.x(), point.y());
 }
 

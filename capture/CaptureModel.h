@@ -48,21 +48,21 @@ enum SnapCommand : int {
 // Who asked for the capture ("Caller" under Software\Pirnel).
 enum CaptureCallerCode : int { CaptureBySelf = 0, CaptureByMain = 1, CaptureByDrawing = 2 };
 
-inline constexpr int kEdgeGrip = 5;            // pixels inside an edge that grab it
-inline constexpr int kMinSelectionSide = 10;   // an edge stays this far from the opposite one
-inline constexpr int kDragThreshold = 10;      // horizontal pixels before a drag makes a rectangle
-inline constexpr int kArrowKeyStep = 5;        // arrow keys move the selection by this (1 with Ctrl)
-inline constexpr int kSnapSteps = 5;           // animation steps towards a snapped window
-inline constexpr int kSnapTimerMs = 10;        // timer 1
-inline constexpr int kMarchTimerMs = 100;      // timer 2
+inline constexpr int kEdgeGrip = 5;           // pixels inside an edge that grab it
+inline constexpr int kMinSelectionSide = 10;  // an edge stays this far from the opposite one
+inline constexpr int kDragThreshold = 10;     // horizontal pixels before a drag makes a rectangle
+inline constexpr int kArrowKeyStep = 5;       // arrow keys move the selection by this (1 with Ctrl)
+inline constexpr int kSnapSteps = 5;          // animation steps towards a snapped window
+inline constexpr int kSnapTimerMs = 10;       // timer 1
+inline constexpr int kMarchTimerMs = 100;     // timer 2
 inline constexpr int kMarchPhases = 10;
-inline constexpr int kDashLength = 5;          // pixels of one colour in dashed lines
+inline constexpr int kDashLength = 5;  // pixels of one colour in dashed lines
 inline constexpr int kMagnifierDiameter = 160;
-inline constexpr int kMagnifierOffset = 96;    // lens centre from the magnified point
-inline constexpr int kMagnifierReach = 176;    // the lens flips sides when it would pass the border
-inline constexpr int kMagnifierSource = 16;    // source pixels across the lens
+inline constexpr int kMagnifierOffset = 96;  // lens centre from the magnified point
+inline constexpr int kMagnifierReach = 176;  // the lens flips sides when it would pass the border
+inline constexpr int kMagnifierSource = 16;  // source pixels across the lens
 inline constexpr int kMagnifierZoom = 10;
-inline constexpr int kMagnifierMark = 80;      // length of the mark's lines
+inline constexpr int kMagnifierMark = 80;  // length of the mark's lines
 inline constexpr int kFirstCaptureDelayMs = 2000;
 
 inline constexpr QRgb kDashColour = 0xFFFFFF64;       // RGB(255,255,100)

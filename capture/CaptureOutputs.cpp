@@ -91,7 +91,8 @@ int SaveFilterIndexOfPath(const QString& path, const QString& languageCode) {
         if (typeExtension(texts, type) == suffix) return type;
         // "jpeg" and "tiff" are the same types as "jpg" and "tif".
         const QString filter = LoadLangString(texts, QStringLiteral("gCS_3"), type).toLower();
-        if (filter.contains(QStringLiteral("*.") + suffix + u';') || filter.contains(QStringLiteral("*.") + suffix + u'|'))
+        if (filter.contains(QStringLiteral("*.") + suffix + u';') ||
+            filter.contains(QStringLiteral("*.") + suffix + u'|'))
             return type;
     }
     return 0;
@@ -105,7 +106,9 @@ bool WriteImageByExtension(const QString& path, const QImage& image, QString* re
         return EncodeGif(image, &bytes, reason) && WriteFileSafely(path, bytes, reason);
     }
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
-        if (reason) *reason = QStringLiteral("no picture format is known by the extension \"%1\"").arg(QString::fromLatin1(format));
+        if (reason)
+            *reason =
+                QStringLiteral("no picture format is known by the extension \"%1\"").arg(QString::fromLatin1(format));
         return false;
     }
     QByteArray bytes;

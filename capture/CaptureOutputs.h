@@ -32,9 +32,9 @@ inline constexpr int kSaveFileTypes = 5;
 
 // What the outputs need from the program around them.
 struct CaptureOutputContext {
-    QString programFolder;   // with a trailing '/'
-    QString tempFolder;      // the program's temporary folder, with a trailing '/'
-    QString languageCode;    // "en" or "cn"
+    QString programFolder;     // with a trailing '/'
+    QString tempFolder;        // the program's temporary folder, with a trailing '/'
+    QString languageCode;      // "en" or "cn"
     QObject* owner = nullptr;  // the capture window, for the dialogs
     // Waits the given milliseconds while the program's events run (the
     // clipboard is served meanwhile). Empty: a local event loop.

@@ -65,8 +65,8 @@ QFont SizeLabelFont() {
 }  // namespace
 
 CaptureWindow::CaptureWindow(DesktopSource& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::X11BypassWindowManagerHint),
+    : QWidget(parent,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       m_desktop(desktop),
       m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -87,8 +87,7 @@ CaptureWindow::~CaptureWindow() = default;
 // --- a capture ---------------------------------------------------------------------
 
 bool CaptureWindow::beginCapture() {
-    if (m_running)
-        return false;
+    if (m_running) return false;
     m_pen.reset(0);
     m_running = true;
     m_rightDown = false;
@@ -98,8 +97,7 @@ bool CaptureWindow::beginCapture() {
     m_screen = m_desktop.virtualScreen();
     if (m_firstDelayPending) {
         m_firstDelayPending = false;
-        if (m_sleep)
-            m_sleep(kFirstCaptureDelayMs);
+        if (m_sleep) m_sleep(kFirstCaptureDelayMs);
     }
     // The window is hidden while the tree is read, and left out of it.
     hide();
@@ -108,10 +106,8 @@ bool CaptureWindow::beginCapture() {
     const uint64_t self = onX && testAttribute(Qt::WA_WState_Created) ? static_cast<uint64_t>(winId()) : 0;
     m_model.begin(m_screen.size(), m_desktop.windowTree(m_screen.topLeft(), self));
     m_colour = m_screen.isEmpty() ? QImage() : m_desktop.grab(m_screen);
-    if (!m_colour.isNull() && m_colour.size() != m_screen.size())
-        m_colour = m_colour.scaled(m_screen.size());
-    if (!m_colour.isNull())
-        m_colour = m_colour.convertToFormat(QImage::Format_RGB32);
+    if (!m_colour.isNull() && m_colour.size() != m_screen.size()) m_colour = m_colour.scaled(m_screen.size());
+    if (!m_colour.isNull()) m_colour = m_colour.convertToFormat(QImage::Format_RGB32);
     m_grey = MakeGreyImage(m_colour);
     m_grabbed = !m_colour.isNull() && !m_grey.isNull();
     compose();
@@ -120,10 +116,10 @@ bool CaptureWindow::beginCapture() {
     // are in Qt's logical pixels, smaller by the screen's pixel ratio.
     QScreen* screen = QGuiApplication::primaryScreen();
     m_dpr = screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    if (m_dpr == 1.0)
-        setGeometry(m_screen);
+    if (m_dpr == 1.0) setGeometry(m_screen);
     else
-        setGeometry(QRect((QPointF(m_screen.topLeft()) / m_dpr).toPoint(), (QSizeF(m_screen.size()) / m_dpr).toSize()));
+        setGeometry(
+            QRect((QPointF(m_screen.topLeft()) / m_dpr).toPoint(), (QSizeF(m_screen.size()) / m_dpr).toSize()));
     show();
     raise();
     activateWindow();
@@ -132,8 +128,7 @@ bool CaptureWindow::beginCapture() {
 
     RegKey key;
     int caller = 0;
-    if (OpenRegKey(kCaptureRegKey, key))
-        ReadRegDword(key, kCaptureCallerValue, caller, 0);
+    if (OpenRegKey(kCaptureRegKey, key)) ReadRegDword(key, kCaptureCallerValue, caller, 0);
     m_caller = caller;
     m_pen.reset(caller);
     updateCursor(cursorPoint());
@@ -142,8 +137,7 @@ bool CaptureWindow::beginCapture() {
 }
 
 void CaptureWindow::endCapture() {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     m_running = false;
     m_timer1.stop();
     m_timer2.stop();
@@ -158,11 +152,9 @@ void CaptureWindow::endCapture() {
 
 QImage CaptureWindow::outputImage() const {
     const CaptureRect r = m_model.outputRect();
-    if (!m_grabbed || r.isEmpty())
-        return {};
+    if (!m_grabbed || r.isEmpty()) return {};
     QImage out = m_colour.copy(r.toQRect());
-    if (out.isNull())
-        return {};
+    if (out.isNull()) return {};
     if (m_pen.allowed() && m_pen.hasStrokes()) {
         QPainter p(&out);
         DrawAnnotations(p, m_pen.strokes(), QPoint(-r.left, -r.top));
@@ -173,20 +165,16 @@ QImage CaptureWindow::outputImage() const {
 // --- composition -------------------------------------------------------------------
 
 void CaptureWindow::compose() {
-    if (!m_grabbed)
-        return;
+    if (!m_grabbed) return;
     m_composition = m_grey.copy();
     QPainter p(&m_composition);
     const CaptureRect clip = m_model.outputRect();
-    if (!clip.isEmpty())
-        p.drawImage(QPoint(clip.left, clip.top), m_colour, clip.toQRect());
+    if (!clip.isEmpty()) p.drawImage(QPoint(clip.left, clip.top), m_colour, clip.toQRect());
     const bool magnifier = m_model.showsMagnifier();
     if (magnifier || m_pen.hasStrokes()) {
         p.setRenderHint(QPainter::Antialiasing, true);
-        if (m_pen.allowed() && m_pen.hasStrokes())
-            DrawAnnotations(p, m_pen.strokes(), QPoint());
-        if (magnifier)
-            drawMagnifier(p);
+        if (m_pen.allowed() && m_pen.hasStrokes()) DrawAnnotations(p, m_pen.strokes(), QPoint());
+        if (magnifier) drawMagnifier(p);
         p.setRenderHint(QPainter::Antialiasing, false);
     }
     m_model.resetMarch();
@@ -247,8 +235,7 @@ void CaptureWindow::drawMarchingFrame(int phase) {
     const std::vector<QPoint> path = MarchingFramePath(m_model.selection(), phase);
     for (size_t i = 0; i < path.size(); ++i) {
         const QPoint& pt = path[i];
-        if (pt.x() < 0 || pt.y() < 0 || pt.x() >= w || pt.y() >= h)
-            continue;
+        if (pt.x() < 0 || pt.y() < 0 || pt.x() >= w || pt.y() >= h) continue;
         reinterpret_cast<QRgb*>(img.scanLine(pt.y()))[pt.x()] = DashColourAt(static_cast<int>(i));
     }
 }
@@ -278,19 +265,13 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
     p.drawImage(QPointF(0, 0), view);
 }
 
-QPoint CaptureWindow::toImage(QPointF logical) const {
-    return (logical * m_dpr).toPoint();
-}
+QPoint CaptureWindow::toImage(QPointF logical) const { return (logical * m_dpr).toPoint(); }
 
-QPoint CaptureWindow::cursorPoint() const {
-    return toImage(QPointF(mapFromGlobal(QCursor::pos())));
-}
+QPoint CaptureWindow::cursorPoint() const { return toImage(QPointF(mapFromGlobal(QCursor::pos()))); }
 
 void CaptureWindow::updateImageRect(const QRect& r) {
-    if (m_dpr == 1.0)
-        update(r);
-    else
-        update(QRectF(QPointF(r.topLeft()) / m_dpr, QSizeF(r.size()) / m_dpr).toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (m_dpr == 1.0) update(r);
+    else update(QRectF(QPointF(r.topLeft()) / m_dpr, QSizeF(r.size()) / m_dpr).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 // --- timers ------------------------------------------------------------------------
@@ -311,12 +292,10 @@ bool CaptureWindow::timerActive(int id) const {
 
 void CaptureWindow::tickTimer(int id) {
     if (id == kSnapTimer) {
-        if (m_model.tickAnimation())
-            startTimer2();
+        if (m_model.tickAnimation()) startTimer2();
         redraw();
     } else if (id == kMarchTimer) {
-        if (!m_grabbed)
-            return;
+        if (!m_grabbed) return;
         drawMarchingFrame(m_model.advanceMarch());
         const QRect r = m_model.selection().toQRect();
         updateImageRect(QRect(r.left(), r.top(), r.width(), 1));
@@ -327,51 +306,36 @@ void CaptureWindow::tickTimer(int id) {
 }
 
 void CaptureWindow::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_timer1.timerId())
-        tickTimer(kSnapTimer);
-    else if (event->timerId() == m_timer2.timerId())
-        tickTimer(kMarchTimer);
-    else
-        QWidget::timerEvent(event);
+    if (event->timerId() == m_timer1.timerId()) tickTimer(kSnapTimer);
+    else if (event->timerId() == m_timer2.timerId()) tickTimer(kMarchTimer);
+    else QWidget::timerEvent(event);
 }
 
 // --- cursor ------------------------------------------------------------------------
 
 Qt::CursorShape CaptureWindow::cursorShapeAt(QPoint point) const {
-    if (m_menuOpen)
-        return Qt::ArrowCursor;
-    if (m_pen.penState() != PenOff)
-        return Qt::BitmapCursor;  // the pen
-    if (!m_running)
-        return Qt::ArrowCursor;
-    if (!m_model.selectionDone())
-        return Qt::CrossCursor;
+    if (m_menuOpen) return Qt::ArrowCursor;
+    if (m_pen.penState() != PenOff) return Qt::BitmapCursor;  // the pen
+    if (!m_running) return Qt::ArrowCursor;
+    if (!m_model.selectionDone()) return Qt::CrossCursor;
     switch (m_model.hitForCursor(point)) {
     case HitLeft | HitTop:
-    case HitRight | HitBottom:
-        return Qt::SizeFDiagCursor;
+    case HitRight | HitBottom: return Qt::SizeFDiagCursor;
     case HitCentre | HitTop:
-    case HitCentre | HitBottom:
-        return Qt::SizeVerCursor;
+    case HitCentre | HitBottom: return Qt::SizeVerCursor;
     case HitRight | HitTop:
-    case HitLeft | HitBottom:
-        return Qt::SizeBDiagCursor;
+    case HitLeft | HitBottom: return Qt::SizeBDiagCursor;
     case HitLeft | HitMiddle:
-    case HitRight | HitMiddle:
-        return Qt::SizeHorCursor;
-    case HitInside:
-        return Qt::SizeAllCursor;
-    default:
-        return Qt::ArrowCursor;
+    case HitRight | HitMiddle: return Qt::SizeHorCursor;
+    case HitInside: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
     }
 }
 
 void CaptureWindow::updateCursor(QPoint point) {
     const Qt::CursorShape shape = cursorShapeAt(point);
-    if (shape == Qt::BitmapCursor)
-        setCursor(PenCursor());
-    else
-        setCursor(shape);
+    if (shape == Qt::BitmapCursor) setCursor(PenCursor());
+    else setCursor(shape);
 }
 
 void CaptureWindow::setMenuOpen(bool open) {
@@ -383,10 +347,8 @@ void CaptureWindow::setMenuOpen(bool open) {
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event) {
     const QPoint p = toImage(event->position());
-    if (event->button() == Qt::LeftButton)
-        leftPress(p);
-    else if (event->button() == Qt::RightButton)
-        rightPress(p);
+    if (event->button() == Qt::LeftButton) leftPress(p);
+    else if (event->button() == Qt::RightButton) rightPress(p);
     updateCursor(p);
 }
 
@@ -396,18 +358,12 @@ void CaptureWindow::mouseMoveEvent(QMouseEvent* event) {
         leftMove(p);
     } else if (m_running) {
         if (m_pen.penState() == PenDrawing) {
-            if (m_pen.moveArrow(p))
-                redraw();
+            if (m_pen.moveArrow(p)) redraw();
         } else if (!m_model.selectionDone()) {
             switch (m_model.hover(p)) {
-            case CaptureModel::Hover::Nothing:
-                break;
-            case CaptureModel::Hover::Redraw:
-                redraw();
-                break;
-            case CaptureModel::Hover::AnimationStarted:
-                startTimer1();
-                break;
+            case CaptureModel::Hover::Nothing: break;
+            case CaptureModel::Hover::Redraw: redraw(); break;
+            case CaptureModel::Hover::AnimationStarted: startTimer1(); break;
             }
         }
     }
@@ -416,16 +372,13 @@ void CaptureWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void CaptureWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = toImage(event->position());
-    if (event->button() == Qt::LeftButton)
-        leftRelease(p);
-    else if (event->button() == Qt::RightButton)
-        rightRelease(p);
+    if (event->button() == Qt::LeftButton) leftRelease(p);
+    else if (event->button() == Qt::RightButton) rightRelease(p);
     updateCursor(p);
 }
 
 void CaptureWindow::leftPress(QPoint p) {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     if (m_pen.penState() == PenArmed) {
         m_pen.beginFreehand();
         m_penLeft = true;
@@ -439,24 +392,19 @@ void CaptureWindow::leftPress(QPoint p) {
 }
 
 void CaptureWindow::leftMove(QPoint p) {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     if (m_penLeft && m_pen.penState() == PenDrawing) {
-        if (const std::optional<QLine> segment = m_pen.collect(p))
-            drawLiveSegment(*segment);
+        if (const std::optional<QLine> segment = m_pen.collect(p)) drawLiveSegment(*segment);
         return;
     }
-    if (m_model.leftDown() && m_model.dragLeft(p))
-        redraw();
+    if (m_model.leftDown() && m_model.dragLeft(p)) redraw();
 }
 
 void CaptureWindow::leftRelease(QPoint) {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     if (m_penLeft) {
         m_penLeft = false;
-        if (m_pen.penState() == PenDrawing)
-            m_pen.finishFreehand();
+        if (m_pen.penState() == PenDrawing) m_pen.finishFreehand();
         redraw();
         return;
     }
@@ -467,8 +415,7 @@ void CaptureWindow::leftRelease(QPoint) {
 }
 
 void CaptureWindow::drawLiveSegment(const QLine& segment) {
-    if (!m_grabbed)
-        return;
+    if (!m_grabbed) return;
     QPainter p(&m_composition);
     const float w = FreehandPenWidth(m_pen.widthIndex());
     p.setPen(QPen(QColor::fromRgb(PenColour(m_pen.colourIndex())), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -478,27 +425,22 @@ void CaptureWindow::drawLiveSegment(const QLine& segment) {
 }
 
 void CaptureWindow::rightPress(QPoint p) {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     setFocus();
     m_rightDown = true;
-    if (m_pen.pressRight(p))
-        redraw();
+    if (m_pen.pressRight(p)) redraw();
 }
 
 void CaptureWindow::rightRelease(QPoint p) {
-    if (!m_running)
-        return;
-    if (m_pen.releaseRight(p))
-        redraw();
+    if (!m_running) return;
+    if (m_pen.releaseRight(p)) redraw();
     m_rightDown = false;
 }
 
 // --- keys --------------------------------------------------------------------------
 
 bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (!m_running)
-        return false;
+    if (!m_running) return false;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool plain = !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
     switch (key) {
@@ -510,9 +452,7 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         redraw();
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit deliverRequested(SNAPCMD_COPY);
-        return true;
+    case Qt::Key_Enter: emit deliverRequested(SNAPCMD_COPY); return true;
     case Qt::Key_Escape:
         if (m_pen.penState() == PenOff) {
             if (!m_cancelling) {
@@ -538,11 +478,8 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         return false;
     case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-        deleteStrokes();
-        return true;
-    default:
-        break;
+    case Qt::Key_Backspace: deleteStrokes(); return true;
+    default: break;
     }
     if (ctrl && key == Qt::Key_Z) {
         undoStroke();
@@ -552,8 +489,7 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         redoStroke();
         return true;
     }
-    if (!plain)
-        return false;
+    if (!plain) return false;
     if (key >= Qt::Key_1 && key <= Qt::Key_5) {
         saveHighlightSettings(kMenuPenWidth + (key - Qt::Key_1));
         return true;
@@ -569,8 +505,7 @@ bool CaptureWindow::handleKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void CaptureWindow::keyPressEvent(QKeyEvent* event) {
-    if (!handleKeyDown(event->key(), event->modifiers()))
-        QWidget::keyPressEvent(event);
+    if (!handleKeyDown(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
 }
 
 void CaptureWindow::closeEvent(QCloseEvent* event) {
@@ -604,28 +539,23 @@ void CaptureWindow::switchPenOff() {
     const bool was = m_pen.penState() != PenOff;
     m_pen.switchOff();
     m_penLeft = false;
-    if (was)
-        refreshAfterPenChange();
+    if (was) refreshAfterPenChange();
 }
 
 void CaptureWindow::undoStroke() {
-    if (m_pen.undo())
-        redraw();
+    if (m_pen.undo()) redraw();
 }
 
 void CaptureWindow::redoStroke() {
-    if (m_pen.redo())
-        redraw();
+    if (m_pen.redo()) redraw();
 }
 
 void CaptureWindow::deleteStrokes() {
-    if (m_pen.deleteAll())
-        redraw();
+    if (m_pen.deleteAll()) redraw();
 }
 
 void CaptureWindow::saveHighlightSettings(int menuId) {
-    if (!m_pen.choose(menuId))
-        return;
+    if (!m_pen.choose(menuId)) return;
     RegKey key;
     if (OpenRegKey(kCaptureRegKey, key)) {
         WriteRegDword(key, QStringLiteral("HL_Size"), m_pen.widthIndex());
@@ -634,8 +564,6 @@ void CaptureWindow::saveHighlightSettings(int menuId) {
     refreshAfterPenChange();
 }
 
-void CaptureWindow::setPenIndexes(int colour, int width) {
-    m_pen.setIndexes(colour, width);
-}
+void CaptureWindow::setPenIndexes(int colour, int width) { m_pen.setIndexes(colour, width); }
 
 }  // namespace toliva

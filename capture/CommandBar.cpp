@@ -119,8 +119,8 @@ QImage CDlgToolbar::Render() const {
         }
         if (i == m_pressed) square.adjust(d, d, -d, -d);
         else if (i == m_hover) square.adjust(-d, -d, d, d);
-        m_pictures[size_t(i)]->Draw(graphics, gp::RectF{float(square.x()), float(square.y()), float(square.width()),
-                                                        float(square.height())});
+        m_pictures[size_t(i)]->Draw(
+            graphics, gp::RectF{float(square.x()), float(square.y()), float(square.width()), float(square.height())});
     }
     return image;
 }

@@ -19,7 +19,7 @@ class DesktopSource;
 
 // What main() decides before the application object exists.
 struct PirnelStart {
-    bool autoStart = false;      // "run:auto" on the command line
+    bool autoStart = false;        // "run:auto" on the command line
     bool startedByEditor = false;  // "Toliva" on the command line
 };
 PirnelStart ParsePirnelArguments(const QStringList& arguments);

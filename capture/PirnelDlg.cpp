@@ -240,7 +240,7 @@ void CPirnelDlg::ShowToolbar(bool show) {
     std::unique_ptr<pirnel::CDlgToolbar>& bar = m_bars[barIndexOf(caller)];
     if (!bar) {
         bar = std::make_unique<pirnel::CDlgToolbar>(this, pirnel::CommandBarCodes(caller), m_options.programFolder,
-                                                     m_options.ui.languageCode());
+                                                    m_options.ui.languageCode());
         if (QGuiApplication::platformName() == QLatin1String("xcb") && !X11CompositingManagerRunning())
             bar->setShaped(true);
     }
@@ -274,12 +274,18 @@ std::vector<PirnelMenuEntry> CPirnelDlg::CaptureMenuEntries() const {
     const AnnotationModel& pen = m_window->annotation();
     std::vector<PirnelMenuEntry> pens;
     for (int k = 0; k < kPenChoices; ++k)
-        pens.push_back({unsigned(kMenuPenColour + k), LoadLangString(texts, QStringLiteral("gPOP_1"), k + 1), {},
-                        pen.colourIndex() == k, {}});
+        pens.push_back({unsigned(kMenuPenColour + k),
+                        LoadLangString(texts, QStringLiteral("gPOP_1"), k + 1),
+                        {},
+                        pen.colourIndex() == k,
+                        {}});
     pens.push_back({});
     for (int k = 0; k < kPenChoices; ++k)
-        pens.push_back({unsigned(kMenuPenWidth + k), LoadLangString(texts, QStringLiteral("gPOP_1"), k + 6), {},
-                        pen.widthIndex() == k, {}});
+        pens.push_back({unsigned(kMenuPenWidth + k),
+                        LoadLangString(texts, QStringLiteral("gPOP_1"), k + 6),
+                        {},
+                        pen.widthIndex() == k,
+                        {}});
     std::vector<PirnelMenuEntry> entries = {
         {kMenuHotKey, item(3), QStringLiteral("menu\\HotKey"), false, {}},
         {kMenuOcr, item(11), {}, false, {}},

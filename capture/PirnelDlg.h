@@ -65,8 +65,8 @@ public:
         QString tempFolder;     // with a trailing '/'
         QString programPath;    // for the start at log-on
         PirnelUiRecord ui;
-        bool autoStart = false;           // started with "run:auto"
-        bool firstCaptureDelay = true;    // the first capture waits 2 s
+        bool autoStart = false;         // started with "run:auto"
+        bool firstCaptureDelay = true;  // the first capture waits 2 s
         // The lock that tells the editor a capture window exists; the
         // program may have taken it before anything else (started by the
         // editor). Null: one of the window's own.

@@ -36,8 +36,8 @@ bool X11CompositingManagerRunning() {
     xcb_connection_t* connection = native->connection();
     // The manager owns the selection "_NET_WM_CM_S<screen>".
     const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(DefaultScreen(native->display()));
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
     if (!atom) return false;
     bool running = false;
     if (atom->atom != XCB_ATOM_NONE) {
@@ -106,8 +106,8 @@ bool GlobalHotKey::registerHotKey(int modifiers, int vk) {
     bool refused = false;
     for (const uint16_t lock : kLockVariants) {
         // A key another client holds is refused with BadAccess.
-        const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 1, root, mask | lock, keycode,
-                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        const xcb_void_cookie_t cookie =
+            xcb_grab_key_checked(connection, 1, root, mask | lock, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
             refused = true;
             free(error);

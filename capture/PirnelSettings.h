@@ -31,12 +31,12 @@ inline const QString kCaptureArgAutorun = QStringLiteral("run:auto");
 
 // The look of the program.
 struct PirnelUiRecord {
-    float uiSize = 1.0f;              // 1 to 2
-    uint32_t backColour = 0xF0F0F0;   // COLORREF
-    int languageNumber = 2;           // 2 Chinese, else English
-    float dpiScale = 1.0f;            // logical pixels per inch / 96
+    float uiSize = 1.0f;             // 1 to 2
+    uint32_t backColour = 0xF0F0F0;  // COLORREF
+    int languageNumber = 2;          // 2 Chinese, else English
+    float dpiScale = 1.0f;           // logical pixels per inch / 96
     float mmPerPixelRatio = 1.0f;
-    int textSize = 25;                // dpiScale x 25, truncated
+    int textSize = 25;  // dpiScale x 25, truncated
 
     QString languageCode() const { return languageNumber == 2 ? QStringLiteral("cn") : QStringLiteral("en"); }
 };
@@ -58,7 +58,7 @@ struct CaptureSettings {
     bool hotKeyAlt = true;
     bool hotKeyCtrl = true;
     bool hotKeyShift = false;
-    int hotKeyVk = 65;       // 0 or less: no hot key
+    int hotKeyVk = 65;  // 0 or less: no hot key
 
     int hotKeyModifiers() const {
         return (hotKeyAlt ? kModAlt : 0) | (hotKeyCtrl ? kModCtrl : 0) | (hotKeyShift ? kModShift : 0);

@@ -28,18 +28,15 @@ const WindowRectNode* FindAmong(const std::vector<std::unique_ptr<WindowRectNode
 }  // namespace
 
 const WindowRectNode* FindWindowRectAt(const WindowRectNode* root, QPoint p) {
-    if (!root || !root->rect.contains(p.x(), p.y()))
-        return nullptr;
+    if (!root || !root->rect.contains(p.x(), p.y())) return nullptr;
     const WindowRectNode* deeper = FindAmong(root->children, p);
     return deeper ? deeper : root;
 }
 
 int CountWindowRects(const WindowRectNode* root) {
-    if (!root)
-        return 0;
+    if (!root) return 0;
     int n = 1;
-    for (const auto& child : root->children)
-        n += CountWindowRects(child.get());
+    for (const auto& child : root->children) n += CountWindowRects(child.get());
     return n;
 }
 
@@ -50,8 +47,7 @@ FakeDesktop::FakeDesktop(const QRect& virtualScreen, const QImage& image)
 
 QImage FakeDesktop::grab(const QRect& area) {
     ++grabCount;
-    if (m_image.isNull())
-        return {};
+    if (m_image.isNull()) return {};
     return m_image.copy(area.translated(-m_screen.topLeft())).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -59,8 +55,7 @@ namespace {
 
 void AddFakeWindows(WindowRectNode& parent, const std::vector<FakeWindow>& windows, QPoint origin, uint64_t exclude) {
     for (const FakeWindow& w : windows) {
-        if (!w.visible || w.minimised || (exclude != 0 && w.id == exclude))
-            continue;
+        if (!w.visible || w.minimised || (exclude != 0 && w.id == exclude)) continue;
         WindowRectNode* node = parent.addChild(w.id, w.rect.translated(-origin.x(), -origin.y()));
         AddFakeWindows(*node, w.children, origin, exclude);
     }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = folder.filePath(QStringLiteral("in.alx"));
     {
         QFile out(path);  // a plain write: no need to sync scratch input to the disk
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) __builtin_trap();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            __builtin_trap();
     }
     LaTeXEditorStyle fromFile;
     fromFile.fontFace.clear();

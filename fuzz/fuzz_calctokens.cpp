@@ -51,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t code = in.byte() % 48;
         const auto unit = uint8_t((head >> 2) % 7);
         const double value = in.value();
-        if (postfix)
-            cal.InsertPostfix(value, kind, code, unit);
-        else
-            cal.Append(value, kind, code, unit);
+        if (postfix) cal.InsertPostfix(value, kind, code, unit);
+        else cal.Append(value, kind, code, unit);
     }
     double out = 0;
     cal.Evaluate(&out);

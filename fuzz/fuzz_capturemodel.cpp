@@ -21,8 +21,7 @@ struct Reader {
     size_t size;
     bool more() const { return size > 0; }
     uint8_t byte() {
-        if (!size)
-            return 0;
+        if (!size) return 0;
         --size;
         return *data++;
     }
@@ -74,10 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: model.dragLeft(p); break;
         case 5: model.releaseLeft(); break;
         case 6: model.arrowKey(Qt::Key_Left + r.byte() % 4, r.byte() & 1); break;
-        case 7: pen.arm(); pen.beginFreehand(); pen.collect(p); break;
+        case 7:
+            pen.arm();
+            pen.beginFreehand();
+            pen.collect(p);
+            break;
         case 8: pen.collect(p); break;
         case 9: pen.finishFreehand(); break;
-        case 10: pen.pressRight(p); pen.moveArrow(p); pen.releaseRight(p + QPoint(r.byte(), r.byte())); break;
+        case 10:
+            pen.pressRight(p);
+            pen.moveArrow(p);
+            pen.releaseRight(p + QPoint(r.byte(), r.byte()));
+            break;
         case 11: pen.undo(); break;
         case 12: pen.redo(); break;
         case 13: pen.deleteAll(); break;
@@ -85,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 15: pen.escape(r.byte() & 1, r.byte() & 1); break;
         }
         const CaptureRect out = model.outputRect();
-        if (!out.isEmpty() && (out.left < 0 || out.top < 0 || out.right > w || out.bottom > h))
-            __builtin_trap();
+        if (!out.isEmpty() && (out.left < 0 || out.top < 0 || out.right > w || out.bottom > h)) __builtin_trap();
         (void)MarchingFramePath(model.selection(), model.marchPhase());
         (void)PlaceMagnifier(model.imageSize(), model.selectionDone(), model.selection(), model.grabbed(), p);
     }

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto format = QImage::Format(1 + data[2] % (QImage::NImageFormats - 1));
     QImage raw(width, height, format);
     if (raw.isNull()) return 0;
-    if (raw.colorCount() == 0 && (format == QImage::Format_Indexed8 || format == QImage::Format_Mono ||
-                                  format == QImage::Format_MonoLSB))
+    if (raw.colorCount() == 0 &&
+        (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB))
         raw.setColorCount(format == QImage::Format_Indexed8 ? 256 : 2);
     const size_t pixels = size_t(raw.sizeInBytes());
     uchar* bits = raw.bits();

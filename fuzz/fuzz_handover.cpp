@@ -15,8 +15,7 @@
 namespace {
 
 QString picturePath() {
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/toliva-fuzz-handover-%1.png").arg(getpid());
+    static const QString path = QDir::tempPath() + QStringLiteral("/toliva-fuzz-handover-%1.png").arg(getpid());
     return path;
 }
 

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = folder.filePath(QStringLiteral("in.hks"));
     {
         QFile out(path);  // a plain write: no need to sync scratch input to the disk
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) __builtin_trap();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            __builtin_trap();
     }
     // A file larger than any file is read is left unread: the defaults stay
     // without a word, and an import of it is refused.

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (editable != !codes.empty() || (editable && codes.size() != size_t(columns + rows - 2))) __builtin_trap();
     if (editable) {
         const RuleLineRecord packed = PackRuleLines(codes, columns, rows);
-        if (UnpackRuleLines(packed, columns, rows) != codes || masked(packed, columns, rows) != packed) __builtin_trap();
+        if (UnpackRuleLines(packed, columns, rows) != codes || masked(packed, columns, rows) != packed)
+            __builtin_trap();
     }
 
     // The preview's arithmetic at any size, and the hits of the clicks.

@@ -69,9 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dialog.OnInitDialog();
     if (!dialog.PageFolder().isEmpty() && !IsSafeCommandName(dialog.CommandName())) __builtin_trap();
     dialog.OnTimer();
-    const int button = dialog.CommandType() == OFFICECMD_NONE
-                           ? 1
-                           : kOfficeCommands[size_t(dialog.CommandType()) - 1].button;
+    const int button =
+        dialog.CommandType() == OFFICECMD_NONE ? 1 : kOfficeCommands[size_t(dialog.CommandType()) - 1].button;
     dialog.OnCtrlCommand(button);
     dialog.reject();
     if (!dialog.ResultWritten()) __builtin_trap();

@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto userBefore = snapshotOf(s.context.userFolder);
     {
         const int stopAfter = int(size % 5);
-        PacketImport import = PreparePacketImport(s.context, s.packet, [&](int done, int) { return done < stopAfter; });
+        PacketImport import =
+            PreparePacketImport(s.context, s.packet, [&](int done, int) { return done < stopAfter; });
         if (import.result == PacketResult::Done && !import.root) __builtin_trap();
         if (import.result != PacketResult::Done && (import.root || !import.written.empty())) __builtin_trap();
         UndoPacketImport(import);

@@ -36,9 +36,21 @@ const CKwPGL& values() {
     static CKwPGL* list = [] {
         auto* l = new CKwPGL;
         const char* texts[] = {"some text that is long enough to wrap or to be cut short",
-                               "@IPv4", "255", "#80FF0000", "1", "0", "Consolas,14,3,255", "#**#",
-                               "line one\nline two\r\nline three", "中文文本", "FF00H", "-7", "", "@other",
-                               "Segoe UI,300,1", "#name[2][3]#"};
+                               "@IPv4",
+                               "255",
+                               "#80FF0000",
+                               "1",
+                               "0",
+                               "Consolas,14,3,255",
+                               "#**#",
+                               "line one\nline two\r\nline three",
+                               "中文文本",
+                               "FF00H",
+                               "-7",
+                               "",
+                               "@other",
+                               "Segoe UI,300,1",
+                               "#name[2][3]#"};
         for (int i = 0; i < 16; ++i) {
             ParseItemValue(*l->GetOrAddItem(0, i), QString::fromUtf8(texts[i]));
             l->SetItemChoice(0, i, i % 3 == 0 ? i * 5 : i % 3);

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return instance;
     }();
     int shown = 0;
-    const QMetaObject::Connection counting = QObject::connect(running, &SingleInstance::showRequested, [&] { ++shown; });
+    const QMetaObject::Connection counting =
+        QObject::connect(running, &SingleInstance::showRequested, [&] { ++shown; });
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QLocalSocket socket;

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!IsWindowsMetafile(picture)) __builtin_trap();
     // The placeable header, then the header's size in words: the whole file.
-    if (qsizetype(qFromLittleEndian<quint32>(picture.constData() + 22 + 6)) * 2 != picture.size() - 22) __builtin_trap();
+    if (qsizetype(qFromLittleEndian<quint32>(picture.constData() + 22 + 6)) * 2 != picture.size() - 22)
+        __builtin_trap();
     return 0;
 }

@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     px.data = data;
     px.size = size;
     const QImage img = toliva::ImageFromScreenPixels(px);
-    if (!img.isNull() && (img.width() != px.width || img.height() != px.height))
-        __builtin_trap();
+    if (!img.isNull() && (img.width() != px.width || img.height() != px.height)) __builtin_trap();
     return 0;
 }

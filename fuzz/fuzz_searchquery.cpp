@@ -18,7 +18,8 @@ using namespace toliva;
 namespace {
 
 QString withoutMarks(QString html) {
-    for (const char* mark : {"<span class=\"SRLH1\">", "<span class=\"SRLH2\">", "<span class=\"SRLH3\">", "</span>"}) {
+    for (const char* mark :
+         {"<span class=\"SRLH1\">", "<span class=\"SRLH2\">", "<span class=\"SRLH3\">", "</span>"}) {
         html.remove(QLatin1String(mark));
     }
     return html;

@@ -38,8 +38,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::startWidgetsApplication();
-    QStringList lines = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size))
-                            .split(QLatin1Char('\n'));
+    QStringList lines =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).split(QLatin1Char('\n'));
     if (lines.size() > kMaxLines) lines.resize(kMaxLines);
     for (QString& line : lines) line.truncate(kMaxLineChars);
 

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString cache = context.userFolder + name + context.iconSizeFolder + QStringLiteral(".bmp");
     {
         QFile out(cache);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) __builtin_trap();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            __builtin_trap();
     }
     const MainStripGroup& g = MainStripGroups()[size_t(index)];
     CKwTBG group(context);

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.setCandidatesPerPage(perPage);
         for (const char* typed : {"\\", "\\a", "\\al", "\\Frac", "\\mathbb", "\\\xC3\xA9", ""}) {
             list.RankCandidates(QString::fromUtf8(typed));
-            for (int step : {2, 4, 2, 3, 1, 0, 2})
-                list.MovePage(step);
+            for (int step : {2, 4, 2, 3, 1, 0, 2}) list.MovePage(step);
             QString text;
             for (int number = -1; number <= perPage + 1; ++number) {
                 const int kind = list.PickCandidate(number, &text);

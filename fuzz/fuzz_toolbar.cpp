@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int mode, spacing, cols, rows;
         QSize size;
     };
-    const Layout layouts[] = {{1, 1, 0, 0, QSize(220, 40)}, {0, 5, 0, 0, QSize(90, 30)}, {2, 3, 0, 0, QSize(40, 300)},
-                              {3, 1, 0, 0, QSize(300, 36)}, {4, 2, 0, 0, QSize(100, 20)}, {0, 0, 3, 4, QSize(150, 200)},
+    const Layout layouts[] = {{1, 1, 0, 0, QSize(220, 40)}, {0, 5, 0, 0, QSize(90, 30)},
+                              {2, 3, 0, 0, QSize(40, 300)}, {3, 1, 0, 0, QSize(300, 36)},
+                              {4, 2, 0, 0, QSize(100, 20)}, {0, 0, 3, 4, QSize(150, 200)},
                               {0, 0, 2, 0, QSize(120, 30)}, {1, 1, 0, 0, QSize(0, 0)}};
     for (const Layout& l : layouts) {
         bar.m_nLayoutMode = l.mode;

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TakeMergedFiles();
     WordLists saved;
     if (!LoadWordLists(saved, home.path(), QString()) || store(saved) != store(mine)) __builtin_trap();
-    if (std::none_of(saved.words.begin(), saved.words.end(), [](const AutoWord& w) { return w.word == QStringLiteral("\x01mine"); }))
+    if (std::none_of(saved.words.begin(), saved.words.end(),
+                     [](const AutoWord& w) { return w.word == QStringLiteral("\x01mine"); }))
         __builtin_trap();
     return 0;
 }

@@ -56,9 +56,7 @@ QString FormatCalcResultText(double value, int format, int angle, int defaultInd
     const double pi = std::numbers::pi;
     QString text;
     switch (angle) {
-    case 1:
-        text = formatNumber(f, value * 180 / pi) + QChar(0x00B0);
-        break;
+    case 1: text = formatNumber(f, value * 180 / pi) + QChar(0x00B0); break;
     case 2: {
         // Whole seconds first, so 1.5 degrees shows 1°30′0″ and not 1°29′60″.
         const double s = std::round(value * 648000 / pi);
@@ -72,15 +70,9 @@ QString FormatCalcResultText(double value, int format, int angle, int defaultInd
                formatNumber("%.0f", s - 60 * m) + QChar(0x2033);
         break;
     }
-    case 3:
-        text = formatNumber(f, value * 100) + QLatin1Char('%');
-        break;
-    case 4:
-        text = formatNumber(f, value * 1000) + QChar(0x2030);
-        break;
-    default:
-        text = formatNumber(f, value);
-        break;
+    case 3: text = formatNumber(f, value * 100) + QLatin1Char('%'); break;
+    case 4: text = formatNumber(f, value * 1000) + QChar(0x2030); break;
+    default: text = formatNumber(f, value); break;
     }
     return text.toUpper();
 }
@@ -119,9 +111,11 @@ void FormatCalcResult(EqElement* result, double value, int format, int angle) {
     const QString rest = text.mid(ePos + 1);
     int i = 0;
     bool negative = false;
-    if (i < rest.size() && (rest[i] == QLatin1Char('-') || rest[i] == QLatin1Char('+'))) negative = rest[i++] == QLatin1Char('-');
+    if (i < rest.size() && (rest[i] == QLatin1Char('-') || rest[i] == QLatin1Char('+')))
+        negative = rest[i++] == QLatin1Char('-');
     long long exponent = 0;
-    for (; i < rest.size() && rest[i].isDigit() && exponent < 100000; ++i) exponent = exponent * 10 + rest[i].digitValue();
+    for (; i < rest.size() && rest[i].isDigit() && exponent < 100000; ++i)
+        exponent = exponent * 10 + rest[i].digitValue();
     if (exponent == 0) return;
     pred = NewChildElement(result, kTimes, 0, pred);
     pred = appendText(result, pred, QStringLiteral("10"));

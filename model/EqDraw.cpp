@@ -66,8 +66,7 @@ Drawer DrawerOf(int32_t type) {
     return DrawCharElement;
 }
 
-void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::RectF* lineBox, float scale,
-                 bool script) {
+void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::RectF* lineBox, float scale, bool script) {
     // A loop along the chain: a long line must not cost one stack frame per
     // element.
     for (EqElement* cur = e; cur; cur = cur->next) {
@@ -169,8 +168,8 @@ void DrawSpaceMarker(const EqElement* e, gp::Graphics& g) {
         // huge ratio) gets a bounded count.
         constexpr int kMaxDividers = 64;
         const float ratio = box.height > 0 ? box.width / box.height : 1.0f;
-        const int n = std::clamp(std::isfinite(ratio) ? int(std::min(ratio, float(kMaxDividers))) : 1, 1,
-                                 kMaxDividers);
+        const int n =
+            std::clamp(std::isfinite(ratio) ? int(std::min(ratio, float(kMaxDividers))) : 1, 1, kMaxDividers);
         for (int k = 1; k <= n; ++k) {
             const float at = box.x + float(k) * box.width / float(n + 1);
             g.DrawLine(pen, at, box.y, at, box.bottom());

@@ -42,8 +42,7 @@ constexpr gp::ARGB kMarkedTextColour = 0xFFFF0000;
 // its drawn box and origin its line box. A null element draws nothing.
 // Drawing reads the context lent to the element's equation (RenderContext.h),
 // so this form serves the drawers within a pass.
-void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::RectF* lineBox, float scale,
-                 bool script);
+void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::RectF* lineBox, float scale, bool script);
 // The same as a pass of its own: lends the context to e's equation for the call.
 void DrawElement(const RenderContext& context, EqElement* e, gp::Graphics& g, float x, float y,
                  const gp::RectF* lineBox, float scale, bool script);

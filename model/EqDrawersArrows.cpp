@@ -39,16 +39,36 @@ void DrawArrowPair(gp::Graphics& g, float length, float t, float head, float off
 
 bool HasRightHead(int32_t t) {
     switch (t) {
-    case 624: case 626: case 627: case 628: case 630: case 631: case 633:
-    case 634: case 636: case 637: case 639: case 641: return true;
+    case 624:
+    case 626:
+    case 627:
+    case 628:
+    case 630:
+    case 631:
+    case 633:
+    case 634:
+    case 636:
+    case 637:
+    case 639:
+    case 641: return true;
     default: return false;
     }
 }
 
 bool HasLeftHead(int32_t t) {
     switch (t) {
-    case 625: case 626: case 629: case 630: case 632: case 633: case 635:
-    case 636: case 638: case 639: case 640: case 641: return true;
+    case 625:
+    case 626:
+    case 629:
+    case 630:
+    case 632:
+    case 633:
+    case 635:
+    case 636:
+    case 638:
+    case 639:
+    case 640:
+    case 641: return true;
     default: return false;
     }
 }
@@ -82,9 +102,9 @@ void DrawOutlineHead(gp::Graphics& g, GlyphOutline& glyph, gp::ARGB colour, floa
 // over the last half size of the span, its stroke that of the shaft (thicker
 // over a double shaft, so that the head covers both lines).
 struct BuiltHead {
-    float t = 0;       // stroke thickness
-    float span = 0;    // the length the head is built over
-    float notch = 0;   // from the end to where the shaft meets the head
+    float t = 0;      // stroke thickness
+    float span = 0;   // the length the head is built over
+    float notch = 0;  // from the end to where the shaft meets the head
 };
 
 BuiltHead BuiltHeadFor(float size, bool doubleShaft) {

@@ -38,8 +38,8 @@ void DrawWideAccent(EqElement* e, gp::Graphics& g, float x, float y, float scale
     const float length = W(base);
     const float height = 0.1f * size + std::min(0.75f * length, s28 * size);
     const float th = std::min(0.06f * size, 0.2f * height);
-    const float cy = over ? y - e->ascent + 0.5f * s28 * size + 0.1f * size
-                          : y + e->descent - 0.5f * s28 * size - 0.1f * size;
+    const float cy =
+        over ? y - e->ascent + 0.5f * s28 * size + 0.1f * size : y + e->descent - 0.5f * s28 * size - 0.1f * size;
     const float angle = over ? 90.0f : -90.0f;
     const float towardBase = over ? 1.0f : -1.0f;  // along y
     const gp::ARGB colour = GetElementDrawColour(e, 7);

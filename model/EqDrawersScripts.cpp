@@ -80,15 +80,13 @@ void DrawBaselineScript(EqElement* e, gp::Graphics& g, float x, float y, float s
 void DrawPreSuperscript(EqElement* e, gp::Graphics& g, float x, float y, float scale, bool) {
     EqElement* chain = LastChildChain(e);
     const float size = SizeAt(e, scale);
-    DrawScriptChain(e, chain, g, x + e->xOffset - GapBeforePreSuperscript(e) * size, TopAligned(e, chain, y),
-                    scale);
+    DrawScriptChain(e, chain, g, x + e->xOffset - GapBeforePreSuperscript(e) * size, TopAligned(e, chain, y), scale);
 }
 
 void DrawPreSubscript(EqElement* e, gp::Graphics& g, float x, float y, float scale, bool) {
     EqElement* chain = LastChildChain(e);
     const float size = SizeAt(e, scale);
-    DrawScriptChain(e, chain, g, x + e->xOffset - GapBeforePreSubscript(e) * size, BottomAligned(e, chain, y),
-                    scale);
+    DrawScriptChain(e, chain, g, x + e->xOffset - GapBeforePreSubscript(e) * size, BottomAligned(e, chain, y), scale);
 }
 
 void DrawPreScripts(EqElement* e, gp::Graphics& g, float x, float y, float scale, bool) {

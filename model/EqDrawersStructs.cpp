@@ -47,8 +47,7 @@ Span SideSpan(const EqElement* e, float x, float size) {
 }
 
 // Bar, numerator and denominator of the two fraction forms with a bar.
-void DrawBarFraction(EqElement* e, gp::Graphics& g, float x, float y, float partScale, bool partScript,
-                     float size) {
+void DrawBarFraction(EqElement* e, gp::Graphics& g, float x, float y, float partScale, bool partScript, float size) {
     const float rule = RuleAt(e, size);
     const float side = (SpacingOf(e, SpacingFractionOverhang) * 0.5f + SpacingOf(e, SpacingElementGap)) * size;
     float left = x;

@@ -252,9 +252,7 @@ void SetMatrixShape(int count1, EqElement* e, int count2) {
     case EqTypeCases:
         if (count1 > 1) e->type = EqTypeMatrixRow;
         break;
-    case EqTypeMatrix:
-        e->type = count1 == 1 ? EqTypeMatrixColumn : EqTypeMatrixRow;
-        break;
+    case EqTypeMatrix: e->type = count1 == 1 ? EqTypeMatrixColumn : EqTypeMatrixRow; break;
     default:
         if (count2 > 1) e->type = EqTypeMatrixColumn;
         break;
@@ -338,8 +336,7 @@ bool ElementsEqual(const EqElement* a, const EqElement* b) {
 void BlitLineBitmap(const EqElement* lineHead, QPainter* painter, gp::PointF pos) {
     if (!lineHead || !lineHead->lineBitmap || !painter) return;
     const float fontSize = lineHead->owner ? lineHead->owner->settings.fontSize : 0;
-    const QRectF source(0, 0, fontSize + lineHead->chainWidth,
-                        lineHead->chainAscent + lineHead->chainDescent + 2);
+    const QRectF source(0, 0, fontSize + lineHead->chainWidth, lineHead->chainAscent + lineHead->chainDescent + 2);
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(QPointF(pos.x, pos.y - lineHead->chainAscent), *lineHead->lineBitmap, source);

@@ -108,8 +108,7 @@ const EqFont* FamilyWithCharacter(EqModel* eq, const EqFont* family, char32_t co
     if (!eq || !family || code < 0x20) return family;
     EqFontState& st = EquationFonts(eq);
     EqFontState::FamilyAnswer& known = st.familyAnswers[code & 0xFF];
-    if (known.asked != family || known.code != code)
-        known = {family, code, findFamilyWithCharacter(st, family, code)};
+    if (known.asked != family || known.code != code) known = {family, code, findFamilyWithCharacter(st, family, code)};
     return known.answer;
 }
 
@@ -170,9 +169,8 @@ void SetupEquationFonts(EqModel* eq) {
     st.stringFormat.SetLineAlignment(gp::StringAlignmentNear);
     eq->fontKinds[FontKindMain] = eq->fontKinds[FontKindSecond] = eq->fontKinds[FontKindText] = FontKindNamed;
 
-    const bool mathLoaded =
-        LoadPrivateFamily(MathFontFiles(s.options[EqLayoutSettings::OptFontSizeMode]), st.mathCollection, &st.mathFamily,
-                          &st.notes);
+    const bool mathLoaded = LoadPrivateFamily(MathFontFiles(s.options[EqLayoutSettings::OptFontSizeMode]),
+                                              st.mathCollection, &st.mathFamily, &st.notes);
     st.serifFamily = serifFallback();
 
     QString mainName;
@@ -249,15 +247,9 @@ void UseSecondFamily(EqModel* eq) {
     ensureFonts(eq);
     EqFontState& st = EquationFonts(eq);
     switch (eq->fontKinds[FontKindSecond]) {
-    case FontKindMath:
-        st.currentFamily = st.mathFamily;
-        break;
-    case FontKindNamed:
-        st.currentFamily = st.secondFamily ? st.secondFamily : st.serifFamily;
-        break;
-    default:
-        st.currentFamily = st.serifFamily;
-        break;
+    case FontKindMath: st.currentFamily = st.mathFamily; break;
+    case FontKindNamed: st.currentFamily = st.secondFamily ? st.secondFamily : st.serifFamily; break;
+    default: st.currentFamily = st.serifFamily; break;
     }
 }
 
@@ -276,15 +268,9 @@ uint16_t ChooseFamily(EqModel* eq, uint16_t code) {
         return code;
     }
     switch (eq->fontKinds[FontKindMain]) {
-    case FontKindMath:
-        st.currentFamily = isSerifInMath(code) ? st.serifFamily : st.mathFamily;
-        break;
-    case FontKindNamed:
-        st.currentFamily = st.userFamily ? st.userFamily : st.serifFamily;
-        break;
-    default:
-        st.currentFamily = st.serifFamily;
-        break;
+    case FontKindMath: st.currentFamily = isSerifInMath(code) ? st.serifFamily : st.mathFamily; break;
+    case FontKindNamed: st.currentFamily = st.userFamily ? st.userFamily : st.serifFamily; break;
+    default: st.currentFamily = st.serifFamily; break;
     }
     return code;
 }

@@ -20,14 +20,9 @@ bool readsFollowingBox(const EqElement* e) { return IsPreScriptType(e->type) && 
 
 void applyPhantom(EqElement* e, float scale) {
     switch (e->phantomKind()) {
-    case PhantomHorizontal:
-        e->ascent = e->descent = e->chainAscent = e->chainDescent = 0.01f * scale;
-        break;
-    case PhantomVertical:
-        e->width = e->chainWidth = 0.01f * scale;
-        break;
-    default:
-        break;
+    case PhantomHorizontal: e->ascent = e->descent = e->chainAscent = e->chainDescent = 0.01f * scale; break;
+    case PhantomVertical: e->width = e->chainWidth = 0.01f * scale; break;
+    default: break;
     }
 }
 

@@ -19,9 +19,7 @@ bool holds(const EqElement* e, uint16_t c) { return IsCharType(e) && e->ch == c;
 
 // A point standing between two digits is a decimal point: "4.25" is set
 // without any kern on either side of it.
-bool isDecimalPoint(const EqElement* e) {
-    return holds(e, '.') && IsDigitElement(e->prev) && IsDigitElement(e->next);
-}
+bool isDecimalPoint(const EqElement* e) { return holds(e, '.') && IsDigitElement(e->prev) && IsDigitElement(e->next); }
 
 bool isHead(const EqElement* e) { return e && e->type == EqTypeChainHead; }
 
@@ -52,10 +50,10 @@ const EqElement* elementBefore(const EqElement* script) {
 // Names of functions and operators set in upright letters ("sin", "det").
 bool isFunctionName(const char16_t* run, int length) {
     static const char* const kNames[] = {
-        "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot", "coth",
-        "csc", "csch", "deg", "det", "dim", "exp", "gcd", "hom", "inf", "ker", "lg", "lcm", "lim", "liminf",
-        "limsup", "ln", "log", "max", "min", "mod", "Pr", "sec", "sech", "sgn", "sin", "sinh", "sup", "tan",
-        "tanh",
+        "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg",  "cos", "cosh", "cot",
+        "coth",   "csc",    "csch",   "deg",    "det",    "dim",    "exp",  "gcd", "hom",  "inf",
+        "ker",    "lg",     "lcm",    "lim",    "liminf", "limsup", "ln",   "log", "max",  "min",
+        "mod",    "Pr",     "sec",    "sech",   "sgn",    "sin",    "sinh", "sup", "tan",  "tanh",
     };
     for (const char* name : kNames) {
         int i = 0;

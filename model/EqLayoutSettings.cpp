@@ -16,11 +16,10 @@ constexpr float kDefaultFontSize = 12.0f;
 constexpr float kDefaultSize2 = 3.0f;
 
 constexpr std::array<float, 64> kDefaultSpacing = {
-    0.5f,  0.02f, 0.15f, 0.1f,  0.8f,  0.0f,  0.0f,  0.56f, -0.06f, 0.08f, 0.08f, -0.06f, 0.25f,
-    0.0f,  0.15f, 0.45f, 0.05f, 0.15f, 2.2f,  0.0f,  0.0f,  0.0f,   0.0f,  1.7f,  0.0f,   0.8f,
-    0.2f,  0.8f,  0.25f, 0.0f,  0.0f,  1.0f,  0.1f,  0.1f,  0.1f,   0.4f,  0.0f,  0.7f,   0.1f,
-    0.1f,  0.0f,  0.08f, 0.0f,  0.12f, 0.12f, 0.1f,  0.1f,  5.0f,   0.1f,  0.02f, 0.05f,  0.04f,
-    1.0f,  0.05f, 1.12f, 1.2f,  1.3f,  0.8f,  0.0f,  0.0f,  0.0f,   0.0f,  0.0f,  0.0f};
+    0.5f,  0.02f, 0.15f, 0.1f,  0.8f, 0.0f,  0.0f,  0.56f, -0.06f, 0.08f, 0.08f, -0.06f, 0.25f, 0.0f, 0.15f, 0.45f,
+    0.05f, 0.15f, 2.2f,  0.0f,  0.0f, 0.0f,  0.0f,  1.7f,  0.0f,   0.8f,  0.2f,  0.8f,   0.25f, 0.0f, 0.0f,  1.0f,
+    0.1f,  0.1f,  0.1f,  0.4f,  0.0f, 0.7f,  0.1f,  0.1f,  0.0f,   0.08f, 0.0f,  0.12f,  0.12f, 0.1f, 0.1f,  5.0f,
+    0.1f,  0.02f, 0.05f, 0.04f, 1.0f, 0.05f, 1.12f, 1.2f,  1.3f,   0.8f,  0.0f,  0.0f,   0.0f,  0.0f, 0.0f,  0.0f};
 
 constexpr std::array<uint8_t, 32> kDefaultOptions = {1, 1, 0, 2, 0, 0, 9, 1, 1, 1, 2};
 
@@ -128,18 +127,14 @@ void SetDefaultLayoutSettings(EqLayoutSettings& s) {
 }
 
 void SerializeLayoutSettings(EqLayoutSettings& s, Archive& ar, EqModel* equation) {
-    if (ar.isStoring())
-        writeRecord(s, ar);
-    else
-        readRecord(s, ar, equation);
+    if (ar.isStoring()) writeRecord(s, ar);
+    else readRecord(s, ar, equation);
 }
 
 bool ReadLayoutSettingsFile(EqModel* equation, const QString& path, EqLayoutSettings& s, EqNotes* notes) {
     switch (readFile(equation, path, s)) {
-    case FileRead::Ok:
-        return true;
-    case FileRead::CannotOpen:
-        return false;
+    case FileRead::Ok: return true;
+    case FileRead::CannotOpen: return false;
     case FileRead::Damaged:
         if (EqNotes* to = notesFor(equation, notes)) to->add(EqNoteKind::DamagedFile, path);
         return false;

@@ -58,8 +58,7 @@ void SerializeLayoutSettings(EqLayoutSettings& s, Archive& ar, EqModel* equation
 // Reads a settings file. False without a note when the file cannot be
 // opened; false with the damaged-file note (its path as argument) when it is
 // damaged. Notes go to notes, or, when that is null, to the equation's notes.
-bool ReadLayoutSettingsFile(EqModel* equation, const QString& path, EqLayoutSettings& s,
-                            EqNotes* notes = nullptr);
+bool ReadLayoutSettingsFile(EqModel* equation, const QString& path, EqLayoutSettings& s, EqNotes* notes = nullptr);
 // Writes a settings file (temporary file renamed over the old one); false when
 // it cannot be written.
 bool WriteLayoutSettingsFile(EqModel* equation, const QString& path, EqLayoutSettings& s);

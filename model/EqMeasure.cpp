@@ -297,24 +297,17 @@ void MeasureCharElement(EqElement* e, gp::Graphics* g, float s, uint8_t flag) {
             e->width += 0.09f * S2;
             e->xOffset += 0.02f * S2;
             break;
-        case ':':
-            e->width += 0.09f * S2;
-            break;
-        case '_':
-            e->width -= 0.25f * S2;
-            break;
-        default:
-            break;
+        case ':': e->width += 0.09f * S2; break;
+        case '_': e->width -= 0.25f * S2; break;
+        default: break;
         }
     }
 
     const float margin = eq ? eq->fontMetrics[MetricMargin] : 0.0f;
     e->ascent = e->descent = m.boxHeight / 2 - margin * S;
 
-    if (isChar && !e->payload.empty())
-        LayoutAccentObject(e, g, s, flag, S, QString(QChar(e->ch2)), nullptr);
-    else
-        e->shape.reset();
+    if (isChar && !e->payload.empty()) LayoutAccentObject(e, g, s, flag, S, QString(QChar(e->ch2)), nullptr);
+    else e->shape.reset();
 }
 
 // ---- spaces
@@ -371,10 +364,8 @@ void MeasureGlyphSymbol(EqElement* e, gp::Graphics* g, float s, uint8_t flag) {
     if (IsGlyphSymbolOperator(e)) w += 0.35f * S;
     if (e->type == EqTypeGlyphSymbolBold) w += 0.05f * S;
     setBox(e, w, o.m[1] * S / 100, o.m[2] * S / 100);
-    if (!e->payload.empty())
-        LayoutAccentObject(e, g, s, flag, S, QString(QChar(e->ch)), e->glyph.get());
-    else
-        e->shape.reset();
+    if (!e->payload.empty()) LayoutAccentObject(e, g, s, flag, S, QString(QChar(e->ch)), e->glyph.get());
+    else e->shape.reset();
 }
 
 // ---- calculation results

@@ -88,34 +88,34 @@ void MeasureCharElement(EqElement* e, gp::Graphics* g, float s, uint8_t flag);
 void MeasureSpace(EqElement* e, gp::Graphics* g, float s, uint8_t flag);
 void MeasureGlyphSymbol(EqElement* e, gp::Graphics* g, float s, uint8_t flag);
 void MeasureCalcResult(EqElement* e, gp::Graphics* g, float s, uint8_t flag);
-void MeasureFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);           // 128
-void MeasureSmallFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);      // 132
-void MeasureBevelledFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);   // 129
-void MeasureSlashFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);      // 130
-void MeasureLongDivision(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 131
-void MeasureStack(EqElement* e, gp::Graphics* g, float s, uint8_t flag);              // 133, 134
-void MeasureArcMark(EqElement* e, gp::Graphics* g, float s, uint8_t flag);            // 135
-void MeasureRadical(EqElement* e, gp::Graphics* g, float s, uint8_t flag);            // 136, 137
-void MeasureSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 173
-void MeasureSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);          // 174
-void MeasureSubSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);     // 175
-void MeasureBaselineScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);     // 176
-void MeasureOverScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 177
-void MeasureOverUnderScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);    // 178
-void MeasureUnderScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 179, 180
-void MeasureBarScripts(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 181
-void MeasureSideScripts(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 182
-void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);     // 189
-void MeasurePreSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 190
-void MeasurePreScripts(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 191
-void MeasureOverAccent(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 208-219
-void MeasureUnderAccent(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 224-235
-void MeasureEnclosure(EqElement* e, gp::Graphics* g, float s, uint8_t flag);          // 240-252
-void MeasurePhasor(EqElement* e, gp::Graphics* g, float s, uint8_t flag);             // 256
-void MeasureArrowSymbol(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 506-550
-void MeasureExtArrow(EqElement* e, gp::Graphics* g, float s, uint8_t flag);           // 553-574, 624-643
-void MeasureFrameMark(EqElement* e, gp::Graphics* g, float s, uint8_t flag);          // 590-598
-void MeasureSmallGroup(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 1536
+void MeasureFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);          // 128
+void MeasureSmallFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);     // 132
+void MeasureBevelledFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);  // 129
+void MeasureSlashFraction(EqElement* e, gp::Graphics* g, float s, uint8_t flag);     // 130
+void MeasureLongDivision(EqElement* e, gp::Graphics* g, float s, uint8_t flag);      // 131
+void MeasureStack(EqElement* e, gp::Graphics* g, float s, uint8_t flag);             // 133, 134
+void MeasureArcMark(EqElement* e, gp::Graphics* g, float s, uint8_t flag);           // 135
+void MeasureRadical(EqElement* e, gp::Graphics* g, float s, uint8_t flag);           // 136, 137
+void MeasureSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 173
+void MeasureSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 174
+void MeasureSubSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);    // 175
+void MeasureBaselineScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);    // 176
+void MeasureOverScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 177
+void MeasureOverUnderScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);   // 178
+void MeasureUnderScript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 179, 180
+void MeasureBarScripts(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 181
+void MeasureSideScripts(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 182
+void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);    // 189
+void MeasurePreSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t flag);      // 190
+void MeasurePreScripts(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 191
+void MeasureOverAccent(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 208-219
+void MeasureUnderAccent(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 224-235
+void MeasureEnclosure(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 240-252
+void MeasurePhasor(EqElement* e, gp::Graphics* g, float s, uint8_t flag);            // 256
+void MeasureArrowSymbol(EqElement* e, gp::Graphics* g, float s, uint8_t flag);       // 506-550
+void MeasureExtArrow(EqElement* e, gp::Graphics* g, float s, uint8_t flag);          // 553-574, 624-643
+void MeasureFrameMark(EqElement* e, gp::Graphics* g, float s, uint8_t flag);         // 590-598
+void MeasureSmallGroup(EqElement* e, gp::Graphics* g, float s, uint8_t flag);        // 1536
 
 // The arrow's width in units of the font size (types 506-550).
 float ArrowWidthFactor(int32_t type);

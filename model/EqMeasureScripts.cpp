@@ -84,9 +84,7 @@ void overUnderSides(EqElement* e, float S, bool left) {
     }
 }
 
-bool isBlank(const EqElement* x) {
-    return x && ((IsCharType(x) && x->ch == 0x20) || IsSpaceType(x->type));
-}
+bool isBlank(const EqElement* x) { return x && ((IsCharType(x) && x->ch == 0x20) || IsSpaceType(x->type)); }
 
 }  // namespace
 

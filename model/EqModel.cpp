@@ -122,7 +122,8 @@ EqElement* GetEquationCaret(EqModel* eq) {
 }
 
 bool EquationHasMarks(const EqModel* eq) {
-    return std::any_of(eq->lines.begin(), eq->lines.end(), [](const EqElement* head) { return HasMarkedElement(head); });
+    return std::any_of(eq->lines.begin(), eq->lines.end(),
+                       [](const EqElement* head) { return HasMarkedElement(head); });
 }
 
 void ClearEquationMarks(EqModel* eq, bool alsoSecond) {
@@ -211,8 +212,7 @@ void AlignEquationLines(EqModel* eq, float x, float y, float width, float height
         for (LinePlacement& p : eq->placements) p.x = x + left - p.alignOffset;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

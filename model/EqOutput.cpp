@@ -32,8 +32,7 @@ namespace {
 // pass ends, whatever way it ends.
 class ScaledSizes {
 public:
-    ScaledSizes(EqModel* eq, float scale)
-        : m_eq(eq), m_fontSize(eq->settings.fontSize), m_size2(eq->settings.size2) {
+    ScaledSizes(EqModel* eq, float scale) : m_eq(eq), m_fontSize(eq->settings.fontSize), m_size2(eq->settings.size2) {
         eq->settings.fontSize *= scale;
         eq->settings.size2 *= scale;
     }
@@ -347,7 +346,8 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
         const float seenLeft = -p.x;
         if (head->lineBitmap && (seenLeft < head->lineBitmapLeft || seenLeft + seenWidth > head->lineBitmapRight))
             head->lineBitmap.reset();  // scrolled beyond the part drawn
-        if (!head->lineBitmap) head->lineBitmap = renderLineBitmap(context, eq, head, scale, seenLeft, seenLeft + seenWidth);
+        if (!head->lineBitmap)
+            head->lineBitmap = renderLineBitmap(context, eq, head, scale, seenLeft, seenLeft + seenWidth);
         if (head->lineBitmap) {
             moveLineTo(head, p);
             if (dc) BlitLineBitmap(head, dc, {p.x, p.y});

@@ -59,10 +59,8 @@ void loadElementFields(EqElement* e, Archive& ar, bool markMode, uint8_t version
     e->alignMark = (flags & kAlignFlag) ? 1 : 0;
     e->phantom = version < 2 ? 0 : int8_t(flags & uint8_t(~kAlignFlag));
     e->ch = ar.readU16();
-    if (version > 2)
-        e->colour = gp::ArgbFromColorref(ar.readU32());
-    else
-        e->colour = e->owner->settings.colours[EqLayoutSettings::ColourText];
+    if (version > 2) e->colour = gp::ArgbFromColorref(ar.readU32());
+    else e->colour = e->owner->settings.colours[EqLayoutSettings::ColourText];
     if (markMode) {
         e->mark = ar.readU8() ? 1 : 0;
         e->mark2 = ar.readU8() ? 1 : 0;

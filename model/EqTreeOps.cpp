@@ -12,10 +12,8 @@ EqElement* NewChildChain(EqElement* owner, EqModel* eq, int mode) {
     if (owner) {
         head->colour = owner->colour2;
         head->colour2 = owner->colour2;
-        if (mode == ChainAppend)
-            owner->children.push_back(head);
-        else if (mode == ChainPrepend)
-            owner->children.insert(owner->children.begin(), head);
+        if (mode == ChainAppend) owner->children.push_back(head);
+        else if (mode == ChainPrepend) owner->children.insert(owner->children.begin(), head);
     }
     return head;
 }
@@ -23,10 +21,8 @@ EqElement* NewChildChain(EqElement* owner, EqModel* eq, int mode) {
 void AttachChildChain(EqElement* owner, EqElement* head, int mode) {
     if (!owner || !head) return;
     SetChainParent(head, owner);
-    if (mode == ChainAppend)
-        owner->children.push_back(head);
-    else if (mode == ChainPrepend)
-        owner->children.insert(owner->children.begin(), head);
+    if (mode == ChainAppend) owner->children.push_back(head);
+    else if (mode == ChainPrepend) owner->children.insert(owner->children.begin(), head);
 }
 
 void LinkAfter(EqElement* element, EqElement* e) {

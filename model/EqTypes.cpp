@@ -19,7 +19,9 @@ bool isFractionAncestorType(int32_t t) {
 bool IsCharType(const EqElement* e) { return e && IsCharType(e->type); }
 bool IsStyledCharType(const EqElement* e) { return e && IsStyledCharType(e->type); }
 bool IsGlyphSymbolType(const EqElement* e) { return e && IsGlyphSymbolType(e->type); }
-bool IsGlyphSymbolOperator(const EqElement* e) { return e && e->type == EqTypeGlyphSymbol && inRange(e->ch, 233, 354); }
+bool IsGlyphSymbolOperator(const EqElement* e) {
+    return e && e->type == EqTypeGlyphSymbol && inRange(e->ch, 233, 354);
+}
 bool IsOverAccentType(const EqElement* e) { return e && IsOverAccentType(e->type); }
 bool IsUnderAccentType(const EqElement* e) { return e && IsUnderAccentType(e->type); }
 bool IsEnclosureType(const EqElement* e) { return e && IsEnclosureType(e->type); }
@@ -49,21 +51,38 @@ bool IsNumberCharElement(const EqElement* e) { return charHolds(e, '0', '9') || 
 bool IsBracketCharElement(const EqElement* e) {
     if (!IsCharType(e)) return false;
     switch (e->ch) {
-    case '(': case ')': case '[': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}': return true;
+    default: return false;
     }
 }
 
 bool IsPunctuationChar(uint16_t code) {
     switch (code) {
-    case 0x21: case 0x23: case 0x24: case 0x25: case 0x26: case 0x2A: case 0x2C: case 0x2E: case 0x2F:
-    case 0x3A: case 0x3B: case 0x3F: case 0x40: case 0x5C: case 0x5E: case 0x5F: case 0x7C: case 0x7E:
-    case 0x2030:
-        return true;
-    default:
-        return false;
+    case 0x21:
+    case 0x23:
+    case 0x24:
+    case 0x25:
+    case 0x26:
+    case 0x2A:
+    case 0x2C:
+    case 0x2E:
+    case 0x2F:
+    case 0x3A:
+    case 0x3B:
+    case 0x3F:
+    case 0x40:
+    case 0x5C:
+    case 0x5E:
+    case 0x5F:
+    case 0x7C:
+    case 0x7E:
+    case 0x2030: return true;
+    default: return false;
     }
 }
 
@@ -96,9 +115,11 @@ BracketDelimiters GetBracketDelimiters(const EqElement* bracket) {
     if (inRange(t, 360, 365)) return pair(0, 17 + (t - 360));
     switch (t) {
     case 337: return pair(1, 17);
-    case 338: case 367: return pair(2, 18);
+    case 338:
+    case 367: return pair(2, 18);
     case 339: return pair(3, 19);
-    case 340: case 368: return pair(4, 20);
+    case 340:
+    case 368: return pair(4, 20);
     case 341: return pair(5, 21);
     case 342: return pair(6, 22);
     case 343: return pair(7, 24);

@@ -40,7 +40,7 @@ enum EqType : int32_t {
     EqTypeLongDivision = 131,
     EqTypeSmallFraction = 132,
     EqTypeStackFirst = 133,
-    EqTypeStackOver = 133,  // the second chain over the first
+    EqTypeStackOver = 133,   // the second chain over the first
     EqTypeStackUnder = 134,  // the second chain under the first
     EqTypeStackLast = 134,
     EqTypeArcMark = 135,
@@ -162,14 +162,17 @@ constexpr bool IsUnderAccentType(int32_t t) { return inRange(t, EqTypeUnderAccen
 constexpr bool IsEnclosureType(int32_t t) { return inRange(t, EqTypeEnclosureFirst, EqTypeEnclosureLast); }
 constexpr bool IsColourBoxType(int32_t t) { return inRange(t, EqTypeColourBoxFirst, EqTypeColourBoxLast); }
 constexpr bool IsIntegralType(int32_t t) {
-    return inRange(t, EqTypeIntegralFirst, EqTypeIntegralLast) || inRange(t, EqTypeIntegral2First, EqTypeIntegral2Last);
+    return inRange(t, EqTypeIntegralFirst, EqTypeIntegralLast) ||
+           inRange(t, EqTypeIntegral2First, EqTypeIntegral2Last);
 }
 constexpr bool IsBigOperatorType(int32_t t) {
     return inRange(t, EqTypeBigOperatorFirst, EqTypeBigOperatorLast) ||
            inRange(t, EqTypeBigOperator2First, EqTypeBigOperator2Last) ||
            inRange(t, EqTypeBigOperator3First, EqTypeBigOperator3Last);
 }
-constexpr bool IsOwnOutlineBigOperatorType(int32_t t) { return inRange(t, EqTypeOwnOutlineBigOperatorFirst, EqTypeBigOperator3Last); }
+constexpr bool IsOwnOutlineBigOperatorType(int32_t t) {
+    return inRange(t, EqTypeOwnOutlineBigOperatorFirst, EqTypeBigOperator3Last);
+}
 constexpr bool IsBracketType(int32_t t) { return inRange(t, EqTypeBracketFirst, EqTypeBracketLast); }
 constexpr bool IsMatrixType(int32_t t) { return inRange(t, EqTypeMatrixRow, EqTypeCases); }
 constexpr bool IsArrowSymbolType(int32_t t) { return inRange(t, EqTypeArrowSymbolFirst, EqTypeArrowSymbolLast); }

@@ -28,8 +28,7 @@ void buildPath(GlyphOutline& g) {
     const size_t n = heldPoints(g);
     if (n == 0) return;
     try {
-        g.path = std::make_unique<gp::GraphicsPath>(g.points.data(), g.types.data(), int(n),
-                                                    gp::FillModeAlternate);
+        g.path = std::make_unique<gp::GraphicsPath>(g.points.data(), g.types.data(), int(n), gp::FillModeAlternate);
     } catch (const std::bad_alloc&) {
         g.path.reset();  // drawn as nothing
     }
@@ -72,8 +71,10 @@ void loadGlyph(GlyphOutline& g, Archive& ar) {
         if (!usable(p.x, kMaxGlyphUnits) || !usable(p.y, kMaxGlyphUnits))
             throw ArchiveException(ArchiveException::BadFormat, "glyph point out of range");
     for (float v : metrics)
-        if (!usable(v, kMaxGlyphUnits)) throw ArchiveException(ArchiveException::BadFormat, "glyph metric out of range");
-    if (!usable(scale, kMaxGlyphScale)) throw ArchiveException(ArchiveException::BadFormat, "glyph scale out of range");
+        if (!usable(v, kMaxGlyphUnits))
+            throw ArchiveException(ArchiveException::BadFormat, "glyph metric out of range");
+    if (!usable(scale, kMaxGlyphScale))
+        throw ArchiveException(ArchiveException::BadFormat, "glyph scale out of range");
     g.count = n;
     g.points = std::move(points);
     g.types = std::move(types);
@@ -133,10 +134,8 @@ void ClearGlyph(GlyphOutline& glyph) {
 }
 
 void SerializeGlyph(GlyphOutline& glyph, Archive& ar) {
-    if (ar.isStoring())
-        storeGlyph(glyph, ar);
-    else
-        loadGlyph(glyph, ar);
+    if (ar.isStoring()) storeGlyph(glyph, ar);
+    else loadGlyph(glyph, ar);
 }
 
 void CopyGlyph(GlyphOutline& destination, const GlyphOutline& source) {

@@ -30,8 +30,8 @@ struct GlyphOutline {
     GlyphOutline& operator=(const GlyphOutline&) = delete;
 
     int32_t count = 0;
-    std::vector<gp::PointF> points;  // in glyph units: 100 is the font size
-    std::vector<uint8_t> types;      // path point types, one per point
+    std::vector<gp::PointF> points;          // in glyph units: 100 is the font size
+    std::vector<uint8_t> types;              // path point types, one per point
     std::unique_ptr<gp::GraphicsPath> path;  // built from points and types; none until built
     // In percent of the font size: advance width, ascent, descent, and the
     // horizontal and vertical offsets of the origin when drawn as a symbol.

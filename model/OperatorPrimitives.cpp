@@ -182,10 +182,8 @@ void DrawOperatorPrimitive(const OperatorPrimitive& p, const OperatorFrame& f, g
     case OpPrimRectangle: {
         g.RotateTransform(p.angle);
         const PointF pts[] = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}};
-        if (p.kind == OpPrimBracket)
-            g.DrawLines(pen, pts, 4);
-        else
-            g.DrawPolygon(pen, pts, 4);
+        if (p.kind == OpPrimBracket) g.DrawLines(pen, pts, 4);
+        else g.DrawPolygon(pen, pts, 4);
         break;
     }
     case OpPrimArc: g.DrawArc(pen, -w / 2, -w / 2, w, w, p.angle, p.sy); break;

@@ -33,24 +33,24 @@ class Graphics;
 // turned by the primitive's angle (degrees). Pens are pen x stroke width wide
 // with round caps and joins.
 enum OperatorPrimitiveKind : uint8_t {
-    OpPrimNone = 0,         // no primitive: drawing stops here
-    OpPrimLine = 1,         // line from (x, y) to (sx, sy), all in units, no rotation
-    OpPrimSCurve = 2,       // S-shaped Bezier across w, h; turned by angle + atan2(h, w) x 45 / pi
-    OpPrimCaret = 3,        // rotated open polyline (-w/2, h/2), (0, -h/2), (w/2, h/2), round dots on its points
-    OpPrimTriangle = 4,     // as OpPrimCaret, closed into a triangle
-    OpPrimBracket = 5,      // rotated open polyline (-w/2, h/2), (-w/2, -h/2), (w/2, -h/2), (w/2, h/2)
-    OpPrimRectangle = 6,    // as OpPrimBracket, closed
-    OpPrimArc = 7,          // arc of the circle of diameter w; start = angle, sweep = sy degrees (unscaled)
-    OpPrimDot = 8,          // filled circle of radius w, not rotated
-    OpPrimEllipse = 9,      // outline ellipse of radii w and h, not rotated
-    OpPrimCurl = 10,        // rotated curl of three tangent arcs (radii 0.5, 0.1464, 0.25 of w
-                            // across and h down), its bounds centred on the anchor
-    OpPrimQuarterArc = 11,  // rotated arc of box (-1.5 w, -1.5 h, 2 w, 2 h), start 90, sweep -90
-    OpPrimQuarterArc2 = 12, // rotated arc of box (-1.5 w, -0.5 h, 2 w, 2 h), start -90, sweep 90
-    OpPrimBow = 13,         // rotated bow open to the right: top line, half circle of diameter h, bottom line
-    OpPrimLoop = 14,        // rotated pair of arcs of circles of diameter h at either end of w,
-                            // joined along their inner tangent (an open figure eight)
-    OpPrimSCurveMirror = 15 // OpPrimSCurve with y negated, turned by angle - atan2(h, w) x 45 / pi
+    OpPrimNone = 0,          // no primitive: drawing stops here
+    OpPrimLine = 1,          // line from (x, y) to (sx, sy), all in units, no rotation
+    OpPrimSCurve = 2,        // S-shaped Bezier across w, h; turned by angle + atan2(h, w) x 45 / pi
+    OpPrimCaret = 3,         // rotated open polyline (-w/2, h/2), (0, -h/2), (w/2, h/2), round dots on its points
+    OpPrimTriangle = 4,      // as OpPrimCaret, closed into a triangle
+    OpPrimBracket = 5,       // rotated open polyline (-w/2, h/2), (-w/2, -h/2), (w/2, -h/2), (w/2, h/2)
+    OpPrimRectangle = 6,     // as OpPrimBracket, closed
+    OpPrimArc = 7,           // arc of the circle of diameter w; start = angle, sweep = sy degrees (unscaled)
+    OpPrimDot = 8,           // filled circle of radius w, not rotated
+    OpPrimEllipse = 9,       // outline ellipse of radii w and h, not rotated
+    OpPrimCurl = 10,         // rotated curl of three tangent arcs (radii 0.5, 0.1464, 0.25 of w
+                             // across and h down), its bounds centred on the anchor
+    OpPrimQuarterArc = 11,   // rotated arc of box (-1.5 w, -1.5 h, 2 w, 2 h), start 90, sweep -90
+    OpPrimQuarterArc2 = 12,  // rotated arc of box (-1.5 w, -0.5 h, 2 w, 2 h), start -90, sweep 90
+    OpPrimBow = 13,          // rotated bow open to the right: top line, half circle of diameter h, bottom line
+    OpPrimLoop = 14,         // rotated pair of arcs of circles of diameter h at either end of w,
+                             // joined along their inner tangent (an open figure eight)
+    OpPrimSCurveMirror = 15  // OpPrimSCurve with y negated, turned by angle - atan2(h, w) x 45 / pi
 };
 
 struct OperatorPrimitive {
@@ -59,7 +59,7 @@ struct OperatorPrimitive {
     float angle = 0;  // degrees
     float x = 0;      // anchor, in units, from the operator's centre
     float y = 0;
-    float sx = 0;     // extents, in units (kind 1: the line's end point)
+    float sx = 0;  // extents, in units (kind 1: the line's end point)
     float sy = 0;
 };
 
@@ -94,11 +94,11 @@ void WriteOperatorRecord(Archive& ar, const OperatorDrawRecord& record);
 // Where and how one operator is drawn: what the operator object computes
 // before it draws its primitives.
 struct OperatorFrame {
-    float centreX = 0;     // x + xOffset + unit / 2
+    float centreX = 0;  // x + xOffset + unit / 2
     float baselineY = 0;
-    float axisOffset = 0;  // added to every y (see OperatorAxisOffset)
-    float unit = 0;        // drawing unit
-    float strokeWidth = 0; // spacing 51 x size
+    float axisOffset = 0;   // added to every y (see OperatorAxisOffset)
+    float unit = 0;         // drawing unit
+    float strokeWidth = 0;  // spacing 51 x size
     gp::ARGB colour = 0xFF000000;
 };
 

@@ -25,9 +25,9 @@ namespace {
 constexpr int kNoHeightKind = 28;  // takes no room and draws nothing
 constexpr int kSlashKind = 27;     // a slash across the symbol
 
-constexpr std::array<float, 28> kWidthFactors = {
-    0,    0.2f, 0.4f, 0.6f, 0.8f, 0.7f, 0.7f, 0.7f, 0.7f, 0.8f, 0.7f, 0.65f, 0.4f, 0.3f,
-    0.3f, 0.4f, 0.4f, 0.55f, 0.55f, 0.6f, 0.2f, 0.2f, 0.2f, 0.8f, 0.8f, 0.5f, 0.5f, 0.88f};
+constexpr std::array<float, 28> kWidthFactors = {0,    0.2f,  0.4f, 0.6f, 0.8f, 0.7f, 0.7f, 0.7f,  0.7f,  0.8f,
+                                                 0.7f, 0.65f, 0.4f, 0.3f, 0.3f, 0.4f, 0.4f, 0.55f, 0.55f, 0.6f,
+                                                 0.2f, 0.2f,  0.2f, 0.8f, 0.8f, 0.5f, 0.5f, 0.88f};
 
 float metric(const EqElement* e, int i) { return e->owner ? e->owner->fontMetrics[i] : 0.0f; }
 
@@ -62,11 +62,10 @@ AccentShift capitalShift(char16_t c) {
 }
 
 constexpr AccentShift kSmallShifts[26] = {
-    {0, 0.02f},     {-0.03f, 0.03f}, {0, 0.02f},     {0.12f, 0.02f}, {0, 0.02f},     {0.1f, 0.1f},
-    {0.03f, 0.05f}, {-0.02f, 0.05f}, {0.04f, 0.04f}, {0.11f, 0.11f}, {0.02f, 0.04f}, {0.08f, 0.04f},
-    {0, 0.05f},     {0, 0.04f},      {0, 0.03f},     {0.02f, 0.12f}, {0.02f, 0.02f}, {0.02f, 0.03f},
-    {0.02f, 0.03f}, {0.07f, 0.04f},  {0.05f, 0.05f}, {0.05f, 0.05f}, {0.04f, 0.04f}, {0, 0.03f},
-    {0.04f, 0.05f}, {0, 0.03f}};
+    {0, 0.02f},      {-0.03f, 0.03f}, {0, 0.02f},     {0.12f, 0.02f}, {0, 0.02f},     {0.1f, 0.1f},   {0.03f, 0.05f},
+    {-0.02f, 0.05f}, {0.04f, 0.04f},  {0.11f, 0.11f}, {0.02f, 0.04f}, {0.08f, 0.04f}, {0, 0.05f},     {0, 0.04f},
+    {0, 0.03f},      {0.02f, 0.12f},  {0.02f, 0.02f}, {0.02f, 0.03f}, {0.02f, 0.03f}, {0.07f, 0.04f}, {0.05f, 0.05f},
+    {0.05f, 0.05f},  {0.04f, 0.04f},  {0, 0.03f},     {0.04f, 0.05f}, {0, 0.03f}};
 
 // Greek letters and a few others borrow the factors of a Latin look-alike.
 char16_t latinLookAlike(uint16_t c) {
@@ -117,12 +116,12 @@ gp::PointF inBox(const gp::RectF& box, float u, float v) {
 // height lower, so the arms keep an even thickness.
 void fillChevron(gp::Graphics& g, gp::ARGB colour, const gp::RectF& box, bool pointDown) {
     const float sign = pointDown ? -1.0f : 1.0f;
-    const float top = -0.7f * sign;      // the point
-    const float foot = 0.7f * sign;      // the feet
+    const float top = -0.7f * sign;  // the point
+    const float foot = 0.7f * sign;  // the feet
     const float notch = top + 0.4f * (foot - top);
-    const float inner = 1.0f - 0.4f;     // the inner edge of each foot
-    const gp::PointF pts[] = {inBox(box, 0, top),     inBox(box, 1, foot),     inBox(box, inner, foot),
-                              inBox(box, 0, notch),   inBox(box, -inner, foot), inBox(box, -1, foot)};
+    const float inner = 1.0f - 0.4f;  // the inner edge of each foot
+    const gp::PointF pts[] = {inBox(box, 0, top),   inBox(box, 1, foot),      inBox(box, inner, foot),
+                              inBox(box, 0, notch), inBox(box, -inner, foot), inBox(box, -1, foot)};
     gp::GraphicsPath path;
     path.AddPolygon(pts, 6);
     fill(g, colour, path);
@@ -166,8 +165,7 @@ void fillCrescent(gp::Graphics& g, gp::ARGB colour, const gp::RectF& box, bool a
 
 // A petal: a drop pointed at `from` and rounded at its far end, length long
 // in the direction angleDegrees (clockwise on screen), halfWidth across.
-void fillPetal(gp::Graphics& g, gp::ARGB colour, gp::PointF from, float angleDegrees, float length,
-               float halfWidth) {
+void fillPetal(gp::Graphics& g, gp::ARGB colour, gp::PointF from, float angleDegrees, float length, float halfWidth) {
     gp::GraphicsPath path;
     const float w = 1.33f * halfWidth;
     path.AddBezier(0, 0, 0.25f * length, -w, length, -w, length, 0);

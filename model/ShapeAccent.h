@@ -64,7 +64,7 @@ public:
     float step = 0;          // spacing 28 x size: the height each mark takes
     float overShift = 0;
     float underShift = 0;
-    gp::RectF symbolBox;     // bounds of the symbol
+    gp::RectF symbolBox;  // bounds of the symbol
 };
 
 // The half height of the element's accent object; false when the element

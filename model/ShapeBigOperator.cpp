@@ -53,8 +53,7 @@ gp::Pen strokePen(gp::ARGB colour, float width) {
 }
 
 bool isCircleShape(BigOperatorShape s) {
-    return s == BigOperatorShape::CircleTimes || s == BigOperatorShape::CircleDot ||
-           s == BigOperatorShape::CirclePlus;
+    return s == BigOperatorShape::CircleTimes || s == BigOperatorShape::CircleDot || s == BigOperatorShape::CirclePlus;
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ public:
     void Draw(gp::Graphics* graphics, float x, float y, uint8_t flag) override;
 
     uint8_t sideLimits = 0;
-    float gap = 0;         // between the symbol and the body
-    float symbolSize = 0;  // size in percent handed to the outline
-    gp::GraphicsPath path; // the symbol, in the frame of the outline's bounds
-    gp::RectF box;         // the symbol's box in that frame
+    float gap = 0;          // between the symbol and the body
+    float symbolSize = 0;   // size in percent handed to the outline
+    gp::GraphicsPath path;  // the symbol, in the frame of the outline's bounds
+    gp::RectF box;          // the symbol's box in that frame
 
 private:
     void BuildSymbol();

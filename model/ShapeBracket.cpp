@@ -378,15 +378,11 @@ void CKwEE_O_Bracket::Layout(EqElement* e, gp::Graphics* graphics, float s, uint
     // Outer gaps towards the neighbours.
     const bool inBracket = e->parent && IsBracketType(e->parent);
     const EqElement* prev = e->prev;
-    if (prev && prev->type != EqTypeChainHead && !IsOperatorType(prev))
-        left.outerGap = A + gapFactor * size;
-    else if (prev && prev->type == EqTypeChainHead && inBracket)
-        left.outerGap = A + 0.618f * gapFactor * size;
+    if (prev && prev->type != EqTypeChainHead && !IsOperatorType(prev)) left.outerGap = A + gapFactor * size;
+    else if (prev && prev->type == EqTypeChainHead && inBracket) left.outerGap = A + 0.618f * gapFactor * size;
     const EqElement* next = e->next;
-    if (next && !IsOperatorType(next))
-        right.outerGap = A + gapFactor * size;
-    else if (!next && inBracket)
-        right.outerGap = A + 0.618f * gapFactor * size;
+    if (next && !IsOperatorType(next)) right.outerGap = A + gapFactor * size;
+    else if (!next && inBracket) right.outerGap = A + 0.618f * gapFactor * size;
 
     e->width += left.outerGap + right.outerGap + left.innerGap + right.innerGap;
     if (nested) e->width += grow * size;
@@ -443,8 +439,8 @@ void CKwEE_O_Bracket::Draw(gp::Graphics* graphics, float x, float y, uint8_t fla
         }
         gp::SavedState saved(g);
         g.TranslateTransform(cx, boxTop + boxHeight / 2);
-        DrawDelimiterShape(g, side.kind, w, boxHeight, strokeWidth, colour, side.rotation, side.roundStyle,
-                           braceStyle, size);
+        DrawDelimiterShape(g, side.kind, w, boxHeight, strokeWidth, colour, side.rotation, side.roundStyle, braceStyle,
+                           size);
     };
     drawSide(left, start, lw, true);
     drawSide(right, start + innerWidth - rw, rw, false);

@@ -38,10 +38,10 @@ enum DelimiterKind : uint8_t {
 // What one delimiter code stands for.
 struct DelimiterForm {
     uint8_t kind = DelimiterNone;
-    float rotation = 0;         // degrees: 0 or 180
-    bool stretchy = true;       // codes below 33: as tall as the content
-    bool keepsPrevious = false; // codes from 160: the height of the delimiter sized before
-    float height = 0;           // fixed codes: the height in units of the font size
+    float rotation = 0;          // degrees: 0 or 180
+    bool stretchy = true;        // codes below 33: as tall as the content
+    bool keepsPrevious = false;  // codes from 160: the height of the delimiter sized before
+    float height = 0;            // fixed codes: the height in units of the font size
 };
 DelimiterForm DelimiterCodeForm(uint8_t code);
 

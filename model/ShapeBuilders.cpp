@@ -159,10 +159,8 @@ void FillArrowCircle(Graphics& g, float rx, float ry, PointF centre, float start
     const float bandSweep = notchAngle - startAngle;
     GraphicsPath band;
     band.AddArc(-outer, -outer, 2 * outer, 2 * outer, startAngle, bandSweep);
-    if (inner > 0)
-        band.AddArc(-inner, -inner, 2 * inner, 2 * inner, notchAngle, -bandSweep);
-    else
-        band.AddLine(PointF{0, 0}, PointF{0, 0});
+    if (inner > 0) band.AddArc(-inner, -inner, 2 * inner, 2 * inner, notchAngle, -bandSweep);
+    else band.AddLine(PointF{0, 0}, PointF{0, 0});
     band.CloseFigure();
     g.FillPath(gp::SolidBrush(colour), band);
 
@@ -455,8 +453,8 @@ void FillArrowMark(Graphics& g, PointF from, PointF to, float length, float t, f
     std::vector<PointF> pts;
     switch (kind) {
     case 0:
-        pts = {tipL,       barbL,           barbInL,          cornerL,       {half, -s},
-               {half, s}, mirrorY(cornerL), mirrorY(barbInL), mirrorY(barbL)};
+        pts = {tipL,          barbL, barbInL, cornerL, {half, -s}, {half, s}, mirrorY(cornerL), mirrorY(barbInL),
+               mirrorY(barbL)};
         break;
     case 1:
         pts = {tipL,
@@ -481,7 +479,13 @@ void FillArrowMark(Graphics& g, PointF from, PointF to, float length, float t, f
             for (PointF& p : pts) p = mirrorY(p);
         break;
     case 4:
-        pts = {{-half, s}, barbL, barbInL, cornerL, {half, -s}, mirrorX(mirrorY(barbL)), mirrorX(mirrorY(barbInL)),
+        pts = {{-half, s},
+               barbL,
+               barbInL,
+               cornerL,
+               {half, -s},
+               mirrorX(mirrorY(barbL)),
+               mirrorX(mirrorY(barbInL)),
                mirrorX(mirrorY(cornerL))};
         break;
     default: return;
@@ -565,12 +569,9 @@ void FillParenShape(Graphics& g, float length, float height, float t, ARGB colou
     const float h = length, w = height;
     const float tt = 0.8f * t;
     float bulge = 0;
-    if (w >= h)
-        bulge = 0;
-    else if (h >= 5 * w)
-        bulge = 0.7f;
-    else
-        bulge = 0.7f * 0.25f * slenderness(h, w);
+    if (w >= h) bulge = 0;
+    else if (h >= 5 * w) bulge = 0.7f;
+    else bulge = 0.7f * 0.25f * slenderness(h, w);
     const float b = tt * bulge;
     const float c = std::max(h / 2 - 5 * k * w, k * h);
 
@@ -617,13 +618,15 @@ void FillBrace(Graphics& g, float length, float height, float t, ARGB colour, fl
     const float ri = R - T;
     const float L = 0, Rt = T;  // the spine's edges
 
-    auto box = [](float cx, float cy, float radius) { return RectF{cx - radius, cy - radius, 2 * radius, 2 * radius}; };
+    auto box = [](float cx, float cy, float radius) {
+        return RectF{cx - radius, cy - radius, 2 * radius, 2 * radius};
+    };
     GraphicsPath path;
     // Outer edge, top to bottom.
     const float topCy = -h / 2 + R, bottomCy = h / 2 - R;
-    path.AddArc(box(L + R, topCy, R), -110, -70);   // top terminal
-    path.AddArc(box(L - R, -R, R), 0, 70);          // into the tip
-    path.AddArc(box(L - R, R, R), -70, 70);         // out of the tip
+    path.AddArc(box(L + R, topCy, R), -110, -70);     // top terminal
+    path.AddArc(box(L - R, -R, R), 0, 70);            // into the tip
+    path.AddArc(box(L - R, R, R), -70, 70);           // out of the tip
     path.AddArc(box(L + R, bottomCy, R), -180, -70);  // bottom terminal
     // Inner edge, bottom to top.
     path.AddArc(box(L + R, bottomCy, ri), 115, 65);
@@ -655,8 +658,8 @@ void DrawSquareBracketLine(Graphics& g, float length, float height, float t, ARG
     const float h = length, w = height;
     const float pw = 0.75f * t;
     const float in = pw / 2;
-    const PointF pts[] = {{w / 2 - in, -h / 2 + in}, {-w / 2 + in, -h / 2 + in}, {-w / 2 + in, h / 2 - in},
-                          {w / 2 - in, h / 2 - in}};
+    const PointF pts[] = {
+        {w / 2 - in, -h / 2 + in}, {-w / 2 + in, -h / 2 + in}, {-w / 2 + in, h / 2 - in}, {w / 2 - in, h / 2 - in}};
     gp::TransformScope scope(g);
     g.RotateTransform(angle);
     g.DrawLines(roundPen(colour, pw), pts, 4);

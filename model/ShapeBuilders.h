@@ -48,8 +48,8 @@ void BuildHarpoonhead(gp::Graphics& g, gp::ARGB colour, float length, float t, f
 // The arrow and the harpoon from one point to the other (tip at `to`).
 void DrawArrowBetween(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t, float kL, float kW,
                       float kN, bool fullShaft);
-void DrawHarpoonBetween(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t, float kL,
-                        float kW, float kN);
+void DrawHarpoonBetween(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t, float kL, float kW,
+                        float kN);
 // Two full arrows from the middle of the points out to each of them.
 void DrawDoubleArrowFromMiddle(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t, float kL,
                                float kW, float kN);
@@ -59,12 +59,10 @@ void DrawDoubleArrowFromMiddle(gp::Graphics& g, gp::PointF from, gp::PointF to, 
 // 0 draws nothing.
 void DrawDoubleLineArrow(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t, float ratio);
 // The same with an open head at both ends.
-void DrawDoubleLineArrowBoth(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t,
-                             float ratio);
+void DrawDoubleLineArrowBoth(gp::Graphics& g, gp::PointF from, gp::PointF to, gp::ARGB colour, float t, float ratio);
 
 // Two horizontal lines from x1 to x2, at y1 and at y2.
-void DrawTwoHorizontalLines(gp::Graphics& g, gp::ARGB colour, float x1, float y1, float x2, float y2,
-                            float penWidth);
+void DrawTwoHorizontalLines(gp::Graphics& g, gp::ARGB colour, float x1, float y1, float x2, float y2, float penWidth);
 
 // A filled circular band of thickness t from startAngle over sweepAngle
 // (degrees, clockwise on screen), ending in an arrowhead kL t long (along the
@@ -101,19 +99,19 @@ void FillWideTilde(gp::Graphics& g, const gp::RectF& box, gp::ARGB colour);
 // `length`, with head size `head`:
 // 0 one head at -x; 1 heads at both ends; 2 one barb (on -y) at -x; 3 kind 2
 // mirrored (barb on +y); 4 one barb at each end (on -y at -x, on +y at +x).
-void FillArrowMark(gp::Graphics& g, gp::PointF from, gp::PointF to, float length, float t, float head,
-                   gp::ARGB colour, int kind);
+void FillArrowMark(gp::Graphics& g, gp::PointF from, gp::PointF to, float length, float t, float head, gp::ARGB colour,
+                   int kind);
 
 // ---- radical signs
 
 struct RadicalGeometry {
-    float baseline = 0;    // the radical's baseline + rule / 2
-    float signWidth = 0;   // from the sign's left to the vinculum's right end
-    float bottomReach = 0; // below the baseline
-    float topReach = 0;    // above the baseline
+    float baseline = 0;     // the radical's baseline + rule / 2
+    float signWidth = 0;    // from the sign's left to the vinculum's right end
+    float bottomReach = 0;  // below the baseline
+    float topReach = 0;     // above the baseline
     float hookWidth = 0;
     float left = 0;
-    float rule = 0;        // stroke width
+    float rule = 0;  // stroke width
 };
 
 // The radical sign; the alternative form keeps the hook's top on the baseline.

@@ -20,8 +20,8 @@ enum ChemSide { ChemLeft = 0, ChemTop = 1, ChemRight = 2, ChemBottom = 3 };
 
 struct ChemMarks {
     struct Side {
-        int count = 0;            // 0 to 3
-        uint8_t kinds[3] = {};    // the mark fields drawn, 1 a dot, else a cross
+        int count = 0;          // 0 to 3
+        uint8_t kinds[3] = {};  // the mark fields drawn, 1 a dot, else a cross
     };
     Side sides[4];
     uint8_t shift = 0;  // 1 down, 2 up, else none

@@ -42,9 +42,9 @@ struct StyleFactors {
     float lowerSubtrahend;
 };
 constexpr StyleFactors kStyleFactors[kStyles] = {
-    {0, 8, 0, 0.139f, 0.16f, 0.05f, 0.15f},          {0, 9, 0, 0.139f, 0.08f, 0.05f, 0.145f},
-    {0, 10, 0, 0.139f, 0.12f, 0.05f, 0.15f},         {5.5f, 8, 0.08f, 0.099f, 0.14f, 0, 0.12f},
-    {9.999f, 9, 0.3f, 0.059f, 0.05f, 0, 0.09f},      {7.5f, 10, 0.12f, 0.079f, 0.102f, 0, 0.09f},
+    {0, 8, 0, 0.139f, 0.16f, 0.05f, 0.15f},     {0, 9, 0, 0.139f, 0.08f, 0.05f, 0.145f},
+    {0, 10, 0, 0.139f, 0.12f, 0.05f, 0.15f},    {5.5f, 8, 0.08f, 0.099f, 0.14f, 0, 0.12f},
+    {9.999f, 9, 0.3f, 0.059f, 0.05f, 0, 0.09f}, {7.5f, 10, 0.12f, 0.079f, 0.102f, 0, 0.09f},
 };
 
 bool isOneOf(int32_t t, std::initializer_list<int32_t> list) {
@@ -316,8 +316,7 @@ void CKwEE_O_integral::Draw(gp::Graphics* graphics, float x, float y, uint8_t fl
         // where the head, pointing down, stays clear of the sign's stem.
         if (isArrowRingType(t))
             FillArrowCircle(g, r, r, centre, 90.0f, -350.0f, colour, pen, kRingHeadLength, kRingHeadWidth);
-        else
-            FillArrowCircle(g, r, r, centre, 0.0f, 359.0f, colour, pen, kRingHeadLength, kRingHeadWidth);
+        else FillArrowCircle(g, r, r, centre, 0.0f, 359.0f, colour, pen, kRingHeadLength, kRingHeadWidth);
     } else if (isContourType(t)) {
         g.DrawEllipse(gp::Pen(colour, pen), signX + 0.191f * w, y - 0.309f * w, signWidth - 0.382f * w, 0.618f * w);
     }

@@ -29,16 +29,16 @@ public:
     void Layout(EqElement* element, gp::Graphics* graphics, float scale, uint8_t flag) override;
     void Draw(gp::Graphics* graphics, float x, float y, uint8_t flag) override;
 
-    float gapUnit = 0;          // size x (spacing 1 + 0.2)
-    float signWidth = 0;        // all signs of a multiple integral
+    float gapUnit = 0;    // size x (spacing 1 + 0.2)
+    float signWidth = 0;  // all signs of a multiple integral
     float singleSignWidth = 0;
-    float step = 0;             // from one sign to the next
+    float step = 0;  // from one sign to the next
     float signHeight = 0;
-    float pathOffsetX = 0;      // where the path's origin lies from the sign's left edge
-    float pathOffsetY = 0;      // and from the baseline (the sign is centred on it)
+    float pathOffsetX = 0;  // where the path's origin lies from the sign's left edge
+    float pathOffsetY = 0;  // and from the baseline (the sign is centred on it)
     int style = 0;
-    gp::GraphicsPath path;      // the sign at its size and slant
-    float limitShift = 0;       // limits above and below: their offset from the sign's centre
+    gp::GraphicsPath path;  // the sign at its size and slant
+    float limitShift = 0;   // limits above and below: their offset from the sign's centre
 
 private:
     void BuildSign();

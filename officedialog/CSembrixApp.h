@@ -25,14 +25,14 @@ public:
     // Hands the settings to a dialog before its OnInitDialog.
     void ConfigureDialog(CSembrixDlg& dialog) const;
 
-    QString programFolder;  // trailing '/'
-    QString userFolder;     // <user data>/Sembrix/
-    QString tempFolder;     // <user data>/Sembrix/Temp/
-    int languageNumber = 2; // "LanSel", default 2
-    QString languageCode;   // "cn" for 2, else "en"
-    float dpiScale = 1.0f;  // logical pixels per inch / 96
-    int textSize = 25;      // the grid's text size: 25 x dpiScale, truncated
-    int dialogResult = 0;   // what the dialog ended with
+    QString programFolder;   // trailing '/'
+    QString userFolder;      // <user data>/Sembrix/
+    QString tempFolder;      // <user data>/Sembrix/Temp/
+    int languageNumber = 2;  // "LanSel", default 2
+    QString languageCode;    // "cn" for 2, else "en"
+    float dpiScale = 1.0f;   // logical pixels per inch / 96
+    int textSize = 25;       // the grid's text size: 25 x dpiScale, truncated
+    int dialogResult = 0;    // what the dialog ended with
 };
 
 // Asks the dialog to close (as its close command does) when the process is

@@ -95,30 +95,15 @@ void CSembrixDlg::SetUpCommandDialog() {
         height = int(double(height) * info->heightFactor);
         width = int(double(width) * info->widthFactor);
         switch (m_type) {
-        case OFFICECMD_FEN:
-            SetUpFen();
-            break;
-        case OFFICECMD_FEQ:
-            SetUpFeq();
-            break;
+        case OFFICECMD_FEN: SetUpFen(); break;
+        case OFFICECMD_FEQ: SetUpFeq(); break;
         case OFFICECMD_MSB:
-        case OFFICECMD_NSB:
-            SetUpMsbNsb();
-            break;
-        case OFFICECMD_MSG:
-            SelectMsgSubform();
-            break;
-        case OFFICECMD_NAR:
-            SetUpNar();
-            break;
-        case OFFICECMD_NNE:
-            SetUpNne();
-            break;
-        case OFFICECMD_SEQ:
-            SetUpSeq();
-            break;
-        default:
-            break;
+        case OFFICECMD_NSB: SetUpMsbNsb(); break;
+        case OFFICECMD_MSG: SelectMsgSubform(); break;
+        case OFFICECMD_NAR: SetUpNar(); break;
+        case OFFICECMD_NNE: SetUpNne(); break;
+        case OFFICECMD_SEQ: SetUpSeq(); break;
+        default: break;
         }
     }
     move(0, 0);
@@ -214,48 +199,29 @@ void CSembrixDlg::OnCtrlCommand(int item) {
     const OfficeCommandInfo& info = kOfficeCommands[size_t(m_type) - 1];
     switch (m_type) {
     case OFFICECMD_MSB:
-        if (item == 8)
-            CommitMsb();
-        else if (item == info.button)
-            CommitMsbNsb();
-        else
-            OnCancel();
+        if (item == 8) CommitMsb();
+        else if (item == info.button) CommitMsbNsb();
+        else OnCancel();
         return;
     case OFFICECMD_MSG:
         if (item == info.button) OpenHelpFile(programFolder, languageCode, this);
         OnCancel();
         return;
-    default:
-        break;
+    default: break;
     }
     if (item != info.button) {
         OnCancel();
         return;
     }
     switch (m_type) {
-    case OFFICECMD_FEN:
-        CommitFen();
-        break;
-    case OFFICECMD_FEQ:
-        CommitFeq();
-        break;
-    case OFFICECMD_NAR:
-        CommitNar();
-        break;
-    case OFFICECMD_NNE:
-        CommitNne();
-        break;
-    case OFFICECMD_NSB:
-        CommitMsbNsb();
-        break;
-    case OFFICECMD_OCC:
-        CommitOcc();
-        break;
-    case OFFICECMD_SEQ:
-        CommitSeq();
-        break;
-    default:
-        break;
+    case OFFICECMD_FEN: CommitFen(); break;
+    case OFFICECMD_FEQ: CommitFeq(); break;
+    case OFFICECMD_NAR: CommitNar(); break;
+    case OFFICECMD_NNE: CommitNne(); break;
+    case OFFICECMD_NSB: CommitMsbNsb(); break;
+    case OFFICECMD_OCC: CommitOcc(); break;
+    case OFFICECMD_SEQ: CommitSeq(); break;
+    default: break;
     }
 }
 
@@ -336,20 +302,13 @@ void CSembrixDlg::OnTimer() {
 
 intptr_t CSembrixDlg::OnWindowMessage(int message, intptr_t wParam, intptr_t) {
     switch (message) {
-    case WM_PROPERTY_ITEM_CLICK:
-        OnCtrlCommand(int(wParam));
-        return 0;
+    case WM_PROPERTY_ITEM_CLICK: OnCtrlCommand(int(wParam)); return 0;
     case WM_COMMAND:
-        if (wParam == IDOK)
-            OnOK();
-        else if (wParam == IDCANCEL)
-            OnCancel();
+        if (wParam == IDOK) OnOK();
+        else if (wParam == IDCANCEL) OnCancel();
         return 0;
-    case WM_PROPERTY_ITEM_CHANGED:
-        OnCtrlNotify(int(wParam));
-        return 0;
-    default:
-        return 0;
+    case WM_PROPERTY_ITEM_CHANGED: OnCtrlNotify(int(wParam)); return 0;
+    default: return 0;
     }
 }
 

@@ -40,9 +40,9 @@ public:
     ~CSembrixDlg() override;
 
     // ---- set before OnInitDialog
-    QString programFolder;                         // with a trailing '/'
-    QString languageCode = QStringLiteral("en");   // the page folder: "en" or "cn"
-    float uiScale = 1.0f;                          // multiplies the template size
+    QString programFolder;                        // with a trailing '/'
+    QString languageCode = QStringLiteral("en");  // the page folder: "en" or "cn"
+    float uiScale = 1.0f;                         // multiplies the template size
 
     // Icons, the caption " ", then SetUpCommandDialog.
     void OnInitDialog();
@@ -118,9 +118,9 @@ private:
     void commit(const QString& result);
 
     // Item values as the result writes them.
-    QString b(int item) const;                 // "1" or "0"
-    int c(int item) const;                     // the choice number
-    QString t(int item) const;                 // the text, '|' removed
+    QString b(int item) const;  // "1" or "0"
+    int c(int item) const;      // the choice number
+    QString t(int item) const;  // the text, '|' removed
     void setText(int item, const QString& text);
     void setChoice(int item, int choice);
     void setWindowIcons();

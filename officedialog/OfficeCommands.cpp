@@ -83,12 +83,9 @@ QString StripFieldSeparators(const QString& text) {
 // ---- number formats
 
 const char16_t* const NumberFormatMarkers[6][5] = {
-    {u"#C1", u"#CI", u"#Ci", u"#CA", u"#Ca"},
-    {u"#S1", u"#SI", u"#Si", u"#SA", u"#Sa"},
-    {u"#E1", u"#EI", u"#Ei", u"#EA", u"#Ea"},
-    {u"(", u"[", u"{", u"\uFF08", u"\u3010"},
-    {u".", u"-", u"_", u"\u2014", u"/"},
-    {u")", u"]", u"}", u"\uFF09", u"\u3011"},
+    {u"#C1", u"#CI", u"#Ci", u"#CA", u"#Ca"}, {u"#S1", u"#SI", u"#Si", u"#SA", u"#Sa"},
+    {u"#E1", u"#EI", u"#Ei", u"#EA", u"#Ea"}, {u"(", u"[", u"{", u"\uFF08", u"\u3010"},
+    {u".", u"-", u"_", u"\u2014", u"/"},      {u")", u"]", u"}", u"\uFF09", u"\u3011"},
 };
 
 namespace {

@@ -41,7 +41,7 @@ struct OfficeCommandInfo {
     OfficeCommand type;
     double heightFactor;  // the window's height and width are multiplied by these
     double widthFactor;
-    int button;           // the page field item number whose activation confirms
+    int button;  // the page field item number whose activation confirms
 };
 
 // The nine commands, in type order.

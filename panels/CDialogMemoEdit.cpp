@@ -91,7 +91,9 @@ CDialogMemoEdit::CDialogMemoEdit(const LibraryContext& context, const QString& l
 
 CDialogMemoEdit::~CDialogMemoEdit() { FreeCachedBitmap(m_preview); }
 
-QPushButton* CDialogMemoEdit::button(int id) const { return qobject_cast<QPushButton*>(DialogControl(const_cast<CDialogMemoEdit*>(this), id)); }
+QPushButton* CDialogMemoEdit::button(int id) const {
+    return qobject_cast<QPushButton*>(DialogControl(const_cast<CDialogMemoEdit*>(this), id));
+}
 
 void CDialogMemoEdit::SetItem(CKwENH_EEL* item, bool useDefaultTitle) {
     m_model.SetItem(item, useDefaultTitle, useDefaultTitle ? readDefaultTitle() : QString());
@@ -102,9 +104,21 @@ void CDialogMemoEdit::OnInitDialog() {
     m_initialized = true;
     LangTable table(m_language, kLang11);
     SetDialogLangTexts(table, QStringLiteral("gDLG_2"), this,
-                       {{0, 1}, {kTitleLabel, 2}, {kMemoLabel, 3}, {kOk, 4}, {kCancel, 5}, {kLoadPicture, 6},
-                        {kRemovePicture, 8}, {kColour, 9}, {kOffsetLess, 10}, {kOffsetMore, 11},
-                        {kScaleMore, 12}, {kScaleLess, 13}, {kHelp, 14}, {kPrevious, 15}, {kNext, 16}});
+                       {{0, 1},
+                        {kTitleLabel, 2},
+                        {kMemoLabel, 3},
+                        {kOk, 4},
+                        {kCancel, 5},
+                        {kLoadPicture, 6},
+                        {kRemovePicture, 8},
+                        {kColour, 9},
+                        {kOffsetLess, 10},
+                        {kOffsetMore, 11},
+                        {kScaleMore, 12},
+                        {kScaleLess, 13},
+                        {kHelp, 14},
+                        {kPrevious, 15},
+                        {kNext, 16}});
     refreshControls();
     m_title->setFocus();
     m_title->setSelection(0, 1);

@@ -25,9 +25,23 @@ namespace toliva {
 class CDialogMemoEdit : public QDialog {
 public:
     enum ControlId {
-        kOk = 1, kCancel = 2, kLoadPicture = 1299, kRemovePicture = 1301, kColour = 1305, kOffsetLess = 1367,
-        kOffsetMore = 1369, kScaleMore = 1371, kScaleLess = 1374, kPreview = 1388, kTitleLabel = 1391,
-        kTitle = 1392, kMemo = 1394, kMemoLabel = 1396, kHelp = 1398, kPrevious = 1379, kNext = 1380,
+        kOk = 1,
+        kCancel = 2,
+        kLoadPicture = 1299,
+        kRemovePicture = 1301,
+        kColour = 1305,
+        kOffsetLess = 1367,
+        kOffsetMore = 1369,
+        kScaleMore = 1371,
+        kScaleLess = 1374,
+        kPreview = 1388,
+        kTitleLabel = 1391,
+        kTitle = 1392,
+        kMemo = 1394,
+        kMemoLabel = 1396,
+        kHelp = 1398,
+        kPrevious = 1379,
+        kNext = 1380,
     };
 
     CDialogMemoEdit(const LibraryContext& context, const QString& languageCode, QWidget* parent = nullptr);

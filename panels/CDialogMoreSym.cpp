@@ -66,9 +66,7 @@ CKwTBG* CDialogMoreSym::pickerGroup() const { return m_panel->group(0); }
 
 int CDialogMoreSym::nodeCount() const { return m_nodes ? int(m_nodes->size()) : 0; }
 
-int CDialogMoreSym::DoModal() {
-    return RunPanelDialog(*this, runModal);
-}
+int CDialogMoreSym::DoModal() { return RunPanelDialog(*this, runModal); }
 
 void CDialogMoreSym::OnInitDialog() {
     if (m_initialized) return;
@@ -121,7 +119,8 @@ void CDialogMoreSym::OnInitDialog() {
         m_nCurrentIndex = group ? group->FindNodeByKey(m_currentKey) : -1;
         // The page that holds the current symbol (its first cell included).
         while (m_nCurrentIndex >= 0 && (m_nVisibleRows + m_nFirstRow) * m_nCols <= m_nCurrentIndex) ++m_nFirstRow;
-        if (group) group->mark = m_nCurrentIndex >= 0 ? m_nCurrentIndex - m_nCols * m_nFirstRow + CKwTBG::kMarkCellBase : -1;
+        if (group)
+            group->mark = m_nCurrentIndex >= 0 ? m_nCurrentIndex - m_nCols * m_nFirstRow + CKwTBG::kMarkCellBase : -1;
     } else {
         m_ok->hide();
     }
@@ -145,17 +144,13 @@ void CDialogMoreSym::showPage() {
     if (m_nFirstRow < 0) m_nFirstRow = 0;
     const int count = nodeCount();
     if (group && count > 0) {
-        if (m_nFirstRow * m_nCols < count)
-            group->ShowFrom(m_nFirstRow * m_nCols);
-        else
-            --m_nFirstRow;
+        if (m_nFirstRow * m_nCols < count) group->ShowFrom(m_nFirstRow * m_nCols);
+        else --m_nFirstRow;
     }
     if (group && m_bReplaceMode) {
         const int start = m_nFirstRow * m_nCols;
-        if (m_nCurrentIndex < start || m_nCurrentIndex >= start + m_nCellsPerPage)
-            group->mark = -1;
-        else
-            group->mark = m_nCurrentIndex - start + CKwTBG::kMarkCellBase;
+        if (m_nCurrentIndex < start || m_nCurrentIndex >= start + m_nCellsPerPage) group->mark = -1;
+        else group->mark = m_nCurrentIndex - start + CKwTBG::kMarkCellBase;
         group->redraw = 1;
     }
     m_panel->Redraw();
@@ -183,10 +178,8 @@ void CDialogMoreSym::OnVScroll(ScrollCode code, int thumbPosition) {
 }
 
 void CDialogMoreSym::OnWheel(int notchesTowardsUser) {
-    if (notchesTowardsUser > 0)
-        ScrollTo(m_nVisibleRows / 2, true);
-    else if (notchesTowardsUser < 0)
-        ScrollTo(-(m_nVisibleRows / 2), true);
+    if (notchesTowardsUser > 0) ScrollTo(m_nVisibleRows / 2, true);
+    else if (notchesTowardsUser < 0) ScrollTo(-(m_nVisibleRows / 2), true);
 }
 
 void CDialogMoreSym::OnLeftButtonDown(QPoint screenPoint) {
@@ -277,10 +270,8 @@ void CDialogMoreSym::paintEvent(QPaintEvent* event) {
 
 void CDialogMoreSym::mousePressEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
-    if (event->button() == Qt::LeftButton)
-        OnLeftButtonDown(global);
-    else if (event->button() == Qt::RightButton)
-        OnRightButtonDown(global);
+    if (event->button() == Qt::LeftButton) OnLeftButtonDown(global);
+    else if (event->button() == Qt::RightButton) OnRightButtonDown(global);
     event->accept();
 }
 

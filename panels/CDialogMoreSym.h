@@ -73,8 +73,8 @@ public:
     // Set by the caller before the dialog runs.
     SymbolMenuSheet* m_pSheet = nullptr;  // picking only; the symbol menu needs it
     bool m_bReplaceMode = false;
-    SymbolKey m_currentKey;               // replace mode: the symbol marked
-    SymbolKey m_chosenKey;                // picking: the symbol chosen
+    SymbolKey m_currentKey;  // replace mode: the symbol marked
+    SymbolKey m_chosenKey;   // picking: the symbol chosen
     bool m_bLargeCells = false;
 
     // Runs the dialog; IDOK or IDCANCEL.

@@ -16,7 +16,6 @@
 
 namespace toliva {
 
-
 CDialogSetString::CDialogSetString(const QString& languageCode, QWidget* parent)
     : QDialog(parent), m_languageCode(languageCode) {
     setObjectName(QStringLiteral("CDialogSetString"));
@@ -51,9 +50,7 @@ CDialogSetString::CDialogSetString(const QString& languageCode, QWidget* parent)
 
 CDialogSetString::~CDialogSetString() = default;
 
-int CDialogSetString::DoModal() {
-    return RunPanelDialog(*this, runModal);
-}
+int CDialogSetString::DoModal() { return RunPanelDialog(*this, runModal); }
 
 void CDialogSetString::OnInitDialog() {
     if (m_initialized) return;

@@ -20,7 +20,6 @@
 
 namespace toliva {
 
-
 CDlgToolbar* CDlgCreateAW::CreateCharacterBar(QObject* owner, const PanelContext& context, QWidget* parent) {
     auto* bar = new CDlgToolbar(owner, context, parent);
     bar->setObjectName(QStringLiteral("tb_grkb"));
@@ -83,9 +82,7 @@ QHBoxLayout* CDlgCreateAW::EntryButtonRow(QCheckBox* enabled, QPushButton* ok, Q
     return row;
 }
 
-int CDlgCreateAW::DoModal() {
-    return RunPanelDialog(*this, runModal);
-}
+int CDlgCreateAW::DoModal() { return RunPanelDialog(*this, runModal); }
 
 void CDlgCreateAW::OnInitDialog() {
     if (m_initialized) return;
@@ -95,8 +92,16 @@ void CDlgCreateAW::OnInitDialog() {
     m_styles[m_nStyle <= 3 ? m_nStyle : 0]->setChecked(true);
     LangTable texts(m_context.languageCode, QStringLiteral("LANG_02.xml"));
     SetDialogLangTexts(texts, QStringLiteral("gCS_2"), this,
-                       {{0, 1}, {kOk, 2}, {kCancel, 3}, {kEnabled, 4}, {kWordLabel, 5}, {kRegular, 6}, {kItalic, 7},
-                        {kBold, 8}, {kBoldItalic, 9}, {kStyleGroup, 11}});
+                       {{0, 1},
+                        {kOk, 2},
+                        {kCancel, 3},
+                        {kEnabled, 4},
+                        {kWordLabel, 5},
+                        {kRegular, 6},
+                        {kItalic, 7},
+                        {kBold, 8},
+                        {kBoldItalic, 9},
+                        {kStyleGroup, 11}});
     if (m_nMode > 0) m_enabled->hide();
     adjustSize();
     if (m_nMode > 1) move(m_nX, m_nY);
@@ -108,7 +113,8 @@ void CDlgCreateAW::OnOK() {
     const QString word = m_word->text();
     if (word.isEmpty()) {
         LangTable texts(m_context.languageCode, QStringLiteral("LANG_02.xml"));
-        messageSink().show(LoadLangString(texts, QStringLiteral("gMSG_2"), 2), QString(), MB_OK | MB_ICONWARNING, this);
+        messageSink().show(LoadLangString(texts, QStringLiteral("gMSG_2"), 2), QString(), MB_OK | MB_ICONWARNING,
+                           this);
         m_word->setFocus();
         m_word->selectAll();
         return;

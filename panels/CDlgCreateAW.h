@@ -40,8 +40,17 @@ class CDlgToolbar;
 class CDlgCreateAW : public QDialog, public MessageTarget {
 public:
     enum ControlId {
-        kOk = 1, kCancel = 2, kWord = 1256, kWordLabel = 1257, kEnabled = 1258,
-        kRegular = 1259, kItalic = 1260, kBold = 1261, kBoldItalic = 1262, kStyleGroup = 1264, kBarPlace = 1328,
+        kOk = 1,
+        kCancel = 2,
+        kWord = 1256,
+        kWordLabel = 1257,
+        kEnabled = 1258,
+        kRegular = 1259,
+        kItalic = 1260,
+        kBold = 1261,
+        kBoldItalic = 1262,
+        kStyleGroup = 1264,
+        kBarPlace = 1328,
     };
 
     // context: the language, the program folder the bar's pictures lie in,
@@ -51,10 +60,10 @@ public:
 
     // Set before the dialog runs, read back after OK.
     int m_nMode = 0;
-    int m_nX = 0, m_nY = 0;   // screen position, mode 2 and above
-    uint8_t m_nStyle = 0;     // 0 regular, 1 italic, 2 bold, 3 bold italic
+    int m_nX = 0, m_nY = 0;  // screen position, mode 2 and above
+    uint8_t m_nStyle = 0;    // 0 regular, 1 italic, 2 bold, 3 bold italic
     QString m_strWord;
-    int m_nEnabled = 1;       // 0/1
+    int m_nEnabled = 1;  // 0/1
 
     // Runs the dialog; IDOK or IDCANCEL. The fields change only on OK.
     int DoModal();

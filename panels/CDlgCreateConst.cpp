@@ -17,7 +17,6 @@
 
 namespace toliva {
 
-
 CDlgCreateConst::CDlgCreateConst(const PanelContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("CDlgCreateConst"));
     setModal(true);
@@ -55,9 +54,7 @@ CDlgCreateConst::CDlgCreateConst(const PanelContext& context, QWidget* parent) :
 
 CDlgCreateConst::~CDlgCreateConst() = default;
 
-int CDlgCreateConst::DoModal() {
-    return RunPanelDialog(*this, runModal);
-}
+int CDlgCreateConst::DoModal() { return RunPanelDialog(*this, runModal); }
 
 void CDlgCreateConst::OnInitDialog() {
     if (m_initialized) return;

@@ -36,7 +36,13 @@ class CDlgToolbar;
 class CDlgCreateConst : public QDialog, public MessageTarget {
 public:
     enum ControlId {
-        kOk = 1, kCancel = 2, kName = 1251, kValue = 1252, kNameLabel = 1253, kValueLabel = 1254, kEnabled = 1255,
+        kOk = 1,
+        kCancel = 2,
+        kName = 1251,
+        kValue = 1252,
+        kNameLabel = 1253,
+        kValueLabel = 1254,
+        kEnabled = 1255,
         kBarPlace = 1328,
     };
 

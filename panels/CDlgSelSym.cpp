@@ -79,15 +79,20 @@ protected:
         const CharacterScroll& s = m_dialog->m_scroll;
         const int marked = s.cellOfIndex(m_dialog->m_nChosen);
         for (int i = 0; i < CharacterScroll::kColumns * s.visibleRows; ++i) {
-            const QRect box((i % CharacterScroll::kColumns) * cell, (i / CharacterScroll::kColumns) * cell, cell, cell);
-            if (i == marked && !m_dialog->m_chars.empty()) painter.fillRect(box.adjusted(1, 1, 0, 0), QColor(0xAA, 0xE6, 0xAA));
+            const QRect box((i % CharacterScroll::kColumns) * cell, (i / CharacterScroll::kColumns) * cell, cell,
+                            cell);
+            if (i == marked && !m_dialog->m_chars.empty())
+                painter.fillRect(box.adjusted(1, 1, 0, 0), QColor(0xAA, 0xE6, 0xAA));
             const int index = s.indexOfCell(i);
             if (index >= 0)
-                DrawCharacter(painter, family, m_dialog->m_nStyle, float(cell) / 2, m_dialog->m_chars[size_t(index)], box);
+                DrawCharacter(painter, family, m_dialog->m_nStyle, float(cell) / 2, m_dialog->m_chars[size_t(index)],
+                              box);
         }
         painter.setPen(QColor(0xB4, 0xB4, 0xB4));
-        for (int c = 0; c <= CharacterScroll::kColumns; ++c) painter.drawLine(c * cell, 0, c * cell, s.visibleRows * cell);
-        for (int r = 0; r <= s.visibleRows; ++r) painter.drawLine(0, r * cell, CharacterScroll::kColumns * cell, r * cell);
+        for (int c = 0; c <= CharacterScroll::kColumns; ++c)
+            painter.drawLine(c * cell, 0, c * cell, s.visibleRows * cell);
+        for (int r = 0; r <= s.visibleRows; ++r)
+            painter.drawLine(0, r * cell, CharacterScroll::kColumns * cell, r * cell);
     }
     void mousePressEvent(QMouseEvent* e) override {
         setFocus();
@@ -99,6 +104,7 @@ protected:
         m_pressed = -1;
     }
     void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(m_dialog, e); }
+
 private:
     CDlgSelSym* m_dialog;
     int m_pressed = -1;
@@ -169,20 +175,18 @@ CDlgSelSym::CDlgSelSym(const PanelContext& context, QWidget* parent) : QDialog(p
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) { ScrollCharactersTo(v); });
     // The bar's thumb spans the visible rows, but a page step moves 8 rows.
     connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        if (action == QAbstractSlider::SliderPageStepAdd) m_scrollBar->setSliderPosition(m_scroll.position + kPageRows);
-        if (action == QAbstractSlider::SliderPageStepSub) m_scrollBar->setSliderPosition(m_scroll.position - kPageRows);
+        if (action == QAbstractSlider::SliderPageStepAdd)
+            m_scrollBar->setSliderPosition(m_scroll.position + kPageRows);
+        if (action == QAbstractSlider::SliderPageStepSub)
+            m_scrollBar->setSliderPosition(m_scroll.position - kPageRows);
     });
 }
 
 CDlgSelSym::~CDlgSelSym() = default;
 
-QWidget* CDlgSelSym::grid() const {
-    return m_grid;
-}
+QWidget* CDlgSelSym::grid() const { return m_grid; }
 
-int CDlgSelSym::DoModal() {
-    return RunPanelDialog(*this, runModal);
-}
+int CDlgSelSym::DoModal() { return RunPanelDialog(*this, runModal); }
 
 void CDlgSelSym::OnInitDialog() {
     if (m_initialised) return;
@@ -268,9 +272,7 @@ void CDlgSelSym::setScrollRange() {
     m_scrollBar->setValue(m_scroll.position);
 }
 
-void CDlgSelSym::ScrollCharacters(int rows) {
-    ScrollCharactersTo(m_scroll.position + rows);
-}
+void CDlgSelSym::ScrollCharacters(int rows) { ScrollCharactersTo(m_scroll.position + rows); }
 
 void CDlgSelSym::ScrollCharactersTo(int row) {
     if (!m_scroll.scrollTo(row)) return;

@@ -39,8 +39,17 @@ class SelSymPreview;
 class CDlgSelSym : public QDialog {
 public:
     enum ControlId {
-        kOk = 1, kCancel = 2, kFontCombo = 1096, kStyleCombo = 1287, kFontLabel = 1289, kStyleLabel = 1290,
-        kCodeEdit = 1292, kCodeLabel = 1296, kScrollBar = 1297, kGrid = 1333, kPreview = 1335,
+        kOk = 1,
+        kCancel = 2,
+        kFontCombo = 1096,
+        kStyleCombo = 1287,
+        kFontLabel = 1289,
+        kStyleLabel = 1290,
+        kCodeEdit = 1292,
+        kCodeLabel = 1296,
+        kScrollBar = 1297,
+        kGrid = 1333,
+        kPreview = 1335,
     };
 
     explicit CDlgSelSym(const PanelContext& context, QWidget* parent = nullptr);
@@ -71,9 +80,9 @@ public:
 
     // Result and state.
     QString m_strFontName = QStringLiteral("Arial");
-    int m_nStyle = 0;           // 0 regular, 1 bold, 2 italic, 3 bold italic
+    int m_nStyle = 0;  // 0 regular, 1 bold, 2 italic, 3 bold italic
     int m_nCode = 0;
-    int m_nChosen = 0;          // index into m_chars
+    int m_nChosen = 0;  // index into m_chars
     std::vector<uint16_t> m_chars;
     CharacterScroll m_scroll;
     int m_nCellSize = 36;

@@ -51,13 +51,12 @@ QCursor loadRuleCursor(const QString& programFolder) {
     return QCursor(QPixmap::fromImage(image), 15, 15);
 }
 
-const char* const kButtonTexts[] = {"Set All",        "Clear All",      "Set All Horz.",
+const char* const kButtonTexts[] = {"Set All",         "Clear All",     "Set All Horz.",
                                     "Clear All Horz.", "Set All Vert.", "Clear All Vert."};
 
 }  // namespace
 
-CDlgSetMatVecSL::CDlgSetMatVecSL(const PanelContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
+CDlgSetMatVecSL::CDlgSetMatVecSL(const PanelContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("CDlgSetMatVecSL"));
     setModal(true);
     m_nStyle = LoadRuleLineStyle();
@@ -92,15 +91,14 @@ CDlgSetMatVecSL::CDlgSetMatVecSL(const PanelContext& context, QWidget* parent)
         const bool set = i % 2 == 0;
         const int family = i / 2;
         const bool horizontal = family != 2, vertical = family != 1;
-        connect(b, &QPushButton::clicked, this, [this, horizontal, vertical, set] {
-            SetAllLines(horizontal, vertical, set);
-        });
+        connect(b, &QPushButton::clicked, this,
+                [this, horizontal, vertical, set] { SetAllLines(horizontal, vertical, set); });
     }
 
     m_note = WithCtrlId(new QLabel(QStringLiteral("Click between two cells to draw a line in the chosen style; "
-                                               "click it with the right button to remove it."),
-                                this),
-                     kNote);
+                                                  "click it with the right button to remove it."),
+                                   this),
+                        kNote);
     m_note->setWordWrap(true);
 
     auto* ok = WithCtrlId(new QPushButton(QStringLiteral("OK"), this), kOk);
@@ -172,7 +170,8 @@ void CDlgSetMatVecSL::OnInitDialog() {
     m_styleButtons[size_t(std::clamp(m_nStyle, 0, kStyles - 1))]->setChecked(true);
     for (int k = 0; k < kStyles; ++k) {
         auto picture = std::make_unique<CKwEMF>();
-        picture->LoadFile(m_context.programFolder + QStringLiteral("icons/ML/%1.apx").arg(k + 1, 2, 10, QLatin1Char('0')));
+        picture->LoadFile(m_context.programFolder +
+                          QStringLiteral("icons/ML/%1.apx").arg(k + 1, 2, 10, QLatin1Char('0')));
         m_pictures[size_t(k)] = std::move(picture);
     }
     m_cursor = loadRuleCursor(m_context.programFolder);

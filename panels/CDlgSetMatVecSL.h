@@ -58,7 +58,7 @@ public:
         kFirstPicture = 1439,  // to 1446
     };
     static constexpr int kStyles = 8;
-    static constexpr int kPreviewSide = 260;  // before the DPI scale
+    static constexpr int kPreviewSide = 260;            // before the DPI scale
     static constexpr uint32_t kCellColour = 0xE6DCDC;   // COLORREF RGB(220, 220, 230)
     static constexpr uint32_t kLineColour = 0xFF0000;   // COLORREF RGB(0, 0, 255)
     static constexpr uint32_t kFrameColour = 0x969696;  // COLORREF RGB(150, 150, 150)
@@ -68,7 +68,7 @@ public:
     // Writes the current style.
     ~CDlgSetMatVecSL() override;
 
-    int m_nStyle = 0;   // 0 to 7; lines get the code m_nStyle + 1
+    int m_nStyle = 0;  // 0 to 7; lines get the code m_nStyle + 1
     int m_nColumns = 32;
     int m_nRows = 32;
     RuleLineRecord m_record{};  // the lines in; on OK the lines out

@@ -49,8 +49,7 @@ QWidget* makeArrows(QWidget* parent, int id, QToolButton** up, QToolButton** dow
 
 }  // namespace
 
-CDlgSetMatrix::CDlgSetMatrix(const PanelContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
+CDlgSetMatrix::CDlgSetMatrix(const PanelContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("CDlgSetMatrix"));
     setModal(true);
     const MatrixDialogValues values = LoadMatrixDialogValues();
@@ -165,9 +164,7 @@ QRadioButton* CDlgSetMatrix::alignButton(int ctrlId) const {
     return nullptr;
 }
 
-int CDlgSetMatrix::DoModal() {
-    return RunPanelDialog(*this, runModal);
-}
+int CDlgSetMatrix::DoModal() { return RunPanelDialog(*this, runModal); }
 
 void CDlgSetMatrix::OnInitDialog() {
     if (m_initialized) return;
@@ -177,9 +174,9 @@ void CDlgSetMatrix::OnInitDialog() {
     m_rowsEdit->setText(QString::number(m_nRows));
     m_columnsEdit->setText(QString::number(m_nCols));
     if (m_nMode == 1) {
-        for (QWidget* w : {static_cast<QWidget*>(m_rowsEdit), static_cast<QWidget*>(m_rowsLabel),
-                           static_cast<QWidget*>(m_times), m_rowsSpin, static_cast<QWidget*>(m_lineSpacingLabel),
-                           static_cast<QWidget*>(m_lineSpacing)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_rowsEdit), static_cast<QWidget*>(m_rowsLabel), static_cast<QWidget*>(m_times),
+              m_rowsSpin, static_cast<QWidget*>(m_lineSpacingLabel), static_cast<QWidget*>(m_lineSpacing)})
             w->hide();
     } else if (m_nMode == 2) {
         for (QWidget* w : {static_cast<QWidget*>(m_columnsEdit), static_cast<QWidget*>(m_columnsLabel),

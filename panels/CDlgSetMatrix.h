@@ -78,7 +78,7 @@ public:
     // The caller's list that receives the entries' (text, subscript) pairs;
     // none: the fill buttons fill nothing.
     QStringList* m_pNames = nullptr;
-    int m_nEntryStyle = 1;           // the style the names are typed in, from the name dialog
+    int m_nEntryStyle = 1;  // the style the names are typed in, from the name dialog
     QString m_strEntryName;
     bool m_bShowFillButtons = true;  // the fill buttons and the partition box are offered
     int m_nMode = 0;                 // 0 matrix, 1 row vector (columns only), 2 column vector (rows only)
@@ -86,7 +86,7 @@ public:
     int m_nRows = 3;
     int m_nCols = 3;
     int m_nPartition = 0;
-    int m_nLineSpacing = 2;          // the list's entry, 0 to 4; 2 is normal
+    int m_nLineSpacing = 2;  // the list's entry, 0 to 4; 2 is normal
     int m_nScriptSize = 0;
 
     // Asks the entry name and its style (the word dialog in its short form,

@@ -249,7 +249,9 @@ ToolbarButton* CDlgToolbar::HitTest(QPoint point) {
     return nullptr;
 }
 
-void CDlgToolbar::post(intptr_t wParam, intptr_t lParam) { PostWindowMessage(m_owner, WM_TOOLBAR_COMMAND, wParam, lParam); }
+void CDlgToolbar::post(intptr_t wParam, intptr_t lParam) {
+    PostWindowMessage(m_owner, WM_TOOLBAR_COMMAND, wParam, lParam);
+}
 
 void CDlgToolbar::capture() {
     if (m_bNoCapture || m_bCaptured || !isVisible()) return;
@@ -270,12 +272,9 @@ void CDlgToolbar::setTip(const QString& tip) {
 }
 
 void CDlgToolbar::updateCursor() {
-    if (m_pHot)
-        setCursor(Qt::PointingHandCursor);
-    else if (m_bDragHandle)
-        setCursor(Qt::SizeVerCursor);
-    else
-        unsetCursor();
+    if (m_pHot) setCursor(Qt::PointingHandCursor);
+    else if (m_bDragHandle) setCursor(Qt::SizeVerCursor);
+    else unsetCursor();
 }
 
 void CDlgToolbar::mousePressEvent(QMouseEvent* event) {
@@ -343,10 +342,8 @@ void CDlgToolbar::mouseReleaseEvent(QMouseEvent* event) {
     m_animationTimer.stop();
     update();
     if (HitTest(p) != pressed) return;
-    if (pressed == &m_overflowButton)
-        openOverflowMenu(mapToGlobal(p));
-    else
-        post(pressed->command, pressed->command);
+    if (pressed == &m_overflowButton) openOverflowMenu(mapToGlobal(p));
+    else post(pressed->command, pressed->command);
 }
 
 void CDlgToolbar::leaveEvent(QEvent* event) {
@@ -373,10 +370,8 @@ void CDlgToolbar::showEvent(QShowEvent* event) {
 }
 
 void CDlgToolbar::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_animationTimer.timerId())
-        OnAnimationTimer();
-    else
-        QWidget::timerEvent(event);
+    if (event->timerId() == m_animationTimer.timerId()) OnAnimationTimer();
+    else QWidget::timerEvent(event);
 }
 
 void CDlgToolbar::OnAnimationTimer() {

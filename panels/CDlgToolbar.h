@@ -46,7 +46,7 @@ struct ToolbarButton {
     float size = 1.0f;
     QString title;
     QString tip;
-    QRect rect;     // from the layout; empty when the layout gives it no place
+    QRect rect;  // from the layout; empty when the layout gives it no place
     bool overflow = false;
     std::unique_ptr<CKwEMF> picture;
     std::unique_ptr<CKwEMF> greyPicture;

@@ -145,8 +145,8 @@ void CDlgUserSymEditor::updateHollowButtons() {
     if (!m_toolbar) return;
     const int filled = m_model.hollow ? kNormal : kLatched;
     const int hollow = m_model.hollow ? kLatched : kNormal;
-    const bool changed = m_toolbar->buttonState(kFilledPosition) != filled ||
-                         m_toolbar->buttonState(kHollowPosition) != hollow;
+    const bool changed =
+        m_toolbar->buttonState(kFilledPosition) != filled || m_toolbar->buttonState(kHollowPosition) != hollow;
     m_toolbar->SetButtonState(kFilledPosition, filled, false);
     m_toolbar->SetButtonState(kHollowPosition, hollow, false);
     if (changed) m_toolbar->update();
@@ -209,8 +209,8 @@ void CDlgUserSymEditor::OnToolbarCommand(int command) {
         GlyphOutline* g = m_model.symbol();
         if (!g) return;
         uint32_t colour = g->colour;
-        const bool ok = chooseColour ? chooseColour(colour)
-                                     : RunColorDialog(colour, QString::fromLatin1(kCustomColourKey));
+        const bool ok =
+            chooseColour ? chooseColour(colour) : RunColorDialog(colour, QString::fromLatin1(kCustomColourKey));
         if (ok && m_model.SetColour(colour)) afterChange();
         return;
     }
@@ -228,8 +228,7 @@ void CDlgUserSymEditor::OnToolbarCommand(int command) {
             afterChange();
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -269,8 +268,8 @@ bool CDlgUserSymEditor::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int RunUserSymEditor(const PanelContext& context, UserSymSheet* sheet, CDlgUserSymPanel& panel,
-                     GlyphOutline* source, const std::function<void(CDlgUserSymEditor&)>& prepare) {
+int RunUserSymEditor(const PanelContext& context, UserSymSheet* sheet, CDlgUserSymPanel& panel, GlyphOutline* source,
+                     const std::function<void(CDlgUserSymEditor&)>& prepare) {
     CDlgUserSymEditor editor(context, &panel);
     editor.m_pSheet = sheet;
     editor.addGlyph = [&panel](const GlyphOutline& glyph) { panel.AddGlyph(glyph); };

@@ -42,17 +42,24 @@ struct GlyphOutline;
 
 class CDlgUserSymEditor : public QDialog {
 public:
-    enum ControlId { kOk = 1, kCancel = 2, kCode = 1300, kCodeLabel = 1302, kAddAndNew = 1307,
-                     kPlaceholder = 1338, kCanvas = 2104 };
+    enum ControlId {
+        kOk = 1,
+        kCancel = 2,
+        kCode = 1300,
+        kCodeLabel = 1302,
+        kAddAndNew = 1307,
+        kPlaceholder = 1338,
+        kCanvas = 2104
+    };
 
     CDlgUserSymEditor(const PanelContext& context, QWidget* parent = nullptr);
     ~CDlgUserSymEditor() override;  // writes the saved values to the registry once it ran
 
     // Set by the opener before the dialog runs.
-    UserSymSheet* m_pSheet = nullptr;           // null: the preview's neighbours are "A" and "x"
+    UserSymSheet* m_pSheet = nullptr;                   // null: the preview's neighbours are "A" and "x"
     std::function<void(const GlyphOutline&)> addGlyph;  // the panel's AddGlyph; none: no panel
     bool m_bEditExisting = false;
-    GlyphOutline* m_pSourceGlyph = nullptr;     // the panel's record being edited (not owned)
+    GlyphOutline* m_pSourceGlyph = nullptr;  // the panel's record being edited (not owned)
 
     // Hooks (tests answer them; defaults show the real dialogs).
     // The font-character picker: true on OK with picked filled; none: the
@@ -103,7 +110,7 @@ private:
 // Runs the editor for the panel, as the panel's runEditor: with no source a
 // new symbol, added to the panel; with a source the panel's record, changed
 // in place on OK. prepare (tests) sets the editor's hooks before it runs.
-int RunUserSymEditor(const PanelContext& context, UserSymSheet* sheet, CDlgUserSymPanel& panel,
-                     GlyphOutline* source, const std::function<void(CDlgUserSymEditor&)>& prepare = {});
+int RunUserSymEditor(const PanelContext& context, UserSymSheet* sheet, CDlgUserSymPanel& panel, GlyphOutline* source,
+                     const std::function<void(CDlgUserSymEditor&)>& prepare = {});
 
 }  // namespace toliva

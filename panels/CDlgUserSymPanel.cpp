@@ -49,8 +49,12 @@ QString withTwoIntegers(const QString& text, int first, int second) {
 
 CDlgUserSymPanel::CDlgUserSymPanel(UserSymbolSheet* sheet, const QString& userFolder, const QString& programFolder,
                                    const QString& languageCode, float uiScale, QWidget* parent)
-    : QDialog(parent), m_sheet(sheet), m_userFolder(userFolder), m_programFolder(programFolder),
-      m_languageCode(languageCode), m_uiScale(uiScale > 0 ? uiScale : 1.0f) {
+    : QDialog(parent),
+      m_sheet(sheet),
+      m_userFolder(userFolder),
+      m_programFolder(programFolder),
+      m_languageCode(languageCode),
+      m_uiScale(uiScale > 0 ? uiScale : 1.0f) {
     setModal(false);
     m_scrollBar = WithCtrlId(new QScrollBar(Qt::Vertical, this), kScrollBar);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int v) { ScrollPanel(v, false); });
@@ -244,8 +248,7 @@ void CDlgUserSymPanel::placeWindow(const QRect& area) {
 
 void CDlgUserSymPanel::RefreshPanel() {
     LangTable texts(m_languageCode, kLangFile);
-    setWindowTitle(LoadLangString(texts, QStringLiteral("gCS_1"), 1) +
-                   QStringLiteral(" / %1").arg(m_symbols.size()));
+    setWindowTitle(LoadLangString(texts, QStringLiteral("gCS_1"), 1) + QStringLiteral(" / %1").arg(m_symbols.size()));
     m_rowCount = RowCount(int(m_symbols.size()), m_columns);
     const QSignalBlocker block(m_scrollBar);
     // The range ends where the last page starts (the bar's own convention).
@@ -285,8 +288,7 @@ void CDlgUserSymPanel::AddGlyph(const GlyphOutline& glyph) {
     CopyGlyph(*copy, glyph);
     if (m_insertAt >= 0 && m_insertAt < int(m_symbols.size()))
         m_symbols.insert(m_symbols.begin() + m_insertAt, std::move(copy));
-    else
-        m_symbols.push_back(std::move(copy));
+    else m_symbols.push_back(std::move(copy));
     changed();
     RefreshPanel();
 }
@@ -335,8 +337,8 @@ void CDlgUserSymPanel::OnClear() {
     LangTable texts(m_languageCode, kLangFile);
     const QString text = LoadLangString(texts, QStringLiteral("gMSG_1"), 2);
     const QString title = LoadLangString(texts, QStringLiteral("gMSG_1"), 3);
-    const bool yes = askYesNo ? askYesNo(text, title)
-                              : LangYesNoBox(this, texts, QStringLiteral("gMSG_1"), 3, 2) == IDYES;
+    const bool yes =
+        askYesNo ? askYesNo(text, title) : LangYesNoBox(this, texts, QStringLiteral("gMSG_1"), 3, 2) == IDYES;
     if (!yes) return;
     ClearGlyphList(m_symbols);
     changed();
@@ -350,8 +352,8 @@ void CDlgUserSymPanel::OnExtract() {
     int added = 0;
     for (auto& g : found) {
         if (!g) continue;
-        const bool present = std::any_of(m_symbols.begin(), m_symbols.end(),
-                                         [&](const auto& s) { return s && GlyphsEqual(*s, *g); });
+        const bool present =
+            std::any_of(m_symbols.begin(), m_symbols.end(), [&](const auto& s) { return s && GlyphsEqual(*s, *g); });
         if (present) continue;
         auto copy = std::make_unique<GlyphOutline>();
         CopyGlyph(*copy, *g);
@@ -363,10 +365,8 @@ void CDlgUserSymPanel::OnExtract() {
     LangTable texts(m_languageCode, kLangFile);
     const QString report =
         withTwoIntegers(LoadLangString(texts, QStringLiteral("gMSG_1"), 1), int(found.size()), added);
-    if (showInfo)
-        showInfo(report);
-    else
-        showMessage(report, MB_OK | MB_ICONINFORMATION);
+    if (showInfo) showInfo(report);
+    else showMessage(report, MB_OK | MB_ICONINFORMATION);
     RefreshPanel();
 }
 
@@ -409,10 +409,18 @@ void CDlgUserSymPanel::RunMenuCommand(int id, int i) {
     case kMenuEdit:
         if (valid && runEditor && runEditor(*this, m_symbols[size_t(i)].get()) == IDOK) changed();
         break;
-    case kMenuUp: if (valid && i > 0) move(i - 1); break;
-    case kMenuFront: if (valid && i > 0) move(0); break;
-    case kMenuDown: if (valid && i < count - 1) move(i + 1); break;
-    case kMenuEnd: if (valid && i < count - 1) move(count - 1); break;
+    case kMenuUp:
+        if (valid && i > 0) move(i - 1);
+        break;
+    case kMenuFront:
+        if (valid && i > 0) move(0);
+        break;
+    case kMenuDown:
+        if (valid && i < count - 1) move(i + 1);
+        break;
+    case kMenuEnd:
+        if (valid && i < count - 1) move(count - 1);
+        break;
     case kMenuDelete:
         if (valid) {
             m_symbols.erase(m_symbols.begin() + i);
@@ -452,10 +460,8 @@ void CDlgUserSymPanel::RunMenuCommand(int id, int i) {
         if (m_clipboard) {
             auto copy = std::make_unique<GlyphOutline>();
             CopyGlyph(*copy, *m_clipboard);
-            if (valid)
-                m_symbols.insert(m_symbols.begin() + i, std::move(copy));
-            else
-                m_symbols.push_back(std::move(copy));
+            if (valid) m_symbols.insert(m_symbols.begin() + i, std::move(copy));
+            else m_symbols.push_back(std::move(copy));
             changed();
         }
         break;
@@ -479,12 +485,19 @@ void CDlgUserSymPanel::ShowSymbolMenu(int index, QPoint at) {
         int group = 0;
         for (int id : items) {
             // A separator between the menu's groups.
-            const int g = id == kMenuAdd ? 0 : id == kMenuEdit ? 1 : id < 32 ? 2 : id < 48 ? 3 : id < 64 ? 4
-                        : id < 128 ? 5 : 6;
+            const int g = id == kMenuAdd    ? 0
+                          : id == kMenuEdit ? 1
+                          : id < 32         ? 2
+                          : id < 48         ? 3
+                          : id < 64         ? 4
+                          : id < 128        ? 5
+                                            : 6;
             if (g != group) menu.AppendItem(MF_SEPARATOR, 0, QString());
             group = g;
             switch (id) {
-            case kMenuAdd: menu.AppendItem(MF_STRING, id, texts, QStringLiteral("gCS_1"), 2, QStringLiteral("menu\\Add")); break;
+            case kMenuAdd:
+                menu.AppendItem(MF_STRING, id, texts, QStringLiteral("gCS_1"), 2, QStringLiteral("menu\\Add"));
+                break;
             case kMenuEdit: menu.AppendItem(MF_STRING, id, texts, cm, 1, QStringLiteral("menu\\Edit")); break;
             case kMenuUp: menu.AppendItem(MF_STRING, id, texts, cm, 2); break;
             case kMenuFront: menu.AppendItem(MF_STRING, id, texts, cm, 4); break;

@@ -47,14 +47,30 @@ public:
 class CDlgUserSymPanel : public QDialog {
 public:
     enum ControlId {
-        kClose = 2, kNew = 1288, kLoad = 1299, kSaveAs = 1300, kClear = 1305, kExtract = 1301,
-        kGrid = 1333, kScrollBar = 1297
+        kClose = 2,
+        kNew = 1288,
+        kLoad = 1299,
+        kSaveAs = 1300,
+        kClear = 1305,
+        kExtract = 1301,
+        kGrid = 1333,
+        kScrollBar = 1297
     };
     // Context menu commands.
     enum MenuId {
-        kMenuAdd = 1, kMenuEdit = 2, kMenuUp = 16, kMenuDown = 17, kMenuFront = 18, kMenuEnd = 19,
-        kMenuDelete = 32, kMenuCopyFormat = 48, kMenuPasteFormat = 49, kMenuCopy = 64, kMenuPaste = 65,
-        kMenuCut = 66, kMenuHotkey = 128
+        kMenuAdd = 1,
+        kMenuEdit = 2,
+        kMenuUp = 16,
+        kMenuDown = 17,
+        kMenuFront = 18,
+        kMenuEnd = 19,
+        kMenuDelete = 32,
+        kMenuCopyFormat = 48,
+        kMenuPasteFormat = 49,
+        kMenuCopy = 64,
+        kMenuPaste = 65,
+        kMenuCut = 66,
+        kMenuHotkey = 128
     };
     static constexpr int kRows = 8;
 

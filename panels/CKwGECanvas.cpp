@@ -19,8 +19,7 @@ namespace toliva {
 namespace {
 
 bool IsCharacterType(int32_t type) {
-    return (type >= EqTypeCharUpright && type <= EqTypeCharText) || type == EqTypeCharSans ||
-           type == EqTypeCharMono;
+    return (type >= EqTypeCharUpright && type <= EqTypeCharText) || type == EqTypeCharSans || type == EqTypeCharMono;
 }
 
 QColor Argb(uint32_t argb) { return QColor::fromRgba(argb); }
@@ -66,8 +65,7 @@ void CKwGECanvas::RenderCanvas() {
     if (symbol && !box.isEmpty()) {
         const double ascent = double(symbol->ascent);
         painter.fillRect(QRectF(box.x(), box.y(), box.width(), ascent), Argb(0x1EC86464));
-        painter.fillRect(QRectF(box.x(), box.y() + ascent, box.width(), double(symbol->descent)),
-                         Argb(0x1E64C864));
+        painter.fillRect(QRectF(box.x(), box.y() + ascent, box.width(), double(symbol->descent)), Argb(0x1E64C864));
     }
     {
         gp::PainterGraphics graphics(&painter);

@@ -316,8 +316,7 @@ void CKwTBG::DrawPressHighlight(int index, QPainter& painter) const {
     const TBCell& cell = m_cells[size_t(index)];
     if (m_context.buttonAero <= 0)
         painter.fillRect(QRectF(cell.x + 2, cell.y + 2, cell.width - 2, cell.height - 2), kPressSolid);
-    else
-        painter.fillRect(QRectF(cell.x, cell.y, cell.width, cell.height), QColor::fromRgba(kPressTranslucent));
+    else painter.fillRect(QRectF(cell.x, cell.y, cell.width, cell.height), QColor::fromRgba(kPressTranslucent));
 }
 
 bool CKwTBG::LoadGroupPicture(const QString& name) {
@@ -325,8 +324,8 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
     const QString& program = m_context.programFolder;
     const QString cache = m_context.userFolder.isEmpty() ? QString() : m_context.userFolder + name + size + ".bmp";
     const bool fromDoubleSize = m_context.uiScale > 1.1f;
-    const QString shipped = fromDoubleSize ? program + "Pics/200/" + name + ".png"
-                                           : program + "Pics/" + size + "/" + name + ".bmp";
+    const QString shipped =
+        fromDoubleSize ? program + "Pics/200/" + name + ".png" : program + "Pics/" + size + "/" + name + ".bmp";
     // A cached strip is made again once the shipped picture it was made from
     // changed (a program update): its stamp, kept beside it, differs.
     const QString stampFile = cache.isEmpty() ? QString() : m_context.userFolder + name + size + ".stamp";

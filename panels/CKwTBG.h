@@ -31,7 +31,7 @@ struct CKwTBN {
     int kind = 0;
     int code = 0;
     int third = 0;
-    int pictureIndex = 0;   // tile of the group's strip; 10000 for the more cell
+    int pictureIndex = 0;  // tile of the group's strip; 10000 for the more cell
     uint8_t visible = 1;
     QString name;
 
@@ -129,8 +129,8 @@ public:
 private:
     // Copies the node's tile (or the more-symbols picture) into the cell with
     // a raster AND; the cell's rectangle is moved by (-dx, -dy).
-    void drawNodePicture(QPainter& painter, const TBCell& cell, const CKwTBN& node, int pictureIndex,
-                         float dx, float dy) const;
+    void drawNodePicture(QPainter& painter, const TBCell& cell, const CKwTBN& node, int pictureIndex, float dx,
+                         float dy) const;
     void resetNodes();
 
     const PanelContext& m_context;

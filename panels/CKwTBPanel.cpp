@@ -208,8 +208,8 @@ bool CKwTBPanel::ChooseGroupColour(CKwTBG* group) {
     const int index = indexOfGroup(group);
     if (index < 0) return false;
     uint32_t colour = gp::ColorrefFromArgb(group->fillColour) & 0xFFFFFFu;
-    const bool ok = chooseColour ? chooseColour(colour)
-                                 : RunColorDialog(colour, QString::fromLatin1(kCustomColourKey));
+    const bool ok =
+        chooseColour ? chooseColour(colour) : RunColorDialog(colour, QString::fromLatin1(kCustomColourKey));
     if (!ok) return false;
     colour &= 0xFFFFFFu;
     group->fillColour = 0xFF000000u | gp::ArgbFromColorref(colour);
@@ -472,7 +472,7 @@ void CKwTBPanel_Scr::Layout(const QRect& rect) {
     c = std::max(c, float(left) + half + 40);
     c = std::min(c, float(right) - half - 41);
     float start = float(int(c - before - half));
-    if (start > float(left) + gap - 1) start = float(left) + gap - 1;  // no empty space at the left
+    if (start > float(left) + gap - 1) start = float(left) + gap - 1;                 // no empty space at the left
     else if (start + total + gap < float(right)) start = float(right) - total - gap;  // nor at the right
     float x = start;
     for (const auto& group : m_groups) {
@@ -510,8 +510,7 @@ void CKwTBPanel_Scr::ShowTabMenu(int position, QPoint screenPoint) {
     const int last = groupCount() - 1;
     if (position < 0 || position > last) return;
     LangTable texts;
-    if (m_context.programFolder.isEmpty())
-        OpenLangTable(texts, m_context.languageCode, QStringLiteral("LANG_12.xml"));
+    if (m_context.programFolder.isEmpty()) OpenLangTable(texts, m_context.languageCode, QStringLiteral("LANG_12.xml"));
     else
         OpenLangTableFile(texts, m_context.languageCode,
                           m_context.programFolder + QStringLiteral("Languages/LANG_12.xml"));
@@ -662,7 +661,8 @@ void CKwTBPanel_Scr::drawFlatTabs(QPainter& painter) {
         if (i == current) continue;
         const StripTab& tab = m_tabs[size_t(i)];
         const int x = int(tab.x), y = int(tab.y), r = int(tab.x + tab.width) - 1, b = int(tab.y + tab.height);
-        painter.fillRect(QRect(x, y, r - x + 1, b - y), fromColorref(DarkenedColour(m_context.scrTabBack, tab.darkening)));
+        painter.fillRect(QRect(x, y, r - x + 1, b - y),
+                         fromColorref(DarkenedColour(m_context.scrTabBack, tab.darkening)));
         painter.setPen(line);
         painter.drawRect(QRect(x, y, r - x, b - y));
         painter.setPen(back);

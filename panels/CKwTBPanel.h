@@ -149,12 +149,12 @@ protected:
 
 // One header tab of the strip.
 struct StripTab {
-    QImage picture;             // may be null
+    QImage picture;  // may be null
     int pictureWidth = 0, pictureHeight = 0;
     float x = 0, y = 0, width = 0, height = 0;
-    uint8_t collapsed = 0;      // 0 full, 1 collapsed left of the current tab, 2 right of it
-    int darkening = 0;          // subtracted from each channel of the tab colour
-    int builtPosition = 0;      // the group's position when the strip was built
+    uint8_t collapsed = 0;  // 0 full, 1 collapsed left of the current tab, 2 right of it
+    int darkening = 0;      // subtracted from each channel of the tab colour
+    int builtPosition = 0;  // the group's position when the strip was built
 };
 
 class CKwTBPanel_Scr : public CKwTBPanel {

@@ -125,8 +125,8 @@ bool MarkVisitedAtCaret(EqElement* e, QStringView pattern) {
     return !run.empty();
 }
 
-bool ReplaceAtCaret(FindReplaceTarget& target, EqElement* e, QStringView pattern, QStringView replacement,
-                    int style, bool pushUndo) {
+bool ReplaceAtCaret(FindReplaceTarget& target, EqElement* e, QStringView pattern, QStringView replacement, int style,
+                    bool pushUndo) {
     EqModel* eq = target.equation();
     if (!eq || replacement.isEmpty()) return false;
     const std::vector<EqElement*> run = MarkedMatchEndingAt(e, pattern);

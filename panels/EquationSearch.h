@@ -79,8 +79,8 @@ bool MarkVisitedAtCaret(EqElement* e, QStringView pattern);
 // them, the picture of the edited line is dropped and the sheet's selection
 // is cleared. False, with nothing changed, when e does not end a match or the
 // replacement is empty.
-bool ReplaceAtCaret(FindReplaceTarget& target, EqElement* e, QStringView pattern, QStringView replacement,
-                    int style, bool pushUndo);
+bool ReplaceAtCaret(FindReplaceTarget& target, EqElement* e, QStringView pattern, QStringView replacement, int style,
+                    bool pushUndo);
 // Clears the mark flags (and with alsoVisited the visited flags) on every
 // line; the pictures of the lines are dropped when any was marked. True
 // when any was.
@@ -103,7 +103,6 @@ SearchOutcome FindNextStep(FindReplaceTarget& target, const QString& pattern);
 // Replaces the match at the caret (one undo step) and goes to the next one.
 SearchOutcome ReplaceStep(FindReplaceTarget& target, const QString& pattern, const QString& replacement, int style);
 // Replaces every match, as one undo step.
-SearchOutcome ReplaceAllStep(FindReplaceTarget& target, const QString& pattern, const QString& replacement,
-                             int style);
+SearchOutcome ReplaceAllStep(FindReplaceTarget& target, const QString& pattern, const QString& replacement, int style);
 
 }  // namespace toliva

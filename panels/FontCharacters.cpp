@@ -30,9 +30,7 @@ QStringList ProgramFontSetNames() {
             QStringLiteral("*Toliva + 15")};
 }
 
-bool IsProgramFontSetName(const QString& name) {
-    return name.startsWith(QLatin1Char('*'));
-}
+bool IsProgramFontSetName(const QString& name) { return name.startsWith(QLatin1Char('*')); }
 
 QStringList PickerFontNames() {
     QStringList names = ProgramFontSetNames();
@@ -105,13 +103,9 @@ int ClampChosenIndex(int index, int count) {
     return std::clamp(index, 0, count - 1);
 }
 
-int CharacterScroll::rowCount() const {
-    return count <= 0 ? 0 : (count + kColumns - 1) / kColumns;
-}
+int CharacterScroll::rowCount() const { return count <= 0 ? 0 : (count + kColumns - 1) / kColumns; }
 
-int CharacterScroll::maxPosition() const {
-    return std::max(0, rowCount() - visibleRows);
-}
+int CharacterScroll::maxPosition() const { return std::max(0, rowCount() - visibleRows); }
 
 bool CharacterScroll::scrollTo(int row) {
     const int clamped = std::clamp(row, 0, maxPosition());

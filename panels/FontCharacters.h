@@ -58,7 +58,7 @@ int ClampChosenIndex(int index, int count);
 // is the first row shown.
 struct CharacterScroll {
     static constexpr int kColumns = 12;
-    int count = 0;        // characters in the list
+    int count = 0;  // characters in the list
     int visibleRows = 12;
     int position = 0;
 

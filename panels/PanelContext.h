@@ -24,22 +24,22 @@ public:
 };
 
 struct PanelContext {
-    float uiScale = 1.0f;                     // m_fUIScale
-    float dpiScale = 1.0f;                    // m_fDpiScale
+    float uiScale = 1.0f;                            // m_fUIScale
+    float dpiScale = 1.0f;                           // m_fDpiScale
     QString iconSizeFolder = QStringLiteral("100");  // "100" .. "200"
-    QString programFolder;                    // where "Pics", "icons" and "Dat" lie; trailing '/'
-    QString userFolder;                       // per-user data folder; trailing '/'
+    QString programFolder;                           // where "Pics", "icons" and "Dat" lie; trailing '/'
+    QString userFolder;                              // per-user data folder; trailing '/'
     QString languageCode = QStringLiteral("en");
-    uint32_t uiBack = 0xF0F0F0;               // m_clrUIBack, COLORREF
-    uint32_t scrTabBack = 0xF0E6EA;           // m_clrScrTabBack
-    uint32_t markerBar = 0xAAE6AA;            // m_clrMarkerBar
-    int buttonAero = 25;                      // m_nButtonAero
-    int buttonGrad = 75;                      // m_nButtonGrad
-    int tabGrad = 50;                         // m_nTabGrad
-    bool archedTabs = true;                   // m_bPanelOption0
-    bool groupColours = true;                 // m_bPanelOption1
+    uint32_t uiBack = 0xF0F0F0;                   // m_clrUIBack, COLORREF
+    uint32_t scrTabBack = 0xF0E6EA;               // m_clrScrTabBack
+    uint32_t markerBar = 0xAAE6AA;                // m_clrMarkerBar
+    int buttonAero = 25;                          // m_nButtonAero
+    int buttonGrad = 75;                          // m_nButtonGrad
+    int tabGrad = 50;                             // m_nTabGrad
+    bool archedTabs = true;                       // m_bPanelOption0
+    bool groupColours = true;                     // m_bPanelOption1
     std::recursive_mutex* drawingLock = nullptr;  // m_csLock; may be null
-    MoreSymbolsPicker* picker = nullptr;      // null: the more cell picks nothing
+    MoreSymbolsPicker* picker = nullptr;          // null: the more cell picks nothing
 };
 
 }  // namespace toliva

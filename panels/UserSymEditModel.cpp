@@ -19,8 +19,7 @@ namespace toliva {
 namespace {
 
 bool IsCharacterType(int32_t type) {
-    return (type >= EqTypeCharUpright && type <= EqTypeCharText) || type == EqTypeCharSans ||
-           type == EqTypeCharMono;
+    return (type >= EqTypeCharUpright && type <= EqTypeCharText) || type == EqTypeCharSans || type == EqTypeCharMono;
 }
 
 bool IsGlyphType(int32_t type) {
@@ -89,8 +88,7 @@ void ReadUserSymDefaults(GlyphMetricsBlock& block) {
     // give the defaults rather than a symbol that cannot be drawn or stored.
     block.xOffset = std::isfinite(x) && std::fabs(x) <= kMaxGlyphUnits ? x : 0.0f;
     block.yOffset = std::isfinite(y) && std::fabs(y) <= kMaxGlyphUnits ? y : 0.0f;
-    block.scale = std::isfinite(scale) && scale >= UserSymEditModel::kScaleMin &&
-                          scale <= UserSymEditModel::kScaleMax
+    block.scale = std::isfinite(scale) && scale >= UserSymEditModel::kScaleMin && scale <= UserSymEditModel::kScaleMax
                       ? scale
                       : 1.0f;
     block.hollow = hollow != 0 ? 1 : 0;
@@ -250,8 +248,14 @@ bool UserSymEditModel::MouseMove(QPoint point) {
     switch (m_picked) {
     case kLeft: g->m[0] -= 2 * dx; break;
     case kRight: g->m[0] += 2 * dx; break;
-    case kBottom: g->m[1] += dy; g->m[2] += dy; break;
-    case kTop: g->m[1] -= dy; g->m[2] -= dy; break;
+    case kBottom:
+        g->m[1] += dy;
+        g->m[2] += dy;
+        break;
+    case kTop:
+        g->m[1] -= dy;
+        g->m[2] -= dy;
+        break;
     default:
         if (dx == 0 && dy == 0) return false;
         g->m[3] += dx;

@@ -124,14 +124,14 @@ public:
     void setZoom(double zoom) { m_zoom = zoom; }
 
     // Commands on the symbol (false: nothing done).
-    bool Reset(UserSymSheet* sheet);           // 3
-    bool FitToNeighbours();                    // 4
-    bool SetScalePercent(double percent);      // 5
-    bool SetColour(uint32_t colour);           // 6
-    bool Slant(double degrees);                // 7: false when refused
-    bool FlipHorizontal();                     // 8
-    bool FlipVertical();                       // 9
-    bool SetHollow(bool hollow);               // 10, 11: false when unchanged
+    bool Reset(UserSymSheet* sheet);       // 3
+    bool FitToNeighbours();                // 4
+    bool SetScalePercent(double percent);  // 5
+    bool SetColour(uint32_t colour);       // 6
+    bool Slant(double degrees);            // 7: false when refused
+    bool FlipHorizontal();                 // 8
+    bool FlipVertical();                   // 9
+    bool SetHollow(bool hollow);           // 10, 11: false when unchanged
 
     // A picked character: keeps the symbol's metrics (or the saved block for
     // a new symbol), takes the picked outline, width and height; rebuilds.

@@ -20,12 +20,9 @@ int readDword(const QString& subkey, const QString& name, int def) {
 // The start-up note of the registry's open, if it calls for one.
 std::optional<StartupNote> registryNote(const RegistryOpenResult& opened) {
     switch (opened.status) {
-    case RegistryOpenResult::Opened:
-        return std::nullopt;
-    case RegistryOpenResult::Recovered:
-        return StartupNote{StartupNote::RegistryDamaged, opened.movedTo};
-    case RegistryOpenResult::Failed:
-        break;
+    case RegistryOpenResult::Opened: return std::nullopt;
+    case RegistryOpenResult::Recovered: return StartupNote{StartupNote::RegistryDamaged, opened.movedTo};
+    case RegistryOpenResult::Failed: break;
     }
     return StartupNote{StartupNote::RegistryUnusable, opened.reason};
 }
@@ -37,8 +34,9 @@ QString StartupNoteText(const StartupNote& note) {
         int item;
         const char* fallback;
     };
-    static const Source kDamaged{4, "The settings database was damaged and has been put aside; your settings are "
-                                    "back to their defaults.|The damaged file was kept as:|"};
+    static const Source kDamaged{4,
+                                 "The settings database was damaged and has been put aside; your settings are "
+                                 "back to their defaults.|The damaged file was kept as:|"};
     static const Source kUnusable{5, "The settings database cannot be opened, so settings will not be saved.|"};
     const Source& source = note.kind == StartupNote::RegistryDamaged ? kDamaged : kUnusable;
     QString text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gMSG_1"), source.item);

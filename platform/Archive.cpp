@@ -12,7 +12,9 @@ FileException::FileException(Cause cause, const QString& path, const QString& re
     : std::runtime_error(
           (QLatin1String(cause == CannotOpen ? "cannot open " : "cannot write ") + path + QLatin1String(": ") + reason)
               .toStdString()),
-      m_cause(cause), m_path(path), m_reason(reason) {}
+      m_cause(cause),
+      m_path(path),
+      m_reason(reason) {}
 
 Archive::Archive(Mode mode) : m_mode(mode) {}
 
@@ -21,8 +23,12 @@ Archive::Archive(QByteArray* buffer, Mode mode) : m_mode(mode), m_buf(buffer) {}
 Archive::Archive(const QByteArray& bytes) : m_mode(Load), m_own(bytes) { m_buf = &m_own; }
 
 Archive::Archive(Archive&& o) noexcept
-    : m_mode(o.m_mode), m_own(std::move(o.m_own)), m_buf(o.m_buf == &o.m_own ? &m_own : o.m_buf),
-      m_pos(o.m_pos), m_path(std::move(o.m_path)), m_closed(o.m_closed) {
+    : m_mode(o.m_mode),
+      m_own(std::move(o.m_own)),
+      m_buf(o.m_buf == &o.m_own ? &m_own : o.m_buf),
+      m_pos(o.m_pos),
+      m_path(std::move(o.m_path)),
+      m_closed(o.m_closed) {
     o.m_buf = nullptr;
     o.m_closed = true;
 }
@@ -64,7 +70,8 @@ void Archive::requireItems(qint64 count, qint64 itemSize) const {
 
 const char* Archive::take(qint64 size) {
     if (m_mode != Load) throw ArchiveException(ArchiveException::WrongMode, "read on a storing archive");
-    if (size < 0 || size > bytesLeft()) throw ArchiveException(ArchiveException::EndOfFile, "unexpected end of archive");
+    if (size < 0 || size > bytesLeft())
+        throw ArchiveException(ArchiveException::EndOfFile, "unexpected end of archive");
     const char* p = m_buf->constData() + m_pos;
     m_pos += size;
     return p;
@@ -164,14 +171,20 @@ QString Archive::readString() {
     uint32_t n = 0;
     for (;;) {
         uint8_t b = readU8();
-        if (b < 0xFF) { n = b; break; }
+        if (b < 0xFF) {
+            n = b;
+            break;
+        }
         uint16_t w = readU16();
         if (w == 0xFFFE) {
             if (unicode) throw ArchiveException(ArchiveException::BadFormat, "repeated string marker");
             unicode = true;
             continue;
         }
-        if (w < 0xFFFF) { n = w; break; }
+        if (w < 0xFFFF) {
+            n = w;
+            break;
+        }
         n = readU32();
         break;
     }

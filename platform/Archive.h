@@ -22,9 +22,9 @@ namespace toliva {
 class ArchiveException : public std::runtime_error {
 public:
     enum Cause {
-        EndOfFile,     // read past the end of the data
-        BadFormat,     // data that cannot be what it claims (bad count, depth)
-        WrongMode,     // a write on a loading archive or a read on a storing one
+        EndOfFile,  // read past the end of the data
+        BadFormat,  // data that cannot be what it claims (bad count, depth)
+        WrongMode,  // a write on a loading archive or a read on a storing one
     };
     ArchiveException(Cause cause, const char* what) : std::runtime_error(what), m_cause(cause) {}
     Cause cause() const { return m_cause; }
@@ -117,7 +117,7 @@ private:
     QByteArray m_own;             // file contents, or bytes given by value
     QByteArray* m_buf = nullptr;  // the buffer in use
     qint64 m_pos = 0;
-    QString m_path;               // storing over a file
+    QString m_path;  // storing over a file
     bool m_closed = false;
 };
 

@@ -20,22 +20,22 @@ namespace toliva {
 
 struct FileDialogRequest {
     bool save = false;
-    QString title;              // empty: the dialog's own caption
+    QString title;  // empty: the dialog's own caption
     // Windows form: pairs of description and patterns, each ended by '|':
     // "Toliva Hotkeys (*.hks)|*.hks|All Files (*.*)|*.*||". Patterns of one
     // pair are separated by ';'. Empty: every file.
     QString filter;
-    QString defaultExtension;   // added to a name typed without one: "hks", ".hks" or "*.hks"
-    QString defaultName;        // the proposed file name
-    QString initialFolder;      // empty: wherever the dialog starts by itself
+    QString defaultExtension;     // added to a name typed without one: "hks", ".hks" or "*.hks"
+    QString defaultName;          // the proposed file name
+    QString initialFolder;        // empty: wherever the dialog starts by itself
     bool overwritePrompt = true;  // a save dialog asks before replacing a file
-    QObject* owner = nullptr;   // the parent window, when it is a widget
+    QObject* owner = nullptr;     // the parent window, when it is a widget
 };
 
 struct ColourDialogRequest {
     QColor initial;
     std::array<QColor, 16> customColours;
-    bool fullOpen = true;       // the custom-colour part is shown at once
+    bool fullOpen = true;  // the custom-colour part is shown at once
     QObject* owner = nullptr;
 };
 
@@ -46,8 +46,8 @@ struct ColourDialogResult {
 
 struct FontDialogRequest {
     QFont font;
-    QColor colour;              // the text colour, with the effects
-    bool effects = true;        // underline, strike-out and colour are offered
+    QColor colour;        // the text colour, with the effects
+    bool effects = true;  // underline, strike-out and colour are offered
     QObject* owner = nullptr;
 };
 
@@ -89,7 +89,7 @@ public:
         QColor colour;                   // Colour; Font: the text colour (invalid: unchanged)
         bool setsCustomColours = false;  // Colour: otherwise the request's customs come back
         std::array<QColor, 16> customColours;
-        QFont font;                      // Font
+        QFont font;  // Font
 
         static Answer cancel(Kind kind);
         static Answer withFile(const QString& path);

@@ -102,10 +102,11 @@ bool EncodeGif(const QImage& image, QByteArray* bytes, QString* problem) {
     }
     if (image.width() > kMaxGifSide || image.height() > kMaxGifSide) {
         if (problem)
-            *problem = QStringLiteral("GIF: a picture of %1 x %2 pixels is larger than a GIF can hold (%3 pixels a side)")
-                           .arg(image.width())
-                           .arg(image.height())
-                           .arg(kMaxGifSide);
+            *problem =
+                QStringLiteral("GIF: a picture of %1 x %2 pixels is larger than a GIF can hold (%3 pixels a side)")
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(kMaxGifSide);
         return false;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -128,8 +129,7 @@ bool EncodeGif(const QImage& image, QByteArray* bytes, QString* problem) {
     ColorMapObject* map = GifMakeMapObject(int(palette.size()), palette.data());
     bool ok = map && EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < h; ++y)
-        ok = EGifPutLine(gif, indexes.data() + size_t(y) * size_t(w), w) == GIF_OK;
+    for (int y = 0; ok && y < h; ++y) ok = EGifPutLine(gif, indexes.data() + size_t(y) * size_t(w), w) == GIF_OK;
     if (!ok) error = gif->Error;
     GifFreeMapObject(map);
     int closeError = 0;

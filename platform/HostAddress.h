@@ -34,7 +34,8 @@ HostIPv4Resolver SetHostIPv4Resolver(HostIPv4Resolver resolver);
 // Installs a resolver for its lifetime.
 class ScopedHostIPv4Resolver {
 public:
-    explicit ScopedHostIPv4Resolver(HostIPv4Resolver resolver) : m_previous(SetHostIPv4Resolver(std::move(resolver))) {}
+    explicit ScopedHostIPv4Resolver(HostIPv4Resolver resolver)
+        : m_previous(SetHostIPv4Resolver(std::move(resolver))) {}
     ~ScopedHostIPv4Resolver() { SetHostIPv4Resolver(std::move(m_previous)); }
     ScopedHostIPv4Resolver(const ScopedHostIPv4Resolver&) = delete;
     ScopedHostIPv4Resolver& operator=(const ScopedHostIPv4Resolver&) = delete;

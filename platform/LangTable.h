@@ -28,11 +28,11 @@ struct LangTable {
     LangTable(const LangTable&) = delete;
     LangTable& operator=(const LangTable&) = delete;
 
-    QString code;             // the attribute that holds the text ("en", "cn")
+    QString code;  // the attribute that holds the text ("en", "cn")
     pugi::xml_document doc;
-    std::string keyBuffer;    // the last item name formatted
-    pugi::xml_node root;      // null when the file failed to load
-    pugi::xml_node group;     // set by the last group lookup
+    std::string keyBuffer;  // the last item name formatted
+    pugi::xml_node root;    // null when the file failed to load
+    pugi::xml_node group;   // set by the last group lookup
 };
 
 // Loads the language file fileName from the folder "Languages/" beside the

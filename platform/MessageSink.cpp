@@ -9,10 +9,8 @@ class StderrSink : public MessageSink {
 public:
     int show(const QString& text, const QString& caption, unsigned flags, void*) override {
         const QByteArray t = text.toUtf8();
-        if (caption.isEmpty())
-            std::fprintf(stderr, "%s\n", t.constData());
-        else
-            std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), t.constData());
+        if (caption.isEmpty()) std::fprintf(stderr, "%s\n", t.constData());
+        else std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), t.constData());
         const unsigned buttons = flags & 0xF;
         return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
     }

@@ -134,10 +134,8 @@ HttpReply CurlNetworkService::perform(const HttpRequest& request) {
     }
     if (transfer.tooLong || code == CURLE_FILESIZE_EXCEEDED)
         reply.error = QStringLiteral("the reply is longer than %1 bytes").arg(request.maxReplyBytes);
-    else if (code == CURLE_ABORTED_BY_CALLBACK)
-        reply.error = QStringLiteral("the transfer was cancelled");
-    else
-        reply.error = QString::fromUtf8(curl_easy_strerror(code));
+    else if (code == CURLE_ABORTED_BY_CALLBACK) reply.error = QStringLiteral("the transfer was cancelled");
+    else reply.error = QString::fromUtf8(curl_easy_strerror(code));
     return reply;
 }
 

@@ -35,17 +35,17 @@ struct HttpRequest {
     QString proxy;                    // empty: none (not even the environment's)
     int timeoutSeconds = 30;          // the whole transfer
     int connectTimeoutSeconds = 10;
-    qint64 maxReplyBytes = 4 << 20;   // a longer reply fails the transfer
+    qint64 maxReplyBytes = 4 << 20;  // a longer reply fails the transfer
     // Set from another thread to give the transfer up (checked about every
     // tenth of a second); null: none.
     const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpReply {
-    bool ok = false;     // the transfer completed (whatever the HTTP status)
-    int status = 0;      // the HTTP status code, 0 without a response
-    QByteArray body;     // at most maxReplyBytes
-    QString error;       // why the transfer failed, for the user
+    bool ok = false;  // the transfer completed (whatever the HTTP status)
+    int status = 0;   // the HTTP status code, 0 without a response
+    QByteArray body;  // at most maxReplyBytes
+    QString error;    // why the transfer failed, for the user
 };
 
 class NetworkService {

@@ -29,12 +29,12 @@ class QPdfWriter;
 namespace toliva {
 
 struct PrintRequest {
-    QString printer;                     // a name the service listed
-    QSizeF paperMillimetres{210, 297};   // the paper in portrait
+    QString printer;                    // a name the service listed
+    QSizeF paperMillimetres{210, 297};  // the paper in portrait
     bool landscape = false;
-    bool colour = true;                  // false: monochrome
-    QString jobName;                     // the document's title; proposes the PDF file's name
-    QObject* owner = nullptr;            // the window the save picker belongs to
+    bool colour = true;        // false: monochrome
+    QString jobName;           // the document's title; proposes the PDF file's name
+    QObject* owner = nullptr;  // the window the save picker belongs to
 };
 
 // The resolution targets paint at: hundredths of an inch.
@@ -135,8 +135,8 @@ public:
     QStringList names;
     PrintOpenStatus answer = PrintOpenStatus::Opened;  // what open reports
     double pixelsPerUnit = 0.25;
-    std::vector<PrintRequest> requests;               // every open, in order
-    std::vector<std::shared_ptr<Job>> jobs;           // the opened ones
+    std::vector<PrintRequest> requests;      // every open, in order
+    std::vector<std::shared_ptr<Job>> jobs;  // the opened ones
 };
 
 PrintService& printService();

@@ -28,10 +28,10 @@ inline constexpr int kRegStringMaxChars = 260;
 inline constexpr int kRegValueBufferBytes = (kRegStringMaxChars + 1) * 2;
 
 struct RegKey {
-    QString path;              // key path below the user's root; empty when closed
-    bool opened = false;       // whether the key could be opened or created
+    QString path;                // key path below the user's root; empty when closed
+    bool opened = false;         // whether the key could be opened or created
     uint32_t lastType = REG_SZ;  // the expected type, then the type a query found
-    QString lastError;         // why the last open or write failed; empty after a success
+    QString lastError;           // why the last open or write failed; empty after a success
 
     RegKey() = default;
     ~RegKey();

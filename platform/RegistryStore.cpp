@@ -49,10 +49,8 @@ bool isDamageCode(int code) {
     case SQLITE_PROTOCOL:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-    case SQLITE_ABORT:
-        return false;
-    default:
-        return code != SQLITE_OK;
+    case SQLITE_ABORT: return false;
+    default: return code != SQLITE_OK;
     }
 }
 
@@ -93,15 +91,15 @@ public:
 
     Statement& bind(int index, const QString& text) {
         const QByteArray utf8 = text.toUtf8();
-        if (m_stmt) sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        if (m_stmt)
+            sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()),
+                              SQLITE_TRANSIENT);
         return *this;
     }
     Statement& bindBlob(int index, const QByteArray& data) {
         if (!m_stmt) return *this;
-        if (data.isEmpty())
-            sqlite3_bind_zeroblob(m_stmt, index, 0);  // a null pointer would bind NULL
-        else
-            sqlite3_bind_blob(m_stmt, index, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+        if (data.isEmpty()) sqlite3_bind_zeroblob(m_stmt, index, 0);  // a null pointer would bind NULL
+        else sqlite3_bind_blob(m_stmt, index, data.constData(), int(data.size()), SQLITE_TRANSIENT);
         return *this;
     }
     Statement& bind(int index, int64_t v) {
@@ -187,10 +185,8 @@ RegistryStore::RegistryStore(const QString& dbPath, int busyTimeoutMs) : m_path(
     m_openResult.movedTo = moveAside(m_path);
     if (m_openResult.movedTo.isEmpty()) return;
     QString again;
-    if (openFile(busyTimeoutMs, &damaged, &again))
-        m_openResult.status = RegistryOpenResult::Recovered;
-    else
-        m_openResult.reason = again;
+    if (openFile(busyTimeoutMs, &damaged, &again)) m_openResult.status = RegistryOpenResult::Recovered;
+    else m_openResult.reason = again;
 }
 
 bool RegistryStore::openFile(int busyTimeoutMs, bool* damaged, QString* reason) {

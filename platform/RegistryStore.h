@@ -87,7 +87,7 @@ public:
     QStringList valueNames(const QString& key);
 
     // Typed conveniences over query/set.
-    static QByteArray encodeString(const QString& s);   // UTF-16LE plus terminator
+    static QByteArray encodeString(const QString& s);     // UTF-16LE plus terminator
     static QString decodeString(const QByteArray& data);  // up to the first terminator
     static QByteArray encodeDword(uint32_t v);
 

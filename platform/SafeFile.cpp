@@ -272,7 +272,8 @@ bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* reason)
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = folder + "/" + kTempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16) + kTempSuffix;
+        temp =
+            folder + "/" + kTempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16) + kTempSuffix;
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return failWithError(reason, errno);
     }

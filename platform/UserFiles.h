@@ -31,10 +31,10 @@ bool KeepBackupCopy(const QString& path, QString* reason);
 
 // A list file as this copy read it at start.
 struct UserFileRead {
-    bool loaded = false;    // read at start (else the save writes as asked)
-    bool existed = false;   // the file was read (whole or in part)
-    bool partial = false;   // read in part, or there but unreadable
-    QByteArray fileBytes;   // the file's bytes as read
+    bool loaded = false;   // read at start (else the save writes as asked)
+    bool existed = false;  // the file was read (whole or in part)
+    bool partial = false;  // read in part, or there but unreadable
+    QByteArray fileBytes;  // the file's bytes as read
 };
 
 // What the save at the end of a run does with the file.

@@ -55,7 +55,9 @@ CDialogTeXEdt::~CDialogTeXEdt() {
 void CDialogTeXEdt::ConnectPromptBar(TeXPromptDriver& driver) {
     promptStep = [&driver](const QString& typed, QPoint) { driver.ShowPromptBar(typed, typed.isEmpty() ? 0 : 2); };
     promptHide = [&driver] { driver.ShowPromptBar(QString(), 0); };
-    promptKey = [&driver](int vk, bool ctrl, bool shift, bool alt) { return driver.PromptBarKeyDown(vk, ctrl, shift, alt); };
+    promptKey = [&driver](int vk, bool ctrl, bool shift, bool alt) {
+        return driver.PromptBarKeyDown(vk, ctrl, shift, alt);
+    };
     isPromptShowing = [&driver] { return driver.mode() == 2; };
     driver.sourceCaretPoint = [this](bool refresh) {
         if (refresh) m_editor.UpdateCaretPoint();
@@ -85,7 +87,8 @@ bool CDialogTeXEdt::ApplyToEquation() {
     const LaTeXReadResult read = ReadLaTeXInto(text, &scratch, m_sheet->texRead);
     if (!read.ok || read.error) {
         QString message = SourceWindowMessage(
-            m_app.languageCode(), 1, QStringLiteral("The LaTeX text could not be converted; the equation was left as it was."));
+            m_app.languageCode(), 1,
+            QStringLiteral("The LaTeX text could not be converted; the equation was left as it was."));
         QStringList report = LaTeXReadReport(read, text);
         // The reader's report leaves out the verdict when it was a partial one.
         if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
@@ -137,9 +140,7 @@ void CDialogTeXEdt::Refill() {
     markSynced();
 }
 
-bool CDialogTeXEdt::HasUnappliedEdits() {
-    return m_editor.isCreated() && m_editor.editorText() != m_syncedText;
-}
+bool CDialogTeXEdt::HasUnappliedEdits() { return m_editor.isCreated() && m_editor.editorText() != m_syncedText; }
 
 CDialogTeXEdt::Entry CDialogTeXEdt::EnterLaTeXMode() {
     if (!HasUnappliedEdits()) {
@@ -147,10 +148,11 @@ CDialogTeXEdt::Entry CDialogTeXEdt::EnterLaTeXMode() {
         return Entry::Refilled;
     }
     if (equationLaTeX() == m_syncedEquation) return Entry::KeptEdits;
-    showMessage(SourceWindowMessage(m_app.languageCode(), 3,
-                                    QStringLiteral("The LaTeX pane keeps the text you have not applied. The equation "
-                                                   "was changed meanwhile: applying the text will replace those changes.")),
-                MB_OK | MB_ICONINFORMATION);
+    showMessage(
+        SourceWindowMessage(m_app.languageCode(), 3,
+                            QStringLiteral("The LaTeX pane keeps the text you have not applied. The equation "
+                                           "was changed meanwhile: applying the text will replace those changes.")),
+        MB_OK | MB_ICONINFORMATION);
     return Entry::KeptOverChanges;
 }
 

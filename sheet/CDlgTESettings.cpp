@@ -68,10 +68,8 @@ protected:
         if (paint) paint(p, rect());
     }
     void mousePressEvent(QMouseEvent* event) override {
-        if (clicked && event->button() == Qt::LeftButton)
-            clicked();
-        else
-            QWidget::mousePressEvent(event);
+        if (clicked && event->button() == Qt::LeftButton) clicked();
+        else QWidget::mousePressEvent(event);
     }
 };
 
@@ -86,19 +84,19 @@ W* withId(W* widget, int ctrlId) {
 QString CDlgTESettings::SampleText(int position) {
     // One sample per style of the LaTeX lexer, in the order of the list.
     static const char* const kSamples[] = {
-        "Toliva",          // text
-        "\\sin\\alpha",    // commands
-        "\\begin{matrix}", // environment start
-        "$a+b$",           // inline math
-        "%Comment",        // comments
-        "\\end{matrix}",   // environment end
-        "$$a+b$$",         // display math
-        "Comment block",   // comment blocks
-        "\\verb|x|",       // verbatim
-        "\\#\\&",          // short commands
-        "{}&^_",           // special characters
-        "[options]",       // command options
-        "\\end{error}",    // errors
+        "Toliva",           // text
+        "\\sin\\alpha",     // commands
+        "\\begin{matrix}",  // environment start
+        "$a+b$",            // inline math
+        "%Comment",         // comments
+        "\\end{matrix}",    // environment end
+        "$$a+b$$",          // display math
+        "Comment block",    // comment blocks
+        "\\verb|x|",        // verbatim
+        "\\#\\&",           // short commands
+        "{}&^_",            // special characters
+        "[options]",        // command options
+        "\\end{error}",     // errors
     };
     if (position < 0 || position >= int(std::size(kSamples))) return QStringLiteral("Toliva");
     return QString::fromLatin1(kSamples[position]);
@@ -343,15 +341,9 @@ void CDlgTESettings::paintSwatch(int ctrlId, QPainter& p, const QRect& r) {
     const TokenStyle* t = current();
     const QColor back = fromColorref(m_style.backColour);
     switch (ctrlId) {
-    case kBackSwatch:
-        p.fillRect(r, back);
-        break;
-    case kCaretLineSwatch:
-        p.fillRect(r, fromColorref(m_style.caretLineColour));
-        break;
-    case kTokenForeSwatch:
-        p.fillRect(r, t ? fromColorref(t->foreColour) : palette().color(QPalette::Window));
-        break;
+    case kBackSwatch: p.fillRect(r, back); break;
+    case kCaretLineSwatch: p.fillRect(r, fromColorref(m_style.caretLineColour)); break;
+    case kTokenForeSwatch: p.fillRect(r, t ? fromColorref(t->foreColour) : palette().color(QPalette::Window)); break;
     case kTokenBackSwatch:
         if (t && (t->flags & TokenStyle::OwnBackground)) {
             p.fillRect(r, fromColorref(t->backColour));
@@ -361,8 +353,7 @@ void CDlgTESettings::paintSwatch(int ctrlId, QPainter& p, const QRect& r) {
             p.fillRect(r, QBrush(fromColorref(kHatchColour), Qt::BDiagPattern));
         }
         break;
-    default:
-        break;
+    default: break;
     }
     p.setPen(fromColorref(kFrameColour));
     p.drawRect(r.adjusted(0, 0, -1, -1));

@@ -40,10 +40,10 @@ uint32_t colorrefOf(const QColor& c) {
 // Captions of the context menu (group "gTPB") in the application's language,
 // with the English text when the language file lacks one.
 QString menuCaption(LangTable& table, int item) {
-    static const char* const kEnglish[] = {"Previous Page", "Next Page",       "First Page",  "Candidates per Page",
-                                           "Appearance",    "Font...",         "Label Band Colour...",
-                                           "Preview Band Colour...", "Separator Colour...", "Flat Look",
-                                           "Default Look",  "Preview Size..."};
+    static const char* const kEnglish[] = {
+        "Previous Page",       "Next Page", "First Page",           "Candidates per Page",
+        "Appearance",          "Font...",   "Label Band Colour...", "Preview Band Colour...",
+        "Separator Colour...", "Flat Look", "Default Look",         "Preview Size..."};
     QString text = LoadLangString(table, QStringLiteral("gTPB"), item);
     if (text.isEmpty() && item >= 1 && item <= 12) text = QLatin1String(kEnglish[item - 1]);
     return text;
@@ -164,9 +164,7 @@ void CDlgTeXPromptBar::RankCandidates() {
         for (TeXCandidate& c : m_list.candidates()) c.previewScale = -1.0f;
 }
 
-int CDlgTeXPromptBar::PickCandidate(int number, QString* text) {
-    return m_list.PickCandidate(number, text);
-}
+int CDlgTeXPromptBar::PickCandidate(int number, QString* text) { return m_list.PickCandidate(number, text); }
 
 void CDlgTeXPromptBar::placeAndReturnFocus() {
     if (!m_owner) return;
@@ -478,8 +476,8 @@ void TeXPromptDriver::ShowPromptBar(const QString& text, int mode) {
         m_mode = 0;
         return;
     }
-    const bool enabled = (mode == 1 && m_app.option(OptPromptForSheet)) ||
-                         (mode == 2 && m_app.option(OptPromptForSource));
+    const bool enabled =
+        (mode == 1 && m_app.option(OptPromptForSheet)) || (mode == 2 && m_app.option(OptPromptForSource));
     if (!enabled) return;
     m_bar->SetTypedText(text);
     m_mode = mode;
@@ -489,9 +487,7 @@ void TeXPromptDriver::ShowPromptBar(const QString& text, int mode) {
 
 bool TeXPromptDriver::namesCommand() const { return m_bar->typedText().size() > 1; }
 
-bool TeXPromptDriver::IsPromptBarShowingForSheet() const {
-    return m_bar && m_bar->isVisible() && m_mode == 1;
-}
+bool TeXPromptDriver::IsPromptBarShowingForSheet() const { return m_bar && m_bar->isVisible() && m_mode == 1; }
 
 bool TeXPromptDriver::PromptBarKeyDown(int key, bool ctrl, bool shift, bool alt) {
     if (!m_bar || !m_bar->isVisible() || m_mode == 0 || ctrl || shift || alt) return false;

@@ -74,8 +74,7 @@ public:
     // lock; render: what previews are drawn with; owner may be null. Reads
     // the look from the registry; the candidates are read at the first
     // ranking.
-    CDlgTeXPromptBar(AppContext& app, const RenderContext& render, TeXPromptOwner* owner,
-                     QWidget* parent = nullptr);
+    CDlgTeXPromptBar(AppContext& app, const RenderContext& render, TeXPromptOwner* owner, QWidget* parent = nullptr);
     // Writes the use counts (the per-user copy of the candidate file).
     ~CDlgTeXPromptBar() override;
 

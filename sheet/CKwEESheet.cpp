@@ -84,14 +84,14 @@ CKwEESheet::~CKwEESheet() {
     if (!m_app.userFolder.isEmpty()) {
         QString reason;
         if (!m_hotkeys->Save(m_app.userFolder, &reason))
-            showMessage(SaveFailureText(QDir(m_app.userFolder).filePath(QString::fromLatin1(HotkeyTable::kUserFileName)),
-                                        reason),
+            showMessage(SaveFailureText(
+                            QDir(m_app.userFolder).filePath(QString::fromLatin1(HotkeyTable::kUserFileName)), reason),
                         MB_OK | MB_ICONWARNING);
         reason.clear();
         if (!SaveUserWordLists(m_words, m_app.userFolder, &reason))
-            showMessage(SaveFailureText(QDir(m_app.userFolder).filePath(QString::fromLatin1(WordLists::kFileName)),
-                                        reason),
-                        MB_OK | MB_ICONWARNING);
+            showMessage(
+                SaveFailureText(QDir(m_app.userFolder).filePath(QString::fromLatin1(WordLists::kFileName)), reason),
+                MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -207,8 +207,8 @@ void CKwEESheet::RenderEquation(int mode) {
         const float x = 3 * s - float(sx);
         const float y = m_eq->settings.fontSize * m_eq->settings.spacing[0] * s * 0.5f + s - float(sy);
         const gp::RectF view{x, y, float(m_client.width()) - 6 * s, float(m_client.height())};
-        m_caretElementVisible = DrawEquationView(m_render, view, m_eq, &painter, s,
-                                                 m_app.option(OptDottedSeparators), caretLine);
+        m_caretElementVisible =
+            DrawEquationView(m_render, view, m_eq, &painter, s, m_app.option(OptDottedSeparators), caretLine);
         UpdateScrollRanges();
         if (scrollX() == sx && scrollY() == sy) break;
     }
@@ -224,8 +224,8 @@ void CKwEESheet::RenderEquation(int mode) {
     now.lineGap = m_eq->viewLineGap;
     for (const LinePlacement& p : m_eq->placements) {
         if (!p.visible) continue;
-        now.lines.push_back({p.head, p.x, p.y, p.ascent, p.descent,
-                             p.head->lineBitmap ? p.head->lineBitmap->cacheKey() : 0});
+        now.lines.push_back(
+            {p.head, p.x, p.y, p.ascent, p.descent, p.head->lineBitmap ? p.head->lineBitmap->cacheKey() : 0});
     }
     const ShownView& was = m_shownView;
     m_renderedChange = QRect();

@@ -281,9 +281,9 @@ public:
     EqModel* clipboardEquation() const { return m_clipboardEq.get(); }
     // The clipboard equation goes into the clipboard's data, which draws
     // its pictures from it when another program asks for them.
-    void Copy();                      // code 33
-    void Cut();                       // code 32
-    void CopyAsText(bool asMathML);   // codes 144 (LaTeX), 145 (MathML)
+    void Copy();                     // code 33
+    void Cut();                      // code 32
+    void CopyAsText(bool asMathML);  // codes 144 (LaTeX), 145 (MathML)
     // A deep copy of source (with its following siblings) into the sheet's
     // equation, linked after previous under parent.
     EqElement* CopyElementTreeIntoSheet(const EqElement* source, EqElement* previous, EqElement* parent);
@@ -293,9 +293,9 @@ public:
     void InsertEquation(EqModel* eq);
     // The LaTeX text read into a new equation and inserted; the reader's verdict.
     bool InsertLaTeXText(const QString& text);
-    void Paste();                     // code 34
-    void PasteText();                 // code 37
-    void ReplaceMarked();             // code 157
+    void Paste();          // code 34
+    void PasteText();      // code 37
+    void ReplaceMarked();  // code 157
     void ReplaceAllMarked(EqModel* replacement);
     // Characters typed in as elements: brackets become structures, operators
     // and arrows their elements.
@@ -303,8 +303,8 @@ public:
     // Dropped data at the caret: a drag from this sheet moves its selection
     // unless ctrlHeld; true when something was inserted.
     bool DropDataObject(const QMimeData& data, bool ctrlHeld);
-    void ImportLaTeXFile();           // office job 11
-    void PasteClipboardMathML();      // office job 13
+    void ImportLaTeXFile();       // office job 11
+    void PasteClipboardMathML();  // office job 13
     // Formula recognition of the clipboard's image, of a picture file.
     void RecognizeClipboardImage();
     void RecognizeImageFile(const QString& path, bool isMetafile);
@@ -321,9 +321,9 @@ public:
 
     // ---- picture export (CKwEESheetExport.cpp)
 
-    void ExportDialog();              // code 136
+    void ExportDialog();  // code 136
     void ExportBitmapFile(const QString& path);
-    void CopyPicture();               // code 146
+    void CopyPicture();  // code 146
 
     // ---- the main and context menus (CKwEESheetMenus.cpp)
 
@@ -355,8 +355,8 @@ public:
     struct KeyMessage {
         enum Kind { Char, KeyDown, KeyUp, ImeComposition, Other };
         Kind kind = Other;
-        int vk = 0;        // KeyDown, KeyUp: the virtual-key code
-        uint16_t ch = 0;   // Char: the UTF-16 character
+        int vk = 0;       // KeyDown, KeyUp: the virtual-key code
+        uint16_t ch = 0;  // Char: the UTF-16 character
         bool ctrl = false, shift = false, alt = false;
     };
     // The sheet's keyboard handling in its fixed order; true when the

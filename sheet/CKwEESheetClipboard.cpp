@@ -74,7 +74,8 @@ QString refusalText(const QString& languageCode, const std::vector<PasteRefusal>
                           "The dropped data is larger than 64 MB and was not read.");
             break;
         case PasteProblem::MathMLNotRead:
-            lines << text(4, "The MathML on the clipboard could not be read:", 14, "The dropped MathML could not be read:");
+            lines << text(4, "The MathML on the clipboard could not be read:", 14,
+                          "The dropped MathML could not be read:");
             break;
         case PasteProblem::MathMLPartly:
             lines << text(10, "Part of the MathML on the clipboard was not pasted:", 15,
@@ -89,16 +90,18 @@ QString refusalText(const QString& languageCode, const std::vector<PasteRefusal>
                           "Part of the dropped text was not inserted:");
             break;
         case PasteProblem::TextTooLong:
-            lines << text(7, "The text on the clipboard is longer than 1048576 characters; it is not read as LaTeX or MathML.", 18,
-                          "The dropped text is longer than 1048576 characters; it is not read as LaTeX or MathML.");
+            lines << text(
+                7, "The text on the clipboard is longer than 1048576 characters; it is not read as LaTeX or MathML.",
+                18, "The dropped text is longer than 1048576 characters; it is not read as LaTeX or MathML.");
             break;
         case PasteProblem::NothingUsable:
             lines << text(8, "The clipboard holds nothing that can be pasted as an equation.", 19,
                           "What was dropped holds nothing that can be inserted as an equation.");
             break;
         case PasteProblem::PictureNotRead:
-            lines << text(9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.", 20,
-                          "The dropped picture could not be read: it is damaged, or larger than a picture may be.");
+            lines << text(
+                9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.",
+                20, "The dropped picture could not be read: it is damaged, or larger than a picture may be.");
             break;
         }
         for (const QString& detail : r.details) lines << QStringLiteral("  ") + detail;
@@ -273,7 +276,8 @@ void CKwEESheet::Paste() {
     std::unique_ptr<EqModel> eq = EquationFromClipboardData(*data, context);
     if (!eq) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
-        showMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Clipboard), MB_OK | MB_ICONWARNING);
+        showMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Clipboard),
+                    MB_OK | MB_ICONWARNING);
         return;
     }
     // What was read is only there to be inserted: its elements move in.
@@ -281,7 +285,8 @@ void CKwEESheet::Paste() {
     // Pasted in part: what was left out is named, without taking the keys.
     keepPartialRefusals(refused);
     if (!refused.empty())
-        notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Clipboard), MB_OK | MB_ICONWARNING);
+        notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Clipboard),
+                      MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::PasteText() {
@@ -388,8 +393,7 @@ namespace {
 
 // Within the sheet a drag moves unless Ctrl is held; from outside it copies.
 Qt::DropAction dropActionOf(bool fromHere, Qt::KeyboardModifiers modifiers, Qt::DropActions possible) {
-    const Qt::DropAction wanted =
-        fromHere && !(modifiers & Qt::ControlModifier) ? Qt::MoveAction : Qt::CopyAction;
+    const Qt::DropAction wanted = fromHere && !(modifiers & Qt::ControlModifier) ? Qt::MoveAction : Qt::CopyAction;
     return (possible & wanted) ? wanted : Qt::CopyAction;
 }
 
@@ -509,7 +513,8 @@ void CKwEESheet::recognizeImage(const QImage& image) {
     QSize size;
     QString reason;
     if (!gp::PicturePixelSize(image.width(), image.height(), &size, &reason)) {
-        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true, RefusalSource::Clipboard),
+        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true,
+                                RefusalSource::Clipboard),
                     MB_OK | MB_ICONWARNING);
         return;
     }
@@ -529,7 +534,9 @@ void CKwEESheet::RecognizeClipboardImage() {
     if (!image.isNull()) recognizeImage(image);
     m_backend->setCursor(Qt::ArrowCursor);
     if (image.isNull())
-        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true, RefusalSource::Clipboard), MB_OK | MB_ICONWARNING);
+        showMessage(
+            refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true, RefusalSource::Clipboard),
+            MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {

@@ -29,7 +29,6 @@ namespace toliva {
 
 namespace {
 
-
 // The defaults file and the two theme files of the per-user folder.
 const QString kDefaultsFile = QStringLiteral("KwELayout.dat");
 const QString kMyThemeFile = QStringLiteral("MyTheme.thm");
@@ -47,7 +46,6 @@ enum CommandMessage : int {
     MsgCannotWrite = 2,       // followed by the path
     MsgCannotStart = 3,       // followed by the program
 };
-
 
 // A message of the command file in the language given, with '|' as a line
 // break, followed by what it is about.
@@ -219,7 +217,8 @@ void CKwEESheet::ToggleRoleColours() {
     // The choice becomes the default of new equations.
     EqNotes notes;
     if (!m_app.userFolder.isEmpty())
-        UpdateSettingsFile(m_app.userFolder + kDefaultsFile, [on](EqLayoutSettings& s) { s.ints[0] = on; }, &notes);
+        UpdateSettingsFile(
+            m_app.userFolder + kDefaultsFile, [on](EqLayoutSettings& s) { s.ints[0] = on; }, &notes);
     InvalidateAllLineCaches(m_eq);
     Refresh(0);
     DropUnchangedUndo();
@@ -335,8 +334,9 @@ void CKwEESheet::ShowPrintDialog() {
 void CKwEESheet::OpenHelpDocument(const QString& fileName) {
     const QString path = HelpDocumentPath(programFolder(), m_app.languageCode(), fileName);
     if (!OpenHelpDocumentFile(path))
-        showMessage(MissingHelpText(m_app.languageCode(), QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path),
-                    MB_OK | MB_ICONWARNING);
+        showMessage(
+            MissingHelpText(m_app.languageCode(), QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path),
+            MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::SelectLanguage(int n) {

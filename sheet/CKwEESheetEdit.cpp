@@ -101,7 +101,8 @@ void CKwEESheet::ChooseSelectionColour() {
     gp::ARGB initial = m_eq->currentColour;
     if (m_sel.exists()) initial = m_sel.items.front()->colour;
     uint32_t colour = gp::ColorrefFromArgb(initial);
-    if (RunColorDialog(colour, QString::fromLatin1(kCustomColourKey))) SetSelectionColour(gp::ArgbFromColorref(colour));
+    if (RunColorDialog(colour, QString::fromLatin1(kCustomColourKey)))
+        SetSelectionColour(gp::ArgbFromColorref(colour));
 }
 
 void CKwEESheet::SetSelectionFlags(uint8_t flags) {

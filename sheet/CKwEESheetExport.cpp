@@ -34,8 +34,8 @@ const QString kExtensionGroup = QStringLiteral("gCS_1");
 const QString kFileNameGroup = QStringLiteral("gCS_2");
 const QString kMessageGroup = QStringLiteral("gMSG_1");
 enum ExportMessage : int {
-    MsgTooLarge = 1,   // %1 dpi, %2 x %3 pixels, %4 the limit
-    MsgCannotSave = 2, // followed by the path and the reason
+    MsgTooLarge = 1,    // %1 dpi, %2 x %3 pixels, %4 the limit
+    MsgCannotSave = 2,  // followed by the path and the reason
 };
 
 QString messageText(LangTable& texts, ExportMessage item) {

@@ -23,8 +23,8 @@ bool CKwEESheet::IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt) {
     if (ctrl && !shift && !alt) {
         if (vk >= '1' && vk <= '6') return true;
         static constexpr char kLetters[] = "ABCGIMNSTVWXYZ";
-        return vk >= 'A' && vk <= 'Z' && std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) !=
-                                             std::end(kLetters) - 1;
+        return vk >= 'A' && vk <= 'Z' &&
+               std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) != std::end(kLetters) - 1;
     }
     if (ctrl && shift && !alt) return vk == 'C' || vk == 'V';
     if (alt && !ctrl && !shift) return vk == 0x0D || isArrowKey(vk);

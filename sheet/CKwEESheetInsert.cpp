@@ -164,9 +164,7 @@ void CKwEESheet::insertSymbolKey(const SymbolKey& key) {
         }
         insertElementKey(k, true);
         return;
-    case 5:
-        InsertMatrixTemplate(key.code);
-        return;
+    case 5: InsertMatrixTemplate(key.code); return;
     case 6: {
         if (key.code == 1) {
             m_host->OpenUserSymbolPanel();
@@ -181,14 +179,9 @@ void CKwEESheet::insertSymbolKey(const SymbolKey& key) {
         return;
     }
     case 13:
-    case 14:
-        InsertUserSymbol(key);
-        return;
-    case 15:
-        InsertTemplate(key.code);
-        return;
-    default:
-        return;  // the more-symbols key and unknown kinds insert nothing
+    case 14: InsertUserSymbol(key); return;
+    case 15: InsertTemplate(key.code); return;
+    default: return;  // the more-symbols key and unknown kinds insert nothing
     }
 }
 

@@ -75,20 +75,17 @@ void CKwEESheet::FillMatrixAtCaret(const QStringList& cells, int characterType) 
     if (!anyText) return;
     ClearSelection(false);
     PushUndo(true);
-    FillMatrixCells(m_eq, matrix, cells, characterType, [this](const InsertionKey& key) { return insertAtCaret(key); });
+    FillMatrixCells(m_eq, matrix, cells, characterType,
+                    [this](const InsertionKey& key) { return insertAtCaret(key); });
     m_pressCaret = nullptr;
     m_host->UpdateAlignButtons();
     Refresh(0);
     EnsureCaretVisible();
 }
 
-bool CKwEESheet::AddMatrixLine(int direction) {
-    return changeMatrixLines(direction, true);
-}
+bool CKwEESheet::AddMatrixLine(int direction) { return changeMatrixLines(direction, true); }
 
-bool CKwEESheet::RemoveMatrixLine(int direction) {
-    return changeMatrixLines(direction, false);
-}
+bool CKwEESheet::RemoveMatrixLine(int direction) { return changeMatrixLines(direction, false); }
 
 bool CKwEESheet::changeMatrixLines(int direction, bool add) {
     if (!m_eq || !GetEquationCaret(m_eq)) return false;

@@ -84,8 +84,7 @@ void CKwEESheet::UpdateTeXPrompt() {
         // Only a command name being typed keeps the bar: a character that
         // cannot continue the name ends it and stays as typed.
         const QString command = TypedCommandText(caret);
-        if (!command.isEmpty() &&
-            (m_host->IsPromptBarShowingForSheet() || command == QLatin1String("\\"))) {
+        if (!command.isEmpty() && (m_host->IsPromptBarShowingForSheet() || command == QLatin1String("\\"))) {
             m_host->ShowPromptBar(command, 1);
             // The bar only shows; typing goes on in the sheet.
             setFocus(Qt::OtherFocusReason);

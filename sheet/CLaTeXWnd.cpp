@@ -412,8 +412,8 @@ void CLaTeXWnd::SaveTextFile() {
         return;
     QString reason;
     if (!WriteFileSafely(path, bytes, &reason))
-        showMessage(SourceWindowMessage(languageCode(), 2, QStringLiteral("The text file could not be written:")) + QLatin1Char('\n') + path +
-                        QLatin1Char('\n') + reason,
+        showMessage(SourceWindowMessage(languageCode(), 2, QStringLiteral("The text file could not be written:")) +
+                        QLatin1Char('\n') + path + QLatin1Char('\n') + reason,
                     MB_OK | MB_ICONWARNING);
 }
 
@@ -456,8 +456,8 @@ bool CLaTeXWnd::PreTranslateMessage(QKeyEvent* event) {
             if (m_owner->promptHide) m_owner->promptHide();
             return true;
         }
-        const bool digit = (vkCode >= vk::digit(0) && vkCode <= vk::digit(9)) ||
-                           (vkCode >= vk::Numpad0 && vkCode <= vk::Numpad0 + 9);
+        const bool digit =
+            (vkCode >= vk::digit(0) && vkCode <= vk::digit(9)) || (vkCode >= vk::Numpad0 && vkCode <= vk::Numpad0 + 9);
         const bool barKey = digit || vkCode == vk::Escape || vkCode == vk::Space || vkCode == vk::Prior ||
                             vkCode == vk::Next || vkCode == vk::Home || vkCode == vk::Up || vkCode == vk::Down ||
                             vkCode == vk::OemComma || vkCode == vk::OemPeriod;
@@ -528,8 +528,7 @@ void CLaTeXWnd::RunMenuCommand(unsigned item) {
 // ---- events of the control
 
 bool CLaTeXWnd::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_control || (watched != m_control && watched != m_viewport))
-        return QObject::eventFilter(watched, event);
+    if (!m_control || (watched != m_control && watched != m_viewport)) return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
         if (PreTranslateMessage(static_cast<QKeyEvent*>(event))) {
@@ -546,9 +545,7 @@ bool CLaTeXWnd::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_owner) m_owner->ActivateFromEditor();
         break;
-    case QEvent::ContextMenu:
-        OnContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
+    case QEvent::ContextMenu: OnContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos()); return true;
     default: break;
     }
     return QObject::eventFilter(watched, event);

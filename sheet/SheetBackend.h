@@ -40,7 +40,7 @@ public:
     virtual void attach(QWidget* sheet, std::function<void(int)> onTimer,
                         std::function<void(Qt::Orientation, ScrollAction, int)> onScroll);
 
-    virtual void invalidate(const QRect& area) = 0;  // an empty area: the whole window
+    virtual void invalidate(const QRect& area) = 0;         // an empty area: the whole window
     virtual void startTimer(int id, int milliseconds) = 0;  // starts again when it runs
     virtual void killTimer(int id) = 0;
     virtual bool timerRunning(int id) const = 0;

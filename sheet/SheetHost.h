@@ -52,7 +52,10 @@ public:
     virtual int ViewMode() const { return 0; }
     // The library panel adds a copied equation to its notes sheet; false
     // when there is no panel.
-    virtual bool AddEquationToNotes(const EqModel& eq) { (void)eq; return false; }
+    virtual bool AddEquationToNotes(const EqModel& eq) {
+        (void)eq;
+        return false;
+    }
     // The user-symbol panel (F4).
     virtual void OpenUserSymbolPanel() {}
 
@@ -65,21 +68,30 @@ public:
     virtual bool HasView() const { return false; }
     // Sends a framework command (new 57600, open 57601, save 57603, save as
     // 57604, about 57664) to the main window.
-    virtual bool SendFrameCommand(int id) { (void)id; return false; }
+    virtual bool SendFrameCommand(int id) {
+        (void)id;
+        return false;
+    }
     // The main window's left and top edge in screen coordinates.
     virtual QPoint MainWindowPosition() const { return {}; }
-    virtual bool ShowAppSettingsDialog() { return false; }   // code 7
-    virtual bool ToggleLibraryPanel() { return false; }      // code 35, F7
-    virtual bool ToggleLaTeXMode() { return false; }         // code 226, Ctrl+Tab
+    virtual bool ShowAppSettingsDialog() { return false; }  // code 7
+    virtual bool ToggleLibraryPanel() { return false; }     // code 35, F7
+    virtual bool ToggleLaTeXMode() { return false; }        // code 226, Ctrl+Tab
     // The LaTeX pane's text to the equation (code 224) or the equation's
     // LaTeX into the pane (225).
-    virtual bool MoveLaTeXText(bool toEquation) { (void)toEquation; return false; }
-    virtual bool ShowWritingPad() { return false; }          // code 255
-    virtual bool CheckForUpdate() { return false; }          // code 182
-    virtual bool OpenProductWebPage() { return false; }      // code 181
+    virtual bool MoveLaTeXText(bool toEquation) {
+        (void)toEquation;
+        return false;
+    }
+    virtual bool ShowWritingPad() { return false; }      // code 255
+    virtual bool CheckForUpdate() { return false; }      // code 182
+    virtual bool OpenProductWebPage() { return false; }  // code 181
     // The find-and-replace dialog (code 153, Ctrl+F3) with a text for its
     // find box (empty: the box keeps its text).
-    virtual bool ShowFindDialog(const QString& findText) { (void)findText; return false; }
+    virtual bool ShowFindDialog(const QString& findText) {
+        (void)findText;
+        return false;
+    }
     // The tool bar's check states (one-colour option, character type) and
     // then its alignment buttons.
     virtual void UpdateToolbarStates() {}
@@ -99,18 +111,27 @@ public:
 
     // The TeX prompt bar. It sees every key first; true when it used it.
     virtual bool PromptBarKeyDown(int vk, bool ctrl, bool shift, bool alt) {
-        (void)vk; (void)ctrl; (void)shift; (void)alt;
+        (void)vk;
+        (void)ctrl;
+        (void)shift;
+        (void)alt;
         return false;
     }
     // Mode 1 shows the text for the sheet (when the option allows), mode 0
     // or an empty text hides the bar.
-    virtual void ShowPromptBar(const QString& text, int mode) { (void)text; (void)mode; }
+    virtual void ShowPromptBar(const QString& text, int mode) {
+        (void)text;
+        (void)mode;
+    }
     virtual bool IsPromptBarShowingForSheet() const { return false; }
 
     // The equation of the stored formula whose TeX label has this index
     // (a library-item reference, type 65); null when there is none. The
     // sheet copies it.
-    virtual const EqModel* LibraryItemEquation(int index) const { (void)index; return nullptr; }
+    virtual const EqModel* LibraryItemEquation(int index) const {
+        (void)index;
+        return nullptr;
+    }
 };
 
 }  // namespace toliva

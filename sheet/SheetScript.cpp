@@ -55,15 +55,14 @@ struct KeyDef {
 
 // The printable keys of the main block: unshifted and shifted characters.
 constexpr std::pair<char, char> kPrintableKeys[] = {
-    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'}, {'7', '&'},  {'8', '*'},
-    {'9', '('}, {'0', ')'}, {'-', '_'}, {'=', '+'}, {'[', '{'}, {']', '}'}, {'\\', '|'}, {';', ':'},
-    {'\'', '"'}, {',', '<'}, {'.', '>'}, {'/', '?'}, {'`', '~'},
+    {'1', '!'},  {'2', '@'}, {'3', '#'},  {'4', '$'}, {'5', '%'}, {'6', '^'}, {'7', '&'},
+    {'8', '*'},  {'9', '('}, {'0', ')'},  {'-', '_'}, {'=', '+'}, {'[', '{'}, {']', '}'},
+    {'\\', '|'}, {';', ':'}, {'\'', '"'}, {',', '<'}, {'.', '>'}, {'/', '?'}, {'`', '~'},
 };
 
 KeyDef printableKey(char base) {
     for (const auto& [plain, shifted] : kPrintableKeys)
-        if (plain == base)
-            return {int(plain), QString(QChar(plain)), int(shifted), QString(QChar(shifted)), false};
+        if (plain == base) return {int(plain), QString(QChar(plain)), int(shifted), QString(QChar(shifted)), false};
     return {};
 }
 
@@ -123,25 +122,44 @@ bool keyByName(const QString& name, KeyDef* out) {
         char text;       // the control character the key types, else 0
     };
     static constexpr Named kNamed[] = {
-        {"Left", Qt::Key_Left, 0, 0},         {"Right", Qt::Key_Right, 0, 0},
-        {"Up", Qt::Key_Up, 0, 0},             {"Down", Qt::Key_Down, 0, 0},
-        {"Home", Qt::Key_Home, 0, 0},         {"End", Qt::Key_End, 0, 0},
-        {"PageUp", Qt::Key_PageUp, 0, 0},     {"PgUp", Qt::Key_PageUp, 0, 0},
-        {"PageDown", Qt::Key_PageDown, 0, 0}, {"PgDown", Qt::Key_PageDown, 0, 0},
-        {"Insert", Qt::Key_Insert, 0, 0},     {"Ins", Qt::Key_Insert, 0, 0},
-        {"Delete", Qt::Key_Delete, 0, 0x7F},  {"Del", Qt::Key_Delete, 0, 0x7F},
-        {"Backspace", Qt::Key_Backspace, 0, '\b'}, {"Tab", Qt::Key_Tab, 0, '\t'},
-        {"Enter", Qt::Key_Return, 0, '\r'},   {"Return", Qt::Key_Return, 0, '\r'},
-        {"Esc", Qt::Key_Escape, 0, 0x1B},     {"Escape", Qt::Key_Escape, 0, 0x1B},
-        {"Space", Qt::Key_Space, 0, ' '},     {"Apps", Qt::Key_Menu, 0, 0},
-        {"Menu", Qt::Key_Menu, 0, 0},         {"Alt", Qt::Key_Alt, 0, 0},
-        {"Ctrl", Qt::Key_Control, 0, 0},      {"Control", Qt::Key_Control, 0, 0},
-        {"Shift", Qt::Key_Shift, 0, 0},       {"Backquote", 0, '`', 0},
-        {"Minus", 0, '-', 0},                 {"Equal", 0, '=', 0},
-        {"BracketLeft", 0, '[', 0},           {"BracketRight", 0, ']', 0},
-        {"Backslash", 0, '\\', 0},            {"Semicolon", 0, ';', 0},
-        {"Quote", 0, '\'', 0},                {"Comma", 0, ',', 0},
-        {"Period", 0, '.', 0},                {"Slash", 0, '/', 0},
+        {"Left", Qt::Key_Left, 0, 0},
+        {"Right", Qt::Key_Right, 0, 0},
+        {"Up", Qt::Key_Up, 0, 0},
+        {"Down", Qt::Key_Down, 0, 0},
+        {"Home", Qt::Key_Home, 0, 0},
+        {"End", Qt::Key_End, 0, 0},
+        {"PageUp", Qt::Key_PageUp, 0, 0},
+        {"PgUp", Qt::Key_PageUp, 0, 0},
+        {"PageDown", Qt::Key_PageDown, 0, 0},
+        {"PgDown", Qt::Key_PageDown, 0, 0},
+        {"Insert", Qt::Key_Insert, 0, 0},
+        {"Ins", Qt::Key_Insert, 0, 0},
+        {"Delete", Qt::Key_Delete, 0, 0x7F},
+        {"Del", Qt::Key_Delete, 0, 0x7F},
+        {"Backspace", Qt::Key_Backspace, 0, '\b'},
+        {"Tab", Qt::Key_Tab, 0, '\t'},
+        {"Enter", Qt::Key_Return, 0, '\r'},
+        {"Return", Qt::Key_Return, 0, '\r'},
+        {"Esc", Qt::Key_Escape, 0, 0x1B},
+        {"Escape", Qt::Key_Escape, 0, 0x1B},
+        {"Space", Qt::Key_Space, 0, ' '},
+        {"Apps", Qt::Key_Menu, 0, 0},
+        {"Menu", Qt::Key_Menu, 0, 0},
+        {"Alt", Qt::Key_Alt, 0, 0},
+        {"Ctrl", Qt::Key_Control, 0, 0},
+        {"Control", Qt::Key_Control, 0, 0},
+        {"Shift", Qt::Key_Shift, 0, 0},
+        {"Backquote", 0, '`', 0},
+        {"Minus", 0, '-', 0},
+        {"Equal", 0, '=', 0},
+        {"BracketLeft", 0, '[', 0},
+        {"BracketRight", 0, ']', 0},
+        {"Backslash", 0, '\\', 0},
+        {"Semicolon", 0, ';', 0},
+        {"Quote", 0, '\'', 0},
+        {"Comma", 0, ',', 0},
+        {"Period", 0, '.', 0},
+        {"Slash", 0, '/', 0},
     };
     for (const Named& n : kNamed) {
         if (!is(n.name)) continue;

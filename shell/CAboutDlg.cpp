@@ -58,8 +58,9 @@ QPushButton* linkButton(int id, const QString& text, QWidget* parent) {
     button->setFlat(true);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #0066CC; text-decoration: underline; border: none; "
-                                         "padding: 2px 4px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: #0066CC; text-decoration: underline; border: none; "
+                       "padding: 2px 4px; }"));
     return button;
 }
 
@@ -163,9 +164,13 @@ void CAboutDlg::OnContactLink() { OpenMakerLink(MakerContact, m_app.lanSel); }
 
 void CAboutDlg::OnOpenWebSite() { OpenMakerLink(MakerProductPage, m_app.lanSel); }
 
-QPushButton* CAboutDlg::button(int id) const { return qobject_cast<QPushButton*>(DialogControl(const_cast<CAboutDlg*>(this), id)); }
+QPushButton* CAboutDlg::button(int id) const {
+    return qobject_cast<QPushButton*>(DialogControl(const_cast<CAboutDlg*>(this), id));
+}
 
-QLabel* CAboutDlg::label(int id) const { return qobject_cast<QLabel*>(DialogControl(const_cast<CAboutDlg*>(this), id)); }
+QLabel* CAboutDlg::label(int id) const {
+    return qobject_cast<QLabel*>(DialogControl(const_cast<CAboutDlg*>(this), id));
+}
 
 bool CAboutDlg::hasPicture() const {
     const auto* picture = dynamic_cast<const Picture*>(DialogControl(const_cast<CAboutDlg*>(this), kPicture));

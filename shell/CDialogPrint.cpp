@@ -183,7 +183,7 @@ void CDialogPrint::showEvent(QShowEvent* event) {
 void CDialogPrint::OnInitDialog() {
     if (m_initialized) return;
     LangTable table(m_context.app.languageCode(), kLangFile);
-    static constexpr int kPairs[][2] = {{0, 1},          {kOk, 2},          {kCancel, 3},     {kPrinterLabel, 4},
+    static constexpr int kPairs[][2] = {{0, 1},           {kOk, 2},          {kCancel, 3},     {kPrinterLabel, 4},
                                         {kPaperLabel, 5}, {kColourLabel, 6}, {kScaleLabel, 7}, {kPortrait, 8},
                                         {kLandscape, 9},  {kCentered, 10},   {-1, -1}};
     SetDialogLangTexts(table, QStringLiteral("gCS_1"), this, kPairs);
@@ -216,10 +216,8 @@ void CDialogPrint::EnumeratePrinters() {
 
 void CDialogPrint::DoDataExchange(bool saveAndValidate) {
     auto* check = button(kCentered);
-    if (saveAndValidate)
-        m_nCentered = check->isChecked() ? 1 : 0;
-    else
-        check->setChecked(m_nCentered != 0);
+    if (saveAndValidate) m_nCentered = check->isChecked() ? 1 : 0;
+    else check->setChecked(m_nCentered != 0);
 }
 
 void CDialogPrint::ReadControls() {

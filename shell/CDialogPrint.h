@@ -65,10 +65,10 @@ public:
         kScales = 2364,
     };
     // The preview's colours (RGB).
-    static constexpr QRgb kBandColour = 0xFFC8C8C8;       // RGB(200, 200, 200)
-    static constexpr QRgb kPageFrameColour = 0xFF787878;  // RGB(120, 120, 120)
-    static constexpr QRgb kOuterFrameColour = 0xFFB4B4B4; // RGB(180, 180, 180)
-    static constexpr QRgb kSeparatorColour = 0xFFC8C8DC;  // RGB(200, 200, 220)
+    static constexpr QRgb kBandColour = 0xFFC8C8C8;        // RGB(200, 200, 200)
+    static constexpr QRgb kPageFrameColour = 0xFF787878;   // RGB(120, 120, 120)
+    static constexpr QRgb kOuterFrameColour = 0xFFB4B4B4;  // RGB(180, 180, 180)
+    static constexpr QRgb kSeparatorColour = 0xFFC8C8DC;   // RGB(200, 200, 220)
 
     // What PrintEquation did.
     enum PrintOutcome { Printed, NoPrinter, PrinterSetupFailed, PrintCancelled, PrintFailed };

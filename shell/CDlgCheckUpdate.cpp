@@ -78,8 +78,9 @@ void CDlgCheckUpdate::OnInitDialog() {
     static constexpr int kPairs[][2] = {{0, 1}, {kOk, 2}, {kCancel, 3}, {kMessage, 4}, {kAutoCheck, 6}, {-1, -1}};
     SetDialogLangTexts(table, QString::fromLatin1(kGroup), this, kPairs);
     if (serverUnreachable) {
-        messageLabel()->setText(QStringLiteral("The update server could not be reached. Check the network "
-                                               "connection and try again later."));
+        messageLabel()->setText(
+            QStringLiteral("The update server could not be reached. Check the network "
+                           "connection and try again later."));
         static constexpr int kUnreachablePair[][2] = {{kMessage, kUnreachableItem}, {-1, -1}};
         SetDialogLangTexts(table, QString::fromLatin1(kGroup), this, kUnreachablePair);
     } else if (m_bNewer) {
@@ -93,10 +94,8 @@ void CDlgCheckUpdate::OnInitDialog() {
 }
 
 void CDlgCheckUpdate::DoDataExchange(bool saveAndValidate) {
-    if (saveAndValidate)
-        m_nAutoCheck = autoCheckBox()->isChecked() ? 1 : 0;
-    else
-        autoCheckBox()->setChecked(m_nAutoCheck != 0);
+    if (saveAndValidate) m_nAutoCheck = autoCheckBox()->isChecked() ? 1 : 0;
+    else autoCheckBox()->setChecked(m_nAutoCheck != 0);
 }
 
 void CDlgCheckUpdate::OnCheckAutoUpdate() {

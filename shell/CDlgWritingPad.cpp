@@ -31,7 +31,8 @@ QColor colourOf(QRgb rgb) { return QColor::fromRgb(rgb); }
 PanelContext padToolbarContext(AppContext& context) {
     PanelContext c;
     c.uiScale = context.uiScale;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) c.dpiScale = float(screen->logicalDotsPerInchX() / 96.0);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        c.dpiScale = float(screen->logicalDotsPerInchX() / 96.0);
     c.programFolder = programFolder();
     c.userFolder = context.userFolder;
     c.languageCode = context.languageCode();
@@ -82,7 +83,8 @@ void CDlgWritingPad::resizeEvent(QResizeEvent* event) {
     const QRect client = rect();
     const int barHeight = m_sheet ? int(20 + 24 * m_sheet->appContext().uiScale) : m_toolbar->height();
     m_toolbar->setGeometry(client.left(), client.top(), client.width(), barHeight);
-    m_drawArea = QRect(client.left(), client.top() + barHeight, client.width(), std::max(0, client.height() - barHeight));
+    m_drawArea =
+        QRect(client.left(), client.top() + barHeight, client.width(), std::max(0, client.height() - barHeight));
     m_innerArea = m_drawArea.adjusted(2, 2, -2, -2);
 }
 
@@ -111,8 +113,8 @@ void CDlgWritingPad::paintEvent(QPaintEvent*) {
     if (points.size() < 2) return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(m_drawArea);
-    painter.setPen(QPen(colourOf(kPadPenColour), PadPenWidth(m_strokes.mode()), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(colourOf(kPadPenColour), PadPenWidth(m_strokes.mode()), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPolygon line;
     for (const QPoint& p : points) line << p + m_drawArea.topLeft();
     painter.drawPolyline(line);
@@ -250,10 +252,10 @@ bool CDlgWritingPad::RecognizeAndInsert() {
 intptr_t CDlgWritingPad::OnToolbarCommand(int code) {
     switch (code) {
     case CmdRecognitionSettings:
-        if (showRecognitionSettings)
-            showRecognitionSettings();
+        if (showRecognitionSettings) showRecognitionSettings();
         else
-            ShowNotAvailableYet(m_sheet ? m_sheet->appContext().languageCode() : QStringLiteral("en"), Unavailable::Dialog);
+            ShowNotAvailableYet(m_sheet ? m_sheet->appContext().languageCode() : QStringLiteral("en"),
+                                Unavailable::Dialog);
         break;
     case CmdThin: SetMode(PAD_MODE_THIN); break;
     case CmdMedium: SetMode(PAD_MODE_MEDIUM); break;

@@ -31,8 +31,8 @@ constexpr int kFramesRangeItem = 5;
 constexpr int kBooksRangeItem = 7;
 constexpr int kResolutionUnitItem = 11;
 // Labels and group boxes.
-constexpr int kCaptureGroup = 1245, kFramesLabel = 1248, kFormatLabel = 1317, kLibraryGroup = 1321,
-              kBooksLabel = 1327, kOfficeGroup = 1249, kResolutionLabel = 1334;
+constexpr int kCaptureGroup = 1245, kFramesLabel = 1248, kFormatLabel = 1317, kLibraryGroup = 1321, kBooksLabel = 1327,
+              kOfficeGroup = 1249, kResolutionLabel = 1334;
 
 template <typename W>
 W* withId(W* widget, int id) {
@@ -86,20 +86,22 @@ CEEDPP_Advanced::CEEDPP_Advanced(CEESettingDlg* owner) : QWidget(owner), m_owner
     libraryGrid->addWidget(withId(new QLabel(QStringLiteral("Recent books to list:"), library), kBooksLabel), 0, 0);
     libraryGrid->addWidget(numberEdit(kRecentBooks), 0, 1);
     libraryGrid->addWidget(note(kBooksRangeItem), 0, 2);
-    libraryGrid->addWidget(withId(new QCheckBox(QStringLiteral("A single click on a tile inserts it"), this),
-                                  kSingleClickTiles), 1, 0, 1, 4);
-    libraryGrid->addWidget(withId(new QCheckBox(QStringLiteral("File every stored equation into the notes"), this),
-                                  kFileIntoNotes), 2, 0, 1, 4);
+    libraryGrid->addWidget(
+        withId(new QCheckBox(QStringLiteral("A single click on a tile inserts it"), this), kSingleClickTiles), 1, 0, 1,
+        4);
+    libraryGrid->addWidget(
+        withId(new QCheckBox(QStringLiteral("File every stored equation into the notes"), this), kFileIntoNotes), 2, 0,
+        1, 4);
     libraryGrid->setColumnStretch(3, 1);
 
     auto* office = withId(new QGroupBox(QStringLiteral("Office add-in"), this), kOfficeGroup);
     auto* officeBox = new QVBoxLayout(office);
-    officeBox->addWidget(withId(new QCheckBox(QStringLiteral("No space after inline equations"), this),
-                                kNoSpaceAfterInline));
-    officeBox->addWidget(withId(new QCheckBox(QStringLiteral("Multi-line pictures: baseline at half the height"), this),
-                                kHalfHeightBaseline));
-    officeBox->addWidget(withId(new QCheckBox(QStringLiteral("New equations take the office document's font size"),
-                                              this), kDocFontSize));
+    officeBox->addWidget(
+        withId(new QCheckBox(QStringLiteral("No space after inline equations"), this), kNoSpaceAfterInline));
+    officeBox->addWidget(withId(
+        new QCheckBox(QStringLiteral("Multi-line pictures: baseline at half the height"), this), kHalfHeightBaseline));
+    officeBox->addWidget(withId(
+        new QCheckBox(QStringLiteral("New equations take the office document's font size"), this), kDocFontSize));
 
     auto* exportRow = new QHBoxLayout;
     exportRow->addWidget(withId(new QLabel(QStringLiteral("Export resolution:"), this), kResolutionLabel));
@@ -141,10 +143,20 @@ bool CEEDPP_Advanced::OnInitDialog() {
     LangTable table(context.app.languageCode(), QStringLiteral("LANG_04.xml"));
     const QString group = QString::fromLatin1(kGroup);
     SetDialogLangTexts(table, group, this,
-                       {{0, 1}, {kCaptureGroup, 2}, {kFramesLabel, 3}, {kFormatLabel, 4}, {kLibraryGroup, 6},
-                        {kBooksLabel, 8}, {kOfficeGroup, 9}, {kNoSpaceAfterInline, 10}, {kResolutionLabel, 12},
-                        {kHalfHeightBaseline, 13}, {kSingleClickTiles, 14}, {kFileIntoNotes, 15},
-                        {kDocFontSize, 16}, {kRecognitionSettings, 17}});
+                       {{0, 1},
+                        {kCaptureGroup, 2},
+                        {kFramesLabel, 3},
+                        {kFormatLabel, 4},
+                        {kLibraryGroup, 6},
+                        {kBooksLabel, 8},
+                        {kOfficeGroup, 9},
+                        {kNoSpaceAfterInline, 10},
+                        {kResolutionLabel, 12},
+                        {kHalfHeightBaseline, 13},
+                        {kSingleClickTiles, 14},
+                        {kFileIntoNotes, 15},
+                        {kDocFontSize, 16},
+                        {kRecognitionSettings, 17}});
     for (QLabel* label : findChildren<QLabel*>()) {
         const int item = label->property("langItem").toInt();
         if (item > 0) label->setText(LoadLangString(table, group, item));

@@ -150,8 +150,8 @@ bool CEEDPP_AutoCal::OnInitDialog() {
     LangTable table(context.app.languageCode(), QStringLiteral("LANG_04.xml"));
     TransferSettings(false);
 
-    m_list->setHeaderLabels({LoadLangString(table, QStringLiteral("gCL_4"), 1),
-                             LoadLangString(table, QStringLiteral("gCL_4"), 2)});
+    m_list->setHeaderLabels(
+        {LoadLangString(table, QStringLiteral("gCL_4"), 1), LoadLangString(table, QStringLiteral("gCL_4"), 2)});
     m_list->setColumnWidth(0, kNameWidth);
     m_list->setColumnWidth(1, kValueWidth);
     if (CKwEESheet* sheet = m_owner->m_pTarget) FillList(sheet->wordLists().constants);
@@ -161,13 +161,18 @@ bool CEEDPP_AutoCal::OnInitDialog() {
     for (int decimals = 1; decimals <= 9; ++decimals)
         formats->addItem(QStringLiteral("X.") + QString(decimals, QLatin1Char('X')));
     for (int item = 1; item <= 4; ++item) formats->addItem(LoadLangString(table, QStringLiteral("gFL_4"), item));
-    formats->setCurrentIndex(m_owner->workingLayout().options[6] < kNumberFormatCount
-                                 ? m_owner->workingLayout().options[6]
-                                 : -1);
+    formats->setCurrentIndex(
+        m_owner->workingLayout().options[6] < kNumberFormatCount ? m_owner->workingLayout().options[6] : -1);
 
     SetDialogLangTexts(table, QString::fromLatin1(kGroup), this,
-                       {{0, 1}, {kEnabled, 2}, {kNumberFormatLabel, 3}, {kTriggerLabel, 4}, {kListGroup, 5},
-                        {kResultBack, 6}, {kBackOnlyEditing, 7}, {kListMenu, 8}});
+                       {{0, 1},
+                        {kEnabled, 2},
+                        {kNumberFormatLabel, 3},
+                        {kTriggerLabel, 4},
+                        {kListGroup, 5},
+                        {kResultBack, 6},
+                        {kBackOnlyEditing, 7},
+                        {kListMenu, 8}});
 
     QComboBox* trigger = comboBox(kTrigger);
     trigger->clear();
@@ -201,8 +206,7 @@ void CEEDPP_AutoCal::TransferSettings(bool apply) {
     // A box showing no choice (a value the page does not know) keeps the value.
     if (comboBox(kTrigger)->currentIndex() >= 0) context.settings.resEchoType = comboBox(kTrigger)->currentIndex();
     context.app.calcSwitch = CalcSwitchFor(context.settings.resEchoType);
-    if (comboBox(kNumberFormat)->currentIndex() >= 0)
-        numberFormat = uint8_t(comboBox(kNumberFormat)->currentIndex());
+    if (comboBox(kNumberFormat)->currentIndex() >= 0) numberFormat = uint8_t(comboBox(kNumberFormat)->currentIndex());
     sheet->ClearConstants();
     CollectList(sheet->wordLists().constants);
     sheet->UpdateListNameLengths();
@@ -336,7 +340,8 @@ void CEEDPP_AutoCal::defaultList() {
 }
 
 void CEEDPP_AutoCal::setAllChecks(bool checked) {
-    for (int i = 0; i < rowCount(); ++i) m_list->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < rowCount(); ++i)
+        m_list->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 bool CEEDPP_AutoCal::AskConstantFilePath(const QString& defaultName, QWidget* owner, QString& path, bool save,

@@ -31,13 +31,13 @@ class CEEDPP_AutoCal : public QWidget {
 public:
     static constexpr int kCtrlId = 137;
     // Controls.
-    static constexpr int kEnabled = 1209;           // calculator on (option bit 0x2000)
-    static constexpr int kResultBack = 1399;        // results on a background colour (0x4000)
-    static constexpr int kBackOnlyEditing = 1400;   // ... only while editing (0x8000)
-    static constexpr int kSwatch = 1401;            // the background colour
+    static constexpr int kEnabled = 1209;          // calculator on (option bit 0x2000)
+    static constexpr int kResultBack = 1399;       // results on a background colour (0x4000)
+    static constexpr int kBackOnlyEditing = 1400;  // ... only while editing (0x8000)
+    static constexpr int kSwatch = 1401;           // the background colour
     static constexpr int kList = 1215;
-    static constexpr int kNumberFormat = 1222;      // option byte 6 of the style
-    static constexpr int kTrigger = 1223;           // the result echo type
+    static constexpr int kNumberFormat = 1222;  // option byte 6 of the style
+    static constexpr int kTrigger = 1223;       // the result echo type
     static constexpr int kListMenu = 1430;
     static constexpr int kNumberFormatLabel = 1233, kTriggerLabel = 1230, kListGroup = 1229;
     // The custom colours of the colour dialog.

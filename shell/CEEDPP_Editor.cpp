@@ -44,10 +44,8 @@ struct BitBox {
     uint32_t bit;
 };
 constexpr BitBox kBitBoxes[] = {
-    {CEEDPP_Editor::kDottedSeparators, OptDottedSeparators},
-    {CEEDPP_Editor::kSpaceMarks, OptShowSpaceMarks},
-    {CEEDPP_Editor::kAutoBrackets, OptAutoBrackets},
-    {CEEDPP_Editor::kUprightInSubscripts, OptExtraUpright1},
+    {CEEDPP_Editor::kDottedSeparators, OptDottedSeparators}, {CEEDPP_Editor::kSpaceMarks, OptShowSpaceMarks},
+    {CEEDPP_Editor::kAutoBrackets, OptAutoBrackets},         {CEEDPP_Editor::kUprightInSubscripts, OptExtraUpright1},
     {CEEDPP_Editor::kUprightInScripts, OptExtraUpright2},
 };
 constexpr int kOptionBoxes[3] = {CEEDPP_Editor::kDigitsUpright, CEEDPP_Editor::kPunctuationUpright,
@@ -133,7 +131,8 @@ CEEDPP_Editor::CEEDPP_Editor(CEESettingDlg* owner) : QWidget(owner), m_owner(own
     page->addLayout(words, 1);
 
     connect(menuButton, &QPushButton::clicked, this, [this] { ShowListMenu(false, QCursor::pos()); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { EditRow(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { EditRow(m_list->row(item)); });
     // A right-button press anywhere on the page stays with the page; over
     // the list it opens the menu.
     m_menu = new SettingsListMenu(owner->context(), this, /*withPictures=*/false);
@@ -153,9 +152,17 @@ bool CEEDPP_Editor::OnInitDialog() {
     TransferSettings(false);
     FillList();
     SetDialogLangTexts(table, QString::fromLatin1(kGroup), this,
-                       {{0, 1}, {kDottedSeparators, 2}, {kUprightGroup, 3}, {kDigitsUpright, 4},
-                        {kPunctuationUpright, 5}, {kCjkUpright, 6}, {kAutoBrackets, 7}, {kSpaceMarks, 8},
-                        {kMenuButton, 9}, {kUprightInSubscripts, 10}, {kUprightInScripts, 11}});
+                       {{0, 1},
+                        {kDottedSeparators, 2},
+                        {kUprightGroup, 3},
+                        {kDigitsUpright, 4},
+                        {kPunctuationUpright, 5},
+                        {kCjkUpright, 6},
+                        {kAutoBrackets, 7},
+                        {kSpaceMarks, 8},
+                        {kMenuButton, 9},
+                        {kUprightInSubscripts, 10},
+                        {kUprightInScripts, 11}});
     return true;
 }
 
@@ -320,9 +327,9 @@ void CEEDPP_Editor::ImportFile() {
     case AutoWordFileStatus::CannotOpen: return;
     case AutoWordFileStatus::Damaged: {
         LangTable table(m_owner->context().app.languageCode(), QStringLiteral("LANG_02.xml"));
-        showMessage(LoadLangString(table, QStringLiteral("gMSG_2"), 3).replace(QLatin1Char('|'), QLatin1Char('\n')) +
-                        path,
-                    MB_OK | MB_ICONWARNING);
+        showMessage(
+            LoadLangString(table, QStringLiteral("gMSG_2"), 3).replace(QLatin1Char('|'), QLatin1Char('\n')) + path,
+            MB_OK | MB_ICONWARNING);
         return;
     }
     }

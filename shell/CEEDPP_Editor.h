@@ -42,14 +42,14 @@ public:
     static constexpr int kCtrlId = 138;
     // Controls.
     static constexpr int kList = 1213;
-    static constexpr int kDigitsUpright = 1214;       // sheet option 1
-    static constexpr int kPunctuationUpright = 1215;  // sheet option 2
-    static constexpr int kCjkUpright = 1217;          // sheet option 3
-    static constexpr int kDottedSeparators = 1212;    // 0x100
-    static constexpr int kSpaceMarks = 1216;          // 0x200
-    static constexpr int kAutoBrackets = 1219;        // 0x1000
-    static constexpr int kUprightInSubscripts = 1220; // 0x80000
-    static constexpr int kUprightInScripts = 1221;    // 0x400000
+    static constexpr int kDigitsUpright = 1214;        // sheet option 1
+    static constexpr int kPunctuationUpright = 1215;   // sheet option 2
+    static constexpr int kCjkUpright = 1217;           // sheet option 3
+    static constexpr int kDottedSeparators = 1212;     // 0x100
+    static constexpr int kSpaceMarks = 1216;           // 0x200
+    static constexpr int kAutoBrackets = 1219;         // 0x1000
+    static constexpr int kUprightInSubscripts = 1220;  // 0x80000
+    static constexpr int kUprightInScripts = 1221;     // 0x400000
     static constexpr int kUprightGroup = 1232;
     static constexpr int kMenuButton = 1430;
 

@@ -228,7 +228,8 @@ void CEEDPP_Layout::LoadSectionPictures() {
         if (n == kFontSection) continue;
         // The point size is chosen for the section area when it is drawn.
         auto picture = std::make_unique<CKwEMF_GPL>(1);
-        if (picture->LoadFile(folder + QStringLiteral("GenDef/ES/ES%1.apx").arg(n))) section.picture = std::move(picture);
+        if (picture->LoadFile(folder + QStringLiteral("GenDef/ES/ES%1.apx").arg(n)))
+            section.picture = std::move(picture);
     }
 }
 

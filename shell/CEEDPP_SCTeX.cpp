@@ -45,8 +45,8 @@ constexpr float kTargetRowHeight = 48;
 
 // The delimiters of copied LaTeX, in the order of their codes.
 const std::array<QString, 5> kDelimiterTexts = {QStringLiteral("$$..$$"), QStringLiteral("$..$"),
-                                               QStringLiteral("\\[..\\]"), QStringLiteral("\\(..\\)"),
-                                               QStringLiteral("None")};
+                                                QStringLiteral("\\[..\\]"), QStringLiteral("\\(..\\)"),
+                                                QStringLiteral("None")};
 
 // The check boxes and their bits; the last is shown inverted.
 struct OptionBox {
@@ -173,9 +173,7 @@ QCheckBox* CEEDPP_SCTeX::checkBox(int id) const { return qobject_cast<QCheckBox*
 QComboBox* CEEDPP_SCTeX::comboBox(int id) const { return qobject_cast<QComboBox*>(control(id)); }
 QScrollBar* CEEDPP_SCTeX::scrollBar() const { return qobject_cast<QScrollBar*>(control(kScrollBar)); }
 
-HotkeyTable* CEEDPP_SCTeX::hotkeys() const {
-    return m_owner->m_pTarget ? &m_owner->m_pTarget->hotkeys() : nullptr;
-}
+HotkeyTable* CEEDPP_SCTeX::hotkeys() const { return m_owner->m_pTarget ? &m_owner->m_pTarget->hotkeys() : nullptr; }
 
 ShortcutSources* CEEDPP_SCTeX::sources() const {
     static ShortcutSources none;
@@ -256,7 +254,8 @@ void CEEDPP_SCTeX::BuildRows() {
         for (const CKwTBG* group : src->symbolGroups()) {
             if (!group) continue;
             for (const TBCell& cell : group->cells())
-                if (cell.node && table->HasBinding(cell.node->key())) m_rows.push_back({HotkeyRow::Symbol, cell.node, nullptr});
+                if (cell.node && table->HasBinding(cell.node->key()))
+                    m_rows.push_back({HotkeyRow::Symbol, cell.node, nullptr});
         }
     }
     for (ShortcutTile* tile : src->tileItems()) {

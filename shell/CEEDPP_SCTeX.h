@@ -37,8 +37,8 @@ public:
     virtual ~ShortcutTile() = default;
     struct Shortcut {
         int ctrl = 0, shift = 0, alt = 0;  // the hot key's modifier flags
-        int keyCode = 0;                    // index into the hotkey table's keys
-        QString texLabel;                   // without the leading backslash
+        int keyCode = 0;                   // index into the hotkey table's keys
+        QString texLabel;                  // without the leading backslash
     };
     virtual Shortcut shortcut() const = 0;
     // Sets the flags and the key code to 0 and empties the label.
@@ -154,7 +154,7 @@ private:
     int m_nSelected = 0;
     QImage m_bitmap;
     std::unique_ptr<CKwEMF> m_picture;  // "GenDef/set_hk.apx"
-    bool m_bFilled = false;  // the combo boxes were filled
+    bool m_bFilled = false;             // the combo boxes were filled
     bool m_bSettingScroll = false;
 };
 

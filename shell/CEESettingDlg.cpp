@@ -94,8 +94,8 @@ CEESettingDlg::CEESettingDlg(EquationSettingsContext& context, QWidget* parent) 
     QPushButton* cancel = button(kCancel, QStringLiteral("Cancel"), 687);
     QPushButton* apply = button(kApply, QStringLiteral("Apply"), 792);
     ok->setDefault(true);
-    auto* defaults = withId(new QCheckBox(QStringLiteral("Also save as the default for new equations"), this),
-                            kWriteDefaults);
+    auto* defaults =
+        withId(new QCheckBox(QStringLiteral("Also save as the default for new equations"), this), kWriteDefaults);
     place(defaults, 222, 574, 350, 30);
     setFixedSize(px(900), px(620));
 

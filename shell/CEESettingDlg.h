@@ -35,9 +35,9 @@ struct EqNotes;
 // What the dialog and its pages read and change besides the target sheet.
 struct EquationSettingsContext {
     AppContext& app;
-    AppSettings& settings;      // clip frames, recent books, capture format, UI metric
-    QString programFolder;      // where "GenDef", "Dat", "icons" and "Help" lie; trailing '/'
-    QFont uiFont;               // the interface font of the page list and captions
+    AppSettings& settings;  // clip frames, recent books, capture format, UI metric
+    QString programFolder;  // where "GenDef", "Dat", "icons" and "Help" lie; trailing '/'
+    QFont uiFont;           // the interface font of the page list and captions
     // Runs a popup menu at a screen point and returns the chosen command
     // (0: none). Empty: the menu's own loop. Tests answer it.
     std::function<unsigned(CKwMenu&, QPoint)> trackMenu;
@@ -49,7 +49,14 @@ struct EquationSettingsContext {
 class CEESettingDlg : public QDialog {
 public:
     static constexpr int kPageCount = 6;
-    enum PageIndex { PageLayout = 0, PageColors = 1, PageEditor = 2, PageSCTeX = 3, PageAutoCal = 4, PageAdvanced = 5 };
+    enum PageIndex {
+        PageLayout = 0,
+        PageColors = 1,
+        PageEditor = 2,
+        PageSCTeX = 3,
+        PageAutoCal = 4,
+        PageAdvanced = 5
+    };
     // Control ids.
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;

@@ -58,8 +58,8 @@ QRect ClampFramePlacement(int x, int y, int width, int height, const QRect& virt
     int left = 0, top = 0, w = 0, h = 0;
     clampSpan(x, width, std::min(kMinFrameWidth, virtualScreen.width()), virtualScreen.x(), virtualScreen.width(),
               left, w);
-    clampSpan(y, height, std::min(kMinFrameHeight, virtualScreen.height()), virtualScreen.y(),
-              virtualScreen.height(), top, h);
+    clampSpan(y, height, std::min(kMinFrameHeight, virtualScreen.height()), virtualScreen.y(), virtualScreen.height(),
+              top, h);
     return QRect(left, top, w, h);
 }
 
@@ -193,10 +193,8 @@ void CMainFrame::ActivateFrame() {
 }
 
 void CMainFrame::UpdateFrameTitle() {
-    if (m_view)
-        m_view->UpdateWindowTitle();
-    else
-        setWindowTitle(QString::fromLatin1(CTolivaApp::kAppTitle));
+    if (m_view) m_view->UpdateWindowTitle();
+    else setWindowTitle(QString::fromLatin1(CTolivaApp::kAppTitle));
 }
 
 // ---- closing

@@ -42,9 +42,7 @@ QString withSlash(QString folder) {
 
 // The language of the start-up message: "LanSel" read without loading the
 // settings ("2", Chinese, when it is there but no text).
-QString startupLanguageCode() {
-    return ReadLanguageSelection(2) == 2 ? QStringLiteral("cn") : QStringLiteral("en");
-}
+QString startupLanguageCode() { return ReadLanguageSelection(2) == 2 ? QStringLiteral("cn") : QStringLiteral("en"); }
 
 }  // namespace
 
@@ -183,8 +181,8 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
         // A new user's store gets the language of the locale and the list of
         // languages, as the installer left them.
         InstallLanguageDefaults(userLocale);
-        m_hLaTeXControlLib = loadEditorLibrary ? loadEditorLibrary(m_strProgramFolder)
-                                               : LoadSourceEditorLibrary(m_strProgramFolder);
+        m_hLaTeXControlLib =
+            loadEditorLibrary ? loadEditorLibrary(m_strProgramFolder) : LoadSourceEditorLibrary(m_strProgramFolder);
         if (!m_hLaTeXControlLib.loaded) {
             showMessage(ShellMessage(startupLanguageCode(), MsgEditorLibraryMissing), MB_OK | MB_ICONERROR);
             return false;
@@ -205,7 +203,8 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
         showMessage(ShellMessage(m_app.languageCode(), MsgDataFileMissing) + symbolLibraryPath, MB_OK | MB_ICONERROR);
         return false;
     }
-    m_render = std::make_unique<RenderContext>(std::shared_ptr<const SymbolLibrary>(m_symbolLibrary), FontTextMeasurer());
+    m_render =
+        std::make_unique<RenderContext>(std::shared_ptr<const SymbolLibrary>(m_symbolLibrary), FontTextMeasurer());
     m_render->options = m_app.options;
     m_render->resultBackColour = m_app.resultBackColour;
     m_render->drawingLock = &m_app.drawingLock;

@@ -133,7 +133,8 @@ bool CTolivaDoc::OnOpenDocument(const QString& path) {
     AfxContent content;
     QString reason;
     if (!ReadAfxFile(path, content, &reason)) {
-        showMessage(withReason(ShellMessage(m_app.context().languageCode(), MsgCannotOpenFile) + path, reason), MB_OK | MB_ICONWARNING);
+        showMessage(withReason(ShellMessage(m_app.context().languageCode(), MsgCannotOpenFile) + path, reason),
+                    MB_OK | MB_ICONWARNING);
         return false;
     }
     takeContent(std::move(content));
@@ -145,7 +146,8 @@ bool CTolivaDoc::OnOpenDocument(const QString& path) {
 bool CTolivaDoc::OnSaveDocument(const QString& path) {
     QString reason;
     if (!WriteAfxFile(path, ArchiveBytes(), &reason)) {
-        showMessage(withReason(ShellMessage(m_app.context().languageCode(), MsgCannotSaveFile) + path, reason), MB_OK | MB_ICONWARNING);
+        showMessage(withReason(ShellMessage(m_app.context().languageCode(), MsgCannotSaveFile) + path, reason),
+                    MB_OK | MB_ICONWARNING);
         return false;
     }
     m_strPathName = QFileInfo(path).absoluteFilePath();
@@ -160,8 +162,8 @@ bool CTolivaDoc::OnFileSaveAs() {
     request.save = true;
     request.filter = QStringLiteral("Toliva Files (*.afx)|*.afx||");
     request.defaultExtension = QStringLiteral("afx");
-    request.defaultName = m_strPathName.isEmpty() ? QString::fromLatin1(CTolivaApp::kAppTitle)
-                                                  : QFileInfo(m_strPathName).fileName();
+    request.defaultName =
+        m_strPathName.isEmpty() ? QString::fromLatin1(CTolivaApp::kAppTitle) : QFileInfo(m_strPathName).fileName();
     request.initialFolder = m_strPathName.isEmpty() ? QString() : QFileInfo(m_strPathName).absolutePath();
     request.owner = m_app.frame();
     QString path;
@@ -220,8 +222,10 @@ void CTolivaDoc::OnFileSave() {
         if (m_bEmbedded) {
             QString reason;
             if (!SaveEmbedding(&reason))
-                showMessage(withReason(ShellMessage(m_app.context().languageCode(), MsgCannotSaveFile) + m_strEmbeddingPath, reason),
-                            MB_OK | MB_ICONWARNING);
+                showMessage(
+                    withReason(ShellMessage(m_app.context().languageCode(), MsgCannotSaveFile) + m_strEmbeddingPath,
+                               reason),
+                    MB_OK | MB_ICONWARNING);
         } else if (m_strPathName.isEmpty()) {
             OnFileSaveAs();
         } else {

@@ -79,7 +79,8 @@ std::unique_ptr<QMimeData> CTolivaSrvrItem::OnGetClipboardData() {
     const QByteArray archive = AddNativeData(*data);
     QByteArray picture;
     QSize size;
-    if (OnDraw(&picture, size) && !picture.isEmpty()) data->setData(QString::fromLatin1(kPresentationMimeType), picture);
+    if (OnDraw(&picture, size) && !picture.isEmpty())
+        data->setData(QString::fromLatin1(kPresentationMimeType), picture);
     const QByteArray compound = WrapInCompoundFile(archive);
     if (!compound.isEmpty()) data->setData(QString::fromLatin1(kAfxMimeType), compound);
     return data;

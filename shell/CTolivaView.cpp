@@ -489,12 +489,12 @@ void CTolivaView::mouseMoveEvent(QMouseEvent* event) {
         settings.libraryPanelRatio = DragLibraryPanelRatio(m_dragSavedRatio, width(), m_dragStart.x(), point.x());
         RelayoutChildren();
     } else if (m_nDragState == 1 && settings.viewMode == 1) {
-        settings.texPaneRatio =
-            DragTeXPaneRatio(m_dragSavedRatio, m_layout.latexPane.bottom() + 1 - m_layout.sheet.top(), m_dragStart.y(),
-                             point.y());
+        settings.texPaneRatio = DragTeXPaneRatio(
+            m_dragSavedRatio, m_layout.latexPane.bottom() + 1 - m_layout.sheet.top(), m_dragStart.y(), point.y());
         RelayoutChildren();
     } else if (m_nDragState == 0 && !m_bStripPressPending) {
-        if (m_pSidePanel && m_pSidePanel->isVisible() && m_layout.splitter.contains(point)) setCursor(Qt::SizeHorCursor);
+        if (m_pSidePanel && m_pSidePanel->isVisible() && m_layout.splitter.contains(point))
+            setCursor(Qt::SizeHorCursor);
         else unsetCursor();
     }
     event->accept();
@@ -519,9 +519,9 @@ void CTolivaView::mouseReleaseEvent(QMouseEvent* event) {
         endSplitterDrag();
     } else if (m_app.settings().viewMode == 0) {
         // Released over the cell pressed: its key.
-        const std::optional<SymbolKey> released =
-            m_pSymbolStrip && m_pSymbolStrip->Release(mapToGlobal(point)) ? std::optional<SymbolKey>(m_pressedKey)
-                                                                          : std::nullopt;
+        const std::optional<SymbolKey> released = m_pSymbolStrip && m_pSymbolStrip->Release(mapToGlobal(point))
+                                                      ? std::optional<SymbolKey>(m_pressedKey)
+                                                      : std::nullopt;
         const std::optional<SymbolKey> pressed =
             m_bStripPressPending ? std::optional<SymbolKey>(m_pressedKey) : std::nullopt;
         m_bStripPressPending = false;
@@ -567,8 +567,9 @@ void CTolivaView::OnToolbarCommand(int command, int buttonCommand, QPoint viewPo
         return;
     case kSplitMove:
         if (m_nDragState == 1 && settings.viewMode == 1) {
-            settings.texPaneRatio = DragTeXPaneRatio(m_dragSavedRatio, m_layout.latexPane.bottom() + 1 - m_layout.sheet.top(),
-                                                     m_dragStart.y(), viewPoint.y());
+            settings.texPaneRatio =
+                DragTeXPaneRatio(m_dragSavedRatio, m_layout.latexPane.bottom() + 1 - m_layout.sheet.top(),
+                                 m_dragStart.y(), viewPoint.y());
             RelayoutChildren();
         }
         return;
@@ -602,9 +603,7 @@ intptr_t CTolivaView::OnWindowMessage(int message, intptr_t wParam, intptr_t lPa
         // Only the main strip asks (the panel in both parameters).
         if (m_pSymbolStrip && wParam == reinterpret_cast<intptr_t>(m_pSymbolStrip)) OnStripRightClick(m_pSymbolStrip);
         return 0;
-    case WM_SETTINGS_DIALOG_BUTTON:
-        OnSettingsPanelButton(reinterpret_cast<CDlgGU*>(wParam), int(lParam));
-        return 0;
+    case WM_SETTINGS_DIALOG_BUTTON: OnSettingsPanelButton(reinterpret_cast<CDlgGU*>(wParam), int(lParam)); return 0;
     default: return 0;
     }
 }
@@ -651,15 +650,9 @@ void CTolivaView::paintEvent(QPaintEvent* event) {
 
 bool CTolivaView::sheetDragEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::DragEnter:
-        m_scrollX.counter = m_scrollY.counter = 0;
-        return false;
-    case QEvent::DragLeave:
-        OnDragLeave();
-        return false;
-    case QEvent::Drop:
-        m_scrollX.counter = m_scrollY.counter = 0;
-        return false;
+    case QEvent::DragEnter: m_scrollX.counter = m_scrollY.counter = 0; return false;
+    case QEvent::DragLeave: OnDragLeave(); return false;
+    case QEvent::Drop: m_scrollX.counter = m_scrollY.counter = 0; return false;
     case QEvent::DragMove: {
         // The sheet decides first whether it takes the data; then the view
         // scrolls it near its edges.
@@ -709,7 +702,8 @@ void CTolivaView::ShowPromptBar(const QString& text, int mode) {
     if (!m_promptDriver) return;
     m_promptDriver->ShowPromptBar(text, mode);
     // A text without candidates shows no bar.
-    if (m_pPromptBar->isVisible() && m_pPromptBar->list().shownCount() == 0) m_promptDriver->ShowPromptBar(QString(), 0);
+    if (m_pPromptBar->isVisible() && m_pPromptBar->list().shownCount() == 0)
+        m_promptDriver->ShowPromptBar(QString(), 0);
 }
 
 bool CTolivaView::IsPromptBarShowingForSheet() const {

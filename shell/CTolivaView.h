@@ -294,7 +294,7 @@ private:
 
     CTolivaApp& m_app;
     CKwEESheet* m_sheet = nullptr;
-    std::unique_ptr<PanelContext> m_panelContext;  // outlives the strip and the tool bars
+    std::unique_ptr<PanelContext> m_panelContext;           // outlives the strip and the tool bars
     std::unique_ptr<ShellMoreSymbolsPicker> m_moreSymbols;  // the context's picker
     CKwTBPanel_Scr* m_pSymbolStrip = nullptr;
     CDlgToolbar* m_pMainToolbar = nullptr;
@@ -316,9 +316,9 @@ private:
     // Writes the user's glyph file; goes before the sheet.
     void CloseUserSymbolPanel();
     CDlgUserSymPanel* m_pUserSymPanel = nullptr;
-    std::unique_ptr<UserSymbolSheet> m_userSymSheet;  // what the panel calls on the sheet
+    std::unique_ptr<UserSymbolSheet> m_userSymSheet;     // what the panel calls on the sheet
     std::unique_ptr<UserSymSheet> m_userSymEditorSheet;  // what the editor reads of the sheet
-    std::unique_ptr<SheetFindTarget> m_findTarget;  // outlives the find dialog (a child of the sheet)
+    std::unique_ptr<SheetFindTarget> m_findTarget;       // outlives the find dialog (a child of the sheet)
     std::unique_ptr<TeXPromptDriver> m_promptDriver;
     std::unique_ptr<ShellEditDialogs> m_editDialogs;
     ViewLayout m_layout;

@@ -14,7 +14,8 @@ void CTolivaView::RenderMetafileCache(bool refresh) {
     if (!doc) return;
     EqModel* eq = doc->GetServedEquation();
     doc->m_wmfCache.clear();
-    doc->m_strTempEmfPath = m_app.m_strTempFolder + QStringLiteral("TEM") + MakeRandomFileName() + QStringLiteral(".emf");
+    doc->m_strTempEmfPath =
+        m_app.m_strTempFolder + QStringLiteral("TEM") + MakeRandomFileName() + QStringLiteral(".emf");
 
     // The screen is the recording's reference device; the extent comes out
     // the same on every screen (one point per pixel of the equation).

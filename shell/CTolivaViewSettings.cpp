@@ -78,8 +78,8 @@ const SettingsItem kSettingsItems[] = {
     numberItem(1, 2, 50, &AppSettings::tabGrad),
     numberItem(1, 3, 25, &AppSettings::buttonAero),
     numberItem(1, 4, 75, &AppSettings::buttonGrad),
-    flagItem(1, 5, true, 1),   // the groups' own colours
-    flagItem(1, 6, true, 0),   // arched tabs
+    flagItem(1, 5, true, 1),  // the groups' own colours
+    flagItem(1, 6, true, 0),  // arched tabs
     // The formula tiles.
     numberItem(2, 0, 2, &AppSettings::tilesAero),
     numberItem(2, 1, 0, &AppSettings::tilesGrad),
@@ -147,7 +147,8 @@ bool CTolivaView::ShowHotkeyMenu(int command, QPoint screenPoint) {
         return false;
     const SymbolKey key{kSymbolKindCommandAlt, command, 0};
     CKwMenu menu(this);
-    menu.AppendItem(MF_STRING, kMenuHotkey, m_sheet->hotkeys().GetKeysText(key, false), QStringLiteral("menu\\HotKey"));
+    menu.AppendItem(MF_STRING, kMenuHotkey, m_sheet->hotkeys().GetKeysText(key, false),
+                    QStringLiteral("menu\\HotKey"));
     const unsigned chosen = trackMenu ? trackMenu(menu, screenPoint) : menu.TrackPopupMenu(screenPoint);
     if (chosen == kMenuHotkey) m_sheet->EditHotkey(key, false, texHint(key));
     return true;
@@ -199,12 +200,12 @@ void CTolivaView::OnSymbolContextMenu(const SymbolKey& key, QPoint screenPoint, 
         if (CKwTBG* g = m_pSymbolStrip ? m_pSymbolStrip->pressedGroup() : nullptr) {
             if (!m_panelContext || !m_panelContext->picker)
                 ShowNotAvailableYet(m_app.context().languageCode(), Unavailable::Dialog);
-            else if (g->ReplaceCellSymbol())
-                m_pSymbolStrip->Redraw();
+            else if (g->ReplaceCellSymbol()) m_pSymbolStrip->Redraw();
         }
         break;
     case kMenuGroupColour:
-        if (CKwTBG* g = m_pSymbolStrip ? m_pSymbolStrip->pressedGroup() : nullptr) m_pSymbolStrip->ChooseGroupColour(g);
+        if (CKwTBG* g = m_pSymbolStrip ? m_pSymbolStrip->pressedGroup() : nullptr)
+            m_pSymbolStrip->ChooseGroupColour(g);
         break;
     case kMenuOwnColours:
         s.panelOptions[1] = !s.panelOptions[1];

@@ -56,9 +56,8 @@ void CTolivaView::OpenUserSymbolPanel() {
     if (!m_pUserSymPanel) {
         m_userSymSheet = std::make_unique<ViewUserSymbolSheet>(*m_sheet);
         const float scale = m_panelContext ? m_panelContext->uiScale : 1.0f;
-        m_pUserSymPanel = new CDlgUserSymPanel(m_userSymSheet.get(), m_app.m_strUserFolder,
-                                               m_app.m_strProgramFolder, m_app.context().languageCode(), scale,
-                                               m_sheet);
+        m_pUserSymPanel = new CDlgUserSymPanel(m_userSymSheet.get(), m_app.m_strUserFolder, m_app.m_strProgramFolder,
+                                               m_app.context().languageCode(), scale, m_sheet);
         m_pUserSymPanel->setWindowFlag(Qt::Tool);
         m_userSymEditorSheet = std::make_unique<SheetUserSymSheet>(*m_sheet);
         // New and Edit run the symbol editor over the sheet's caret.

@@ -12,7 +12,6 @@ struct AppSettings;
 
 // Fills the context from the settings (everything but the picker, which the
 // caller keeps). Called again after the settings change.
-void FillPanelContext(PanelContext& panel, AppContext& app, const AppSettings& settings,
-                      const QString& programFolder);
+void FillPanelContext(PanelContext& panel, AppContext& app, const AppSettings& settings, const QString& programFolder);
 
 }  // namespace toliva

@@ -76,8 +76,7 @@ bool SettingsListMenu::eventFilter(QObject* watched, QEvent* event) {
             m_open(screen);
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    case QEvent::MouseButtonRelease: return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
     default: return false;
     }
 }

@@ -33,8 +33,8 @@ public:
         kDefaultList = 4,
         kCheckAll = 5,
         kUncheckAll = 6,
-        kImport = 7,          // picture "tb\Open" when the page shows pictures
-        kExport = 8,          // picture "tb\Save"
+        kImport = 7,  // picture "tb\Open" when the page shows pictures
+        kExport = 8,  // picture "tb\Save"
     };
     static constexpr int kItemCount = 8;
     static constexpr char kLangFile[] = "LANG_02.xml";

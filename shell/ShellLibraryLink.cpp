@@ -233,7 +233,8 @@ CDlgMFCB* ShellLibrary::CreatePanel(const PanelContext& panel, QWidget* parent) 
     AppSettings& s = m_app.settings();
     TileSheetContext sheets{m_library, m_app.context(), m_tileSettings};
     sheets.editor = &m_link;
-    SidePanelContext context{sheets, panel, SidePanelSettings{s.ctsEnhli, s.lastBookPath, s.lastBookName, s.recentBooks}};
+    SidePanelContext context{sheets, panel,
+                             SidePanelSettings{s.ctsEnhli, s.lastBookPath, s.lastBookName, s.recentBooks}};
     return new CDlgMFCB(context, parent);
 }
 

@@ -125,11 +125,11 @@ QString DesktopExecArgument(const QString& argument) {
     QString escaped;
     for (const QChar c : out) {
         switch (c.unicode()) {
-            case u'\\': escaped += QStringLiteral("\\\\"); break;
-            case u'\n': escaped += QStringLiteral("\\n"); break;
-            case u'\t': escaped += QStringLiteral("\\t"); break;
-            case u'\r': escaped += QStringLiteral("\\r"); break;
-            default: escaped += c;
+        case u'\\': escaped += QStringLiteral("\\\\"); break;
+        case u'\n': escaped += QStringLiteral("\\n"); break;
+        case u'\t': escaped += QStringLiteral("\\t"); break;
+        case u'\r': escaped += QStringLiteral("\\r"); break;
+        default: escaped += c;
         }
     }
     return escaped;

@@ -18,10 +18,13 @@ QString ShellMessage(const QString& languageCode, ShellMessageItem item) {
         case MsgAskToSave: text = QStringLiteral("Save changes to %1?"); break;
         case MsgCannotOpenLink: text = QStringLiteral("The link for the office add-in cannot be opened: "); break;
         case MsgDataFileMissing:
-            text = QStringLiteral("A file Toliva needs is missing or cannot be read, so Toliva will close.|"
-                                  "Please reinstall Toliva.|");
+            text = QStringLiteral(
+                "A file Toliva needs is missing or cannot be read, so Toliva will close.|"
+                "Please reinstall Toliva.|");
             break;
-        case MsgSettingsNotSaved: text = QStringLiteral("The settings could not be saved; this run's changes are lost:|"); break;
+        case MsgSettingsNotSaved:
+            text = QStringLiteral("The settings could not be saved; this run's changes are lost:|");
+            break;
         }
     }
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));
@@ -31,8 +34,10 @@ QString ShellMessage(const QString& languageCode, ShellMessageItem item) {
 QString MakerLink(int kind, int lanSel) {
     const bool chinese = lanSel >= 2;
     if (kind == MakerContact)
-        return chinese ? QStringLiteral("mailto:toliva-cn@ravelt.example") : QStringLiteral("mailto:toliva@ravelt.example");
-    return chinese ? QStringLiteral("https://www.ravelt.example/cn/toliva") : QStringLiteral("https://www.ravelt.example/toliva");
+        return chinese ? QStringLiteral("mailto:toliva-cn@ravelt.example")
+                       : QStringLiteral("mailto:toliva@ravelt.example");
+    return chinese ? QStringLiteral("https://www.ravelt.example/cn/toliva")
+                   : QStringLiteral("https://www.ravelt.example/toliva");
 }
 
 bool OpenMakerLink(int kind, int lanSel) { return shellService().openUrl(MakerLink(kind, lanSel)); }

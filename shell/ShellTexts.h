@@ -9,11 +9,11 @@ namespace toliva {
 
 enum ShellMessageItem {
     MsgEditorLibraryMissing = 1,
-    MsgCannotOpenFile = 6,   // followed by the path
-    MsgCannotSaveFile = 7,   // followed by the path
-    MsgAskToSave = 8,        // %1: the document's title
-    MsgCannotOpenLink = 9,   // followed by the reason
-    MsgDataFileMissing = 10,  // followed by the file's path
+    MsgCannotOpenFile = 6,     // followed by the path
+    MsgCannotSaveFile = 7,     // followed by the path
+    MsgAskToSave = 8,          // %1: the document's title
+    MsgCannotOpenLink = 9,     // followed by the reason
+    MsgDataFileMissing = 10,   // followed by the file's path
     MsgSettingsNotSaved = 12,  // followed by the reason
 };
 

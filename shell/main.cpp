@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
     int code = 1;
     {
         toliva::CTolivaApp theApp(toliva::app());
-        if (theApp.InitInstance(QApplication::arguments().mid(1)))
-            code = theApp.ExitInstance(QApplication::exec());
+        if (theApp.InitInstance(QApplication::arguments().mid(1))) code = theApp.ExitInstance(QApplication::exec());
         else  // registering and unregistering end the run by design
             code = theApp.ExitInstance(theApp.m_cmdInfo.shellCommand == toliva::CommandLineInfo::AppRegister ||
                                                theApp.m_cmdInfo.shellCommand == toliva::CommandLineInfo::AppUnregister

@@ -53,9 +53,7 @@ QRect pixelBox(const gp::RectF& r) {
 // The 0-based item a field shows; -1 for an item number below 1.
 int itemOf(const PictureField& f) { return f.item > 0 ? f.item - 1 : -1; }
 
-QColor colorFromColorref(uint32_t c) {
-    return QColor(int(c & 0xFFu), int((c >> 8) & 0xFFu), int((c >> 16) & 0xFFu));
-}
+QColor colorFromColorref(uint32_t c) { return QColor(int(c & 0xFFu), int((c >> 8) & 0xFFu), int((c >> 16) & 0xFFu)); }
 
 uint32_t colorrefFromColor(const QColor& c) {
     return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
@@ -91,8 +89,7 @@ int CDlgAMF::PageListRowFactor(int pageCount) {
 
 // --- Construction --------------------------------------------------------------------
 
-CDlgAMF::CDlgAMF(QWidget* owner)
-    : QWidget(owner), fontSize(float(int(25.0f * app().uiScale))), m_owner(owner) {
+CDlgAMF::CDlgAMF(QWidget* owner) : QWidget(owner), fontSize(float(int(25.0f * app().uiScale))), m_owner(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -182,19 +179,15 @@ void CDlgAMF::SetCurrentPage(int index) {
 void CDlgAMF::nextPage(bool wrap) {
     const int count = PageCount();
     if (count == 0) return;
-    if (m_currentPage + 1 < count)
-        SetCurrentPage(m_currentPage + 1);
-    else if (wrap)
-        SetCurrentPage(0);
+    if (m_currentPage + 1 < count) SetCurrentPage(m_currentPage + 1);
+    else if (wrap) SetCurrentPage(0);
 }
 
 void CDlgAMF::previousPage(bool wrap) {
     const int count = PageCount();
     if (count == 0) return;
-    if (m_currentPage > 0)
-        SetCurrentPage(m_currentPage - 1);
-    else if (wrap)
-        SetCurrentPage(count - 1);
+    if (m_currentPage > 0) SetCurrentPage(m_currentPage - 1);
+    else if (wrap) SetCurrentPage(count - 1);
 }
 
 QRect CDlgAMF::PageListRect() const {
@@ -274,9 +267,7 @@ void CDlgAMF::ActivateField(int fieldIndex, Activation how, const QPoint& client
         return;
     }
     switch (f->type) {
-    case kFieldColorref:
-        pickColour(fieldIndex);
-        break;
+    case kFieldColorref: pickColour(fieldIndex); break;
     case kFieldSquareOption:
     case kFieldRoundOption: {
         const int itemNumber = f->item;
@@ -298,14 +289,10 @@ void CDlgAMF::ActivateField(int fieldIndex, Activation how, const QPoint& client
         RenderPage();
         break;
     case kFieldButton:
-        if (how == Activation::Space)
-            fireButton(fieldIndex);
-        else
-            pressButton(fieldIndex);
+        if (how == Activation::Space) fireButton(fieldIndex);
+        else pressButton(fieldIndex);
         break;
-    default:
-        RenderPage();
-        break;
+    default: RenderPage(); break;
     }
 }
 
@@ -341,10 +328,8 @@ void CDlgAMF::firePathButton(int fieldIndex, int kind) {
         // browses still need the filter.
         const auto key = std::make_pair(group, item);
         QString filter = value->linked ? value->linkedName : QString();
-        if (filter.contains(QLatin1String("*.")))
-            m_fileFilters[key] = filter;
-        else if (auto it = m_fileFilters.find(key); it != m_fileFilters.end())
-            filter = it->second;
+        if (filter.contains(QLatin1String("*."))) m_fileFilters[key] = filter;
+        else if (auto it = m_fileFilters.find(key); it != m_fileFilters.end()) filter = it->second;
         if (filter.contains(QLatin1String("*."))) {
             const bool save = filter.contains(u'\n');
             filter.remove(u'\n');
@@ -362,14 +347,9 @@ void CDlgAMF::firePathButton(int fieldIndex, int kind) {
         }
         break;
     }
-    case 2:
-        propertyList->SetItemText(group, item, QStringLiteral("#Desktop#"));
-        break;
-    case 3:
-        propertyList->SetItemText(group, item, QStringLiteral("#WorkPath#"));
-        break;
-    default:
-        return;
+    case 2: propertyList->SetItemText(group, item, QStringLiteral("#Desktop#")); break;
+    case 3: propertyList->SetItemText(group, item, QStringLiteral("#WorkPath#")); break;
+    default: return;
     }
     HideEdits();
     propertyList->modified = true;
@@ -491,10 +471,8 @@ void CDlgAMF::pickFont(int fieldIndex, bool colourOnly) {
 
 intptr_t CDlgAMF::OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) {
     if (message != WM_PROPERTY_GRID_POSTED) return 0;
-    if (wParam == 1)
-        applyPostedChoice();
-    else if (wParam == 3)
-        applyPostedColour();
+    if (wParam == 1) applyPostedChoice();
+    else if (wParam == 3) applyPostedColour();
     return 0;
 }
 
@@ -531,10 +509,8 @@ bool CDlgAMF::preTranslateKey(QKeyEvent* event) {
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (ctrl)
-            nextPage(true);
-        else
-            tabToNextField();
+        if (ctrl) nextPage(true);
+        else tabToNextField();
         return true;
     case Qt::Key_Space: {
         const PictureField* f = field(m_currentField);
@@ -544,21 +520,12 @@ bool CDlgAMF::preTranslateKey(QKeyEvent* event) {
         ActivateField(m_currentField, Activation::Space);
         return true;
     }
-    case Qt::Key_Up:
-        previousPage(true);
-        return true;
-    case Qt::Key_Down:
-        nextPage(true);
-        return true;
+    case Qt::Key_Up: previousPage(true); return true;
+    case Qt::Key_Down: nextPage(true); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OnOK();
-        return true;
-    case Qt::Key_Escape:
-        OnCancel();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Enter: OnOK(); return true;
+    case Qt::Key_Escape: OnCancel(); return true;
+    default: return false;
     }
 }
 
@@ -641,28 +608,23 @@ void CDlgAMF::mouseReleaseEvent(QMouseEvent* event) {
     const PictureField* f = field(m_currentField);
     if (f && f->type == kFieldButton && FieldAt(event->position().toPoint()) == m_currentField)
         fireButton(m_currentField);
-    else
-        RenderPage();
+    else RenderPage();
 }
 
 void CDlgAMF::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const PictureField* f = nullptr;
     if (!(PageListShown() && PageListRect().contains(pos))) f = field(FieldAt(pos));
-    if (f && !isTextType(f->type))
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
+    if (f && !isTextType(f->type)) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
     QWidget::mouseMoveEvent(event);
 }
 
 void CDlgAMF::wheelEvent(QWheelEvent* event) {
     if (PageCount() > 1 && PageListShown()) {
         const int dy = event->angleDelta().y();
-        if (dy < 0)
-            nextPage(false);
-        else if (dy > 0)
-            previousPage(false);
+        if (dy < 0) nextPage(false);
+        else if (dy > 0) previousPage(false);
     }
     event->accept();
 }
@@ -744,8 +706,7 @@ void CDlgAMF::paintEvent(QPaintEvent*) {
     if (m_pageBuffer.bitmap && m_pageBuffer.width == std::max(1, page.width()) &&
         m_pageBuffer.height == std::max(1, page.height()))
         p.drawImage(page.topLeft(), *m_pageBuffer.bitmap);
-    else
-        p.fillRect(page, colorFromColorref(backgroundColour));
+    else p.fillRect(page, colorFromColorref(backgroundColour));
 }
 
 void CDlgAMF::resizeEvent(QResizeEvent* event) {

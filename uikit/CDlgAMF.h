@@ -67,11 +67,11 @@ public:
     ~CDlgAMF() override;
 
     // ---- set by the owner before creation
-    QStringList pageFiles;           // ".apx" or ".apg" paths, optionally with "$title$"
-    CKwPGL* propertyList = nullptr;  // not owned
-    float fontSize;                  // interface text size in pixels
-    float pageListFraction = 0.2f;   // of the client width
-    float verticalFraction = 0.0f;   // handed over by the settings dialog; not used in drawing
+    QStringList pageFiles;                 // ".apx" or ".apg" paths, optionally with "$title$"
+    CKwPGL* propertyList = nullptr;        // not owned
+    float fontSize;                        // interface text size in pixels
+    float pageListFraction = 0.2f;         // of the client width
+    float verticalFraction = 0.0f;         // handed over by the settings dialog; not used in drawing
     uint32_t backgroundColour = 0xFFFFFF;  // COLORREF
     // What WM_PROPERTY_GRID_POSTED applies: wParam 1 the choice, 3 the colour.
     int pendingChoice = 0;
@@ -158,11 +158,11 @@ private:
     std::vector<std::unique_ptr<CKwEMF_GPL>> m_pages;
     int m_currentPage = 0;
     int m_currentField = -1;
-    int m_editField = -1;       // the field whose edit is shown
+    int m_editField = -1;  // the field whose edit is shown
     bool m_pressed = false;
     bool m_editing = false;
     bool m_settingText = false;
-    QPoint m_lastClick;         // relative to the page origin
+    QPoint m_lastClick;  // relative to the page origin
     CachedBitmap m_listBuffer;
     CachedBitmap m_pageBuffer;
     QLineEdit* m_singleEdit = nullptr;

@@ -133,9 +133,7 @@ QPushButton* CDlgGU::Button(int id) const {
     return nullptr;
 }
 
-int CDlgGU::ButtonRowHeight() const {
-    return (showButton3 || showOkCancel) ? int(54.0f * app().uiScale) : -2;
-}
+int CDlgGU::ButtonRowHeight() const { return (showButton3 || showOkCancel) ? int(54.0f * app().uiScale) : -2; }
 
 QString CDlgGU::PageFolderPath() const {
     QString root = pageRoot;
@@ -185,8 +183,8 @@ void CDlgGU::OnInitDialog() {
     // A field's item number counts from 1.
     for (int page = 0; page < m_grid->PageCount(); ++page)
         for (PictureField& field : m_grid->Page(page)->fields)
-            if (field.type == kFieldReadOnlyText &&
-                std::find(editableTextItems.begin(), editableTextItems.end(), field.item - 1) != editableTextItems.end())
+            if (field.type == kFieldReadOnlyText && std::find(editableTextItems.begin(), editableTextItems.end(),
+                                                              field.item - 1) != editableTextItems.end())
                 field.type = kFieldText;
 
     m_listBox->clear();
@@ -252,19 +250,13 @@ void CDlgGU::SetItemBool(int group, int item, bool value) {
 
 intptr_t CDlgGU::OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) {
     switch (message) {
-    case WM_PROPERTY_ITEM_CLICK:
-        return SendWindowMessage(ownerWindow, WM_PROPERTY_ITEM_CLICK, wParam, tag);
-    case WM_PROPERTY_ITEM_CHANGED:
-        PostWindowMessage(ownerWindow, WM_PROPERTY_ITEM_CHANGED, wParam, tag);
-        return 0;
+    case WM_PROPERTY_ITEM_CLICK: return SendWindowMessage(ownerWindow, WM_PROPERTY_ITEM_CLICK, wParam, tag);
+    case WM_PROPERTY_ITEM_CHANGED: PostWindowMessage(ownerWindow, WM_PROPERTY_ITEM_CHANGED, wParam, tag); return 0;
     case WM_COMMAND:
-        if (wParam == IDOK)
-            accept();
-        else if (wParam == IDCANCEL)
-            reject();
+        if (wParam == IDOK) accept();
+        else if (wParam == IDCANCEL) reject();
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

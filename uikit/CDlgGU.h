@@ -60,9 +60,9 @@ public:
 
     // ---- set by the caller before the dialog is created
     QString languageFile = QStringLiteral("DlgGU.xml");
-    QString pageFolder;       // below "GenDef/"
+    QString pageFolder;  // below "GenDef/"
     QString title;
-    CKwPGL propertyList;      // group = page index
+    CKwPGL propertyList;  // group = page index
     bool showOkCancel = true;
     bool showButton3 = false;
     bool showButton1389 = false;

@@ -241,11 +241,10 @@ QString ResolvePathIgnoringCase(const QString& path) {
         QString name = part;
         const QString direct = QDir(current).filePath(part);
         if (part != QLatin1String("..") && !QFileInfo::exists(direct)) {
-            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                QDir::NoDotAndDotDot);
-            auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& e) {
-                return e.compare(part, Qt::CaseInsensitive) == 0;
-            });
+            const QStringList entries =
+                QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            auto match = std::find_if(entries.begin(), entries.end(),
+                                      [&](const QString& e) { return e.compare(part, Qt::CaseInsensitive) == 0; });
             if (match == entries.end()) return path;
             name = *match;
         }

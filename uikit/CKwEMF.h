@@ -39,10 +39,10 @@ class GraphicsPath;
 struct PictureField {
     static constexpr gp::ARGB kDefaultHighlight = 0x33FF8000;
 
-    int item = 0;  // 1-based number of the property item the field shows
-    int kind = 0;  // 3: a painted value field
-    int type = 0;  // how the value is painted
-    QString text;  // caches an expanded text
+    int item = 0;                        // 1-based number of the property item the field shows
+    int kind = 0;                        // 3: a painted value field
+    int type = 0;                        // how the value is painted
+    QString text;                        // caches an expanded text
     float x = 0, y = 0, x2 = 0, y2 = 0;  // source rectangle, page units
     gp::ARGB highlight = kDefaultHighlight;
     gp::RectF laidOut;  // device units, set when the page is drawn
@@ -103,11 +103,11 @@ public:
 
     std::vector<PictureField> fields;
     QString title;
-    gp::RectF pageBounds;      // page units
-    gp::RectF referenceRect;   // laid-out rectangle of the reference field
-    int byteCount = 0;         // B as held
+    gp::RectF pageBounds;     // page units
+    gp::RectF referenceRect;  // laid-out rectangle of the reference field
+    int byteCount = 0;        // B as held
     float scale = 1.0f;
-    float width = 0;           // the metafile's frame in drawing units
+    float width = 0;  // the metafile's frame in drawing units
     float height = 0;
     QByteArray metafile;
     float scale2 = 1.0f;

@@ -106,10 +106,8 @@ QString elided(gp::Graphics& g, const QString& text, const gp::Font& font, float
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (textWidth(g, text.left(safeCut(text, mid)) + dots, font) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+        if (textWidth(g, text.left(safeCut(text, mid)) + dots, font) <= width) lo = mid;
+        else hi = mid - 1;
     }
     return text.left(safeCut(text, lo)) + dots;
 }
@@ -119,10 +117,8 @@ int fittingPrefix(gp::Graphics& g, const QString& word, const gp::Font& font, fl
     int lo = 1, hi = int(word.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (textWidth(g, word.left(safeCut(word, mid)), font) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
+        if (textWidth(g, word.left(safeCut(word, mid)), font) <= width) lo = mid;
+        else hi = mid - 1;
     }
     const int cut = safeCut(word, lo);
     return cut > 0 ? cut : std::min<int>(2, int(word.size()));
@@ -358,9 +354,7 @@ void CKwEMF_GPL::drawField(gp::Graphics& g, const CKwPGL* list, int group, int i
     switch (f.type) {
     case kFieldText:
     case kFieldReadOnlyText:
-    case kFieldFixedText:
-        drawTextField(g, list, group, index);
-        break;
+    case kFieldFixedText: drawTextField(g, list, group, index); break;
     case kFieldColorref: {
         const gp::GraphicsPath path = roundBox(box, radius);
         const uint32_t colour = list ? uint32_t(list->GetItemInt(group, item)) : 0u;
@@ -381,9 +375,7 @@ void CKwEMF_GPL::drawField(gp::Graphics& g, const CKwPGL* list, int group, int i
             g.DrawRectangle(gp::Pen(kFrameGrey, 1), box.x + 0.5f, box.y + 0.5f, box.width - 1, box.height - 1);
         }
         break;
-    case kFieldFont:
-        drawFontField(g, list, group, index);
-        break;
+    case kFieldFont: drawFontField(g, list, group, index); break;
     case kFieldArgb: {
         if (!f.visible) break;
         const gp::GraphicsPath path = roundBox(box, radius);
@@ -424,22 +416,17 @@ void CKwEMF_GPL::drawField(gp::Graphics& g, const CKwPGL* list, int group, int i
         }
         break;
     }
-    case kFieldFillStyle:
-        drawFillStyleField(g, list, group, index);
-        break;
+    case kFieldFillStyle: drawFillStyleField(g, list, group, index); break;
     case kFieldButton: {
         // The caption is part of the page picture: the flat fill is the
         // field's translucent highlight.
         const gp::GraphicsPath path = roundBox(box, radius);
         g.FillPath(gp::SolidBrush(f.highlight), path);
-        if (selected)
-            g.DrawPath(gp::Pen(kGreen, 2), path);
-        else
-            strokeFrame(g, path);
+        if (selected) g.DrawPath(gp::Pen(kGreen, 2), path);
+        else strokeFrame(g, path);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     if (selected) {
@@ -522,7 +509,8 @@ void CKwEMF_GPL::drawFontField(gp::Graphics& g, const CKwPGL* list, int group, i
     gp::FontFamily family(face);
     if (!family.IsAvailable()) family = m_textFont.family();
     const QString text = QStringLiteral("%1 / %2").arg(face).arg(size);
-    const gp::Font font = fontForText(gp::Font(family, m_textFont.GetSize(), gp::FontStyleRegular, gp::UnitPixel), text);
+    const gp::Font font =
+        fontForText(gp::Font(family, m_textFont.GetSize(), gp::FontStyleRegular, gp::UnitPixel), text);
     if (!font.IsAvailable()) return;
     const float right = f.hitArea.isEmpty() ? box.right() : swatch.x;
     const gp::RectF area{box.x + 3, box.y, right - box.x - 6, box.height};
@@ -542,7 +530,8 @@ void CKwEMF_GPL::drawFillStyleField(gp::Graphics& g, const CKwPGL* list, int gro
         // the start of the page has fewer before it.
         for (int k = 0; k < 3; ++k) {
             const int before = index - 3 + k;
-            if (before >= 0) colours[k] = gp::ARGB(uint32_t(list->GetItemColor(group, itemIndex(fields[size_t(before)].item))));
+            if (before >= 0)
+                colours[k] = gp::ARGB(uint32_t(list->GetItemColor(group, itemIndex(fields[size_t(before)].item))));
         }
         style = list->GetItemChoice(group, itemIndex(f.item));
     }

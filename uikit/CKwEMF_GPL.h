@@ -47,9 +47,9 @@ class CKwEMF_GPL : public CKwEMF {
 public:
     // Style codes of FillPathWithStyle.
     static constexpr int kStyleSolid = 1;
-    static constexpr int kStyleFirstHatch = 2;      // hatch style = code - 2
+    static constexpr int kStyleFirstHatch = 2;  // hatch style = code - 2
     static constexpr int kStyleLastHatch = 54;
-    static constexpr int kStyleLinear0 = 55;        // linear gradients at 0, 90 and 45 degrees
+    static constexpr int kStyleLinear0 = 55;  // linear gradients at 0, 90 and 45 degrees
     static constexpr int kStyleLinear90 = 56;
     static constexpr int kStyleLinear45 = 57;
     static constexpr int kStyleRadial = 58;

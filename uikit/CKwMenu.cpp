@@ -22,9 +22,9 @@
 namespace toliva {
 namespace {
 
-constexpr uint32_t kSeparatorColour = 0xDCC8C8;        // COLORREF
-constexpr uint32_t kSelectedColour = 0xFAC896;         // COLORREF
-constexpr uint32_t kSelectedGreyedColour = 0xC0C0C0;   // COLORREF
+constexpr uint32_t kSeparatorColour = 0xDCC8C8;       // COLORREF
+constexpr uint32_t kSelectedColour = 0xFAC896;        // COLORREF
+constexpr uint32_t kSelectedGreyedColour = 0xC0C0C0;  // COLORREF
 constexpr QRgb kTextColour = 0xFF000000;
 constexpr QRgb kGreyedTextColour = 0xFF808080;
 
@@ -150,8 +150,7 @@ unsigned CKwMenu::ActionId(const QAction* action) {
     return ok ? id : 0;
 }
 
-QAction* CKwMenu::addEntry(unsigned flags, unsigned id, const QString& text, const QString& iconName,
-                           CKwMenu* popup) {
+QAction* CKwMenu::addEntry(unsigned flags, unsigned id, const QString& text, const QString& iconName, CKwMenu* popup) {
     const bool separator = (flags & MF_SEPARATOR) != 0;
     if (!separator && id != 0 && !text.isEmpty()) {
         auto record = std::make_unique<ItemRecord>();
@@ -251,8 +250,8 @@ void CKwMenu::MeasureItem(MeasureItemStruct* mis) {
         // push the icon out of its entry.
         margin = std::max(0, margin);
         const int factor = record->shortcut.isEmpty() ? 22 : 28;
-        record->size = QSize(int(float(extent.width()) * 1.1f + float(factor * margin) * ui),
-                             extent.height() + 4 * margin + 2);
+        record->size =
+            QSize(int(float(extent.width()) * 1.1f + float(factor * margin) * ui), extent.height() + 4 * margin + 2);
         record->margin = margin;
         record->measured = true;
     }
@@ -305,10 +304,8 @@ void CKwMenu::DrawItem(const DrawItemStruct* dis) {
 
             const float side = float(r.height() - 4);
             const gp::RectF square{float(r.x() + 2 * m_margin), float(r.y() + 2), side, side};
-            if (dis->itemState & ODS_CHECKED)
-                m_check.Draw(g, square);
-            else if (record->icon)
-                record->icon->Draw(g, square);
+            if (dis->itemState & ODS_CHECKED) m_check.Draw(g, square);
+            else if (record->icon) record->icon->Draw(g, square);
         }
     }
     painter->restore();

@@ -75,8 +75,8 @@ public:
         std::unique_ptr<CKwEMF> icon;
         unsigned id = 0;
         bool measured = false;
-        QSize size;        // as measured
-        int margin = 0;    // the margin its measuring gave
+        QSize size;      // as measured
+        int margin = 0;  // the margin its measuring gave
     };
 
     explicit CKwMenu(QWidget* parent = nullptr);
@@ -122,8 +122,8 @@ private:
                       CKwMenu* popup = nullptr);
 
     CKwEMF m_check;
-    QFont m_menuFont;   // measuring
-    QFont m_textFont;   // drawing: 12 x UI scale pixels
+    QFont m_menuFont;  // measuring
+    QFont m_textFont;  // drawing: 12 x UI scale pixels
     int m_margin = 10;
     std::vector<std::unique_ptr<ItemRecord>> m_records;
     std::vector<std::unique_ptr<CKwMenu>> m_popups;

@@ -142,10 +142,8 @@ QStringList SplitValueList(const QString& text) {
         current.clear();
     };
     for (const QChar c : text) {
-        if (c == u',' || c == u';' || c == QChar(0xFF0C) || c == QChar(0xFF1B))
-            flush();
-        else
-            current += c;
+        if (c == u',' || c == u';' || c == QChar(0xFF0C) || c == QChar(0xFF1B)) flush();
+        else current += c;
     }
     flush();
     return parts;

@@ -142,7 +142,7 @@ public:
     // Whether the item is the link "#**#": its text is shown but not edited.
     bool IsFreeEditItem(int group, int item) const;
 
-    bool modified = false;                    // set by every setter; cleared by the owner
+    bool modified = false;                        // set by every setter; cleared by the owner
     const PropertyValueSource* source = nullptr;  // may be null
     std::deque<PropertyGroup> groups;
 };

@@ -95,14 +95,14 @@ struct ExtHostServices {
 
 // The host's parameter record, one per binding, passed with every command.
 struct HostBlock {
-    int32_t nCommandId = 0;                      // menu id; mouse flags on mouse commands
+    int32_t nCommandId = 0;                          // menu id; mouse flags on mouse commands
     std::vector<ExtMenuItem*>* pMenuList = nullptr;  // EXTCMD_BUILD_MENU appends here
-    int32_t x = 0;                               // first coordinate or width
-    int32_t y = 0;                               // second coordinate or height; EXTCMD_GET_HEIGHT
-    int32_t reserved = 0;                        // used by no command
-    QString strTitle;                            // EXTCMD_GET_TITLE
-    QPainter* pDC = nullptr;                     // EXTCMD_PAINT: the host's painter
-    ExtHostServices* pServices = nullptr;        // the host's services, or null
+    int32_t x = 0;                                   // first coordinate or width
+    int32_t y = 0;                                   // second coordinate or height; EXTCMD_GET_HEIGHT
+    int32_t reserved = 0;                            // used by no command
+    QString strTitle;                                // EXTCMD_GET_TITLE
+    QPainter* pDC = nullptr;                         // EXTCMD_PAINT: the host's painter
+    ExtHostServices* pServices = nullptr;            // the host's services, or null
 };
 
 static_assert(std::is_standard_layout_v<HostBlock>, "HostBlock is shared by separately built libraries");
@@ -128,7 +128,8 @@ inline constexpr char kExtEntryName[] = "__exp_tlext_cmd";
 // The checks made before any command: a null record, host window or command
 // pointer, command 0, and (for every command but create) a missing page are
 // refused with EXTRES_NONE. Returns true when the command may run.
-inline bool ExtCommandAccepted(void* const* page, const HostBlock* block, const QWidget* host, const int32_t* command) {
+inline bool ExtCommandAccepted(void* const* page, const HostBlock* block, const QWidget* host,
+                               const int32_t* command) {
     if (!block || !host || !command || !page) return false;
     if (*command == 0) return false;
     if (*command != EXTCMD_CREATE && *page == nullptr) return false;

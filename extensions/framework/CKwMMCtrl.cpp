@@ -80,9 +80,7 @@ const QPainterPath& CKwMMCtrl::RoundedPath(double a) {
     case 3:  // all rounded
         path.addRoundedRect(QRectF(l, t, r - l, b - t), cornerRadius, cornerRadius);
         break;
-    default:
-        path.addRect(QRectF(l, t, r - l, b - t));
-        break;
+    default: path.addRect(QRectF(l, t, r - l, b - t)); break;
     }
     pathBuilt = true;
     return path;
@@ -132,9 +130,11 @@ void CKwMMCtrl_LabelEdit::Draw(QPainter& g, const QString& family) {
     drawTextIn(g, QRectF(r + 2, 0.33 * h - 0.5 * r, w - r - 25 - (r + 2), 0.33 * h - r), secondLine, false);
     // Where the edit box goes, in host coordinates.
     const int dx = originX + pageLeft + relLeft, dy = originY + pageTop + relTop;
-    valueBox = QRect(QPoint(int(r) + dx + 1, int(0.67 * h - r) + dy + 3), QPoint(int(w - r) + dx - 2, int(h - r) + dy - 1));
+    valueBox =
+        QRect(QPoint(int(r) + dx + 1, int(0.67 * h - r) + dy + 3), QPoint(int(w - r) + dx - 2, int(h - r) + dy - 1));
     drawTextIn(g, QRectF(r + 3, 0.67 * h - r, w - 2 * r - 6, 0.33 * h), GetText(), false);
-    listPart = QRect(QPoint(relRight - int(25 * f), relTop + int(5 * f)), QPoint(relRight - int(5 * f) - 1, relTop + int(21 * f) - 1));
+    listPart = QRect(QPoint(relRight - int(25 * f), relTop + int(5 * f)),
+                     QPoint(relRight - int(5 * f) - 1, relTop + int(21 * f) - 1));
     if (hasListPart) {
         if (listPartHit) g.fillRect(QRectF(w - 25 * f, 5 * f, 20 * f, 16 * f), argb(0xFFFFEC8B));
         const QPointF tri[3] = {{w - 20 * f, 10 * f}, {w - 10 * f, 10 * f}, {w - 15 * f, 18 * f}};

@@ -36,19 +36,19 @@ public:
     int Height() const { return relBottom - relTop; }
     QRect VisibleRect() const { return QRect(visX, visY, visW, visH); }
 
-    int32_t kind = 0;      // 1 list button, 2 page button, 3 value row
-    int32_t subKind = 0;   // the row or button number within its kind
+    int32_t kind = 0;     // 1 list button, 2 page button, 3 value row
+    int32_t subKind = 0;  // the row or button number within its kind
     int32_t tag = 0;
-    uint32_t textColour = 0;           // COLORREF
-    uint32_t fillColour = 0xB4DCDC;    // COLORREF
-    uint32_t backColour = 0xFFFFFF;    // COLORREF
-    uint8_t cornerStyle = 3;           // 1 left, 2 right, 3 all rounded, else square
+    uint32_t textColour = 0;         // COLORREF
+    uint32_t fillColour = 0xB4DCDC;  // COLORREF
+    uint32_t backColour = 0xFFFFFF;  // COLORREF
+    uint8_t cornerStyle = 3;         // 1 left, 2 right, 3 all rounded, else square
     float cornerRadius = 5.0f;
     int32_t relLeft = 0, relTop = 0, relRight = 1, relBottom = 1;
     int32_t pageLeft = 0, pageTop = 0, pageRight = 4000, pageBottom = 4000;
     int32_t originX = 0, originY = 0;
     QRect valueBox = QRect(0, 0, 1, 1);  // host coordinates; the edit box goes here
-    QRect listPart;                       // page-relative
+    QRect listPart;                      // page-relative
     bool hasListPart = false;
     QString label;
     QString secondLine;
@@ -56,8 +56,8 @@ public:
     QString picture1, picture2;  // full paths
     float fontSize = 16.0f;      // pixels
     float drawScale = 1.0f;
-    uint8_t valueType = 0;       // 1, 2: int with "%d"; 3: double with "%G"; else the string
-    void* data = nullptr;        // the page's item bound to the control
+    uint8_t valueType = 0;  // 1, 2: int with "%d"; 3: double with "%G"; else the string
+    void* data = nullptr;   // the page's item bound to the control
     int32_t visX = 0, visY = 0, visW = 0, visH = 0;
     int32_t srcX = 0, srcY = 0;
     int32_t intValue1 = 0, intValue2 = 0;

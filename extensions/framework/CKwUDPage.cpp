@@ -79,8 +79,7 @@ void CKwUDPage::RenderControl(CKwMMCtrl* c) {
         c->cache = QImage();
         return;
     }
-    if (c->cache.width() != w || c->cache.height() != h)
-        c->cache = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (c->cache.width() != w || c->cache.height() != h) c->cache = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
     c->cache.fill(QColor::fromRgba(ColorrefToArgb(m_backColour)));
     QPainter g(&c->cache);
     g.setRenderHint(QPainter::Antialiasing);

@@ -87,7 +87,7 @@ public:
     const QString& fontFamily() const { return m_fontFamily; }
     QRect pageRect() const;
 
-    HostBlock* m_block = nullptr;   // the block of the last command but create
+    HostBlock* m_block = nullptr;  // the block of the last command but create
     uint32_t m_backColour = 0xFFFFFF;
     CKwMMCtrl* m_contextControl = nullptr;
     int32_t m_originX = 0, m_originY = 0;

@@ -54,7 +54,8 @@ void CKwUDPageUC::BuildControls() {
         auto* button = new CKwMMCtrl_BitmapButton;
         button->kind = 2;
         button->subKind = i;
-        button->picture1 = m_folder + (i == 1 ? QStringLiteral("Pics/UC/PrevPage.bmp") : QStringLiteral("Pics/UC/NextPage.bmp"));
+        button->picture1 =
+            m_folder + (i == 1 ? QStringLiteral("Pics/UC/PrevPage.bmp") : QStringLiteral("Pics/UC/NextPage.bmp"));
         button->fillColour = 0xFFFFFF;
         button->cornerStyle = 3;
         button->cornerRadius = 14 * s;
@@ -157,7 +158,8 @@ void CKwUDPageUC::SelectGroup(int n) {
         BindRow(m_controls[3], any ? &m_group->units[0] : nullptr);
         for (int i = 0; i < 4; ++i) {
             const int index = m_chosen[i];
-            Unit* unit = any && index >= 0 && index < int(m_group->units.size()) ? &m_group->units[size_t(index)] : nullptr;
+            Unit* unit =
+                any && index >= 0 && index < int(m_group->units.size()) ? &m_group->units[size_t(index)] : nullptr;
             BindRow(m_controls[size_t(4 + i)], unit);
         }
     }
@@ -197,8 +199,7 @@ void CKwUDPageUC::OnControlClick(CKwMMCtrl* control) {
         SelectGroup(n);
     } else if (control->kind == 1) {
         std::vector<ExtPopupEntry> entries;
-        for (int i = 0; i < groups; ++i)
-            entries.push_back({i + 1, m_table.groups[size_t(i)].name, i == m_groupIndex});
+        for (int i = 0; i < groups; ++i) entries.push_back({i + 1, m_table.groups[size_t(i)].name, i == m_groupIndex});
         const int id = groups ? TrackPopup(entries) : 0;
         if (id >= 1 && id <= groups) {
             SelectGroup(id - 1);

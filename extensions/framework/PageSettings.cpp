@@ -11,7 +11,11 @@ float PageScaleFromStep(int step, float screenScale) {
     int index = step - 1;
     if (index < 0 || index > 4) {
         // NaN or a screen below 1.25 reaches no step above the first.
-        index = screenScale > 1.99f ? 4 : screenScale > 1.74f ? 3 : screenScale > 1.49f ? 2 : screenScale > 1.24f ? 1 : 0;
+        index = screenScale > 1.99f   ? 4
+                : screenScale > 1.74f ? 3
+                : screenScale > 1.49f ? 2
+                : screenScale > 1.24f ? 1
+                                      : 0;
     }
     return kSteps[index];
 }
@@ -19,7 +23,8 @@ float PageScaleFromStep(int step, float screenScale) {
 float ReadPageScale(float screenScale) {
     RegKey key;
     int step = 0;
-    if (OpenRegKey(QStringLiteral("Software\\Toliva\\TBP"), key)) ReadRegDword(key, QStringLiteral("AppUISS"), step, 0);
+    if (OpenRegKey(QStringLiteral("Software\\Toliva\\TBP"), key))
+        ReadRegDword(key, QStringLiteral("AppUISS"), step, 0);
     return PageScaleFromStep(step, screenScale);
 }
 
@@ -29,8 +34,6 @@ QString PageLanguageCode(int lanSel) { return lanSel == 2 ? QStringLiteral("cn")
 
 QString HostProgramFolder() { return GetModuleFolder(); }
 
-uint32_t ColorrefToArgb(uint32_t c) {
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+uint32_t ColorrefToArgb(uint32_t c) { return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 
 }  // namespace toliva

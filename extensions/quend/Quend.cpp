@@ -7,6 +7,6 @@ toliva::CKwUDPage* makePage(QWidget* host) { return new toliva::CKwUDPageBDH(hos
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t __exp_tlext_cmd(void** page, toliva::HostBlock* block,
-                                                                           QWidget* host, int32_t* command) {
+                                                                          QWidget* host, int32_t* command) {
     return toliva::DispatchExtCommand(page, block, host, command, &makePage);
 }

@@ -54,10 +54,8 @@ std::vector<const CKwTBT*> UserBooks(const CKwTBT& root) {
 std::vector<CKwTBT*> PagesOf(const std::vector<const CKwTBT*>& books) {
     std::vector<CKwTBT*> pages;
     for (const CKwTBT* book : books) {
-        if (book->kind != CKwTBT::Folder)
-            pages.push_back(const_cast<CKwTBT*>(book));
-        else
-            book->CollectPages(pages);
+        if (book->kind != CKwTBT::Folder) pages.push_back(const_cast<CKwTBT*>(book));
+        else book->CollectPages(pages);
     }
     return pages;
 }
@@ -255,7 +253,8 @@ namespace {
 // whose name is a page file name (a file, a folder or a link alike).
 std::set<int> TakenPageNumbers(const QString& folder) {
     std::set<int> taken;
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         if (!name.startsWith(QLatin1Char('B')) || !name.endsWith(QLatin1String(".abk"))) continue;
         bool ok = false;

@@ -44,13 +44,13 @@ constexpr qint64 kMaxPacketBytes = qint64(64) << 20;
 
 // Why a packet import ended as it did.
 enum class PacketResult {
-    Done,          // written, or imported
-    Nothing,       // nothing to export, or a packet with no pages
-    CannotOpen,    // the packet could not be opened or written, or a page could not be stored
-    Damaged,       // cut short or malformed: nothing merged
-    TooLarge,      // more pages, nodes or bytes than a packet may hold: nothing read
-    Cancelled,     // stopped by the user: nothing merged, no page left behind
-    IndexNotSaved, // imported, but the user's index could not be written
+    Done,           // written, or imported
+    Nothing,        // nothing to export, or a packet with no pages
+    CannotOpen,     // the packet could not be opened or written, or a page could not be stored
+    Damaged,        // cut short or malformed: nothing merged
+    TooLarge,       // more pages, nodes or bytes than a packet may hold: nothing read
+    Cancelled,      // stopped by the user: nothing merged, no page left behind
+    IndexNotSaved,  // imported, but the user's index could not be written
 };
 
 // A packet read whole with its pages stored under free user page numbers,

@@ -103,10 +103,8 @@ CKwTBT* CKwTBT::AddChild(const QString& childName, int32_t childKind, int32_t ch
 
 void CKwTBT::CollectPages(std::vector<CKwTBT*>& pages) const {
     for (const auto& child : children) {
-        if (child->kind != Folder)
-            pages.push_back(child.get());
-        else
-            child->CollectPages(pages);
+        if (child->kind != Folder) pages.push_back(child.get());
+        else child->CollectPages(pages);
     }
 }
 
@@ -231,14 +229,10 @@ void ResolveNodeFile(CKwTBT& node) {
     }
     if (node.kind != CKwTBT::BookPage) return;
     const QString stem = QString::asprintf("B%04d.abk", int(node.number));
-    if (node.source == CKwTBT::Shipped)
-        node.file = QStringLiteral("KwBooks\\BP\\") + stem;
-    else if (node.source == CKwTBT::User)
-        node.file = kUserPagePrefix + stem;
+    if (node.source == CKwTBT::Shipped) node.file = QStringLiteral("KwBooks\\BP\\") + stem;
+    else if (node.source == CKwTBT::User) node.file = kUserPagePrefix + stem;
 }
 
-QString UserPageFileName(int number) {
-    return kUserPagePrefix + QString::asprintf("B%04d.abk", number);
-}
+QString UserPageFileName(int number) { return kUserPagePrefix + QString::asprintf("B%04d.abk", number); }
 
 }  // namespace toliva

@@ -33,8 +33,7 @@ bool samePath(const QString& a, const QString& b) {
 
 }  // namespace
 
-CKwENHList::CKwENHList(const LibraryContext& context, uint8_t listKind)
-    : kind(listKind), colour(context.listColour) {}
+CKwENHList::CKwENHList(const LibraryContext& context, uint8_t listKind) : kind(listKind), colour(context.listColour) {}
 
 CKwENHList::CKwENHList(uint8_t listKind, uint32_t listColour) : kind(listKind), colour(listColour) {}
 

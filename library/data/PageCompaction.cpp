@@ -9,8 +9,8 @@
 
 namespace toliva {
 
-CompactResult CompactAllPages(LibraryContext& context, const CKwTBT& root, CKwENHList* shownPage,
-                              CKwENHList* notes, CKwENHList* tiles) {
+CompactResult CompactAllPages(LibraryContext& context, const CKwTBT& root, CKwENHList* shownPage, CKwENHList* notes,
+                              CKwENHList* tiles) {
     CompactResult result;
     // The shown page first: what the user changed on it goes to its file
     // before that file is rewritten.
@@ -21,10 +21,8 @@ CompactResult CompactAllPages(LibraryContext& context, const CKwTBT& root, CKwEN
     for (const CKwTBT* page : pages) {
         if (page->kind != CKwTBT::BookPage) continue;
         const QString path = page->GetFullPath(context);
-        if (!path.isEmpty() && CompactListFile(context, path, kBookPageList))
-            ++result.compacted;
-        else
-            ++result.skipped;
+        if (!path.isEmpty() && CompactListFile(context, path, kBookPageList)) ++result.compacted;
+        else ++result.skipped;
     }
     if (notes) notes->Save(context, context.userFolder + QStringLiteral("KwMEMO.dat"));
     if (tiles) tiles->Save(context, context.userFolder + QStringLiteral("KwTiles.dat"));

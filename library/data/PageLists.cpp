@@ -56,8 +56,7 @@ QStringList LoadPageList(const LibraryContext& context, const QString& path, int
     return list;
 }
 
-QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries,
-                             PageListRead* read) {
+QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries, PageListRead* read) {
     bool partial = false;
     QStringList list = LoadPageList(context, path, maxEntries, &partial);
     UserFileRead& file = read->file;
@@ -69,8 +68,7 @@ QStringList LoadUserPageList(const LibraryContext& context, const QString& path,
     return list;
 }
 
-bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries,
-                      QString* reason) {
+bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries, QString* reason) {
     UserFileSave step;
     QByteArray now;
     if (!PrepareUserFileSave(path, read.file, list != read.entries, &step, &now, reason)) return false;

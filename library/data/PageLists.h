@@ -27,8 +27,7 @@ inline const QString kFavouritesFileName = QStringLiteral("KwFLData.dat");
 // that cannot be opened gives an empty list; a read error shows "failed to
 // open file : " + path and keeps the entries read whole. partial (may be
 // null) says whether the file was damaged.
-QStringList LoadPageList(const LibraryContext& context, const QString& path, int maxEntries,
-                         bool* partial = nullptr);
+QStringList LoadPageList(const LibraryContext& context, const QString& path, int maxEntries, bool* partial = nullptr);
 // Writes a page list file (native path) through a temporary file and a
 // rename; false when it cannot be written (the old file stays).
 bool SavePageList(const QString& path, const QStringList& list);
@@ -39,16 +38,14 @@ struct PageListRead {
     QStringList entries;
 };
 // LoadPageList that remembers what it read for SaveUserPageList.
-QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries,
-                             PageListRead* read);
+QStringList LoadUserPageList(const LibraryContext& context, const QString& path, int maxEntries, PageListRead* read);
 // The list at the end of a run: written only when it changed since it was
 // read (or there was no file). A file read only in part, or there but
 // unreadable, is kept unless the list changed; then it is first copied to
 // path + ".bak". A file another copy of the program wrote meanwhile is merged
 // entry by entry (this copy's order first, at most maxEntries) and noted
 // (NoteMergedFile). False with the reason when it could not be written.
-bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries,
-                      QString* reason);
+bool SaveUserPageList(const QString& path, QStringList& list, PageListRead& read, int maxEntries, QString* reason);
 
 // file + "###" + title.
 QString PageListEntry(const QString& file, const QString& title);
@@ -70,8 +67,7 @@ QStringList NormalizePageList(const LibraryContext& context, const QStringList& 
 void UpdatePageList(QStringList& list, const QString& entry, bool removeOnly);
 // Whether the current page's entry (its relative file and title path) is
 // among the favourites (exact comparison).
-bool IsCurrentPageFavourite(const QStringList& favourites, const QString& currentFile,
-                            const QString& currentTitle);
+bool IsCurrentPageFavourite(const QStringList& favourites, const QString& currentFile, const QString& currentTitle);
 
 // The page after (forward) or before the current page among all pages of the
 // root (CKwTBT::CollectPages); the caller passes the book list's selection
@@ -97,7 +93,7 @@ struct CompactResult {
     int compacted = 0;  // pages rewritten
     int skipped = 0;    // pages left alone: missing, damaged or not writable
 };
-CompactResult CompactAllPages(LibraryContext& context, const CKwTBT& root, CKwENHList* shownPage,
-                              CKwENHList* notes, CKwENHList* tiles);
+CompactResult CompactAllPages(LibraryContext& context, const CKwTBT& root, CKwENHList* shownPage, CKwENHList* notes,
+                              CKwENHList* tiles);
 
 }  // namespace toliva

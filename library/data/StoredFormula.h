@@ -108,8 +108,8 @@ public:
     // The cached bitmap is stale.
     bool redraw = true;
     QByteArray stream;
-    CKwENH picture;    // the equation's
-    CKwENH attached;   // imported by the memo editor
+    CKwENH picture;   // the equation's
+    CKwENH attached;  // imported by the memo editor
     float attachedOffset = 0;
     uint32_t colour = 0xF0E6EA;
     QString title;

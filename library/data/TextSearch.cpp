@@ -8,10 +8,7 @@
 
 namespace toliva {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // Lowers each character on its own (simple case mapping), keeping the text's
 // length, so that a position in the lowered text is the same position in the
@@ -52,8 +49,7 @@ QString LowerKeepingPositions(const QString& text) {
 // ---------------------------------------------------------------------------
 // CIVStringSet
 
-CIVStringSet::CIVStringSet()
-    : m_table(new uint32_t[size_t(kInitialRows) * kRowWidth]()), m_capacity(kInitialRows) {}
+CIVStringSet::CIVStringSet() : m_table(new uint32_t[size_t(kInitialRows) * kRowWidth]()), m_capacity(kInitialRows) {}
 
 CIVStringSet::~CIVStringSet() = default;
 
@@ -195,13 +191,9 @@ CKwTextSearch::CKwTextSearch(CKwTBT* node) : m_node(node) {}
 
 CKwTextSearch::~CKwTextSearch() = default;
 
-int CKwTextSearch::ListIndex(int type) {
-    return (type == 1 || type == 2 || type == 3) ? type : 0;
-}
+int CKwTextSearch::ListIndex(int type) { return (type == 1 || type == 2 || type == 3) ? type : 0; }
 
-const std::vector<SearchHit>& CKwTextSearch::Terms(int type) const {
-    return m_terms[size_t(ListIndex(type))];
-}
+const std::vector<SearchHit>& CKwTextSearch::Terms(int type) const { return m_terms[size_t(ListIndex(type))]; }
 
 int CKwTextSearch::AddTerm(int type, const QString& text) {
     if (text.isEmpty()) {
@@ -344,7 +336,8 @@ bool CKwTextSearch::ScoreText() {
     if (!m_terms[2].empty() && found[2] == 0) {
         return false;  // none of the required terms occurs
     }
-    const int64_t score = 100000 * found[2] + 1000 * sum[2] + 10000 * found[1] + 100 * sum[1] + 1000 * found[0] + sum[0];
+    const int64_t score =
+        100000 * found[2] + 1000 * sum[2] + 10000 * found[1] + 100 * sum[1] + 1000 * found[0] + sum[0];
     // A long query can weigh more than 32 bits hold: the score saturates.
     m_score = int32_t(std::min<int64_t>(score, std::numeric_limits<int32_t>::max()));
     return m_score > 0;

@@ -48,13 +48,13 @@ QString ChannelBootstrap() {
     QString script;
     if (file.open(QIODevice::ReadOnly)) script = QString::fromUtf8(file.readAll());
     script += QStringLiteral(
-        "\n(function() {\n"
-        "  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;\n"
-        "  new QWebChannel(qt.webChannelTransport, function(channel) {\n"
-        "    window.tolivaExternal = channel.objects.%1;\n"
-        "    if (typeof window.tolivaChannelReady === 'function') window.tolivaChannelReady();\n"
-        "  });\n"
-        "})();\n")
+                  "\n(function() {\n"
+                  "  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;\n"
+                  "  new QWebChannel(qt.webChannelTransport, function(channel) {\n"
+                  "    window.tolivaExternal = channel.objects.%1;\n"
+                  "    if (typeof window.tolivaChannelReady === 'function') window.tolivaChannelReady();\n"
+                  "  });\n"
+                  "})();\n")
                   .arg(QLatin1String(CDHTMLSearch::kExternalName));
     return script;
 }
@@ -144,9 +144,7 @@ void CDHTMLSearch::WatchChildren(QObject* object) {
     }
 }
 
-void CDHTMLSearch::StartSearch() {
-    m_session->StartSearch();
-}
+void CDHTMLSearch::StartSearch() { m_session->StartSearch(); }
 
 void CDHTMLSearch::ApplyLanguage(int lanSel) {
     m_session->SetLanguage(lanSel);
@@ -154,9 +152,7 @@ void CDHTMLSearch::ApplyLanguage(int lanSel) {
     if (!m_session->IsRunning()) m_session->RewritePage();
 }
 
-void CDHTMLSearch::UpdateCaptions(bool reload) {
-    m_session->UpdateCaptions(reload);
-}
+void CDHTMLSearch::UpdateCaptions(bool reload) { m_session->UpdateCaptions(reload); }
 
 void CDHTMLSearch::OnNavigateHome() {
     m_host->showPage(m_session->PageFile());
@@ -168,7 +164,9 @@ void CDHTMLSearch::OnLoadFinished(bool ok) {
         m_view->setZoomFactor(qBound(0.25, double(m_session->Context().uiScale), 5.0));
         m_zoomPending = false;
     }
-    if (ok) m_view->page()->runJavaScript(QStringLiteral("if (document.body) document.body.setAttribute('scroll', 'auto');"));
+    if (ok)
+        m_view->page()->runJavaScript(
+            QStringLiteral("if (document.body) document.body.setAttribute('scroll', 'auto');"));
     // The view makes its input widget when it first shows a page.
     WatchChildren(m_view);
 }

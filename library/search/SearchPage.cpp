@@ -15,17 +15,13 @@ SearchCaptions LoadSearchCaptions(const QString& languageCode) {
     return captions;
 }
 
-QString SearchLanguageCode(int lanSel) {
-    return lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
-}
+QString SearchLanguageCode(int lanSel) { return lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en"); }
 
 QString SearchHtmlFolder(const QString& programFolder, int lanSel) {
     return programFolder + (lanSel < 2 ? QStringLiteral("HTML/1/") : QStringLiteral("HTML/2/"));
 }
 
-QString StartPageBody() {
-    return QStringLiteral("<div class=\"searchTips\"><img src=\"images/tips.png\" /></div>");
-}
+QString StartPageBody() { return QStringLiteral("<div class=\"searchTips\"><img src=\"images/tips.png\" /></div>"); }
 
 QString BuildResultBody(const std::vector<SearchResult>& results, const SearchCaptions& captions) {
     QString body = QStringLiteral("\n");
@@ -68,8 +64,8 @@ QByteArray ReadPiece(const QString& path) {
 
 }  // namespace
 
-bool WriteSearchPage(const QString& pagePath, const QString& htmlFolder, const QString& stateText,
-                     const QString& term, const QString& body, bool hasResults) {
+bool WriteSearchPage(const QString& pagePath, const QString& htmlFolder, const QString& stateText, const QString& term,
+                     const QString& body, bool hasResults) {
     QByteArray page;
     page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<base href=\"";
     page += EscapeHtml(QUrl::fromLocalFile(htmlFolder).toString(QUrl::FullyEncoded)).toUtf8();
@@ -85,7 +81,8 @@ bool WriteSearchPage(const QString& pagePath, const QString& htmlFolder, const Q
 }
 
 QString EncyclopediaAddress(const QString& term, int lanSel) {
-    const QString site = lanSel == 2 ? QStringLiteral("https://zh.wikipedia.org") : QStringLiteral("https://en.wikipedia.org");
+    const QString site =
+        lanSel == 2 ? QStringLiteral("https://zh.wikipedia.org") : QStringLiteral("https://en.wikipedia.org");
     return site + QStringLiteral("/wiki/") + QString::fromLatin1(QUrl::toPercentEncoding(term));
 }
 

@@ -51,8 +51,8 @@ QString SearchWindowTitle(const SearchCaptions& captions, size_t resultCount);
 // Writes the page file at pagePath from the pieces in htmlFolder. A piece
 // that cannot be read adds nothing. False when the page file cannot be
 // written (the old one stays).
-bool WriteSearchPage(const QString& pagePath, const QString& htmlFolder, const QString& stateText,
-                     const QString& term, const QString& body, bool hasResults);
+bool WriteSearchPage(const QString& pagePath, const QString& htmlFolder, const QString& stateText, const QString& term,
+                     const QString& body, bool hasResults);
 
 // The encyclopedia's article and the web search's query for a term, the term
 // percent-encoded; English or Chinese sites by the language setting.

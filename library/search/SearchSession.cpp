@@ -25,9 +25,7 @@ SearchKeyAction SearchKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-bool SearchSwallowsWheel(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ControlModifier) != 0;
-}
+bool SearchSwallowsWheel(Qt::KeyboardModifiers modifiers) { return (modifiers & Qt::ControlModifier) != 0; }
 
 SearchSession::SearchSession(SearchContext context, SearchPageHost* host, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_host(host) {
@@ -91,13 +89,9 @@ void SearchSession::Command(int code) {
     });
 }
 
-void SearchSession::SetScope(int scope) {
-    m_scope = std::clamp(scope, 0, 4);
-}
+void SearchSession::SetScope(int scope) { m_scope = std::clamp(scope, 0, 4); }
 
-void SearchSession::SetStateText(const QString& text) {
-    m_stateText = text;
-}
+void SearchSession::SetStateText(const QString& text) { m_stateText = text; }
 
 void SearchSession::OpenLink(int index) {
     if (index < 0 || size_t(index) >= m_results.size()) return;

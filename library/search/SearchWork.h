@@ -25,11 +25,11 @@ struct LibraryContext;
 
 // One page of the book tree, copied.
 struct SearchPageRef {
-    int32_t kind = 0;      // 1 book page, 2 extension page
-    QString file;          // the data name ("KwBooks\BP\B0025.abk", "Quend.dll")
-    QString fullPath;      // the native path of a book page's list file
-    QString searchPath;    // the names top down, joined by blanks
-    QString titlePath;     // the same, joined by " / "
+    int32_t kind = 0;    // 1 book page, 2 extension page
+    QString file;        // the data name ("KwBooks\BP\B0025.abk", "Quend.dll")
+    QString fullPath;    // the native path of a book page's list file
+    QString searchPath;  // the names top down, joined by blanks
+    QString titlePath;   // the same, joined by " / "
 
     bool operator==(const SearchPageRef&) const = default;
 };

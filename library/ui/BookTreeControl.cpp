@@ -52,7 +52,8 @@ BookTreeImages LoadBookTreeImages(const QString& programFolder, int size) {
     return images;
 }
 
-QTreeWidgetItem* InsertNodeItem(CKwTBT* node, QTreeWidget& tree, QTreeWidgetItem* parent, const BookTreeImages& images) {
+QTreeWidgetItem* InsertNodeItem(CKwTBT* node, QTreeWidget& tree, QTreeWidgetItem* parent,
+                                const BookTreeImages& images) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
     item->setText(0, node->name);
     const int image = node->GetImageIndex();

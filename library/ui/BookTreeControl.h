@@ -26,7 +26,8 @@ BookTreeImages LoadBookTreeImages(const QString& programFolder, int size = 19);
 // Nothing happens for a node without children.
 void FillTree(const CKwTBT& node, QTreeWidget& tree, QTreeWidgetItem* parent, const BookTreeImages& images);
 // One item for a node, appended under parent (null: the top level).
-QTreeWidgetItem* InsertNodeItem(CKwTBT* node, QTreeWidget& tree, QTreeWidgetItem* parent, const BookTreeImages& images);
+QTreeWidgetItem* InsertNodeItem(CKwTBT* node, QTreeWidget& tree, QTreeWidgetItem* parent,
+                                const BookTreeImages& images);
 // Sorts the children of parent (null: the top level) by their text, ignoring
 // letter case.
 void SortTreeLevel(QTreeWidget& tree, QTreeWidgetItem* parent);

@@ -178,7 +178,8 @@ void CDlgBookList::showMessage(int item) { LangMessageBox(*m_lang, kMessages, it
 
 std::optional<QString> CDlgBookList::ask(int titleItem, int promptItem, const QString& initial) {
     if (!askLine) return std::nullopt;
-    return askLine(LoadLangString(*m_lang, kDialogs, titleItem), LoadLangString(*m_lang, kDialogs, promptItem), initial);
+    return askLine(LoadLangString(*m_lang, kDialogs, titleItem), LoadLangString(*m_lang, kDialogs, promptItem),
+                   initial);
 }
 
 void CDlgBookList::keepUserIndex() {
@@ -188,8 +189,7 @@ void CDlgBookList::keepUserIndex() {
     // at the next start.
     QString reason;
     if (m_library->indexesLoaded() && !m_library->SaveUserIndex(&reason))
-        ShowLibraryMessage(m_library->context(),
-                           SaveFailureText(m_library->UserIndexPath(), reason));
+        ShowLibraryMessage(m_library->context(), SaveFailureText(m_library->UserIndexPath(), reason));
 }
 
 void CDlgBookList::insertAndSelect(CKwTBT* node, QTreeWidgetItem* parentItem) {
@@ -330,12 +330,14 @@ void CDlgBookList::ExportPacket() {
     }
     QString path;
     if (!packetFile(true, path)) return;
-    const BookLibrary::PacketResult result =
-        m_library->ExportPacket(path, [this] { if (m_owner) m_owner->SaveShownPage(); });
+    const BookLibrary::PacketResult result = m_library->ExportPacket(path, [this] {
+        if (m_owner) m_owner->SaveShownPage();
+    });
     // A packet that cannot be written is said so: the user believes their
     // books were carried out otherwise.
     if (result == BookLibrary::PacketResult::CannotOpen)
-        ShowLibraryMessage(*m_context.library, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path));
+        ShowLibraryMessage(*m_context.library,
+                           QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(path));
 }
 
 void CDlgBookList::ImportPacket() {
@@ -416,19 +418,19 @@ void CDlgBookList::finishImport() {
     case PacketResult::Cancelled: return;
     case PacketResult::Nothing: return showPacketMessage(kMsgPacketNoPages, QString());
     case PacketResult::Damaged: return showPacketMessage(kMsgPacketDamaged, QString());
-    case PacketResult::TooLarge:
-        return showPacketMessage(kMsgPacketTooLarge, QString());
+    case PacketResult::TooLarge: return showPacketMessage(kMsgPacketTooLarge, QString());
     case PacketResult::CannotOpen:
         if (import.reason.isEmpty())
-            return ShowLibraryMessage(*m_context.library,
-                                      QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(m_importPath));
+            return ShowLibraryMessage(
+                *m_context.library, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(m_importPath));
         return showPacketMessage(kMsgPacketNotStored, import.reason);
     case PacketResult::IndexNotSaved: {
         // The books are in the tree: they are shown, and the user is told
         // that the list naming them could not be written.
         const QString index = LibraryFilePath(*m_context.library, QStringLiteral("UserBooks\\index.abb"));
-        ShowLibraryMessage(*m_context.library,
-                           LoadLangString(*m_lang, kMessages, kMsgPacketIndexNotSaved).arg(QDir::toNativeSeparators(index)));
+        ShowLibraryMessage(
+            *m_context.library,
+            LoadLangString(*m_lang, kMessages, kMsgPacketIndexNotSaved).arg(QDir::toNativeSeparators(index)));
         break;
     }
     }
@@ -447,7 +449,8 @@ void CDlgBookList::ShowContextMenu(QPoint screenPoint) {
     }
     if (user && (node->kind == CKwTBT::Folder || node->kind == CKwTBT::BookPage)) {
         menu.AppendItem(MF_STRING, kMenuNewPage, *m_lang, kMenuTexts, kMenuNewPage, QStringLiteral("menu\\NewPage"));
-        menu.AppendItem(MF_STRING, kMenuNewFolder, *m_lang, kMenuTexts, kMenuNewFolder, QStringLiteral("bl\\NewFolder"));
+        menu.AppendItem(MF_STRING, kMenuNewFolder, *m_lang, kMenuTexts, kMenuNewFolder,
+                        QStringLiteral("bl\\NewFolder"));
     }
     menu.AppendItem(MF_STRING, kMenuNewBook, *m_lang, kMenuTexts, kMenuNewBook, QStringLiteral("bl\\NewBook"));
     if (user) {

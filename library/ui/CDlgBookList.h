@@ -56,13 +56,13 @@ public:
 
 // What the book list reads of the program.
 struct BookListContext {
-    LibraryContext* library = nullptr;   // folders, list settings, messages
-    const PanelContext* panel = nullptr; // the tool bar's look, the language
-    uint32_t* options = nullptr;         // the option word "dw1" (bit 3: pinned)
+    LibraryContext* library = nullptr;    // folders, list settings, messages
+    const PanelContext* panel = nullptr;  // the tool bar's look, the language
+    uint32_t* options = nullptr;          // the option word "dw1" (bit 3: pinned)
     float uiScale = 1.0f;
-    uint32_t uiBack = 0xF0F0F0;          // the interface background, COLORREF
+    uint32_t uiBack = 0xF0F0F0;  // the interface background, COLORREF
     QString languageCode = QStringLiteral("en");
-    QString programFolder;               // trailing '/'
+    QString programFolder;  // trailing '/'
 };
 
 class CDlgBookList : public QWidget, public MessageTarget {
@@ -72,8 +72,16 @@ public:
     static constexpr uint32_t kPinnedBit = 0x8;
     static constexpr int kHoverTimer = 1, kHoverIntervalMs = 200;
     // Context menu ids.
-    enum MenuId { kMenuNewPage = 1, kMenuNewFolder = 2, kMenuNewBook = 3, kMenuOpen = 4, kMenuDelete = 5,
-                  kMenuRename = 6, kMenuExport = 7, kMenuImport = 8 };
+    enum MenuId {
+        kMenuNewPage = 1,
+        kMenuNewFolder = 2,
+        kMenuNewBook = 3,
+        kMenuOpen = 4,
+        kMenuDelete = 5,
+        kMenuRename = 6,
+        kMenuExport = 7,
+        kMenuImport = 8
+    };
     // Tool bar commands.
     enum Command { kCmdNewBook = 1, kCmdNewFolder = 2, kCmdNewPage = 3, kCmdPin = 4, kCmdHide = 5 };
     // The last-folder slot of the packet dialogs ("LID_10").

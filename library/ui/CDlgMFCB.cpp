@@ -218,7 +218,9 @@ void CDlgMFCB::OpenPage(CKwTBT* node, bool hideList) {
     renderIfReady(page);
 }
 
-void CDlgMFCB::showMessage(int item) { LangMessageBox(*m_lang, QStringLiteral("gMSG_1"), item, MB_OK | MB_ICONINFORMATION); }
+void CDlgMFCB::showMessage(int item) {
+    LangMessageBox(*m_lang, QStringLiteral("gMSG_1"), item, MB_OK | MB_ICONINFORMATION);
+}
 
 void CDlgMFCB::OpenNextPage() {
     CDlgBookList* list = EnsureBookList();
@@ -237,7 +239,8 @@ void CDlgMFCB::OpenPreviousPage() {
 }
 
 bool CDlgMFCB::IsCurrentPageFavourite() const {
-    return toliva::IsCurrentPageFavourite(m_favourites, m_context.settings.lastBookPath, m_context.settings.lastBookName);
+    return toliva::IsCurrentPageFavourite(m_favourites, m_context.settings.lastBookPath,
+                                          m_context.settings.lastBookName);
 }
 
 void CDlgMFCB::UpdatePageList(QStringList& list, bool removeOnly) {
@@ -331,7 +334,8 @@ CDlgBookList* CDlgMFCB::EnsureBookList() {
         m_bookList->setGeometry(rect());
         CKwTBT* selected = m_bookList->selectedNode();
         if (!selected || selected->kind != CKwTBT::BookPage) {
-            if (CKwTBT* page = m_bookList->FindPageByFile(m_context.settings.lastBookPath)) m_bookList->SelectNode(page);
+            if (CKwTBT* page = m_bookList->FindPageByFile(m_context.settings.lastBookPath))
+                m_bookList->SelectNode(page);
         }
         // The page shown at start is the node of its file.
         if (!m_currentPage) {
@@ -421,7 +425,8 @@ void CDlgMFCB::ShowPageListMenu(QStringList& list, int headerItem) {
     menu.AppendItem(MF_SEPARATOR, 0, QString());
     if (list.isEmpty()) menu.AppendItem(MF_GRAYED, 2, *m_lang, group, 2);
     for (int i = 0; i < list.size(); ++i)
-        menu.AppendItem(MF_STRING, kFirstPageEntry + unsigned(i), PageListEntryTitle(list[i]), QStringLiteral("bt\\Page"));
+        menu.AppendItem(MF_STRING, kFirstPageEntry + unsigned(i), PageListEntryTitle(list[i]),
+                        QStringLiteral("bt\\Page"));
     const QPoint at = QCursor::pos();
     const unsigned chosen = trackMenu ? trackMenu(menu, at) : menu.TrackPopupMenu(at);
     if (chosen < kFirstPageEntry || chosen >= kFirstPageEntry + unsigned(list.size())) return;

@@ -43,8 +43,8 @@ struct SidePanelSettings {
 
 // Everything the panel works with; the references must outlive it.
 struct SidePanelContext {
-    TileSheetContext sheets;     // what its tile sheets get
-    const PanelContext& panel;   // the tool bars' look, the language
+    TileSheetContext sheets;    // what its tile sheets get
+    const PanelContext& panel;  // the tool bars' look, the language
     SidePanelSettings settings;
 };
 
@@ -53,8 +53,15 @@ public:
     static constexpr int kTemplateId = 145;
     enum View { kNotes = 0, kTiles = 1, kBookPage = 2 };
     // Tool bar commands.
-    enum Command { kCmdNotes = 1, kCmdTiles = 2, kCmdBookPage = 3, kCmdFavourites = 4, kCmdHistory = 5,
-                   kCmdSearch = 6, kCmdBookList = 7 };
+    enum Command {
+        kCmdNotes = 1,
+        kCmdTiles = 2,
+        kCmdBookPage = 3,
+        kCmdFavourites = 4,
+        kCmdHistory = 5,
+        kCmdSearch = 6,
+        kCmdBookList = 7
+    };
     // The first id of the page entries of the history and favourites menus.
     static constexpr unsigned kFirstPageEntry = 10;
     static constexpr uint32_t kLineColour = 0xDCC8C8;  // COLORREF

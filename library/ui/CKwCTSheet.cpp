@@ -66,7 +66,9 @@ QFont pixelFont(const QString& family, int px) {
 }  // namespace
 
 CKwCTSheet::CKwCTSheet(const TileSheetContext& context, uint8_t kind, TileSheetOwner* owner, QWidget* parent)
-    : QWidget(parent), m_context(context), m_owner(owner),
+    : QWidget(parent),
+      m_context(context),
+      m_owner(owner),
       m_list(std::make_unique<CKwENHList>(context.library, kind)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
@@ -277,9 +279,8 @@ void CKwCTSheet::renderTiles(QPainter& p, const QRect& client) {
         const bool selectedLook = int(i) == m_list->current && (m_buttonDown || !singleClick);
         if (item.IsCaption()) {
             if (selectedLook) p.fillRect(r, kRuleColour);
-            drawCentredText(p, r.adjusted(2, 0, 0, 0), item.title,
-                            pixelFont(m_context.library.uiFontName, h), fromColorRef(item.colour),
-                            Qt::AlignLeft | Qt::AlignVCenter);
+            drawCentredText(p, r.adjusted(2, 0, 0, 0), item.title, pixelFont(m_context.library.uiFontName, h),
+                            fromColorRef(item.colour), Qt::AlignLeft | Qt::AlignVCenter);
             continue;
         }
         const QRect inset = r.adjusted(2, 2, -2, -2);
@@ -292,7 +293,8 @@ void CKwCTSheet::renderTiles(QPainter& p, const QRect& client) {
             const QColor base = fromColorRef(item.colour);
             QColor top = base;
             top.setAlpha((35 - aero / 3) & 0xFF);
-            QColor deep(int(base.red() * 0.75f), int(base.green() * 0.75f), int(base.blue() * 0.75f), (aero + 35) & 0xFF);
+            QColor deep(int(base.red() * 0.75f), int(base.green() * 0.75f), int(base.blue() * 0.75f),
+                        (aero + 35) & 0xFF);
             const float th = float(std::max(1, inset.height()));
             const float mid = std::clamp((float(grad) * 32.0f / 100.0f) / th, 0.0f, 1.0f);
             QLinearGradient g(inset.topLeft(), inset.bottomLeft());

@@ -51,11 +51,31 @@ public:
 
     // Context menu commands (ids of the menu entries).
     enum Command : unsigned {
-        CmdMemo = 1, CmdPageTitle = 2, CmdPageColour = 3, CmdDelete = 5, CmdMoveUp = 6, CmdMoveDown = 7,
-        CmdMoveHead = 8, CmdMoveTail = 9, CmdLock = 10, CmdUnlock = 11, CmdClear = 12, CmdColour = 13,
-        CmdCopyPicture = 14, CmdFavourite = 15, CmdImport = 16, CmdExport = 17, CmdSecondHeading = 18,
-        CmdHotkey = 32, CmdSettings = 33, CmdReplace = 48, CmdAddCaption = 64, CmdEditCaption = 65,
-        CmdLabel = 96, CmdCompact = 238, CmdFirstPageCommand = 4097,
+        CmdMemo = 1,
+        CmdPageTitle = 2,
+        CmdPageColour = 3,
+        CmdDelete = 5,
+        CmdMoveUp = 6,
+        CmdMoveDown = 7,
+        CmdMoveHead = 8,
+        CmdMoveTail = 9,
+        CmdLock = 10,
+        CmdUnlock = 11,
+        CmdClear = 12,
+        CmdColour = 13,
+        CmdCopyPicture = 14,
+        CmdFavourite = 15,
+        CmdImport = 16,
+        CmdExport = 17,
+        CmdSecondHeading = 18,
+        CmdHotkey = 32,
+        CmdSettings = 33,
+        CmdReplace = 48,
+        CmdAddCaption = 64,
+        CmdEditCaption = 65,
+        CmdLabel = 96,
+        CmdCompact = 238,
+        CmdFirstPageCommand = 4097,
     };
     // The master code that unlocks every locked list.
     static constexpr char kMasterCode[] = "581306924";
@@ -212,8 +232,7 @@ private:
     bool askYesNoOnPage(int textItem);
     QString langText(const QString& file, const QString& group, int item) const;
     // The one-line input (password mode hides the text); nothing on Cancel.
-    std::optional<QString> askLine(const QString& title, const QString& prompt, const QString& initial,
-                                   bool password);
+    std::optional<QString> askLine(const QString& title, const QString& prompt, const QString& initial, bool password);
     AskLineFunction askLineFunction();
     int showMessage(const QString& file, const QString& group, int item, unsigned flags);
     // Takes a tile's mark out of the editor's hotkey table, or puts it in

@@ -321,7 +321,7 @@ bool CKwCTSheet::editHeader(int header, int titleItem, int promptItem) {
 }
 
 void CKwCTSheet::setColour(bool /*pageColour: the same colour rules apply*/) {
-    uint32_t colour = m_list->kind == kNotesList  ? m_context.settings.notesBack
+    uint32_t colour = m_list->kind == kNotesList   ? m_context.settings.notesBack
                       : m_list->kind == kTilesList ? m_context.settings.tileColour
                                                    : m_list->colour;
     if (!PickColourWithCustomColours(colour, 0, kCustomColoursKey, true)) return;
@@ -403,7 +403,8 @@ bool CKwCTSheet::ImportList() {
     const bool tiles = m_list->kind == kTilesList;
     if (m_list->kind == kBookPageList) return false;
     QString path;
-    const QString filter = tiles ? QStringLiteral("Toliva Tiles (*.til)|*.til|") : QStringLiteral("Toliva Notes (*.mem)|*.mem|");
+    const QString filter =
+        tiles ? QStringLiteral("Toliva Tiles (*.til)|*.til|") : QStringLiteral("Toliva Notes (*.mem)|*.mem|");
     if (!PickFileWithLastFolder(filter, this, path, kListFolderKey, false, QString(), tiles ? 7 : 11)) return false;
     // Read into a list of its own first: a file that cannot be read leaves
     // the sheet's items as they were.

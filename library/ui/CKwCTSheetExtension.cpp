@@ -140,10 +140,10 @@ bool CKwCTSheet::AppendPageMenu(int x, int y, CKwMenu& menu) {
     block.pMenuList = nullptr;
     for (ExtMenuItem* item : items) {
         if (!item) continue;
-        if (item->id == 0)
-            menu.AppendItem(MF_SEPARATOR, 0, QString());
+        if (item->id == 0) menu.AppendItem(MF_SEPARATOR, 0, QString());
         else
-            menu.AppendItem(MF_STRING | MF_OWNERDRAW, unsigned(item->id), OwnedText(item->text), OwnedText(item->icon));
+            menu.AppendItem(MF_STRING | MF_OWNERDRAW, unsigned(item->id), OwnedText(item->text),
+                            OwnedText(item->icon));
         delete item;
     }
     return true;
@@ -159,7 +159,8 @@ bool CKwCTSheet::SendPageMenuCommand(unsigned id) {
 void CKwCTSheet::LayoutExtensionPage(bool rerender) {
     if (!IsExtensionBound()) return;
     const QRect client = m_client.isValid() ? m_client : rect();
-    const ExtensionPagePlacement place = PlaceExtensionPage(client.width(), client.height(), m_context.library.uiScale, m_scrollPos);
+    const ExtensionPagePlacement place =
+        PlaceExtensionPage(client.width(), client.height(), m_context.library.uiScale, m_scrollPos);
     SendPageSize(place.width, place.height);
     SendPageOrigin(place.x, place.y);
     SendPageLayout();

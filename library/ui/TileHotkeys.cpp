@@ -32,8 +32,8 @@ bool IsReservedTileHotkey(int vk, bool ctrl, bool shift, bool alt) {
         // B (bold) too: the sheet takes it before the hotkey table.
         static constexpr char kLetters[] = "ABCGIMNST";
         if (vk >= 'V' && vk <= 'Z') return true;
-        return vk >= 'A' && vk <= 'Z' && std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) !=
-                                             std::end(kLetters) - 1;
+        return vk >= 'A' && vk <= 'Z' &&
+               std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) != std::end(kLetters) - 1;
     }
     if (ctrl && shift && !alt) return vk == 'C' || vk == 'V';
     if (alt && !ctrl && !shift) return vk == 0x0D || isArrow(vk);

@@ -19,20 +19,20 @@ int TileSheetUIMetric(float uiScale);
 // ---- list layout (notes and book pages)
 
 struct ListLayoutInput {
-    QRect client;             // the client rectangle (left, top, right, bottom)
+    QRect client;  // the client rectangle (left, top, right, bottom)
     int scrollPos = 0;
     float uiScale = 1.0f;
-    bool bookPage = false;    // draws the header band first
+    bool bookPage = false;           // draws the header band first
     std::vector<float> itemHeights;  // each item's picture height (fitted)
 };
 
 struct ListLayout {
-    QRect header;                  // book page only: the header band (top moved down by 5)
-    int headerBottom = 0;          // where the rule under the band goes
-    std::vector<QRect> cells;      // one per item; kHiddenCellRect when off screen
+    QRect header;              // book page only: the header band (top moved down by 5)
+    int headerBottom = 0;      // where the rule under the band goes
+    std::vector<QRect> cells;  // one per item; kHiddenCellRect when off screen
     std::vector<bool> visible;
-    int lastCellBottom = 0;        // the last cell's bottom (where a footer goes)
-    float contentHeight = 10;      // before the footer and the last 20 pixels
+    int lastCellBottom = 0;    // the last cell's bottom (where a footer goes)
+    float contentHeight = 10;  // before the footer and the last 20 pixels
     float lastCellHeight = 0;
 };
 
@@ -54,8 +54,8 @@ BookHeaderButtons LayoutBookHeader(const QRect& band, float uiScale);
 // ---- tile layout
 
 struct TileInput {
-    float width = 0;    // the picture's width (fitted)
-    float height = 0;   // the picture's height
+    float width = 0;   // the picture's width (fitted)
+    float height = 0;  // the picture's height
     bool caption = false;
 };
 
@@ -67,7 +67,7 @@ struct TileLayoutInput {
 };
 
 struct TileLayout {
-    std::vector<QRect> cells;   // one per item (captions: their heading row)
+    std::vector<QRect> cells;  // one per item (captions: their heading row)
     float contentHeight = 10;
 };
 

@@ -92,12 +92,12 @@ public:
 // The settings a tile sheet reads, and the colours it writes back (the
 // shell keeps them in its settings record and saves them on exit).
 struct TileSheetSettings {
-    uint32_t notesBack = 0xF4FFFF;   // "CTS_BGColor0" (COLORREF)
-    uint32_t pageBack = 0xFFFFFF;    // "CTS_BGColor1"
-    uint32_t tileColour = 0xFFFFFF;  // "CTS_BGColor2"
-    uint32_t labelColour = 0xF0E6EA; // "CTS_LabelColor"
-    int tilesAero = 2;               // "TilesAero"
-    int tilesGrad = 0;               // "TilesGrad"
+    uint32_t notesBack = 0xF4FFFF;    // "CTS_BGColor0" (COLORREF)
+    uint32_t pageBack = 0xFFFFFF;     // "CTS_BGColor1"
+    uint32_t tileColour = 0xFFFFFF;   // "CTS_BGColor2"
+    uint32_t labelColour = 0xF0E6EA;  // "CTS_LabelColor"
+    int tilesAero = 2;                // "TilesAero"
+    int tilesGrad = 0;                // "TilesGrad"
 };
 
 // Everything a tile sheet works with, passed in when it is made. The

@@ -59,9 +59,7 @@ public:
 
     size_t size() const { return m_size; }
     bool ok() const { return m_ok; }
-    bool has(size_t offset, size_t count) const {
-        return offset <= m_size && count <= m_size - offset;
-    }
+    bool has(size_t offset, size_t count) const { return offset <= m_size && count <= m_size - offset; }
     const uint8_t* at(size_t offset) const { return m_data + offset; }
 
     uint8_t u8(size_t o) {

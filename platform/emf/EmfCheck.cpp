@@ -22,77 +22,77 @@ MetafileCheck failed(int records, const QString& why) {
 // kinds it has no parser for.
 bool parseWmfRecord(const char* rec, uint16_t function) {
     switch (function) {
-        case META_EOF: return U_WMREOF_get(rec) != 0;
-        case META_SAVEDC: return U_WMRSAVEDC_get(rec) != 0;
-        case META_SETBKMODE: {
-            uint16_t mode;
-            return U_WMRSETBKMODE_get(rec, &mode) != 0;
-        }
-        case META_SETMAPMODE: {
-            uint16_t mode;
-            return U_WMRSETMAPMODE_get(rec, &mode) != 0;
-        }
-        case META_SETPOLYFILLMODE: {
-            uint16_t mode;
-            return U_WMRSETPOLYFILLMODE_get(rec, &mode) != 0;
-        }
-        case META_RESTOREDC: {
-            int16_t dc;
-            return U_WMRRESTOREDC_get(rec, &dc) != 0;
-        }
-        case META_SELECTOBJECT: {
-            uint16_t index;
-            return U_WMRSELECTOBJECT_get(rec, &index) != 0;
-        }
-        case META_DELETEOBJECT: {
-            uint16_t index;
-            return U_WMRDELETEOBJECT_get(rec, &index) != 0;
-        }
-        case META_SETWINDOWORG: {
-            U_POINT16 p;
-            return U_WMRSETWINDOWORG_get(rec, &p) != 0;
-        }
-        case META_SETWINDOWEXT: {
-            U_POINT16 p;
-            return U_WMRSETWINDOWEXT_get(rec, &p) != 0;
-        }
-        case META_CREATEPENINDIRECT: {
-            U_PEN pen;
-            return U_WMRCREATEPENINDIRECT_get(rec, &pen) != 0;
-        }
-        case META_CREATEBRUSHINDIRECT: {
-            const char* brush;
-            return U_WMRCREATEBRUSHINDIRECT_get(rec, &brush) != 0;
-        }
-        case META_POLYGON:
-        case META_POLYLINE: {
-            uint16_t n;
-            const char* data;
-            return (function == META_POLYGON ? U_WMRPOLYGON_get(rec, &n, &data) : U_WMRPOLYLINE_get(rec, &n, &data)) != 0;
-        }
-        case META_POLYPOLYGON: {
-            uint16_t n;
-            const uint16_t* counts;
-            const char* points;
-            return U_WMRPOLYPOLYGON_get(rec, &n, &counts, &points) != 0;
-        }
-        case META_INTERSECTCLIPRECT: {
-            U_RECT16 r;
-            return U_WMRINTERSECTCLIPRECT_get(rec, &r) != 0;
-        }
-        case META_ESCAPE: {
-            uint16_t escape, length;
-            const char* data;
-            return U_WMRESCAPE_get(rec, &escape, &length, &data) != 0;
-        }
-        case META_STRETCHDIB: {
-            U_POINT16 dst, cdst, src, csrc;
-            uint16_t usage;
-            uint32_t rop;
-            const char* dib;
-            return U_WMRSTRETCHDIB_get(rec, &dst, &cdst, &src, &csrc, &usage, &rop, &dib) != 0;
-        }
-        default: return true;
+    case META_EOF: return U_WMREOF_get(rec) != 0;
+    case META_SAVEDC: return U_WMRSAVEDC_get(rec) != 0;
+    case META_SETBKMODE: {
+        uint16_t mode;
+        return U_WMRSETBKMODE_get(rec, &mode) != 0;
+    }
+    case META_SETMAPMODE: {
+        uint16_t mode;
+        return U_WMRSETMAPMODE_get(rec, &mode) != 0;
+    }
+    case META_SETPOLYFILLMODE: {
+        uint16_t mode;
+        return U_WMRSETPOLYFILLMODE_get(rec, &mode) != 0;
+    }
+    case META_RESTOREDC: {
+        int16_t dc;
+        return U_WMRRESTOREDC_get(rec, &dc) != 0;
+    }
+    case META_SELECTOBJECT: {
+        uint16_t index;
+        return U_WMRSELECTOBJECT_get(rec, &index) != 0;
+    }
+    case META_DELETEOBJECT: {
+        uint16_t index;
+        return U_WMRDELETEOBJECT_get(rec, &index) != 0;
+    }
+    case META_SETWINDOWORG: {
+        U_POINT16 p;
+        return U_WMRSETWINDOWORG_get(rec, &p) != 0;
+    }
+    case META_SETWINDOWEXT: {
+        U_POINT16 p;
+        return U_WMRSETWINDOWEXT_get(rec, &p) != 0;
+    }
+    case META_CREATEPENINDIRECT: {
+        U_PEN pen;
+        return U_WMRCREATEPENINDIRECT_get(rec, &pen) != 0;
+    }
+    case META_CREATEBRUSHINDIRECT: {
+        const char* brush;
+        return U_WMRCREATEBRUSHINDIRECT_get(rec, &brush) != 0;
+    }
+    case META_POLYGON:
+    case META_POLYLINE: {
+        uint16_t n;
+        const char* data;
+        return (function == META_POLYGON ? U_WMRPOLYGON_get(rec, &n, &data) : U_WMRPOLYLINE_get(rec, &n, &data)) != 0;
+    }
+    case META_POLYPOLYGON: {
+        uint16_t n;
+        const uint16_t* counts;
+        const char* points;
+        return U_WMRPOLYPOLYGON_get(rec, &n, &counts, &points) != 0;
+    }
+    case META_INTERSECTCLIPRECT: {
+        U_RECT16 r;
+        return U_WMRINTERSECTCLIPRECT_get(rec, &r) != 0;
+    }
+    case META_ESCAPE: {
+        uint16_t escape, length;
+        const char* data;
+        return U_WMRESCAPE_get(rec, &escape, &length, &data) != 0;
+    }
+    case META_STRETCHDIB: {
+        U_POINT16 dst, cdst, src, csrc;
+        uint16_t usage;
+        uint32_t rop;
+        const char* dib;
+        return U_WMRSTRETCHDIB_get(rec, &dst, &cdst, &src, &csrc, &usage, &rop, &dib) != 0;
+    }
+    default: return true;
     }
 }
 
@@ -112,7 +112,8 @@ MetafileCheck checkEmf(const QByteArray& emf) {
         if (!U_emf_record_sizeok(data + at, limit, &size, &type, U_IS_LE))
             return failed(records, QStringLiteral("record %1 at %2: bad size").arg(records).arg(at));
         if (!U_emf_record_safe(data + at))
-            return failed(records, QStringLiteral("record %1 (type %2) at %3: bad layout").arg(records).arg(type).arg(at));
+            return failed(records,
+                          QStringLiteral("record %1 (type %2) at %3: bad layout").arg(records).arg(type).arg(at));
         if (records > 0 && type == EMR_HEADER) return failed(records, QStringLiteral("second header record"));
         lastType = type;
         ++records;
@@ -152,9 +153,12 @@ MetafileCheck checkWmf(const QByteArray& wmf) {
         const size_t size = U_WMRRECSAFE_get(data + at, limit);
         if (size == 0) return failed(records, QStringLiteral("record %1 at %2: bad size").arg(records).arg(at));
         const uint16_t function = r.u16(size_t(at) + 4);
-        if (size / 2 > maxRecord) return failed(records, QStringLiteral("record %1 larger than the header's largest").arg(records));
+        if (size / 2 > maxRecord)
+            return failed(records, QStringLiteral("record %1 larger than the header's largest").arg(records));
         if (!parseWmfRecord(data + at, function))
-            return failed(records, QStringLiteral("record %1 (function 0x%2): bad layout").arg(records).arg(function, 4, 16, QChar('0')));
+            return failed(
+                records,
+                QStringLiteral("record %1 (function 0x%2): bad layout").arg(records).arg(function, 4, 16, QChar('0')));
         lastFunction = function;
         ++records;
         at += qsizetype(size);

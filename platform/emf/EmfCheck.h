@@ -10,8 +10,8 @@ namespace toliva::emf {
 
 struct MetafileCheck {
     bool ok = false;
-    int records = 0;    // records checked, header and end record included
-    QString problem;    // what failed first, empty when ok
+    int records = 0;  // records checked, header and end record included
+    QString problem;  // what failed first, empty when ok
 };
 
 MetafileCheck checkEmf(const QByteArray& emf);

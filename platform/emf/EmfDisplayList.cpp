@@ -11,8 +11,8 @@ namespace toliva::emf {
 bool PenSpec::operator==(const PenSpec& o) const {
     if (visible != o.visible) return false;
     if (!visible) return true;
-    return colour == o.colour && width == o.width && cosmetic == o.cosmetic && dashes == o.dashes &&
-           cap == o.cap && join == o.join && (join != Qt::MiterJoin || miterLimit == o.miterLimit);
+    return colour == o.colour && width == o.width && cosmetic == o.cosmetic && dashes == o.dashes && cap == o.cap &&
+           join == o.join && (join != Qt::MiterJoin || miterLimit == o.miterLimit);
 }
 
 PenSpec PenSpec::fromPen(const QPen& pen) {
@@ -57,25 +57,25 @@ QPen PenSpec::toPen() const {
 
 int hatchFromQt(Qt::BrushStyle style) {
     switch (style) {
-        case Qt::HorPattern: return HS_HORIZONTAL;
-        case Qt::VerPattern: return HS_VERTICAL;
-        case Qt::CrossPattern: return HS_CROSS;
-        case Qt::BDiagPattern: return HS_BDIAGONAL;
-        case Qt::FDiagPattern: return HS_FDIAGONAL;
-        case Qt::DiagCrossPattern: return HS_DIAGCROSS;
-        default: return -1;
+    case Qt::HorPattern: return HS_HORIZONTAL;
+    case Qt::VerPattern: return HS_VERTICAL;
+    case Qt::CrossPattern: return HS_CROSS;
+    case Qt::BDiagPattern: return HS_BDIAGONAL;
+    case Qt::FDiagPattern: return HS_FDIAGONAL;
+    case Qt::DiagCrossPattern: return HS_DIAGCROSS;
+    default: return -1;
     }
 }
 
 Qt::BrushStyle qtFromHatch(uint32_t hatch) {
     switch (hatch) {
-        case HS_HORIZONTAL: return Qt::HorPattern;
-        case HS_VERTICAL: return Qt::VerPattern;
-        case HS_CROSS: return Qt::CrossPattern;
-        case HS_BDIAGONAL: return Qt::BDiagPattern;
-        case HS_FDIAGONAL: return Qt::FDiagPattern;
-        case HS_DIAGCROSS: return Qt::DiagCrossPattern;
-        default: return Qt::NoBrush;
+    case HS_HORIZONTAL: return Qt::HorPattern;
+    case HS_VERTICAL: return Qt::VerPattern;
+    case HS_CROSS: return Qt::CrossPattern;
+    case HS_BDIAGONAL: return Qt::BDiagPattern;
+    case HS_FDIAGONAL: return Qt::FDiagPattern;
+    case HS_DIAGCROSS: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
     }
 }
 
@@ -96,26 +96,26 @@ bool BrushSpec::fromBrush(const QBrush& brush, BrushSpec* out) {
 
 QBrush BrushSpec::toBrush() const {
     switch (kind) {
-        case Solid: return QBrush(QColor(colour));
-        case Hatch: return QBrush(QColor(colour), qtFromHatch(hatch));
-        default: return QBrush(Qt::NoBrush);
+    case Solid: return QBrush(QColor(colour));
+    case Hatch: return QBrush(QColor(colour), qtFromHatch(hatch));
+    default: return QBrush(Qt::NoBrush);
     }
 }
 
 QPainterPath Item::geometry() const {
     QPainterPath p;
     switch (kind) {
-        case Path: return path;
-        case Rect: p.addRect(rect); break;
-        case Ellipse: p.addEllipse(rect); break;
-        case Polygon:
-            p.addPolygon(polygon);
-            p.closeSubpath();
-            p.setFillRule(fillRule);
-            break;
-        case Polyline: p.addPolygon(polygon); break;
-        case Image: p.addRect(rect); break;
-        case Comment: break;
+    case Path: return path;
+    case Rect: p.addRect(rect); break;
+    case Ellipse: p.addEllipse(rect); break;
+    case Polygon:
+        p.addPolygon(polygon);
+        p.closeSubpath();
+        p.setFillRule(fillRule);
+        break;
+    case Polyline: p.addPolygon(polygon); break;
+    case Image: p.addRect(rect); break;
+    case Comment: break;
     }
     return p;
 }

@@ -78,14 +78,14 @@ struct Item {
     BrushSpec brush;
     std::shared_ptr<const ClipState> clip;  // null: no clip
 
-    QPainterPath path;           // Path (its fill rule is used)
-    QRectF rect;                 // Rect, Ellipse, and the target of Image
-    QPolygonF polygon;           // Polygon, Polyline
+    QPainterPath path;                        // Path (its fill rule is used)
+    QRectF rect;                              // Rect, Ellipse, and the target of Image
+    QPolygonF polygon;                        // Polygon, Polyline
     Qt::FillRule fillRule = Qt::OddEvenFill;  // Polygon
-    QImage image;                // Image: the source part only
-    QByteArray data;             // Comment
+    QImage image;                             // Image: the source part only
+    QByteArray data;                          // Comment
 
-    QRectF deviceBounds;         // what the item may touch, in device pixels
+    QRectF deviceBounds;  // what the item may touch, in device pixels
 
     // The outline of a drawing item as a path in logical units.
     QPainterPath geometry() const;

@@ -85,8 +85,8 @@ enum EmrType : uint32_t {
 
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr uint32_t kEmfVersion = 0x00010000;
-constexpr uint32_t kEmfHeaderMinSize = 88;      // without the later extensions
-constexpr uint32_t kEmfHeaderSize = 108;        // with both extensions
+constexpr uint32_t kEmfHeaderMinSize = 88;  // without the later extensions
+constexpr uint32_t kEmfHeaderSize = 108;    // with both extensions
 
 // Stock objects are selected by index with the high bit set.
 constexpr uint32_t kStockObject = 0x80000000;

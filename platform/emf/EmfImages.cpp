@@ -114,13 +114,13 @@ QImage decodeDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t
 
     const int64_t stride = ((int64_t(width) * bitCount + 31) / 32) * 4;
     switch (bitCount) {
-        case 1:
-        case 4:
-        case 8:
-        case 16:
-        case 24:
-        case 32: break;
-        default: return {};
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
+    default: return {};
     }
     if (stride * height > int64_t(bitsSize)) return {};
 
@@ -166,28 +166,28 @@ QImage decodeDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
         for (int32_t x = 0; x < width; ++x) {
             switch (bitCount) {
-                case 1: out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-                case 4: out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
-                case 8: out[x] = palette[row[x]]; break;
-                case 16: {
-                    const uint32_t v = uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
+            case 1: out[x] = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
+            case 4: out[x] = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
+            case 8: out[x] = palette[row[x]]; break;
+            case 16: {
+                const uint32_t v = uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
+                out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+                break;
+            }
+            case 24: out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+            case 32: {
+                const uint8_t* p = row + 4 * x;
+                if (premul) {
+                    const int a = p[3];
+                    // Premultiplied colour never exceeds its alpha.
+                    out[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
+                } else {
+                    const uint32_t v =
+                        uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
                     out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
-                    break;
                 }
-                case 24: out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-                case 32: {
-                    const uint8_t* p = row + 4 * x;
-                    if (premul) {
-                        const int a = p[3];
-                        // Premultiplied colour never exceeds its alpha.
-                        out[x] = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
-                    } else {
-                        const uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                                           (uint32_t(p[3]) << 24);
-                        out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
-                    }
-                    break;
-                }
+                break;
+            }
             }
         }
     }

@@ -6,15 +6,12 @@ namespace toliva::emf {
 
 namespace {
 
-EmfRect readRect(ByteReader& r, size_t at) {
-    return {r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12)};
-}
+EmfRect readRect(ByteReader& r, size_t at) { return {r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12)}; }
 
 }  // namespace
 
 QPointF EmfHeader::pixelsPerMm() const {
-    if (deviceSize.width() <= 0 || deviceSize.height() <= 0 || millimetres.width() <= 0 ||
-        millimetres.height() <= 0)
+    if (deviceSize.width() <= 0 || deviceSize.height() <= 0 || millimetres.width() <= 0 || millimetres.height() <= 0)
         return {};
     return {qreal(deviceSize.width()) / millimetres.width(), qreal(deviceSize.height()) / millimetres.height()};
 }
@@ -30,13 +27,12 @@ QRectF EmfHeader::pictureRect() const {
     return {};
 }
 
-EmfRecordWalker::EmfRecordWalker(const QByteArray& emf)
-    : m_data(reinterpret_cast<const uint8_t*>(emf.constData())) {
+EmfRecordWalker::EmfRecordWalker(const QByteArray& emf) : m_data(reinterpret_cast<const uint8_t*>(emf.constData())) {
     const size_t size = size_t(emf.size());
     ByteReader r(m_data, size);
     const uint32_t headerSize = r.u32(4);
-    if (!r.ok() || r.u32(0) != EMR_HEADER || headerSize < kEmfHeaderMinSize || headerSize % 4 ||
-        headerSize > size || r.u32(40) != kEmfSignature)
+    if (!r.ok() || r.u32(0) != EMR_HEADER || headerSize < kEmfHeaderMinSize || headerSize % 4 || headerSize > size ||
+        r.u32(40) != kEmfSignature)
         return;
     EmfHeader h;
     h.bounds = readRect(r, 8);

@@ -23,11 +23,11 @@ struct EmfRect {
 };
 
 struct EmfHeader {
-    EmfRect bounds;        // device pixels
-    EmfRect frame;         // 0.01 mm
-    QSize deviceSize;      // reference device, pixels
-    QSize millimetres;     // reference device, millimetres
-    uint32_t bytes = 0;    // as the header states it
+    EmfRect bounds;      // device pixels
+    EmfRect frame;       // 0.01 mm
+    QSize deviceSize;    // reference device, pixels
+    QSize millimetres;   // reference device, millimetres
+    uint32_t bytes = 0;  // as the header states it
     uint32_t records = 0;
     uint16_t handles = 0;
 

@@ -48,18 +48,18 @@ QFont standInFont(const Font& f) {
     static const QStringList installed = QFontDatabase::families();
     QFont font;
     switch (f.pitchAndFamily & 0xF0) {
-        case 0x10:  // roman
-            font.setFamily(QStringLiteral("Serif"));
-            font.setStyleHint(QFont::Serif);
-            break;
-        case 0x30:  // modern: fixed pitch
-            font.setFamily(QStringLiteral("Monospace"));
-            font.setStyleHint(QFont::Monospace);
-            break;
-        default:
-            font.setFamily(QStringLiteral("Sans Serif"));
-            font.setStyleHint(QFont::SansSerif);
-            break;
+    case 0x10:  // roman
+        font.setFamily(QStringLiteral("Serif"));
+        font.setStyleHint(QFont::Serif);
+        break;
+    case 0x30:  // modern: fixed pitch
+        font.setFamily(QStringLiteral("Monospace"));
+        font.setStyleHint(QFont::Monospace);
+        break;
+    default:
+        font.setFamily(QStringLiteral("Sans Serif"));
+        font.setStyleHint(QFont::SansSerif);
+        break;
     }
     if (!f.face.isEmpty() && installed.contains(f.face, Qt::CaseInsensitive)) font.setFamily(f.face);
     return font;
@@ -113,22 +113,22 @@ private:
         qreal sx = 1, sy = 1;
         const qreal mx = m_ppmm.x(), my = m_ppmm.y();
         switch (m_dc.mapMode) {
-            case MM_LOMETRIC: sx = mx * 0.1, sy = -my * 0.1; break;
-            case MM_HIMETRIC: sx = mx * 0.01, sy = -my * 0.01; break;
-            case MM_LOENGLISH: sx = mx * 0.254, sy = -my * 0.254; break;
-            case MM_HIENGLISH: sx = mx * 0.0254, sy = -my * 0.0254; break;
-            case MM_TWIPS: sx = mx * 25.4 / 1440, sy = -my * 25.4 / 1440; break;
-            case MM_ISOTROPIC:
-            case MM_ANISOTROPIC:
-                sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
-                sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
-                if (m_dc.mapMode == MM_ISOTROPIC) {
-                    const qreal m = std::min(std::abs(sx), std::abs(sy));
-                    sx = std::copysign(m, sx);
-                    sy = std::copysign(m, sy);
-                }
-                break;
-            default: break;
+        case MM_LOMETRIC: sx = mx * 0.1, sy = -my * 0.1; break;
+        case MM_HIMETRIC: sx = mx * 0.01, sy = -my * 0.01; break;
+        case MM_LOENGLISH: sx = mx * 0.254, sy = -my * 0.254; break;
+        case MM_HIENGLISH: sx = mx * 0.0254, sy = -my * 0.0254; break;
+        case MM_TWIPS: sx = mx * 25.4 / 1440, sy = -my * 25.4 / 1440; break;
+        case MM_ISOTROPIC:
+        case MM_ANISOTROPIC:
+            sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
+            sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
+            if (m_dc.mapMode == MM_ISOTROPIC) {
+                const qreal m = std::min(std::abs(sx), std::abs(sy));
+                sx = std::copysign(m, sx);
+                sy = std::copysign(m, sy);
+            }
+            break;
+        default: break;
         }
         return QTransform(sx, 0, 0, sy, m_dc.viewportOrg.x() - m_dc.windowOrg.x() * sx,
                           m_dc.viewportOrg.y() - m_dc.windowOrg.y() * sy);
@@ -204,15 +204,14 @@ private:
             appendPoints(&p, QTransform(), pts, bezier);
             draw(p, false, true);
         }
-        if (!bezier)
-            m_dc.cur = pts.back();
-        else if (pts.size() >= 3)
-            m_dc.cur = pts[(pts.size() / 3) * 3 - 1];
+        if (!bezier) m_dc.cur = pts.back();
+        else if (pts.size() >= 3) m_dc.cur = pts[(pts.size() / 3) * 3 - 1];
     }
 
     static void appendPoints(QPainterPath* p, const QTransform& t, const std::vector<QPointF>& pts, bool bezier) {
         if (bezier) {
-            for (size_t i = 0; i + 2 < pts.size(); i += 3) p->cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
+            for (size_t i = 0; i + 2 < pts.size(); i += 3)
+                p->cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
         } else {
             for (const QPointF& q : pts) p->lineTo(t.map(q));
         }
@@ -226,10 +225,8 @@ private:
         out->reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             const size_t o = at + i * each;
-            if (small)
-                out->emplace_back(r.i16(o), r.i16(o + 2));
-            else
-                out->emplace_back(r.i32(o), r.i32(o + 4));
+            if (small) out->emplace_back(r.i16(o), r.i16(o + 2));
+            else out->emplace_back(r.i32(o), r.i32(o + 4));
         }
         return true;
     }
@@ -319,12 +316,9 @@ void Player::modifyWorld(ByteReader& r) {
         return;
     }
     if (!readXform(r, 8, &x)) return;
-    if (mode == MWT_LEFTMULTIPLY)
-        m_dc.world = x * m_dc.world;
-    else if (mode == MWT_RIGHTMULTIPLY)
-        m_dc.world = m_dc.world * x;
-    else if (mode == MWT_SET)
-        m_dc.world = x;
+    if (mode == MWT_LEFTMULTIPLY) m_dc.world = x * m_dc.world;
+    else if (mode == MWT_RIGHTMULTIPLY) m_dc.world = m_dc.world * x;
+    else if (mode == MWT_SET) m_dc.world = x;
 }
 
 void Player::saveDc() {
@@ -353,7 +347,8 @@ bool Player::storeObject(uint32_t index, Object obj) {
     return true;
 }
 
-static QPen makePen(uint32_t style, qreal width, bool geometric, uint32_t colour, const std::vector<uint32_t>& entries) {
+static QPen makePen(uint32_t style, qreal width, bool geometric, uint32_t colour,
+                    const std::vector<uint32_t>& entries) {
     const uint32_t kind = style & PS_STYLE_MASK;
     if (kind == PS_NULL) return QPen(Qt::NoPen);
     QPen pen(fromColorRef(colour));
@@ -363,34 +358,34 @@ static QPen makePen(uint32_t style, qreal width, bool geometric, uint32_t colour
         pen.setWidthF(std::min(width, kMaxPenWidth));
     }
     switch (style & PS_ENDCAP_MASK) {
-        case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
-        case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
-        default: pen.setCapStyle(Qt::RoundCap); break;
+    case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
+    case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
+    default: pen.setCapStyle(Qt::RoundCap); break;
     }
     switch (style & PS_JOIN_MASK) {
-        case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-        case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
-        default: pen.setJoinStyle(Qt::RoundJoin); break;
+    case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
+    case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+    default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
     const qreal unit = pen.widthF() < 1 ? 1 : pen.widthF();
     switch (kind) {
-        case PS_DASH: pen.setStyle(Qt::DashLine); break;
-        case PS_DOT: pen.setStyle(Qt::DotLine); break;
-        case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
-        case PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
-        case PS_ALTERNATE: pen.setDashPattern({1, 1}); break;
-        case PS_USERSTYLE: {
-            QList<qreal> pattern;
-            qreal sum = 0;
-            for (uint32_t e : entries) {
-                pattern.append(qreal(e) / unit);
-                sum += e;
-            }
-            if (pattern.size() % 2) pattern += QList<qreal>(pattern);
-            if (sum > 0 && !pattern.isEmpty()) pen.setDashPattern(pattern);
-            break;
+    case PS_DASH: pen.setStyle(Qt::DashLine); break;
+    case PS_DOT: pen.setStyle(Qt::DotLine); break;
+    case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+    case PS_DASHDOTDOT: pen.setStyle(Qt::DashDotDotLine); break;
+    case PS_ALTERNATE: pen.setDashPattern({1, 1}); break;
+    case PS_USERSTYLE: {
+        QList<qreal> pattern;
+        qreal sum = 0;
+        for (uint32_t e : entries) {
+            pattern.append(qreal(e) / unit);
+            sum += e;
         }
-        default: break;
+        if (pattern.size() % 2) pattern += QList<qreal>(pattern);
+        if (sum > 0 && !pattern.isEmpty()) pen.setDashPattern(pattern);
+        break;
+    }
+    default: break;
     }
     return pen;
 }
@@ -407,8 +402,8 @@ void Player::createPen(ByteReader& r) {
 }
 
 void Player::extCreatePen(ByteReader& r) {
-    const uint32_t index = r.u32(8), style = r.u32(28), width = r.u32(32), brushStyle = r.u32(36),
-                   colour = r.u32(40), count = r.u32(48);
+    const uint32_t index = r.u32(8), style = r.u32(28), width = r.u32(32), brushStyle = r.u32(36), colour = r.u32(40),
+                   count = r.u32(48);
     if (!r.ok()) return;
     std::vector<uint32_t> entries;
     if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
@@ -417,10 +412,8 @@ void Player::extCreatePen(ByteReader& r) {
     }
     Object o;
     o.kind = Object::Pen;
-    if (brushStyle == BS_NULL)
-        o.pen = QPen(Qt::NoPen);
-    else
-        o.pen = makePen(style, qreal(width), (style & PS_TYPE_MASK) == PS_GEOMETRIC, colour, entries);
+    if (brushStyle == BS_NULL) o.pen = QPen(Qt::NoPen);
+    else o.pen = makePen(style, qreal(width), (style & PS_TYPE_MASK) == PS_GEOMETRIC, colour, entries);
     storeObject(index, o);
 }
 
@@ -440,8 +433,7 @@ void Player::createBrush(ByteReader& r) {
 }
 
 void Player::createDibBrush(ByteReader& r) {
-    const uint32_t index = r.u32(8), offBmi = r.u32(16), cbBmi = r.u32(20), offBits = r.u32(24),
-                   cbBits = r.u32(28);
+    const uint32_t index = r.u32(8), offBmi = r.u32(16), cbBmi = r.u32(20), offBits = r.u32(24), cbBits = r.u32(28);
     if (!r.ok()) return;
     Object o;
     o.kind = Object::Brush;
@@ -475,29 +467,29 @@ void Player::createFont(ByteReader& r) {
 void Player::selectObject(uint32_t index) {
     if (index & kStockObject) {
         switch (index & ~kStockObject) {
-            case WHITE_BRUSH: m_dc.brush = QBrush(Qt::white); break;
-            case LTGRAY_BRUSH: m_dc.brush = QBrush(QColor(0xC0, 0xC0, 0xC0)); break;
-            case GRAY_BRUSH: m_dc.brush = QBrush(QColor(0x80, 0x80, 0x80)); break;
-            case DKGRAY_BRUSH: m_dc.brush = QBrush(QColor(0x40, 0x40, 0x40)); break;
-            case BLACK_BRUSH: m_dc.brush = QBrush(Qt::black); break;
-            case NULL_BRUSH: m_dc.brush = QBrush(Qt::NoBrush); break;
-            case WHITE_PEN: m_dc.pen = QPen(Qt::white, 0); break;
-            case BLACK_PEN: m_dc.pen = QPen(Qt::black, 0); break;
-            case NULL_PEN: m_dc.pen = QPen(Qt::NoPen); break;
-            case DC_BRUSH: m_dc.brush = QBrush(Qt::white); break;
-            case DC_PEN: m_dc.pen = QPen(Qt::black, 0); break;
-            default:
-                if ((index & ~kStockObject) >= 10 && (index & ~kStockObject) <= 17) m_dc.font = Font();
-                break;
+        case WHITE_BRUSH: m_dc.brush = QBrush(Qt::white); break;
+        case LTGRAY_BRUSH: m_dc.brush = QBrush(QColor(0xC0, 0xC0, 0xC0)); break;
+        case GRAY_BRUSH: m_dc.brush = QBrush(QColor(0x80, 0x80, 0x80)); break;
+        case DKGRAY_BRUSH: m_dc.brush = QBrush(QColor(0x40, 0x40, 0x40)); break;
+        case BLACK_BRUSH: m_dc.brush = QBrush(Qt::black); break;
+        case NULL_BRUSH: m_dc.brush = QBrush(Qt::NoBrush); break;
+        case WHITE_PEN: m_dc.pen = QPen(Qt::white, 0); break;
+        case BLACK_PEN: m_dc.pen = QPen(Qt::black, 0); break;
+        case NULL_PEN: m_dc.pen = QPen(Qt::NoPen); break;
+        case DC_BRUSH: m_dc.brush = QBrush(Qt::white); break;
+        case DC_PEN: m_dc.pen = QPen(Qt::black, 0); break;
+        default:
+            if ((index & ~kStockObject) >= 10 && (index & ~kStockObject) <= 17) m_dc.font = Font();
+            break;
         }
         return;
     }
     const auto it = m_objects.find(index);
     if (it == m_objects.end()) return;
     switch (it->second.kind) {
-        case Object::Pen: m_dc.pen = it->second.pen; break;
-        case Object::Brush: m_dc.brush = it->second.brush; break;
-        case Object::Font: m_dc.font = it->second.font; break;
+    case Object::Pen: m_dc.pen = it->second.pen; break;
+    case Object::Brush: m_dc.brush = it->second.brush; break;
+    case Object::Font: m_dc.font = it->second.font; break;
     }
 }
 
@@ -510,33 +502,33 @@ void Player::polyRecord(uint32_t type, ByteReader& r) {
     std::vector<QPointF> pts;
     if (!r.ok() || !readPoints(r, 28, count, small, &pts) || pts.empty()) return;
     switch (type) {
-        case EMR_POLYGON:
-        case EMR_POLYGON16: {
-            QPainterPath p;
-            p.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
-            p.closeSubpath();
-            shape(p, true, true);
-            break;
-        }
-        case EMR_POLYLINE:
-        case EMR_POLYLINE16: {
-            QPainterPath p;
-            p.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
-            shape(p, false, true);
-            break;
-        }
-        case EMR_POLYBEZIER:
-        case EMR_POLYBEZIER16: {
-            QPainterPath p(pts[0]);
-            for (size_t i = 1; i + 2 < pts.size(); i += 3) p.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
-            shape(p, false, true);
-            break;
-        }
-        case EMR_POLYLINETO:
-        case EMR_POLYLINETO16: continueFigure(pts, false); break;
-        case EMR_POLYBEZIERTO:
-        case EMR_POLYBEZIERTO16: continueFigure(pts, true); break;
-        default: break;
+    case EMR_POLYGON:
+    case EMR_POLYGON16: {
+        QPainterPath p;
+        p.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
+        p.closeSubpath();
+        shape(p, true, true);
+        break;
+    }
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16: {
+        QPainterPath p;
+        p.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
+        shape(p, false, true);
+        break;
+    }
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16: {
+        QPainterPath p(pts[0]);
+        for (size_t i = 1; i + 2 < pts.size(); i += 3) p.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+        shape(p, false, true);
+        break;
+    }
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16: continueFigure(pts, false); break;
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16: continueFigure(pts, true); break;
+    default: break;
     }
 }
 
@@ -575,23 +567,21 @@ void Player::polyDraw(uint32_t type, ByteReader& r) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t kind = r.u8(typesAt + i);
         switch (kind & ~1u) {
-            case 6: p->moveTo(t.map(pts[i])); break;
-            case 2: p->lineTo(t.map(pts[i])); break;
-            case 4:
-                if (i + 2 < count) {
-                    p->cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
-                    i += 2;
-                }
-                break;
-            default: break;
+        case 6: p->moveTo(t.map(pts[i])); break;
+        case 2: p->lineTo(t.map(pts[i])); break;
+        case 4:
+            if (i + 2 < count) {
+                p->cubicTo(t.map(pts[i]), t.map(pts[i + 1]), t.map(pts[i + 2]));
+                i += 2;
+            }
+            break;
+        default: break;
         }
         m_dc.cur = pts[std::min<size_t>(i, pts.size() - 1)];
         if (kind & 1) p->closeSubpath();
     }
-    if (m_inPath)
-        m_figureOpen = true;
-    else
-        draw(local, false, true);
+    if (m_inPath) m_figureOpen = true;
+    else draw(local, false, true);
 }
 
 void Player::arcRecord(uint32_t type, ByteReader& r) {
@@ -654,12 +644,12 @@ void Player::combineClip(const QPainterPath& devicePath, uint32_t mode) {
     const QPainterPath cur = m_dc.hasClip ? m_dc.clip : everything;
     QPainterPath next;
     switch (mode) {
-        case RGN_AND: next = cur.intersected(devicePath); break;
-        case RGN_OR: next = cur.united(devicePath); break;
-        case RGN_XOR: next = cur.subtracted(devicePath).united(devicePath.subtracted(cur)); break;
-        case RGN_DIFF: next = cur.subtracted(devicePath); break;
-        case RGN_COPY: next = devicePath; break;
-        default: return;
+    case RGN_AND: next = cur.intersected(devicePath); break;
+    case RGN_OR: next = cur.united(devicePath); break;
+    case RGN_XOR: next = cur.subtracted(devicePath).united(devicePath.subtracted(cur)); break;
+    case RGN_DIFF: next = cur.subtracted(devicePath); break;
+    case RGN_COPY: next = devicePath; break;
+    default: return;
     }
     m_dc.clip = next;
     m_dc.hasClip = true;
@@ -709,20 +699,14 @@ void Player::text(ByteReader& r, bool wide) {
     qreal advance = 0;
     if (!dx.empty())
         for (qreal d : dx) advance += d / k;
-    else
-        advance = fm.horizontalAdvance(str);
+    else advance = fm.horizontalAdvance(str);
 
     qreal x = 0, y = 0;
-    if ((m_dc.textAlign & TA_HORZ_MASK) == TA_CENTER)
-        x = -advance / 2;
-    else if ((m_dc.textAlign & TA_HORZ_MASK) == TA_RIGHT)
-        x = -advance;
-    if ((m_dc.textAlign & TA_VERT_MASK) == TA_BASELINE)
-        y = 0;
-    else if ((m_dc.textAlign & TA_VERT_MASK) == TA_BOTTOM)
-        y = -fm.descent();
-    else
-        y = fm.ascent();
+    if ((m_dc.textAlign & TA_HORZ_MASK) == TA_CENTER) x = -advance / 2;
+    else if ((m_dc.textAlign & TA_HORZ_MASK) == TA_RIGHT) x = -advance;
+    if ((m_dc.textAlign & TA_VERT_MASK) == TA_BASELINE) y = 0;
+    else if ((m_dc.textAlign & TA_VERT_MASK) == TA_BOTTOM) y = -fm.descent();
+    else y = fm.ascent();
 
     // Glyphs stand upright on the output even when the mapping flips y.
     QTransform glyph;
@@ -767,12 +751,9 @@ void Player::drawImage(const QImage& image, QRectF src, const QRectF& dest, uint
     m_p->setWorldTransform(unit * full() * m_base);
     m_p->setOpacity(opacity);
     if (m_p->paintEngine() && m_p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) {
-        if (rop == SRCAND)
-            m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        else if (rop == SRCPAINT)
-            m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-        else if (rop == SRCINVERT)
-            m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        if (rop == SRCAND) m_p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        else if (rop == SRCPAINT) m_p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        else if (rop == SRCINVERT) m_p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     }
     m_p->drawImage(QRectF(0, 0, 1, 1), image, src);
     m_p->restore();
@@ -786,31 +767,31 @@ void Player::bitmap(uint32_t type, ByteReader& r) {
     DibAlpha alpha = DibAlpha::Ignore;
     bool bottomUpSource = false;
     switch (type) {
-        case EMR_STRETCHDIBITS:
-            dest = QRectF(r.i32(24), r.i32(28), r.i32(72), r.i32(76));
-            srcAt = 32;
-            srcSizeAt = 40;
-            offBmiAt = 48;
-            rop = r.u32(68);
-            bottomUpSource = true;
-            break;
-        case EMR_BITBLT:
-        case EMR_STRETCHBLT:
-            dest = QRectF(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
-            rop = r.u32(40);
-            srcAt = 44;
-            offBmiAt = 84;
-            if (type == EMR_STRETCHBLT) srcSizeAt = 100;
-            break;
-        case EMR_ALPHABLEND:
-            dest = QRectF(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
-            opacity = r.u8(42) / 255.0;
-            alpha = r.u8(43) & AC_SRC_ALPHA ? DibAlpha::Premultiplied : DibAlpha::Ignore;
-            srcAt = 44;
-            offBmiAt = 84;
-            srcSizeAt = 100;
-            break;
-        default: return;
+    case EMR_STRETCHDIBITS:
+        dest = QRectF(r.i32(24), r.i32(28), r.i32(72), r.i32(76));
+        srcAt = 32;
+        srcSizeAt = 40;
+        offBmiAt = 48;
+        rop = r.u32(68);
+        bottomUpSource = true;
+        break;
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+        dest = QRectF(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+        rop = r.u32(40);
+        srcAt = 44;
+        offBmiAt = 84;
+        if (type == EMR_STRETCHBLT) srcSizeAt = 100;
+        break;
+    case EMR_ALPHABLEND:
+        dest = QRectF(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+        opacity = r.u8(42) / 255.0;
+        alpha = r.u8(43) & AC_SRC_ALPHA ? DibAlpha::Premultiplied : DibAlpha::Ignore;
+        srcAt = 44;
+        offBmiAt = 84;
+        srcSizeAt = 100;
+        break;
+    default: return;
     }
     const uint32_t offBmi = r.u32(offBmiAt), cbBmi = r.u32(offBmiAt + 4), offBits = r.u32(offBmiAt + 8),
                    cbBits = r.u32(offBmiAt + 12);
@@ -833,248 +814,244 @@ void Player::bitmap(uint32_t type, ByteReader& r) {
     QRectF src(r.i32(srcAt), r.i32(srcAt + 4), dest.width(), dest.height());
     if (srcSizeAt) src.setSize(QSizeF(r.i32(srcSizeAt), r.i32(srcSizeAt + 4)));
     if (!r.ok()) return;
-    if (bottomUpSource && r.i32(offBmi + 8) > 0)
-        src.moveTop(img.height() - src.top() - src.height());
+    if (bottomUpSource && r.i32(offBmi + 8) > 0) src.moveTop(img.height() - src.top() - src.height());
     drawImage(img, src, dest, rop, opacity);
 }
 
 void Player::record(uint32_t type, ByteReader& r) {
     switch (type) {
-        case EMR_COMMENT: {
-            const uint32_t n = r.u32(8);
-            if (r.ok() && r.has(12, n)) comments.append(QByteArray(reinterpret_cast<const char*>(r.at(12)), qsizetype(n)));
-            break;
+    case EMR_COMMENT: {
+        const uint32_t n = r.u32(8);
+        if (r.ok() && r.has(12, n)) comments.append(QByteArray(reinterpret_cast<const char*>(r.at(12)), qsizetype(n)));
+        break;
+    }
+    case EMR_SETWORLDTRANSFORM: setWorld(r); break;
+    case EMR_MODIFYWORLDTRANSFORM: modifyWorld(r); break;
+    case EMR_SETMAPMODE: {
+        const uint32_t mode = r.u32(8);
+        if (r.ok() && mode >= MM_TEXT && mode <= MM_ANISOTROPIC) m_dc.mapMode = mode;
+        break;
+    }
+    case EMR_SETWINDOWEXTEX:
+    case EMR_SETVIEWPORTEXTEX: {
+        const int32_t cx = r.i32(8), cy = r.i32(12);
+        if (!r.ok() || cx == 0 || cy == 0) break;
+        (type == EMR_SETWINDOWEXTEX ? m_dc.windowExt : m_dc.viewportExt) = QSizeF(cx, cy);
+        break;
+    }
+    case EMR_SETWINDOWORGEX:
+    case EMR_SETVIEWPORTORGEX: {
+        const QPointF p(r.i32(8), r.i32(12));
+        if (r.ok()) (type == EMR_SETWINDOWORGEX ? m_dc.windowOrg : m_dc.viewportOrg) = p;
+        break;
+    }
+    case EMR_SCALEVIEWPORTEXTEX:
+    case EMR_SCALEWINDOWEXTEX: {
+        const int32_t xn = r.i32(8), xd = r.i32(12), yn = r.i32(16), yd = r.i32(20);
+        if (!r.ok() || xd == 0 || yd == 0 || xn == 0 || yn == 0) break;
+        QSizeF& ext = type == EMR_SCALEWINDOWEXTEX ? m_dc.windowExt : m_dc.viewportExt;
+        const QSizeF next(ext.width() * xn / xd, ext.height() * yn / yd);
+        if (next.width() != 0 && next.height() != 0 && finite(next.width()) && finite(next.height())) ext = next;
+        break;
+    }
+    case EMR_SAVEDC: saveDc(); break;
+    case EMR_RESTOREDC: {
+        const int32_t which = r.i32(8);
+        if (r.ok()) restoreDc(which);
+        break;
+    }
+    case EMR_SETBKMODE: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) m_dc.bkOpaque = v == OPAQUE_MODE;
+        break;
+    }
+    case EMR_SETBKCOLOR:
+    case EMR_SETTEXTCOLOR: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) (type == EMR_SETBKCOLOR ? m_dc.bk : m_dc.text) = fromColorRef(v);
+        break;
+    }
+    case EMR_SETTEXTALIGN: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) m_dc.textAlign = v;
+        break;
+    }
+    case EMR_SETPOLYFILLMODE: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) m_dc.fill = v == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+    }
+    case EMR_SETMITERLIMIT: {
+        const uint32_t v = r.u32(8);
+        if (!r.ok()) break;
+        // The field is an integer; some writers store a float's bits.
+        qreal limit = v;
+        if (v >= 0x3F000000u) {
+            float f;
+            std::memcpy(&f, &v, 4);
+            limit = f;
         }
-        case EMR_SETWORLDTRANSFORM: setWorld(r); break;
-        case EMR_MODIFYWORLDTRANSFORM: modifyWorld(r); break;
-        case EMR_SETMAPMODE: {
-            const uint32_t mode = r.u32(8);
-            if (r.ok() && mode >= MM_TEXT && mode <= MM_ANISOTROPIC) m_dc.mapMode = mode;
-            break;
+        if (limit >= 1 && limit <= 1000) m_dc.miterLimit = limit;
+        break;
+    }
+    case EMR_SETARCDIRECTION: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) m_dc.clockwise = v == 2;
+        break;
+    }
+    case EMR_MOVETOEX: {
+        const QPointF p(r.i32(8), r.i32(12));
+        if (!r.ok()) break;
+        m_dc.cur = p;
+        if (m_inPath) {
+            m_path.moveTo(logicalToDevice().map(p));
+            m_figureOpen = true;
         }
-        case EMR_SETWINDOWEXTEX:
-        case EMR_SETVIEWPORTEXTEX: {
-            const int32_t cx = r.i32(8), cy = r.i32(12);
-            if (!r.ok() || cx == 0 || cy == 0) break;
-            (type == EMR_SETWINDOWEXTEX ? m_dc.windowExt : m_dc.viewportExt) = QSizeF(cx, cy);
-            break;
-        }
-        case EMR_SETWINDOWORGEX:
-        case EMR_SETVIEWPORTORGEX: {
-            const QPointF p(r.i32(8), r.i32(12));
-            if (r.ok()) (type == EMR_SETWINDOWORGEX ? m_dc.windowOrg : m_dc.viewportOrg) = p;
-            break;
-        }
-        case EMR_SCALEVIEWPORTEXTEX:
-        case EMR_SCALEWINDOWEXTEX: {
-            const int32_t xn = r.i32(8), xd = r.i32(12), yn = r.i32(16), yd = r.i32(20);
-            if (!r.ok() || xd == 0 || yd == 0 || xn == 0 || yn == 0) break;
-            QSizeF& ext = type == EMR_SCALEWINDOWEXTEX ? m_dc.windowExt : m_dc.viewportExt;
-            const QSizeF next(ext.width() * xn / xd, ext.height() * yn / yd);
-            if (next.width() != 0 && next.height() != 0 && finite(next.width()) && finite(next.height())) ext = next;
-            break;
-        }
-        case EMR_SAVEDC: saveDc(); break;
-        case EMR_RESTOREDC: {
-            const int32_t which = r.i32(8);
-            if (r.ok()) restoreDc(which);
-            break;
-        }
-        case EMR_SETBKMODE: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) m_dc.bkOpaque = v == OPAQUE_MODE;
-            break;
-        }
-        case EMR_SETBKCOLOR:
-        case EMR_SETTEXTCOLOR: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) (type == EMR_SETBKCOLOR ? m_dc.bk : m_dc.text) = fromColorRef(v);
-            break;
-        }
-        case EMR_SETTEXTALIGN: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) m_dc.textAlign = v;
-            break;
-        }
-        case EMR_SETPOLYFILLMODE: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) m_dc.fill = v == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-            break;
-        }
-        case EMR_SETMITERLIMIT: {
-            const uint32_t v = r.u32(8);
+        break;
+    }
+    case EMR_LINETO: {
+        const QPointF p(r.i32(8), r.i32(12));
+        if (r.ok()) continueFigure({p}, false);
+        break;
+    }
+    case EMR_SELECTOBJECT: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) selectObject(v);
+        break;
+    }
+    case EMR_DELETEOBJECT: {
+        const uint32_t v = r.u32(8);
+        if (r.ok()) deleteObject(v);
+        break;
+    }
+    case EMR_CREATEPEN: createPen(r); break;
+    case EMR_EXTCREATEPEN: extCreatePen(r); break;
+    case EMR_CREATEBRUSHINDIRECT: createBrush(r); break;
+    case EMR_CREATEDIBPATTERNBRUSHPT: createDibBrush(r); break;
+    case EMR_EXTCREATEFONTINDIRECTW: createFont(r); break;
+    case EMR_RECTANGLE:
+    case EMR_ELLIPSE:
+    case EMR_ROUNDRECT: {
+        const QRectF box = readBox(r, 8);
+        if (!r.ok()) break;
+        QSizeF corner;
+        if (type == EMR_ROUNDRECT) {
+            corner = QSizeF(r.i32(24), r.i32(28));
             if (!r.ok()) break;
-            // The field is an integer; some writers store a float's bits.
-            qreal limit = v;
-            if (v >= 0x3F000000u) {
-                float f;
-                std::memcpy(&f, &v, 4);
-                limit = f;
-            }
-            if (limit >= 1 && limit <= 1000) m_dc.miterLimit = limit;
-            break;
         }
-        case EMR_SETARCDIRECTION: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) m_dc.clockwise = v == 2;
-            break;
-        }
-        case EMR_MOVETOEX: {
-            const QPointF p(r.i32(8), r.i32(12));
-            if (!r.ok()) break;
-            m_dc.cur = p;
-            if (m_inPath) {
-                m_path.moveTo(logicalToDevice().map(p));
-                m_figureOpen = true;
-            }
-            break;
-        }
-        case EMR_LINETO: {
-            const QPointF p(r.i32(8), r.i32(12));
-            if (r.ok()) continueFigure({p}, false);
-            break;
-        }
-        case EMR_SELECTOBJECT: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) selectObject(v);
-            break;
-        }
-        case EMR_DELETEOBJECT: {
-            const uint32_t v = r.u32(8);
-            if (r.ok()) deleteObject(v);
-            break;
-        }
-        case EMR_CREATEPEN: createPen(r); break;
-        case EMR_EXTCREATEPEN: extCreatePen(r); break;
-        case EMR_CREATEBRUSHINDIRECT: createBrush(r); break;
-        case EMR_CREATEDIBPATTERNBRUSHPT: createDibBrush(r); break;
-        case EMR_EXTCREATEFONTINDIRECTW: createFont(r); break;
-        case EMR_RECTANGLE:
-        case EMR_ELLIPSE:
-        case EMR_ROUNDRECT: {
-            const QRectF box = readBox(r, 8);
-            if (!r.ok()) break;
-            QSizeF corner;
-            if (type == EMR_ROUNDRECT) {
-                corner = QSizeF(r.i32(24), r.i32(28));
-                if (!r.ok()) break;
-            }
-            QPainterPath p;
-            if (type == EMR_RECTANGLE)
-                p.addRect(box);
-            else if (type == EMR_ELLIPSE)
-                p.addEllipse(box);
-            else
-                p.addRoundedRect(box, std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
-            shape(p, true, true);
-            break;
-        }
-        case EMR_ARC:
-        case EMR_ARCTO:
-        case EMR_CHORD:
-        case EMR_PIE: arcRecord(type, r); break;
-        case EMR_POLYGON:
-        case EMR_POLYGON16:
-        case EMR_POLYLINE:
-        case EMR_POLYLINE16:
-        case EMR_POLYBEZIER:
-        case EMR_POLYBEZIER16:
-        case EMR_POLYLINETO:
-        case EMR_POLYLINETO16:
-        case EMR_POLYBEZIERTO:
-        case EMR_POLYBEZIERTO16: polyRecord(type, r); break;
-        case EMR_POLYPOLYGON:
-        case EMR_POLYPOLYGON16:
-        case EMR_POLYPOLYLINE:
-        case EMR_POLYPOLYLINE16: polyPolyRecord(type, r); break;
-        case EMR_POLYDRAW:
-        case EMR_POLYDRAW16: polyDraw(type, r); break;
-        case EMR_BEGINPATH:
-            m_inPath = true;
+        QPainterPath p;
+        if (type == EMR_RECTANGLE) p.addRect(box);
+        else if (type == EMR_ELLIPSE) p.addEllipse(box);
+        else p.addRoundedRect(box, std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
+        shape(p, true, true);
+        break;
+    }
+    case EMR_ARC:
+    case EMR_ARCTO:
+    case EMR_CHORD:
+    case EMR_PIE: arcRecord(type, r); break;
+    case EMR_POLYGON:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16:
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16: polyRecord(type, r); break;
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYGON16:
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYLINE16: polyPolyRecord(type, r); break;
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16: polyDraw(type, r); break;
+    case EMR_BEGINPATH:
+        m_inPath = true;
+        m_figureOpen = false;
+        m_path = QPainterPath();
+        break;
+    case EMR_ENDPATH: m_inPath = false; break;
+    case EMR_ABORTPATH:
+        m_inPath = false;
+        m_path = QPainterPath();
+        break;
+    case EMR_CLOSEFIGURE:
+        if (m_inPath) {
+            m_path.closeSubpath();
             m_figureOpen = false;
-            m_path = QPainterPath();
-            break;
-        case EMR_ENDPATH: m_inPath = false; break;
-        case EMR_ABORTPATH:
-            m_inPath = false;
-            m_path = QPainterPath();
-            break;
-        case EMR_CLOSEFIGURE:
-            if (m_inPath) {
-                m_path.closeSubpath();
-                m_figureOpen = false;
+        }
+        break;
+    case EMR_FILLPATH:
+    case EMR_STROKEPATH:
+    case EMR_STROKEANDFILLPATH: pathEnd(type); break;
+    case EMR_SELECTCLIPPATH: {
+        const uint32_t mode = r.u32(8);
+        if (!r.ok()) break;
+        QPainterPath p = m_path;
+        p.setFillRule(m_dc.fill);
+        m_path = QPainterPath();
+        m_inPath = false;
+        combineClip(p, mode);
+        break;
+    }
+    case EMR_INTERSECTCLIPRECT:
+    case EMR_EXCLUDECLIPRECT: {
+        const QRectF box = readBox(r, 8);
+        if (!r.ok()) break;
+        QPainterPath p;
+        p.addRect(box);
+        combineClip(logicalToDevice().map(p), type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
+        break;
+    }
+    case EMR_OFFSETCLIPRGN: {
+        const QPointF d(r.i32(8), r.i32(12));
+        if (!r.ok() || !m_dc.hasClip) break;
+        const QTransform t = logicalToDevice();
+        m_dc.clip.translate(t.map(d) - t.map(QPointF(0, 0)));
+        applyClip();
+        break;
+    }
+    case EMR_EXTSELECTCLIPRGN: {
+        const uint32_t size = r.u32(8), mode = r.u32(12);
+        if (!r.ok()) break;
+        if (size == 0) {
+            if (mode == RGN_COPY) {
+                m_dc.hasClip = false;
+                m_dc.clip = QPainterPath();
+                applyClip();
             }
             break;
-        case EMR_FILLPATH:
-        case EMR_STROKEPATH:
-        case EMR_STROKEANDFILLPATH: pathEnd(type); break;
-        case EMR_SELECTCLIPPATH: {
-            const uint32_t mode = r.u32(8);
-            if (!r.ok()) break;
-            QPainterPath p = m_path;
-            p.setFillRule(m_dc.fill);
-            m_path = QPainterPath();
-            m_inPath = false;
-            combineClip(p, mode);
-            break;
         }
-        case EMR_INTERSECTCLIPRECT:
-        case EMR_EXCLUDECLIPRECT: {
-            const QRectF box = readBox(r, 8);
-            if (!r.ok()) break;
-            QPainterPath p;
-            p.addRect(box);
-            combineClip(logicalToDevice().map(p), type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
-            break;
+        QPainterPath region;
+        if (readRegion(r, 16, size, &region)) combineClip(region, mode);
+        break;
+    }
+    case EMR_FILLRGN:
+    case EMR_PAINTRGN: {
+        const uint32_t size = r.u32(24);
+        if (!r.ok()) break;
+        QBrush brush = m_dc.brush;
+        size_t at = 28;
+        if (type == EMR_FILLRGN) {
+            const auto it = m_objects.find(r.u32(28));
+            if (it == m_objects.end() || it->second.kind != Object::Brush) break;
+            brush = it->second.brush;
+            at = 32;
         }
-        case EMR_OFFSETCLIPRGN: {
-            const QPointF d(r.i32(8), r.i32(12));
-            if (!r.ok() || !m_dc.hasClip) break;
-            const QTransform t = logicalToDevice();
-            m_dc.clip.translate(t.map(d) - t.map(QPointF(0, 0)));
-            applyClip();
-            break;
-        }
-        case EMR_EXTSELECTCLIPRGN: {
-            const uint32_t size = r.u32(8), mode = r.u32(12);
-            if (!r.ok()) break;
-            if (size == 0) {
-                if (mode == RGN_COPY) {
-                    m_dc.hasClip = false;
-                    m_dc.clip = QPainterPath();
-                    applyClip();
-                }
-                break;
-            }
-            QPainterPath region;
-            if (readRegion(r, 16, size, &region)) combineClip(region, mode);
-            break;
-        }
-        case EMR_FILLRGN:
-        case EMR_PAINTRGN: {
-            const uint32_t size = r.u32(24);
-            if (!r.ok()) break;
-            QBrush brush = m_dc.brush;
-            size_t at = 28;
-            if (type == EMR_FILLRGN) {
-                const auto it = m_objects.find(r.u32(28));
-                if (it == m_objects.end() || it->second.kind != Object::Brush) break;
-                brush = it->second.brush;
-                at = 32;
-            }
-            QPainterPath region;
-            if (!readRegion(r, at, size, &region)) break;
-            m_p->setWorldTransform(m_device * m_base);
-            m_p->fillPath(region, brush);
-            break;
-        }
-        case EMR_EXTTEXTOUTW:
-        case EMR_EXTTEXTOUTA: text(r, type == EMR_EXTTEXTOUTW); break;
-        case EMR_STRETCHDIBITS:
-        case EMR_BITBLT:
-        case EMR_STRETCHBLT:
-        case EMR_ALPHABLEND: bitmap(type, r); break;
-        default: break;  // unknown or not drawn
+        QPainterPath region;
+        if (!readRegion(r, at, size, &region)) break;
+        m_p->setWorldTransform(m_device * m_base);
+        m_p->fillPath(region, brush);
+        break;
+    }
+    case EMR_EXTTEXTOUTW:
+    case EMR_EXTTEXTOUTA: text(r, type == EMR_EXTTEXTOUTW); break;
+    case EMR_STRETCHDIBITS:
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_ALPHABLEND: bitmap(type, r); break;
+    default: break;  // unknown or not drawn
     }
 }
 

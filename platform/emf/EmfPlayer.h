@@ -20,11 +20,11 @@ class QPainter;
 namespace toliva::emf {
 
 struct EmfPlayResult {
-    bool valid = false;        // the bytes start with a metafile header
+    bool valid = false;  // the bytes start with a metafile header
     EmfHeader header;
     QList<QByteArray> comments;
-    int records = 0;           // records read after the header
-    bool reachedEof = false;   // the walk ended at the end record
+    int records = 0;          // records read after the header
+    bool reachedEof = false;  // the walk ended at the end record
 };
 
 // Saved states deeper than this are not kept (their restores still pair up).

@@ -22,8 +22,8 @@ constexpr int kUnsizedExtent = 32767;
 constexpr int kMaxFallbackSide = 8192;
 
 bool finiteTransform(const QTransform& t) {
-    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
-           std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy()) && t.isAffine();
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) && std::isfinite(t.m22()) &&
+           std::isfinite(t.dx()) && std::isfinite(t.dy()) && t.isAffine();
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ bool finiteTransform(const QTransform& t) {
 class EmfPaintEngine final : public QPaintEngine {
 public:
     explicit EmfPaintEngine(EmfRecorder* device, DisplayList* list)
-        : QPaintEngine(PrimitiveTransform | PixmapTransform | PatternBrush | PainterPaths | Antialiasing |
-                       AlphaBlend | PaintOutsidePaintEvent),
+        : QPaintEngine(PrimitiveTransform | PixmapTransform | PatternBrush | PainterPaths | Antialiasing | AlphaBlend |
+                       PaintOutsidePaintEvent),
           m_device(device),
           m_list(list) {}
 
@@ -119,8 +119,7 @@ public:
             mono.setColorCount(2);
             mono.setColor(0, qRgba(0, 0, 0, 0));
             mono.setColor(1, QColor(m_pen.color().rgb()).rgba());
-            drawImage(r, mono.convertToFormat(QImage::Format_ARGB32_Premultiplied), sr,
-                      Qt::AutoColor);
+            drawImage(r, mono.convertToFormat(QImage::Format_ARGB32_Premultiplied), sr, Qt::AutoColor);
             return;
         }
         drawImage(r, pm.toImage(), sr, Qt::AutoColor);
@@ -133,16 +132,14 @@ public:
         if (src.isEmpty()) return;
         const qreal sx = r.width() / sr.width();
         const qreal sy = r.height() / sr.height();
-        const QRectF target(r.x() + (src.x() - sr.x()) * sx, r.y() + (src.y() - sr.y()) * sy,
-                            src.width() * sx, src.height() * sy);
+        const QRectF target(r.x() + (src.x() - sr.x()) * sx, r.y() + (src.y() - sr.y()) * sy, src.width() * sx,
+                            src.height() * sy);
         Item item;
         item.kind = Item::Image;
         item.rect = target;
         item.image = image.copy(src);
-        if (item.image.hasAlphaChannel())
-            item.image = item.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        else
-            item.image = item.image.convertToFormat(QImage::Format_RGB32);
+        if (item.image.hasAlphaChannel()) item.image = item.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        else item.image = item.image.convertToFormat(QImage::Format_RGB32);
         add(std::move(item));
     }
 
@@ -214,7 +211,8 @@ private:
         if (area.isEmpty()) return;
         // A very large area is drawn at a lower resolution and stretched.
         const qreal f = std::min<qreal>(1, qreal(kMaxFallbackSide) / std::max(area.width(), area.height()));
-        const QSize pixels(std::max(1, int(std::ceil(area.width() * f))), std::max(1, int(std::ceil(area.height() * f))));
+        const QSize pixels(std::max(1, int(std::ceil(area.width() * f))),
+                           std::max(1, int(std::ceil(area.height() * f))));
 
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) return;
@@ -289,18 +287,18 @@ int EmfRecorder::metric(PaintDeviceMetric metric) const {
     const int w = sized ? int(std::ceil(m_list.size.width())) : kUnsizedExtent;
     const int h = sized ? int(std::ceil(m_list.size.height())) : kUnsizedExtent;
     switch (metric) {
-        case PdmWidth: return w;
-        case PdmHeight: return h;
-        case PdmWidthMM: return int(std::lround(w * 25.4 / m_list.dpi));
-        case PdmHeightMM: return int(std::lround(h * 25.4 / m_list.dpi));
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return m_list.dpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+    case PdmWidth: return w;
+    case PdmHeight: return h;
+    case PdmWidthMM: return int(std::lround(w * 25.4 / m_list.dpi));
+    case PdmHeightMM: return int(std::lround(h * 25.4 / m_list.dpi));
+    case PdmNumColors: return INT_MAX;
+    case PdmDepth: return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY: return m_list.dpi;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
     }
     return 0;
 }

@@ -40,8 +40,7 @@ RectL deviceRect(const QRectF& r) {
 // largest coordinate in range; 0 when the transform collapses everything.
 qreal chooseScale(const QTransform& t, qreal maxAbs) {
     qreal s = std::sqrt(std::abs(t.determinant()));
-    if (!(s > 0) || !std::isfinite(s))
-        s = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    if (!(s > 0) || !std::isfinite(s)) s = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     if (!(s > 0) || !std::isfinite(s)) return 0;
     qreal c = std::exp2(std::round(std::log2(kUnitsPerPixel / s)));
     if (maxAbs * c > kMaxCoordinate) c = std::exp2(std::floor(std::log2(kMaxCoordinate / maxAbs)));
@@ -226,11 +225,12 @@ private:
             m_w.u32(0);
             m_w.u32(0);
             m_w.u32(0);
-            uint32_t style = (pen.dashes.isEmpty() ? PS_SOLID : PS_USERSTYLE) | (geometric ? PS_GEOMETRIC : PS_COSMETIC);
-            style |= pen.cap == Qt::RoundCap ? PS_ENDCAP_ROUND
+            uint32_t style =
+                (pen.dashes.isEmpty() ? PS_SOLID : PS_USERSTYLE) | (geometric ? PS_GEOMETRIC : PS_COSMETIC);
+            style |= pen.cap == Qt::RoundCap  ? PS_ENDCAP_ROUND
                      : pen.cap == Qt::FlatCap ? PS_ENDCAP_FLAT
                                               : PS_ENDCAP_SQUARE;
-            style |= pen.join == Qt::RoundJoin ? PS_JOIN_ROUND
+            style |= pen.join == Qt::RoundJoin   ? PS_JOIN_ROUND
                      : pen.join == Qt::MiterJoin ? PS_JOIN_MITER
                                                  : PS_JOIN_BEVEL;
             const uint32_t width = geometric ? uint32_t(std::max<int32_t>(1, toLong(pen.width * scale))) : 1;
@@ -251,7 +251,6 @@ private:
         m_dc.penSpec = pen;
         m_dc.penScale = scale;
         release(old);
-
     }
 
     void useBrush(const BrushSpec& brush) {
@@ -368,10 +367,8 @@ private:
         bool runIsCurve = false;
         auto flush = [&] {
             if (run.empty()) return;
-            if (runIsCurve)
-                pointRecord(EMR_POLYBEZIERTO16, EMR_POLYBEZIERTO, run, bounds);
-            else
-                pointRecord(EMR_POLYLINETO16, EMR_POLYLINETO, run, bounds);
+            if (runIsCurve) pointRecord(EMR_POLYBEZIERTO16, EMR_POLYBEZIERTO, run, bounds);
+            else pointRecord(EMR_POLYLINETO16, EMR_POLYLINETO, run, bounds);
             run.clear();
         };
         QPointF start, last;
@@ -430,10 +427,9 @@ private:
             end(s);
             return;
         }
-        const QRectF logical = item.kind == Item::Polygon || item.kind == Item::Polyline
-                                   ? item.polygon.boundingRect()
-                               : item.kind == Item::Path ? item.path.boundingRect()
-                                                         : item.rect;
+        const QRectF logical = item.kind == Item::Polygon || item.kind == Item::Polyline ? item.polygon.boundingRect()
+                               : item.kind == Item::Path                                 ? item.path.boundingRect()
+                                                                                         : item.rect;
         const qreal c = chooseScale(item.transform, maxAbsOf(logical));
         if (c == 0) return;
         useClip(item.clip);
@@ -443,47 +439,47 @@ private:
         const bool stroke = item.pen.visible;
 
         switch (item.kind) {
-            case Item::Path: {
-                if (fill) {
-                    useBrush(item.brush);
-                    useFillMode(item.path.fillRule());
-                }
-                if (stroke) usePen(item.pen, c, item.transform);
-                simple(EMR_BEGINPATH);
-                writeFigures(item.path, c, bounds);
-                simple(EMR_ENDPATH);
-                const uint32_t op = fill && stroke ? EMR_STROKEANDFILLPATH : fill ? EMR_FILLPATH : EMR_STROKEPATH;
-                const qsizetype s = begin(op);
-                rectl(bounds);
-                end(s);
-                break;
-            }
-            case Item::Rect:
-            case Item::Ellipse: {
+        case Item::Path: {
+            if (fill) {
                 useBrush(item.brush);
-                usePen(item.pen, c, item.transform);
-                const qsizetype s = begin(item.kind == Item::Rect ? EMR_RECTANGLE : EMR_ELLIPSE);
-                rectl(scaledBox(item.rect, c));
-                end(s);
-                break;
+                useFillMode(item.path.fillRule());
             }
-            case Item::Polygon:
-            case Item::Polyline: {
-                std::vector<Pt> pts;
-                pts.reserve(size_t(item.polygon.size()));
-                for (const QPointF& p : item.polygon) pts.push_back(toPt(p, c));
-                usePen(item.pen, c, item.transform);
-                if (item.kind == Item::Polygon) {
-                    useBrush(item.brush);
-                    useFillMode(item.fillRule);
-                    pointRecord(EMR_POLYGON16, EMR_POLYGON, pts, bounds);
-                } else {
-                    pointRecord(EMR_POLYLINE16, EMR_POLYLINE, pts, bounds);
-                }
-                break;
+            if (stroke) usePen(item.pen, c, item.transform);
+            simple(EMR_BEGINPATH);
+            writeFigures(item.path, c, bounds);
+            simple(EMR_ENDPATH);
+            const uint32_t op = fill && stroke ? EMR_STROKEANDFILLPATH : fill ? EMR_FILLPATH : EMR_STROKEPATH;
+            const qsizetype s = begin(op);
+            rectl(bounds);
+            end(s);
+            break;
+        }
+        case Item::Rect:
+        case Item::Ellipse: {
+            useBrush(item.brush);
+            usePen(item.pen, c, item.transform);
+            const qsizetype s = begin(item.kind == Item::Rect ? EMR_RECTANGLE : EMR_ELLIPSE);
+            rectl(scaledBox(item.rect, c));
+            end(s);
+            break;
+        }
+        case Item::Polygon:
+        case Item::Polyline: {
+            std::vector<Pt> pts;
+            pts.reserve(size_t(item.polygon.size()));
+            for (const QPointF& p : item.polygon) pts.push_back(toPt(p, c));
+            usePen(item.pen, c, item.transform);
+            if (item.kind == Item::Polygon) {
+                useBrush(item.brush);
+                useFillMode(item.fillRule);
+                pointRecord(EMR_POLYGON16, EMR_POLYGON, pts, bounds);
+            } else {
+                pointRecord(EMR_POLYLINE16, EMR_POLYLINE, pts, bounds);
             }
-            case Item::Image: writeImage(item, c, bounds); break;
-            case Item::Comment: break;
+            break;
+        }
+        case Item::Image: writeImage(item, c, bounds); break;
+        case Item::Comment: break;
         }
     }
 
@@ -521,7 +517,7 @@ private:
         m_w.i32(dest.top);
         m_w.i32(dest.right - dest.left);
         m_w.i32(dest.bottom - dest.top);
-        m_w.u8(0);    // source over
+        m_w.u8(0);  // source over
         m_w.u8(0);
         m_w.u8(255);  // no constant alpha
         m_w.u8(AC_SRC_ALPHA);

@@ -94,9 +94,9 @@ private:
         QRectF reach = frame;
         const QRectF drawn = m_list.drawnBounds();
         if (!drawn.isEmpty()) reach = reach.isNull() ? drawn : reach.united(drawn);
-        const qreal maxAbs = std::max({std::abs(reach.left() - m_origin.x()), std::abs(reach.right() - m_origin.x()),
-                                       std::abs(reach.top() - m_origin.y()), std::abs(reach.bottom() - m_origin.y()),
-                                       qreal(1)});
+        const qreal maxAbs =
+            std::max({std::abs(reach.left() - m_origin.x()), std::abs(reach.right() - m_origin.x()),
+                      std::abs(reach.top() - m_origin.y()), std::abs(reach.bottom() - m_origin.y()), qreal(1)});
         const int dpi = m_list.dpi;
         qreal inch = std::max(1, m_options.unitsPerInch);
         if (maxAbs * inch / dpi > kMaxUnits) inch = std::floor(kMaxUnits * dpi / maxAbs);
@@ -321,15 +321,14 @@ private:
         if (plain) {
             const qreal scale = std::sqrt(std::abs(item.transform.determinant()));
             const qreal widthPx = pen.cosmetic ? pen.width : pen.width * scale;
-            const int16_t width = pen.cosmetic && pen.width <= 1 ? 0 : std::max<int16_t>(1, clamp16(widthPx * m_scale));
+            const int16_t width =
+                pen.cosmetic && pen.width <= 1 ? 0 : std::max<int16_t>(1, clamp16(widthPx * m_scale));
             usePen(PenKey{uint16_t(PS_SOLID), width, colorRef(pen.colour)});
             useNullBrush();
             for (const QPolygonF& poly : logical.toSubpathPolygons(toDevUnits)) {
                 if (poly.size() < 2) continue;
-                if (poly.size() > 3 && poly.isClosed())
-                    polyRecord(META_POLYGON, poly.mid(0, poly.size() - 1));
-                else
-                    polyRecord(META_POLYLINE, poly);
+                if (poly.size() > 3 && poly.isClosed()) polyRecord(META_POLYGON, poly.mid(0, poly.size() - 1));
+                else polyRecord(META_POLYLINE, poly);
             }
             return;
         }

@@ -18,13 +18,13 @@ namespace toliva::emf {
 struct DisplayList;
 
 struct WmfOptions {
-    bool placeable = true;     // start with the 22-byte placeable header
-    int unitsPerInch = 1440;   // wanted resolution of the coordinates
+    bool placeable = true;    // start with the 22-byte placeable header
+    int unitsPerInch = 1440;  // wanted resolution of the coordinates
 };
 
 struct WmfLayout {
-    int unitsPerInch = 0;      // the resolution actually used
-    int width = 0, height = 0; // the frame in those units
+    int unitsPerInch = 0;       // the resolution actually used
+    int width = 0, height = 0;  // the frame in those units
 };
 
 class WmfWriter {

@@ -161,8 +161,7 @@ LinearGradientBrush::LinearGradientBrush(const RectF& rect, ARGB colour1, ARGB c
 }
 
 Status LinearGradientBrush::SetBlend(const float* factors, const float* positions, int count) {
-    if (!factors || !positions || count < 2 || positions[0] != 0 || positions[count - 1] != 1)
-        return InvalidParameter;
+    if (!factors || !positions || count < 2 || positions[0] != 0 || positions[count - 1] != 1) return InvalidParameter;
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(factors[i]) || !std::isfinite(positions[i])) return InvalidParameter;
         if (i > 0 && positions[i] < positions[i - 1]) return InvalidParameter;
@@ -253,14 +252,12 @@ Status PathGradientBrush::SetSurroundColors(const ARGB* colours, int* count) {
 
 QBrush Brush::toQBrush(const QTransform& world) const {
     switch (m_type) {
-    case BrushTypeSolidColor:
-        break;
+    case BrushTypeSolidColor: break;
     case BrushTypeHatchFill: {
         QImage tile(8, 8, QImage::Format_ARGB32);
         const uint8_t* rows = HatchPattern(m_hatch);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                tile.setPixel(x, y, (rows[y] >> (7 - x)) & 1 ? m_colour[0] : m_colour[1]);
+            for (int x = 0; x < 8; ++x) tile.setPixel(x, y, (rows[y] >> (7 - x)) & 1 ? m_colour[0] : m_colour[1]);
         QBrush brush(tile);
         // Undo the world transform so that the pattern lies on device pixels.
         bool invertible = false;
@@ -293,7 +290,8 @@ QBrush Brush::toQBrush(const QTransform& world) const {
         return brush;
     }
     case BrushTypePathGradient: {
-        if (!(m_rect.width > 0 && m_rect.height > 0) || !finite(m_centre)) return QBrush(QColor::fromRgba(m_colour[1]));
+        if (!(m_rect.width > 0 && m_rect.height > 0) || !finite(m_centre))
+            return QBrush(QColor::fromRgba(m_colour[1]));
         const float rx = m_rect.width / 2, ry = m_rect.height / 2;
         const float cx = m_rect.x + rx, cy = m_rect.y + ry;
         // A unit circle stretched onto the ellipse in the bounds; the focal
@@ -314,8 +312,7 @@ QBrush Brush::toQBrush(const QTransform& world) const {
 
 std::string Brush::describe() const {
     switch (m_type) {
-    case BrushTypeSolidColor:
-        break;
+    case BrushTypeSolidColor: break;
     case BrushTypeHatchFill:
         return "hatch " + std::to_string(int(m_hatch)) + ' ' + colourText(m_colour[0]) + ' ' + colourText(m_colour[1]);
     case BrushTypeLinearGradient: {

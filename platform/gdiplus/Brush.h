@@ -95,7 +95,13 @@ enum LinearGradientMode {
     LinearGradientModeBackwardDiagonal = 3,  // top-right to bottom-left
 };
 
-enum WrapMode { WrapModeTile = 0, WrapModeTileFlipX = 1, WrapModeTileFlipY = 2, WrapModeTileFlipXY = 3, WrapModeClamp = 4 };
+enum WrapMode {
+    WrapModeTile = 0,
+    WrapModeTileFlipX = 1,
+    WrapModeTileFlipY = 2,
+    WrapModeTileFlipXY = 3,
+    WrapModeClamp = 4
+};
 
 // Eight rows of the 8 x 8 pattern of a hatch style, top row first; bit 7 of
 // a row is its leftmost pixel, a set bit is foreground. Styles outside the
@@ -118,7 +124,8 @@ protected:
     Brush() = default;
 
     BrushType m_type = BrushTypeSolidColor;
-    ARGB m_colour[2] = {0xFF000000, 0xFF000000};  // solid: [0]; hatch: fore, back; gradients: start/centre, end/surround
+    ARGB m_colour[2] = {0xFF000000,
+                        0xFF000000};  // solid: [0]; hatch: fore, back; gradients: start/centre, end/surround
     HatchStyle m_hatch = HatchStyleHorizontal;
     // Linear gradient: the line from m_start to m_end. With m_unitFrame the
     // points lie in the unit square that is stretched onto m_rect.

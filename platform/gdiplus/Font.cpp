@@ -319,7 +319,8 @@ float FontFace::advance(quint32 glyph) const {
     });
     if (known) return found;
     QPointF adv;
-    const float value = m_raw.advancesForGlyphIndexes(&glyph, &adv, 1, QRawFont::UseDesignMetrics) ? float(adv.x()) : 0;
+    const float value =
+        m_raw.advancesForGlyphIndexes(&glyph, &adv, 1, QRawFont::UseDesignMetrics) ? float(adv.x()) : 0;
     cache.update(key, [&](CachedGlyph& g) {
         g.advance = value;
         g.hasAdvance = true;

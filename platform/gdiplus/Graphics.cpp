@@ -355,25 +355,18 @@ namespace {
 
 Qt::PenCapStyle qtCap(LineCap cap) {
     switch (cap) {
-    case LineCapSquare:
-        return Qt::SquareCap;
-    case LineCapRound:
-        return Qt::RoundCap;
-    default:
-        return Qt::FlatCap;
+    case LineCapSquare: return Qt::SquareCap;
+    case LineCapRound: return Qt::RoundCap;
+    default: return Qt::FlatCap;
     }
 }
 
 Qt::PenJoinStyle qtJoin(LineJoin join) {
     switch (join) {
-    case LineJoinBevel:
-        return Qt::BevelJoin;
-    case LineJoinRound:
-        return Qt::RoundJoin;
-    case LineJoinMiterClipped:
-        return Qt::MiterJoin;  // Qt cuts its miter off at the limit
-    default:
-        return Qt::SvgMiterJoin;  // Qt bevels past the limit
+    case LineJoinBevel: return Qt::BevelJoin;
+    case LineJoinRound: return Qt::RoundJoin;
+    case LineJoinMiterClipped: return Qt::MiterJoin;  // Qt cuts its miter off at the limit
+    default: return Qt::SvgMiterJoin;                 // Qt bevels past the limit
     }
 }
 
@@ -386,9 +379,7 @@ QPainterPath capShape(LineCap cap, QPointF from, QPointF end, qreal h) {
     d /= len;
     const QPointF n(-d.y(), d.x());
     switch (cap) {
-    case LineCapRound:
-        shape.addEllipse(end, h, h);
-        break;
+    case LineCapRound: shape.addEllipse(end, h, h); break;
     case LineCapSquare:
         shape.addPolygon(QPolygonF({end + n * h, end + n * h + d * h, end - n * h + d * h, end - n * h}));
         shape.closeSubpath();
@@ -397,8 +388,7 @@ QPainterPath capShape(LineCap cap, QPointF from, QPointF end, qreal h) {
         shape.addPolygon(QPolygonF({end + n * h, end + d * h, end - n * h}));
         shape.closeSubpath();
         break;
-    default:
-        break;
+    default: break;
     }
     return shape;
 }
@@ -452,8 +442,9 @@ void PainterGraphics::stateChanged(const char*) {
     if (!usable()) return;
     m_painter->setRenderHint(QPainter::Antialiasing, antialiased());
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, antialiased());
-    m_painter->setCompositionMode(GetCompositingMode() == CompositingModeSourceCopy ? QPainter::CompositionMode_Source
-                                                                                    : QPainter::CompositionMode_SourceOver);
+    m_painter->setCompositionMode(GetCompositingMode() == CompositingModeSourceCopy
+                                      ? QPainter::CompositionMode_Source
+                                      : QPainter::CompositionMode_SourceOver);
 }
 
 Status PainterGraphics::doStroke(const Pen& pen, const GraphicsPath& path, const char*) {
@@ -594,24 +585,15 @@ const std::vector<std::string>& RecordingLog::lines() const {
             m_lines.push_back("transform " + number(v[0]) + ' ' + number(v[1]) + ' ' + number(v[2]) + ' ' +
                               number(v[3]) + ' ' + number(v[4]) + ' ' + number(v[5]));
             break;
-        case Note::Clear:
-            m_lines.push_back("clear " + colourText(n.colour));
-            break;
+        case Note::Clear: m_lines.push_back("clear " + colourText(n.colour)); break;
         case Note::Image:
             m_lines.push_back("image " + std::to_string(n.width) + 'x' + std::to_string(n.height) + " src " +
-                              number(v[0]) + ' ' + number(v[1]) + ' ' + number(v[2]) + ' ' + number(v[3]) +
-                              " dest " + number(v[4]) + ' ' + number(v[5]) + ' ' + number(v[6]) + ' ' +
-                              number(v[7]));
+                              number(v[0]) + ' ' + number(v[1]) + ' ' + number(v[2]) + ' ' + number(v[3]) + " dest " +
+                              number(v[4]) + ' ' + number(v[5]) + ' ' + number(v[6]) + ' ' + number(v[7]));
             break;
-        case Note::State:
-            m_lines.push_back(n.word + ' ' + std::to_string(n.count));
-            break;
-        case Note::Save:
-            m_lines.push_back("save " + std::to_string(n.count));
-            break;
-        case Note::Restore:
-            m_lines.push_back("restore " + std::to_string(n.count));
-            break;
+        case Note::State: m_lines.push_back(n.word + ' ' + std::to_string(n.count)); break;
+        case Note::Save: m_lines.push_back("save " + std::to_string(n.count)); break;
+        case Note::Restore: m_lines.push_back("restore " + std::to_string(n.count)); break;
         }
     }
     return m_lines;
@@ -666,7 +648,7 @@ Status RecordingGraphics::doDrawImage(const Bitmap& bitmap, const RectF& dest, c
 void RecordingGraphics::stateChanged(const char* what) {
     if (!what) return;
     const std::string w = what;
-    const int value = w == "smoothing" ? int(GetSmoothingMode())
+    const int value = w == "smoothing"     ? int(GetSmoothingMode())
                       : w == "compositing" ? int(GetCompositingMode())
                                            : int(GetTextRenderingHint());
     RecordingLog::Note& note = log.add(RecordingLog::Note::State);

@@ -83,7 +83,9 @@ public:
 
     Status SetSmoothingMode(SmoothingMode mode);
     SmoothingMode GetSmoothingMode() const { return m_smoothing; }
-    bool antialiased() const { return m_smoothing == SmoothingModeHighQuality || m_smoothing == SmoothingModeAntiAlias; }
+    bool antialiased() const {
+        return m_smoothing == SmoothingModeHighQuality || m_smoothing == SmoothingModeAntiAlias;
+    }
     Status SetCompositingMode(CompositingMode mode);
     CompositingMode GetCompositingMode() const { return m_compositing; }
     Status SetTextRenderingHint(TextRenderingHint hint);
@@ -94,8 +96,7 @@ public:
     Status DrawLine(const Pen& pen, PointF p1, PointF p2) { return DrawLine(pen, p1.x, p1.y, p2.x, p2.y); }
     Status DrawLines(const Pen& pen, const PointF* points, int count);  // one open polyline, count >= 2
     Status DrawBezier(const Pen& pen, PointF p1, PointF p2, PointF p3, PointF p4);
-    Status DrawBezier(const Pen& pen, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                      float y4) {
+    Status DrawBezier(const Pen& pen, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
         return DrawBezier(pen, {x1, y1}, {x2, y2}, {x3, y3}, {x4, y4});
     }
     Status DrawBeziers(const Pen& pen, const PointF* points, int count);  // count = 3 n + 1
@@ -104,7 +105,9 @@ public:
         return DrawArc(pen, RectF{x, y, w, h}, startAngle, sweepAngle);
     }
     Status DrawEllipse(const Pen& pen, const RectF& box);
-    Status DrawEllipse(const Pen& pen, float x, float y, float w, float h) { return DrawEllipse(pen, RectF{x, y, w, h}); }
+    Status DrawEllipse(const Pen& pen, float x, float y, float w, float h) {
+        return DrawEllipse(pen, RectF{x, y, w, h});
+    }
     Status DrawRectangle(const Pen& pen, const RectF& rect);
     Status DrawRectangle(const Pen& pen, float x, float y, float w, float h) {
         return DrawRectangle(pen, RectF{x, y, w, h});
@@ -264,11 +267,11 @@ private:
     // What one line is written from.
     struct Note {
         enum Kind : uint8_t { Stroke, Fill, Transform, Clear, Image, State, Save, Restore } kind = Stroke;
-        std::string word;  // the shape, or the state's name
+        std::string word;   // the shape, or the state's name
         std::string brush;  // fills with other than a solid brush: its describe()
         Pen pen;            // strokes
         ARGB colour = 0;
-        long long count = 0;  // points, state value or save token
+        long long count = 0;        // points, state value or save token
         int width = 0, height = 0;  // images
         float numbers[8] = {};      // a transform's six, or an image's source and destination
     };
@@ -292,9 +295,9 @@ public:
         std::string shape;  // "line", "lines", "bezier", "arc", "ellipse", "rectangle", "polygon", "path", ...
         std::vector<PointF> points;
         std::vector<uint8_t> types;
-        Pen pen;             // strokes
-        std::string brush;   // fills: the brush's describe()
-        ARGB colour = 0;     // the pen's colour, or a solid brush's colour
+        Pen pen;            // strokes
+        std::string brush;  // fills: the brush's describe()
+        ARGB colour = 0;    // the pen's colour, or a solid brush's colour
         Matrix transform;
     };
 

@@ -96,7 +96,8 @@ void GraphicsPath::AddEllipse(const RectF& box) {
 
 void GraphicsPath::AddRectangle(const RectF& rect) {
     if (rect.width == 0 || rect.height == 0) return;
-    const PointF pts[] = {{rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
+    const PointF pts[] = {
+        {rect.x, rect.y}, {rect.right(), rect.y}, {rect.right(), rect.bottom()}, {rect.x, rect.bottom()}};
     AddPolygon(pts, 4);
 }
 
@@ -215,8 +216,8 @@ Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* p
     if (matrix) matrix->TransformPoints(pts.data(), int(pts.size()));
     RectF r = tightBounds(pts, m_types);
     if (pen && !pts.empty() && std::isfinite(pen->width) && pen->width > 0) {
-        const float scale = matrix ? std::sqrt(std::abs(matrix->m11() * matrix->m22() - matrix->m12() * matrix->m21()))
-                                   : 1.0f;
+        const float scale =
+            matrix ? std::sqrt(std::abs(matrix->m11() * matrix->m22() - matrix->m12() * matrix->m21())) : 1.0f;
         const float half = pen->width * scale / 2;
         r = {r.x - half, r.y - half, r.width + 2 * half, r.height + 2 * half};
     }

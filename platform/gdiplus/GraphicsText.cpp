@@ -23,7 +23,7 @@ struct PlacedGlyph {
     const FontFace* face = nullptr;
     quint32 glyph = 0;
     const AuthoredGlyph* authored = nullptr;  // drawn instead of the face's glyph
-    float x = 0;                               // origin on the baseline
+    float x = 0;                              // origin on the baseline
     float y = 0;
 };
 
@@ -133,11 +133,14 @@ void appendOutline(GraphicsPath* path, const QPainterPath& outline, float scale,
     std::vector<PointF> points;
     std::vector<uint8_t> types;
     size_t figureStart = 0;
-    auto map = [&](const QPointF& p) { return PointF{origin.x + float(p.x()) * scale, origin.y + float(p.y()) * scale}; };
+    auto map = [&](const QPointF& p) {
+        return PointF{origin.x + float(p.x()) * scale, origin.y + float(p.y()) * scale};
+    };
     auto closeFigure = [&]() {
         if (points.size() <= figureStart) return;
         // A closing line back to the start is implied by the close mark.
-        if (points.size() - figureStart > 2 && types.back() == PathPointTypeLine && points.back() == points[figureStart]) {
+        if (points.size() - figureStart > 2 && types.back() == PathPointTypeLine &&
+            points.back() == points[figureStart]) {
             points.pop_back();
             types.pop_back();
         }
@@ -164,8 +167,7 @@ void appendOutline(GraphicsPath* path, const QPainterPath& outline, float scale,
             }
             i += 2;
             break;
-        case QPainterPath::CurveToDataElement:
-            break;
+        case QPainterPath::CurveToDataElement: break;
         }
     }
     closeFigure();
@@ -175,10 +177,8 @@ void appendOutline(GraphicsPath* path, const QPainterPath& outline, float scale,
 
 void appendLayout(GraphicsPath* path, const TextLayout& layout) {
     for (const PlacedGlyph& g : layout.glyphs) {
-        if (g.authored)
-            appendOutline(path, g.authored->outline(), layout.em, PointF{g.x, g.y});
-        else
-            appendOutline(path, g.face->outline(g.glyph), layout.em / float(g.face->unitsPerEm), PointF{g.x, g.y});
+        if (g.authored) appendOutline(path, g.authored->outline(), layout.em, PointF{g.x, g.y});
+        else appendOutline(path, g.face->outline(g.glyph), layout.em / float(g.face->unitsPerEm), PointF{g.x, g.y});
     }
 }
 

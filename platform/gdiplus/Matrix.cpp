@@ -48,9 +48,7 @@ void Matrix::Rotate(float angleDegrees, MatrixOrder order) {
     Multiply(Matrix(float(c), float(s), float(-s), float(c), 0, 0), order);
 }
 
-PointF Matrix::map(PointF p) const {
-    return {p.x * m11() + p.y * m21() + dx(), p.x * m12() + p.y * m22() + dy()};
-}
+PointF Matrix::map(PointF p) const { return {p.x * m11() + p.y * m21() + dx(), p.x * m12() + p.y * m22() + dy()}; }
 
 void Matrix::TransformPoints(PointF* points, int count) const {
     if (!points) return;

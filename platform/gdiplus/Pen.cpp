@@ -20,18 +20,12 @@ Status Pen::SetDashPattern(const float* pattern, int count) {
 
 std::vector<float> Pen::effectiveDashes() const {
     switch (dashStyle) {
-    case DashStyleSolid:
-        return {};
-    case DashStyleDash:
-        return {3, 1};
-    case DashStyleDot:
-        return {1, 1};
-    case DashStyleDashDot:
-        return {3, 1, 1, 1};
-    case DashStyleDashDotDot:
-        return {3, 1, 1, 1, 1, 1};
-    case DashStyleCustom:
-        return dashPattern;
+    case DashStyleSolid: return {};
+    case DashStyleDash: return {3, 1};
+    case DashStyleDot: return {1, 1};
+    case DashStyleDashDot: return {3, 1, 1, 1};
+    case DashStyleDashDotDot: return {3, 1, 1, 1, 1, 1};
+    case DashStyleCustom: return dashPattern;
     }
     return {};
 }

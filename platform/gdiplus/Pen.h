@@ -30,7 +30,7 @@ enum LineCap {
 enum DashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
 
 enum LineJoin {
-    LineJoinMiter = 0,         // beveled where the miter would pass the miter limit
+    LineJoinMiter = 0,  // beveled where the miter would pass the miter limit
     LineJoinBevel = 1,
     LineJoinRound = 2,
     LineJoinMiterClipped = 3,  // cut off at the miter limit
@@ -44,9 +44,9 @@ struct Pen {
     float dashOffset = 0;            // in pen widths
     LineCap startCap = LineCapFlat;
     LineCap endCap = LineCapFlat;
-    DashCap dashCap = DashCapFlat;   // the caps of the dashes inside a dashed line
+    DashCap dashCap = DashCapFlat;  // the caps of the dashes inside a dashed line
     LineJoin lineJoin = LineJoinMiter;
-    float miterLimit = 10.0f;        // in pen widths
+    float miterLimit = 10.0f;  // in pen widths
 
     Pen() = default;
     Pen(ARGB c, float w = 1.0f) : colour(c), width(w) {}

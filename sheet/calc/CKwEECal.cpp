@@ -14,7 +14,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 bool isNumber(const CKwEV* t) { return t && t->kind == CKwEV::Number; }
 bool isOperator(const CKwEV* t) { return t && t->kind == CKwEV::Operator; }
 bool isFunction(const CKwEV* t) { return t && t->kind == CKwEV::Function; }
-bool isMultiplicative(const CKwEV* t) { return isOperator(t) && t->code >= CalcMultiplySign && t->code <= CalcParallel; }
+bool isMultiplicative(const CKwEV* t) {
+    return isOperator(t) && t->code >= CalcMultiplySign && t->code <= CalcParallel;
+}
 bool isAdditive(const CKwEV* t) { return isOperator(t) && (t->code == CalcAdd || t->code == CalcSubtract); }
 bool isPostfix(const CKwEV* t) { return isFunction(t) && (t->code == CalcFactorial || t->code == CalcPower); }
 
@@ -97,10 +99,8 @@ int CKwEECal::count() const {
 
 void CKwEECal::Append(double value, uint8_t kind, uint8_t code, uint8_t unit) {
     auto* t = new CKwEV{kind, code, unit, value, nullptr, m_last};
-    if (m_last)
-        m_last->next = t;
-    else
-        m_first = t;
+    if (m_last) m_last->next = t;
+    else m_first = t;
     m_last = t;
 }
 
@@ -109,10 +109,8 @@ void CKwEECal::InsertPostfix(double value, uint8_t kind, uint8_t code, uint8_t u
     if (!at) return;
     while (isPostfix(at->prev)) at = at->prev;
     auto* t = new CKwEV{kind, code, unit, value, at, at->prev};
-    if (at->prev)
-        at->prev->next = t;
-    else
-        m_first = t;
+    if (at->prev) at->prev->next = t;
+    else m_first = t;
     at->prev = t;
 }
 
@@ -120,14 +118,10 @@ namespace {
 
 // Unlinks a token from the list and deletes it.
 void removeToken(CKwEV*& first, CKwEV*& last, CKwEV* t) {
-    if (t->prev)
-        t->prev->next = t->next;
-    else
-        first = t->next;
-    if (t->next)
-        t->next->prev = t->prev;
-    else
-        last = t->prev;
+    if (t->prev) t->prev->next = t->next;
+    else first = t->next;
+    if (t->next) t->next->prev = t->prev;
+    else last = t->prev;
     delete t;
 }
 
@@ -187,10 +181,8 @@ bool CKwEECal::Evaluate(double* out) {
             CKwEV* n = t->next;
             if (isMultiplicative(n)) return false;
             if (n->code == CalcSubtract) {
-                if (isMultiplicative(t))
-                    negate = !negate;
-                else
-                    t->code = t->code == CalcAdd ? CalcSubtract : CalcAdd;
+                if (isMultiplicative(t)) negate = !negate;
+                else t->code = t->code == CalcAdd ? CalcSubtract : CalcAdd;
             }
             remove(n);
         }

@@ -28,7 +28,7 @@ enum CalcOperator : uint8_t {
     CalcMultiplySign = 3,  // the multiplication sign
     CalcMultiply = 4,      // '*'
     CalcDivide = 5,
-    CalcParallel = 6,      // a x b / (a + b)
+    CalcParallel = 6,  // a x b / (a + b)
 };
 
 // Function codes (the function applies to the number that follows it).
@@ -37,15 +37,34 @@ enum CalcFunction : uint8_t {
     CalcPowerOfParameter = 4,  // p to the power x (inverse of "lg")
     CalcPower = 5,             // x to the power p (a superscript)
     CalcLn = 8,
-    CalcSinh = 9, CalcCosh = 10, CalcTanh = 11,
-    CalcCoth = 12, CalcSech = 13, CalcCsch = 14,
-    CalcSin = 15, CalcCos = 16, CalcSec = 17, CalcCsc = 18, CalcTan = 19, CalcCot = 20,
+    CalcSinh = 9,
+    CalcCosh = 10,
+    CalcTanh = 11,
+    CalcCoth = 12,
+    CalcSech = 13,
+    CalcCsch = 14,
+    CalcSin = 15,
+    CalcCos = 16,
+    CalcSec = 17,
+    CalcCsc = 18,
+    CalcTan = 19,
+    CalcCot = 20,
     CalcExp = 21,
     CalcLg = 22,
     CalcLog = 23,  // base p when p > 0, else 10
     CalcAbs = 27,
-    CalcAsin = 29, CalcAcos = 30, CalcAtan = 31, CalcAcot = 32, CalcAsec = 33, CalcAcsc = 34,
-    CalcArcsin = 35, CalcArccos = 36, CalcArctan = 37, CalcArccot = 38, CalcArcsec = 39, CalcArccsc = 40,
+    CalcAsin = 29,
+    CalcAcos = 30,
+    CalcAtan = 31,
+    CalcAcot = 32,
+    CalcAsec = 33,
+    CalcAcsc = 34,
+    CalcArcsin = 35,
+    CalcArccos = 36,
+    CalcArctan = 37,
+    CalcArccot = 38,
+    CalcArcsec = 39,
+    CalcArccsc = 40,
     CalcPowerOrTen = 41,  // x to the power p when p > 0, else x to the power 10 (inverse of "log")
 };
 

@@ -22,9 +22,7 @@ constexpr char16_t kNabla = 0x2207;
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-bool isBracketChar(char16_t c) {
-    return c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'{' || c == u'}';
-}
+bool isBracketChar(char16_t c) { return c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'{' || c == u'}'; }
 
 // A character a word may be made of: a character element without accents.
 bool isPlainCharacter(const EqElement* e) { return e && IsCharType(e->type) && e->payload.empty(); }

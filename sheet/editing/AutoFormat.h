@@ -32,10 +32,10 @@ struct WordLists;
 // What the formatting reads, passed in by the caller. The pointers are not
 // owned and must outlive every hook made of the context.
 struct AutoFormatContext {
-    uint32_t options = 0;                      // the application's option word
-    const WordLists* words = nullptr;          // option bytes and automatic words
-    bool autoWords = true;                     // automatic words on
-    const TeXWriteContext* texWrite = nullptr; // names for the LaTeX text of a character
+    uint32_t options = 0;                       // the application's option word
+    const WordLists* words = nullptr;           // option bytes and automatic words
+    bool autoWords = true;                      // automatic words on
+    const TeXWriteContext* texWrite = nullptr;  // names for the LaTeX text of a character
 };
 
 // Step 1 alone: whether the character element is to be upright.

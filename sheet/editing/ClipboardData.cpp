@@ -160,7 +160,6 @@ bool isMathMLFormat(const QString& format) {
     return std::find(std::begin(kMathMLFormats), std::end(kMathMLFormats), format) != std::end(kMathMLFormats);
 }
 
-
 // The operator table (type 1042 + place) and the arrow table (506 + place);
 // "." marks a place without a character.
 constexpr char16_t kOperatorChars[] =
@@ -185,8 +184,10 @@ bool isInsertedElementType(int type) {
 void insertRun(EqModel* eq, SheetSelection& selection, QStringView run, int depth, int caretDepth) {
     for (qsizetype i = 0; i < run.size(); ++i) {
         const char16_t c = run[i].unicode();
-        const int32_t bracket = c == u'(' ? kParenthesesType : c == u'[' ? kSquareBracketsType
-                                                          : c == u'{' ? kBracesType : 0;
+        const int32_t bracket = c == u'('   ? kParenthesesType
+                                : c == u'[' ? kSquareBracketsType
+                                : c == u'{' ? kBracesType
+                                            : 0;
         // Deeper brackets would nest the tree deeper than a stream holds.
         if (bracket && depth < kMaxPastedBracketDepth && caretDepth + depth + 1 <= kMaxStreamDepth) {
             const QStringView rest = run.mid(i + 1);
@@ -249,8 +250,8 @@ namespace {
 
 // A format's equation through read, with why it was refused.
 template <typename Read>
-std::unique_ptr<EqModel> equationOfFormat(const QMimeData& data, const QString& format, const ClipboardReadContext& context,
-                                          Read read) {
+std::unique_ptr<EqModel> equationOfFormat(const QMimeData& data, const QString& format,
+                                          const ClipboardReadContext& context, Read read) {
     if (!data.hasFormat(format)) return nullptr;
     const QByteArray block = data.data(format);
     if (block.size() > kMaxClipboardBlockBytes) {
@@ -312,8 +313,9 @@ std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const Cl
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     if (utf16.size() <= qsizetype(kMaxMathMLInputSize)) {
         MathMLReader reader;
-        MathMLReadResult read = context.style ? ReadMathML(reader, utf16.constData(), size_t(utf16.size()), *context.style)
-                                              : ReadMathML(reader, utf16.constData(), size_t(utf16.size()));
+        MathMLReadResult read = context.style
+                                    ? ReadMathML(reader, utf16.constData(), size_t(utf16.size()), *context.style)
+                                    : ReadMathML(reader, utf16.constData(), size_t(utf16.size()));
         if (read.ok && read.equation) {
             if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
             return std::move(read.equation);
@@ -487,9 +489,7 @@ void InsertPlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
 void PastePlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
     if (!eq || !GetEquationCaret(eq)) return;
     text = text.left(kMaxPlainTextPaste);
-    const auto withoutReturn = [](QStringView line) {
-        return line.endsWith(u'\r') ? line.chopped(1) : line;
-    };
+    const auto withoutReturn = [](QStringView line) { return line.endsWith(u'\r') ? line.chopped(1) : line; };
     if (GetEquationCaret(eq)->parent) {
         // A structure takes the first line only.
         const qsizetype end = text.indexOf(u'\n');

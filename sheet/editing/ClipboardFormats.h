@@ -10,9 +10,11 @@ class ClipboardService;
 
 // The equation's archive stream (the registered format
 // "KWEE_CLIPBOARD_FORMAT"; other programs of the system read it too).
-inline const QString kNativeClipboardFormat = QStringLiteral("application/x-qt-windows-mime;value=\"KWEE_CLIPBOARD_FORMAT\"");
+inline const QString kNativeClipboardFormat =
+    QStringLiteral("application/x-qt-windows-mime;value=\"KWEE_CLIPBOARD_FORMAT\"");
 // An int32 byte count, then that many bytes of an archive stream.
-inline const QString kLiteClipboardFormat = QStringLiteral("application/x-qt-windows-mime;value=\"RADIRORUVU_CLIP_FORMAT\"");
+inline const QString kLiteClipboardFormat =
+    QStringLiteral("application/x-qt-windows-mime;value=\"RADIRORUVU_CLIP_FORMAT\"");
 // MathML text from other programs (read only): the registered formats
 // "MathML", "MathML Content" and "MathML Presentation". A reader tries them
 // in the order the data object offers them.

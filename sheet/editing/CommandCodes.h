@@ -84,7 +84,7 @@ constexpr int CMD_LANGUAGE_BASE = 8000;  // 8000 + n: user-interface language n
 constexpr int CMD_MATRIX_ALIGN_FIRST = 161;  // 161..165 matrix alignment
 constexpr int CMD_MATRIX_ALIGN_LAST = 165;
 constexpr int CMD_MATRIX_LINES_DIALOG = 166;
-constexpr int CMD_MATRIX_LINE_FIRST = 167;   // 167..171 line styles, 172/173 frame on/off
+constexpr int CMD_MATRIX_LINE_FIRST = 167;  // 167..171 line styles, 172/173 frame on/off
 constexpr int CMD_MATRIX_LINE_LAST = 173;
 constexpr int CMD_MATRIX_FRAME_ON = 172;
 constexpr int CMD_MATRIX_FRAME_OFF = 173;
@@ -98,7 +98,7 @@ constexpr int CMD_MOVE_LAST = 423;
 constexpr int CMD_NUMBER_FORMAT_FIRST = 512;  // 512..530 number format of a calculation result
 constexpr int CMD_NUMBER_ANGLE_FIRST = 526;   // 526..530 its angle unit; 512..525 its format
 constexpr int CMD_NUMBER_FORMAT_LAST = 530;
-constexpr int CMD_BRACKET_KIND_FIRST = 769;   // 769..772: bracket type = code - 432
+constexpr int CMD_BRACKET_KIND_FIRST = 769;  // 769..772: bracket type = code - 432
 constexpr int CMD_BRACKET_KIND_LAST = 772;
 constexpr int kBracketKindTypeOffset = 432;
 

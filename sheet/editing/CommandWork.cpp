@@ -58,10 +58,8 @@ bool ApplyDocEnvSize(EqModel* eq, const QString& defaultText) {
     if (OpenRegKey(kWordCmdsKey, key)) {
         QString stored;
         int value = 0;
-        if (ReadRegString(key, QStringLiteral("DocEnvSize"), stored, defaultText))
-            text = stored;
-        else if (ReadRegDword(key, QStringLiteral("DocEnvSize"), value, 0))
-            text = QString::number(value);
+        if (ReadRegString(key, QStringLiteral("DocEnvSize"), stored, defaultText)) text = stored;
+        else if (ReadRegDword(key, QStringLiteral("DocEnvSize"), value, 0)) text = QString::number(value);
     }
     bool ok = false;
     const double size = text.trimmed().toDouble(&ok);
@@ -120,8 +118,7 @@ bool ReadSettingsOrDefaults(EqModel* eq, const QString& path, EqLayoutSettings& 
     return ok;
 }
 
-bool UpdateSettingsFile(const QString& path, const std::function<void(EqLayoutSettings&)>& change,
-                        EqNotes* notes) {
+bool UpdateSettingsFile(const QString& path, const std::function<void(EqLayoutSettings&)>& change, EqNotes* notes) {
     if (path.isEmpty()) return false;
     EqLayoutSettings s;
     ReadSettingsOrDefaults(nullptr, path, s, notes);

@@ -79,8 +79,7 @@ bool ReadSettingsOrDefaults(EqModel* eq, const QString& path, EqLayoutSettings& 
 // Reads the record of a defaults file (or the built-in defaults when it
 // cannot be read), lets change alter it and writes it back. False when it
 // could not be written.
-bool UpdateSettingsFile(const QString& path, const std::function<void(EqLayoutSettings&)>& change,
-                        EqNotes* notes);
+bool UpdateSettingsFile(const QString& path, const std::function<void(EqLayoutSettings&)>& change, EqNotes* notes);
 
 // ---- text for the office add-in and the find dialog
 

@@ -28,7 +28,7 @@ struct StringRequest {
     QString checkCaption;
     bool showCheck = false;
     bool checked = false;
-    QString text;  // the text shown first; on OK the edited text
+    QString text;           // the text shown first; on OK the edited text
     bool password = false;  // every character shows as "*"
     // Live preview of a custom space's amount: an apply button hands the
     // typed number to the custom space at the sheet's caret while the
@@ -48,14 +48,14 @@ struct MatrixRequest {
 struct MatrixChoice {
     int rows = 1;
     int columns = 1;
-    int alignment = 0;          // low bits of the flags
-    int lineSpacingEntry = 0;   // combo entry 0 to 4
-    bool scriptSize = false;    // 0x10 of the flags
-    bool partition = false;     // the rule-line dialog runs on the new matrix
-    uint8_t rules[32] = {};     // rule lines chosen in the dialog
+    int alignment = 0;         // low bits of the flags
+    int lineSpacingEntry = 0;  // combo entry 0 to 4
+    bool scriptSize = false;   // 0x10 of the flags
+    bool partition = false;    // the rule-line dialog runs on the new matrix
+    uint8_t rules[32] = {};    // rule lines chosen in the dialog
     bool hasRules = false;
-    QStringList names;          // two strings per cell (text, subscript)
-    int entryStyle = 0;         // the style the names are typed in
+    QStringList names;   // two strings per cell (text, subscript)
+    int entryStyle = 0;  // the style the names are typed in
 };
 
 // The rule-line dialog of a matrix: its counts and rule record.

@@ -28,28 +28,28 @@ struct BuilderRow {
 };
 
 constexpr BuilderRow kBuilderRows[] = {
-    {128, 130, BuildTwoFirst},      // fraction, bevelled, slash: numerator first
-    {131, 131, BuildThreeFirst},    // long division: dividend, divisor, quotient
-    {132, 134, BuildTwoFirst},      // small fraction, stacks
-    {135, 136, BuildOneArgument},   // arc mark, square root
-    {137, 137, BuildTwoFirst},      // root: radicand, then index
-    {173, 174, BuildOneArgument},   // superscript, subscript
-    {175, 175, BuildTwoFirst},      // superscript, then subscript
-    {176, 176, BuildOneArgument},   // baseline script
-    {177, 177, BuildTwoFirst},      // over script: base, script
-    {178, 178, BuildThreeFirst},    // over and under: base, over, under
-    {179, 182, BuildTwoFirst},      // under scripts: base, script; bar and side scripts: upper, lower
-    {189, 190, BuildOneArgument},   // pre-scripts
+    {128, 130, BuildTwoFirst},     // fraction, bevelled, slash: numerator first
+    {131, 131, BuildThreeFirst},   // long division: dividend, divisor, quotient
+    {132, 134, BuildTwoFirst},     // small fraction, stacks
+    {135, 136, BuildOneArgument},  // arc mark, square root
+    {137, 137, BuildTwoFirst},     // root: radicand, then index
+    {173, 174, BuildOneArgument},  // superscript, subscript
+    {175, 175, BuildTwoFirst},     // superscript, then subscript
+    {176, 176, BuildOneArgument},  // baseline script
+    {177, 177, BuildTwoFirst},     // over script: base, script
+    {178, 178, BuildThreeFirst},   // over and under: base, over, under
+    {179, 182, BuildTwoFirst},     // under scripts: base, script; bar and side scripts: upper, lower
+    {189, 190, BuildOneArgument},  // pre-scripts
     {191, 191, BuildTwoFirst},
-    {208, 219, BuildOneArgument},   // over accents
-    {224, 235, BuildOneArgument},   // under accents
-    {240, 252, BuildOneArgument},   // enclosures
-    {256, 256, BuildOneArgument},   // phasor
+    {208, 219, BuildOneArgument},  // over accents
+    {224, 235, BuildOneArgument},  // under accents
+    {240, 252, BuildOneArgument},  // enclosures
+    {256, 256, BuildOneArgument},  // phasor
     // Integrals: the limits the type shows, then the integrand.
-    {274, 275, BuildThreeLast},     // with a bar: upper, lower, integrand
-    {276, 276, BuildOneArgument},   // no limits: the integrand alone
-    {277, 277, BuildTwoSecond},     // a lower limit, the integrand
-    {278, 285, BuildThreeLast},     // both limits
+    {274, 275, BuildThreeLast},    // with a bar: upper, lower, integrand
+    {276, 276, BuildOneArgument},  // no limits: the integrand alone
+    {277, 277, BuildTwoSecond},    // a lower limit, the integrand
+    {278, 285, BuildThreeLast},    // both limits
     {286, 286, BuildOneArgument},
     {287, 287, BuildThreeLast},
     {288, 288, BuildOneArgument},
@@ -101,17 +101,17 @@ constexpr BuilderRow kBuilderRows[] = {
     {334, 334, BuildTwoSecond},
     {335, 335, BuildThreeLast},
     {336, 366, BuildBracketPair},
-    {367, 368, BuildTwoFirst},      // brackets with a middle delimiter
-    {369, 370, BuildNArguments},    // row, column
+    {367, 368, BuildTwoFirst},    // brackets with a middle delimiter
+    {369, 370, BuildNArguments},  // row, column
     {371, 371, BuildMatrixCells},
-    {372, 372, BuildNArguments},    // cases
-    {553, 563, BuildOneArgument},   // extensible arrows: text over
-    {564, 574, BuildTwoFirst},      // text over and under
-    {590, 598, BuildOneArgument},   // frame marks
-    {608, 608, BuildOneArgument},   // chemical form: its content (the marks are payload)
-    {624, 627, BuildOneArgument},   // outline arrows: text over
-    {628, 631, BuildTwoFirst},      // text over and under
-    {632, 639, BuildOneArgument},   // 634-639: text under
+    {372, 372, BuildNArguments},   // cases
+    {553, 563, BuildOneArgument},  // extensible arrows: text over
+    {564, 574, BuildTwoFirst},     // text over and under
+    {590, 598, BuildOneArgument},  // frame marks
+    {608, 608, BuildOneArgument},  // chemical form: its content (the marks are payload)
+    {624, 627, BuildOneArgument},  // outline arrows: text over
+    {628, 631, BuildTwoFirst},     // text over and under
+    {632, 639, BuildOneArgument},  // 634-639: text under
     {640, 641, BuildTwoFirst},
     {642, 642, BuildOneArgument},
     {643, 643, BuildTwoFirst},
@@ -126,14 +126,14 @@ constexpr BuilderRow kBuilderRows[] = {
     {786, 786, BuildThreeLast},
     {787, 787, BuildTwoSecond},
     {788, 788, BuildThreeLast},
-    {800, 800, BuildOneArgument},   // big operators again in threes
+    {800, 800, BuildOneArgument},  // big operators again in threes
     {801, 801, BuildTwoSecond},
     {802, 802, BuildThreeLast},
     {803, 803, BuildOneArgument},
     {804, 804, BuildTwoSecond},
     {805, 805, BuildThreeLast},
-    {848, 863, BuildThreeLast},     // limits at the side; own outlines
-    {1536, 1536, BuildOneArgument}, // small group
+    {848, 863, BuildThreeLast},      // limits at the side; own outlines
+    {1536, 1536, BuildOneArgument},  // small group
 };
 
 constexpr bool RowsAscend() {
@@ -268,9 +268,7 @@ bool SelectCalcResult(EqModel* eq, SheetSelection& sel) {
     return true;
 }
 
-bool IsColumnArray(const EqElement* e) {
-    return e && (e->type == EqTypeMatrixColumn || e->type == EqTypeCases);
-}
+bool IsColumnArray(const EqElement* e) { return e && (e->type == EqTypeMatrixColumn || e->type == EqTypeCases); }
 
 int ChildIndexOf(const EqElement* structure, const EqElement* head) {
     const auto it = std::find(structure->children.begin(), structure->children.end(), head);
@@ -641,8 +639,8 @@ MatrixLineResult CheckMatrixLine(EqModel* eq, int direction, bool add) {
     const int columns = std::max(1, shape.count1), rows = std::max(1, shape.count2);
     const bool rowWise = direction == 1 || direction == 3;
     if (int(m->children.size()) != rows * columns) return MatrixLineResult::Refused;
-    const bool refused = add ? (rowWise ? rows >= kMaxMatrixRows : columns > kMaxMatrixColumns)
-                             : (rowWise ? rows : columns) <= 1;
+    const bool refused =
+        add ? (rowWise ? rows >= kMaxMatrixRows : columns > kMaxMatrixColumns) : (rowWise ? rows : columns) <= 1;
     return refused ? MatrixLineResult::Refused : MatrixLineResult::Done;
 }
 

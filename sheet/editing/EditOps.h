@@ -28,14 +28,14 @@ struct InsertionKey {
 enum ArgumentBuilder : int {
     BuildCharacter = 0,  // no chains; the caret goes after the element
     BuildOneArgument,
-    BuildTwoFirst,       // two chains, the first one typed first
+    BuildTwoFirst,  // two chains, the first one typed first
     BuildTwoSecond,
     BuildThreeLast,
     BuildThreeFirst,
     BuildThreeMiddle,
-    BuildNArguments,     // as many chains as the key's first option byte
-    BuildMatrixCells,    // rows x columns from the key's option bytes
-    BuildBracketPair,    // one chain; a selection of several lines becomes a column array
+    BuildNArguments,   // as many chains as the key's first option byte
+    BuildMatrixCells,  // rows x columns from the key's option bytes
+    BuildBracketPair,  // one chain; a selection of several lines becomes a column array
 };
 
 // The builder of an element type.

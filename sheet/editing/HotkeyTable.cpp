@@ -93,12 +93,12 @@ HotkeyTable::Binding HotkeyTable::ModifiersOfSlot(int slot) {
 void HotkeyTable::SetDefaults() {
     for (auto& slot : entries)
         for (auto& e : slot) e = SymbolKey{};
-    entries[0][letter('D')] = {6, 176, 0};   // degree sign, upright
-    entries[0][letter('F')] = {3, 128, 0};   // fraction
-    entries[0][letter('H')] = {3, 173, 0};   // superscript
-    entries[0][letter('J')] = {3, 175, 0};   // sub- and superscript
-    entries[0][letter('L')] = {3, 174, 0};   // subscript
-    entries[0][letter('R')] = {3, 136, 0};   // square root
+    entries[0][letter('D')] = {6, 176, 0};  // degree sign, upright
+    entries[0][letter('F')] = {3, 128, 0};  // fraction
+    entries[0][letter('H')] = {3, 173, 0};  // superscript
+    entries[0][letter('J')] = {3, 175, 0};  // sub- and superscript
+    entries[0][letter('L')] = {3, 174, 0};  // subscript
+    entries[0][letter('R')] = {3, 136, 0};  // square root
     // Ctrl+P: this exact triple is what earlier tables and files hold, and
     // files and look-ups compare it, so it stays as it is. A kind-4 key
     // inserts its code as a character; as code 2 is a control character,
@@ -352,7 +352,8 @@ int VirtualKeyFromQt(int qtKey, bool keypad) {
     case Qt::Key_Control: return 0x11;
     case Qt::Key_Alt: return 0x12;
     case Qt::Key_Meta: return 0x5B;
-    case Qt::Key_Menu: return 0x5D;  // the context-menu key
+    case Qt::Key_Menu:
+        return 0x5D;  // the context-menu key
     // Shifted digits of a US layout.
     case Qt::Key_ParenRight: return 0x30;
     case Qt::Key_Exclam: return 0x31;

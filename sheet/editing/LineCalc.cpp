@@ -70,7 +70,8 @@ double combinations(double n, double k) {
 
 bool structureValue(LineCalcContext& context, EqElement* e, double* value, EqElement** next) {
     const EqElement* afterLog = nullptr;
-    if (spellsAt(e, u"log", &afterLog) && afterLog && afterLog->type == kBothScripts && afterLog->children.size() >= 2) {
+    if (spellsAt(e, u"log", &afterLog) && afterLog && afterLog->type == kBothScripts &&
+        afterLog->children.size() >= 2) {
         double a = 0, b = 0;
         if (!evaluateChain(context, afterLog->children.front(), &a) ||
             !evaluateChain(context, afterLog->children.back(), &b))
@@ -161,17 +162,39 @@ struct FunctionName {
 
 // Earlier names win on equal length.
 constexpr FunctionName kFunctions[] = {
-    {u"ln", CalcLn, CalcExp},         {u"sinh", CalcSinh, CalcSinh},    {u"cosh", CalcCosh, CalcCosh},
-    {u"tanh", CalcTanh, CalcTanh},    {u"coth", CalcCoth, CalcCoth},    {u"sech", CalcSech, CalcSech},
-    {u"csch", CalcCsch, CalcCsch},    {u"sin", CalcSin, CalcArcsin},    {u"cos", CalcCos, CalcArccos},
-    {u"sec", CalcSec, CalcArcsec},    {u"csc", CalcCsc, CalcArccsc},    {u"tan", CalcTan, CalcArctan},
-    {u"cot", CalcCot, CalcArccot},    {u"exp", CalcExp, CalcLn},        {u"lg", CalcLg, CalcPowerOfParameter},
-    {u"log", CalcLog, CalcPowerOrTen}, {u"abs", CalcAbs, CalcAbs},      {u"asin", CalcAsin, CalcSin},
-    {u"acos", CalcAcos, CalcCos},     {u"atan", CalcAtan, CalcTan},     {u"acot", CalcAcot, CalcCot},
-    {u"asec", CalcAsec, CalcSec},     {u"acsc", CalcAcsc, CalcCsc},     {u"arcsin", CalcArcsin, CalcSin},
-    {u"arccos", CalcArccos, CalcCos}, {u"arctan", CalcArctan, CalcTan}, {u"arccot", CalcArccot, CalcCot},
-    {u"arcsec", CalcArcsec, CalcSec}, {u"Im", 0, 0},                    {u"Re", 0, 0},
-    {u"lim", 0, 0},                   {u"max", 0, 0},                   {u"min", 0, 0},
+    {u"ln", CalcLn, CalcExp},
+    {u"sinh", CalcSinh, CalcSinh},
+    {u"cosh", CalcCosh, CalcCosh},
+    {u"tanh", CalcTanh, CalcTanh},
+    {u"coth", CalcCoth, CalcCoth},
+    {u"sech", CalcSech, CalcSech},
+    {u"csch", CalcCsch, CalcCsch},
+    {u"sin", CalcSin, CalcArcsin},
+    {u"cos", CalcCos, CalcArccos},
+    {u"sec", CalcSec, CalcArcsec},
+    {u"csc", CalcCsc, CalcArccsc},
+    {u"tan", CalcTan, CalcArctan},
+    {u"cot", CalcCot, CalcArccot},
+    {u"exp", CalcExp, CalcLn},
+    {u"lg", CalcLg, CalcPowerOfParameter},
+    {u"log", CalcLog, CalcPowerOrTen},
+    {u"abs", CalcAbs, CalcAbs},
+    {u"asin", CalcAsin, CalcSin},
+    {u"acos", CalcAcos, CalcCos},
+    {u"atan", CalcAtan, CalcTan},
+    {u"acot", CalcAcot, CalcCot},
+    {u"asec", CalcAsec, CalcSec},
+    {u"acsc", CalcAcsc, CalcCsc},
+    {u"arcsin", CalcArcsin, CalcSin},
+    {u"arccos", CalcArccos, CalcCos},
+    {u"arctan", CalcArctan, CalcTan},
+    {u"arccot", CalcArccot, CalcCot},
+    {u"arcsec", CalcArcsec, CalcSec},
+    {u"Im", 0, 0},
+    {u"Re", 0, 0},
+    {u"lim", 0, 0},
+    {u"max", 0, 0},
+    {u"min", 0, 0},
     {u"det", 0, 0},
 };
 
@@ -278,8 +301,7 @@ bool postfixToken(LineCalcContext& context, EqElement* e, CKwEECal& list, EqElem
 // structure with arguments.
 bool isVariableName(const EqElement* e) {
     if (!e) return false;
-    if (IsCharType(e->type))
-        return !isDigit(e) && !isSpace(e) && !isComma(e) && !isSemicolon(e);
+    if (IsCharType(e->type)) return !isDigit(e) && !isSpace(e) && !isComma(e) && !isSemicolon(e);
     if (e->type == 6 || e->type == 8) return e->ch < 233;
     return !e->children.empty() && !IsScriptType(e->type) && e->type != EqTypeCalcResult;
 }
@@ -361,8 +383,7 @@ bool variableValue(LineCalcContext& context, EqElement* name, double* out) {
     for (EqElement* p = stepBack(context.eq, name); p; p = stepBack(context.eq, p)) {
         // Definitions begin after a head, ',' or ';' (also full-width) or an
         // arrow of a top-level line.
-        if (p->parent || !(p->type == 0 || isComma(p) || isSemicolon(p) || inRange(p->type, 506, 543)))
-            continue;
+        if (p->parent || !(p->type == 0 || isComma(p) || isSemicolon(p) || inRange(p->type, 506, 543))) continue;
         EqElement* candidate = p->next;
         while (isSpace(candidate)) candidate = candidate->next;
         if (!candidate || candidate == name) continue;

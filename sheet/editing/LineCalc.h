@@ -29,7 +29,7 @@ struct LineCalcContext {
     EqModel* eq = nullptr;
     SheetSelection* selection = nullptr;
     const std::vector<UserConstant>* constants = nullptr;  // may be null
-    VariableCache* cache = nullptr;  // only while every line is evaluated
+    VariableCache* cache = nullptr;                        // only while every line is evaluated
     // The definitions whose values are being computed: a definition met
     // again through its own value is a cycle.
     std::vector<const EqElement*> evaluating;

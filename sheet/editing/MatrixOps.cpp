@@ -239,26 +239,21 @@ bool TransposeMatrix(EqElement* matrix) {
         for (int c = 0; c < columns; ++c) cells[size_t(c * rows + r)] = matrix->children[size_t(r * columns + c)];
     matrix->children = std::move(cells);
 
-    if (matrix->type == EqTypeMatrix)
-        std::swap(matrix->payload[0], matrix->payload[1]);
-    else
-        matrix->type = matrix->type == EqTypeMatrixRow ? EqTypeMatrixColumn : EqTypeMatrixRow;
+    if (matrix->type == EqTypeMatrix) std::swap(matrix->payload[0], matrix->payload[1]);
+    else matrix->type = matrix->type == EqTypeMatrixRow ? EqTypeMatrixColumn : EqTypeMatrixRow;
 
     // The masks of the lines between columns and of the lines between rows
     // come in pairs; they change places.
     uint8_t record[32] = {};
-    for (int mask = 0; mask < 8; ++mask)
-        std::copy_n(shape.rules + 4 * (mask ^ 1), 4, record + 4 * mask);
+    for (int mask = 0; mask < 8; ++mask) std::copy_n(shape.rules + 4 * (mask ^ 1), 4, record + 4 * mask);
     if (std::any_of(std::begin(record), std::end(record), [](uint8_t b) { return b != 0; }))
         SetMatrixRules(matrix, record);
 
     for (EqElement* cell : matrix->children) {
         EqElement* only = cell->next;
         if (!only || only->next) continue;
-        if (only->type == kEllipsisAcross)
-            only->type = kEllipsisDown;
-        else if (only->type == kEllipsisDown)
-            only->type = kEllipsisAcross;
+        if (only->type == kEllipsisAcross) only->type = kEllipsisDown;
+        else if (only->type == kEllipsisDown) only->type = kEllipsisAcross;
     }
     markChanged(matrix);
     return true;

@@ -202,8 +202,9 @@ QString MenuOutline(const MenuEntries& entries) {
         if (e.isSeparator()) {
             parts << QStringLiteral("|");
         } else if (e.isPopup()) {
-            parts << e.group + QLatin1Char('.') + QString::number(e.item) + (e.isGreyed() ? QStringLiteral("~") : QString()) +
-                         QLatin1Char('[') + MenuOutline(e.children) + QLatin1Char(']');
+            parts << e.group + QLatin1Char('.') + QString::number(e.item) +
+                         (e.isGreyed() ? QStringLiteral("~") : QString()) + QLatin1Char('[') +
+                         MenuOutline(e.children) + QLatin1Char(']');
         } else {
             QString s = QString::number(e.code);
             if (e.isChecked()) s += QLatin1Char('*');
@@ -304,7 +305,8 @@ MenuEntries BuildMainMenu(const MenuState& state) {
         MenuEntry& languages = b.popup(QStringLiteral("gCS_1"), 6);
         Builder l(languages.children);
         for (const LanguageName& language : state.languages)
-            l.text(language.name, CMD_LANGUAGE_BASE + language.number, checkedIf(language.number == state.currentLanguage));
+            l.text(language.name, CMD_LANGUAGE_BASE + language.number,
+                   checkedIf(language.number == state.currentLanguage));
         // Nothing to choose from: the entry shows, but does not open.
         if (languages.children.empty()) languages.flags |= MenuGreyed;
     }
@@ -372,9 +374,8 @@ ElementMenuTargets FindElementMenuTargets(EqModel* eq) {
     EqElement* caret = eq ? GetEquationCaret(eq) : nullptr;
     if (!caret) return t;
 
-    t.bracket = around(caret, [](const EqElement* e) {
-        return e->type >= kBracketMenuFirstType && e->type <= kBracketMenuLastType;
-    });
+    t.bracket = around(
+        caret, [](const EqElement* e) { return e->type >= kBracketMenuFirstType && e->type <= kBracketMenuLastType; });
 
     bool anyMove = false;
     for (int d = 0; d < 4; ++d) {
@@ -406,7 +407,6 @@ EqElement* StructureTarget(const ElementMenuTargets& targets, int code) {
     if (code >= CMD_NUMBER_FORMAT_FIRST && code <= CMD_NUMBER_FORMAT_LAST) return targets.result;
     return nullptr;
 }
-
 
 namespace {
 
@@ -471,7 +471,8 @@ MenuEntry BuildMatrixSubmenu(const EqElement* matrix) {
     MatrixLinesRequest request;
     b.item(QStringLiteral("gCS_2"), 30, CMD_MATRIX_LINES_DIALOG, {},
            MatrixLinesRequestOf(matrix, &request) ? 0u : unsigned(MenuGreyed));
-    b.item(QStringLiteral("gCS_2"), 33, CMD_MATRIX_TRANSPOSE, {}, CanTransposeMatrix(matrix) ? 0u : unsigned(MenuGreyed));
+    b.item(QStringLiteral("gCS_2"), 33, CMD_MATRIX_TRANSPOSE, {},
+           CanTransposeMatrix(matrix) ? 0u : unsigned(MenuGreyed));
     return popup;
 }
 

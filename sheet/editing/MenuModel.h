@@ -77,20 +77,20 @@ std::vector<LanguageName> ReadLanguageList();
 
 // What the menus show depends on.
 struct MenuState {
-    bool embedded = false;              // the document lives in another program's document
+    bool embedded = false;  // the document lives in another program's document
     bool canUndo = false;
     bool canRedo = false;
     bool hasSelection = false;
-    bool selectionSearchable = false;   // the selection is one run that F3 can look for
-    bool hasMarks = false;              // the equation has find marks
-    int clipboardKind = 0;              // ClipboardContentKind: 0 nothing usable, 2 text
-    bool roleColours = false;           // colour-by-role drawing (the colour command is not offered)
-    int lineAlignment = 1;              // option byte 7 of the equation's style
-    int typingType = 2;                 // the current typing character type
-    int viewMode = 0;                   // 1: LaTeX mode
-    bool libraryPanel = false;          // option bit 0: the library panel is shown
+    bool selectionSearchable = false;  // the selection is one run that F3 can look for
+    bool hasMarks = false;             // the equation has find marks
+    int clipboardKind = 0;             // ClipboardContentKind: 0 nothing usable, 2 text
+    bool roleColours = false;          // colour-by-role drawing (the colour command is not offered)
+    int lineAlignment = 1;             // option byte 7 of the equation's style
+    int typingType = 2;                // the current typing character type
+    int viewMode = 0;                  // 1: LaTeX mode
+    bool libraryPanel = false;         // option bit 0: the library panel is shown
     std::vector<LanguageName> languages;
-    int currentLanguage = 1;            // the language number in use
+    int currentLanguage = 1;  // the language number in use
 };
 
 // Whether F3 can look for the selection: one run of elements (no chain head)
@@ -121,15 +121,15 @@ constexpr int kBracketMenuLastType = 348;
 // What the caret stands in or at, for each element submenu; null where a
 // submenu does not apply.
 struct ElementMenuTargets {
-    EqElement* bracket = nullptr;      // the nearest bracket (337 to 348) holding the caret
-    EqElement* direction = nullptr;    // the matrix (or the structure) rows and columns go to
-    std::array<bool, 4> addMoves{};    // left, up, right, down: a row or column can be added
-    std::array<bool, 4> removeMoves{}; // ... removed
-    EqElement* swap = nullptr;         // the caret element or the nearest structure with a variant partner
-    EqElement* chemForm = nullptr;     // the chemical formula (608) at or around the caret
-    EqElement* customSpace = nullptr;  // the custom space (104) at the caret
-    EqElement* matrix = nullptr;       // the matrix at or around the caret
-    EqElement* result = nullptr;       // the calculation result at or around the caret
+    EqElement* bracket = nullptr;       // the nearest bracket (337 to 348) holding the caret
+    EqElement* direction = nullptr;     // the matrix (or the structure) rows and columns go to
+    std::array<bool, 4> addMoves{};     // left, up, right, down: a row or column can be added
+    std::array<bool, 4> removeMoves{};  // ... removed
+    EqElement* swap = nullptr;          // the caret element or the nearest structure with a variant partner
+    EqElement* chemForm = nullptr;      // the chemical formula (608) at or around the caret
+    EqElement* customSpace = nullptr;   // the custom space (104) at the caret
+    EqElement* matrix = nullptr;        // the matrix at or around the caret
+    EqElement* result = nullptr;        // the calculation result at or around the caret
 };
 // Looks around the equation's caret. The moves are those the sheet's row and
 // column operations would carry out (CheckMatrixLine).

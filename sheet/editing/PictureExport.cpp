@@ -219,7 +219,8 @@ private:
         return false;
     }
     static void onError(png_structp png, png_const_charp message) {
-        static_cast<PngWriter*>(png_get_error_ptr(png))->problem = QStringLiteral("PNG: ") + QString::fromUtf8(message);
+        static_cast<PngWriter*>(png_get_error_ptr(png))->problem =
+            QStringLiteral("PNG: ") + QString::fromUtf8(message);
         png_longjmp(png, 1);
     }
     static void onWarning(png_structp, png_const_charp) {}
@@ -579,7 +580,7 @@ BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const
         return BitmapExportResult::Done;
     }
     return SaveBitmapFile(path, image, ClampExportResolution(dpi), problem) ? BitmapExportResult::Done
-                                                                             : BitmapExportResult::Failed;
+                                                                            : BitmapExportResult::Failed;
 }
 
 }  // namespace toliva

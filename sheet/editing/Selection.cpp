@@ -21,8 +21,8 @@ namespace {
 void walkHitBoxes(EqElement* head, int depth, SheetSelection& selection, int& index) {
     for (EqElement* e = head; e; e = e->next) {
         const gp::RectF& r = e->rect;
-        selection.hitBoxes.push_back({e, int(std::lround(r.x)), int(std::lround(r.y)),
-                                      int(std::lround(r.x + r.width)), int(std::lround(r.y + r.height)), depth});
+        selection.hitBoxes.push_back({e, int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.x + r.width)),
+                                      int(std::lround(r.y + r.height)), depth});
         e->workInt = index++;
         for (EqElement* child : e->children) walkHitBoxes(child, depth + 1, selection, index);
     }
@@ -33,9 +33,7 @@ EqElement* outerElement(EqElement* e) {
     return result ? result : e;
 }
 
-bool isWordChar(const EqElement* e) {
-    return e && IsCharType(e->type) && e->ch != 0 && e->ch != 32;
-}
+bool isWordChar(const EqElement* e) { return e && IsCharType(e->type) && e->ch != 0 && e->ch != 32; }
 
 // The element after a caret position: the rest of its chain, then, in a
 // top-level line, the next line's head.

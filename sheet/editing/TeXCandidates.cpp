@@ -264,9 +264,7 @@ void TeXCandidateList::RankCandidates(const QString& typed) {
     m_pageStart = 0;
 }
 
-int TeXCandidateList::shownCount() const {
-    return std::min(m_perPage, int(m_ranking.size()));
-}
+int TeXCandidateList::shownCount() const { return std::min(m_perPage, int(m_ranking.size())); }
 
 int TeXCandidateList::candidateInCell(int cell) const {
     if (cell < 0 || cell >= shownCount()) return -1;

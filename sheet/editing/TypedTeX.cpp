@@ -184,15 +184,42 @@ int MatrixTemplateLaTeX(int kind, QString* text) {
     const char* open;
     const char* close;
     switch (style) {
-    case 1: open = "begin{pmatrix}\n"; close = "\\end{pmatrix}\n"; break;
-    case 2: open = "begin{bmatrix}\n"; close = "\\end{bmatrix}\n"; break;
-    case 3: open = "begin{Bmatrix}\n"; close = "\\end{Bmatrix}\n"; break;
-    case 4: open = "begin{vmatrix}\n"; close = "\\end{vmatrix}\n"; break;
-    case 5: open = "begin{Vmatrix}\n"; close = "\\end{Vmatrix}\n"; break;
-    case 6: open = "left\\{\\begin{array}{l}\n"; close = "\\end{array}\\right.\n"; break;
-    case 7: open = "left.\\begin{array}{r}\n"; close = "\\end{array}\\right\\}\n"; break;
-    case 8: open = "begin{cases}\n"; close = "\\end{cases}\n"; break;
-    default: open = "begin{matrix}\n"; close = "\\end{matrix}\n"; break;
+    case 1:
+        open = "begin{pmatrix}\n";
+        close = "\\end{pmatrix}\n";
+        break;
+    case 2:
+        open = "begin{bmatrix}\n";
+        close = "\\end{bmatrix}\n";
+        break;
+    case 3:
+        open = "begin{Bmatrix}\n";
+        close = "\\end{Bmatrix}\n";
+        break;
+    case 4:
+        open = "begin{vmatrix}\n";
+        close = "\\end{vmatrix}\n";
+        break;
+    case 5:
+        open = "begin{Vmatrix}\n";
+        close = "\\end{Vmatrix}\n";
+        break;
+    case 6:
+        open = "left\\{\\begin{array}{l}\n";
+        close = "\\end{array}\\right.\n";
+        break;
+    case 7:
+        open = "left.\\begin{array}{r}\n";
+        close = "\\end{array}\\right\\}\n";
+        break;
+    case 8:
+        open = "begin{cases}\n";
+        close = "\\end{cases}\n";
+        break;
+    default:
+        open = "begin{matrix}\n";
+        close = "\\end{matrix}\n";
+        break;
     }
     const QString closing = QLatin1String(close);
     *text = QLatin1String(open) + body + closing;

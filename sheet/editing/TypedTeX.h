@@ -48,9 +48,9 @@ QString TypedCommandText(EqElement* caret);
 // What converting the typed run at the caret came to.
 struct TypedTeXOutcome {
     enum Result {
-        NoRun,       // the caret is no type-5 character, or the text is empty
-        Converted,   // the run was replaced by what the text describes
-        NotRead,     // the run stays as typed; report says why
+        NoRun,      // the caret is no type-5 character, or the text is empty
+        Converted,  // the run was replaced by what the text describes
+        NotRead,    // the run stays as typed; report says why
     };
     Result result = NoRun;
     QString text;        // the LaTeX text that was read
@@ -102,6 +102,5 @@ constexpr int MatrixTemplateCode(int style, int rows, int columns) {
 // the closing. Returns how many characters from the end the caret goes back
 // to stand after the first tab, in the first cell.
 int MatrixTemplateLaTeX(int kind, QString* text);
-
 
 }  // namespace toliva

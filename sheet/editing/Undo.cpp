@@ -188,10 +188,8 @@ bool UndoHistory::Push(EqModel* eq, bool lineOnly) {
     const bool taken = lineOnly ? TakeLineSnapshot(snapshot, eq) : TakeSnapshot(snapshot, eq);
     if (!taken) return false;
     m_undo.push_back(std::move(snapshot));
-    if (lineOnly)
-        InvalidateLineCache(eq, GetEquationCaret(eq));
-    else
-        InvalidateAllLineCaches(eq);
+    if (lineOnly) InvalidateLineCache(eq, GetEquationCaret(eq));
+    else InvalidateAllLineCaches(eq);
     while (int(m_undo.size()) > kDepth) m_undo.pop_front();
     return true;
 }

@@ -180,8 +180,7 @@ void mergeWordLists(WordLists& ours, const WordLists& base, const WordLists& the
     ours.words = MergeByKey<AutoWord, QString>(
         base.words, ours.words, theirs.words, [](const AutoWord& w) { return w.word; }, sameWord);
     ours.constants = MergeByKey<UserConstant, QString>(
-        base.constants, ours.constants, theirs.constants, [](const UserConstant& c) { return c.name; },
-        sameConstant);
+        base.constants, ours.constants, theirs.constants, [](const UserConstant& c) { return c.name; }, sameConstant);
     ours.UpdateListNameLengths();
 }
 

@@ -120,9 +120,8 @@ QByteArray WrapInCompoundFile(const QByteArray& archive) {
         {
             GRef<GsfOutput> contents(gsf_outfile_new_child(ole.get(), kAfxContentsStream, FALSE));
             if (contents) {
-                ok = archive.isEmpty() ||
-                     gsf_output_write(contents.get(), size_t(archive.size()),
-                                      reinterpret_cast<const guint8*>(archive.constData()));
+                ok = archive.isEmpty() || gsf_output_write(contents.get(), size_t(archive.size()),
+                                                           reinterpret_cast<const guint8*>(archive.constData()));
                 ok = gsf_output_close(contents.get()) && ok;
             }
         }

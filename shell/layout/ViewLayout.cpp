@@ -13,7 +13,7 @@ QRect edges(int left, int top, int right, int bottom) {
 }
 
 constexpr int kSplitter = 6;
-constexpr int kMinEditWidth = 600;     // the frame's minimum without the panel
+constexpr int kMinEditWidth = 600;  // the frame's minimum without the panel
 constexpr int kMinWidthWithPanel = 760;
 constexpr int kMinPanelWidth = 160;
 

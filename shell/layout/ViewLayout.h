@@ -14,24 +14,24 @@
 namespace toliva {
 
 struct ViewLayoutInput {
-    QSize client;                    // W x H
-    float uiScale = 1.0f;            // s
-    bool panelShown = false;         // "dw1" bit 0
-    bool panelExists = true;         // the side panel window exists
-    float libraryPanelRatio = 0.25f; // "VSR_EES_MFCB"
-    float texPaneRatio = 0.5f;       // "VSR_EES_TeX"
-    int viewMode = 0;                // 0 visual, 1 LaTeX
-    bool barsOnTop = false;          // "TBP" bit 2
-    bool topLine = false;            // "TBP" bit 3: the top moves down a pixel
+    QSize client;                     // W x H
+    float uiScale = 1.0f;             // s
+    bool panelShown = false;          // "dw1" bit 0
+    bool panelExists = true;          // the side panel window exists
+    float libraryPanelRatio = 0.25f;  // "VSR_EES_MFCB"
+    float texPaneRatio = 0.5f;        // "VSR_EES_TeX"
+    int viewMode = 0;                 // 0 visual, 1 LaTeX
+    bool barsOnTop = false;           // "TBP" bit 2
+    bool topLine = false;             // "TBP" bit 3: the top moves down a pixel
 };
 
 struct ViewLayout {
-    int minTrackWidth = 600;         // the frame's minimum tracking width
-    float libraryPanelRatio = 0.25f; // written back (the panel width / W)
-    float texPaneRatio = 0.5f;       // written back (clamped to 0.2 .. 0.8)
-    QRect sheet, mainToolbar, strip; // visual mode (empty in LaTeX mode)
-    QRect latexToolbar, latexPane;   // LaTeX mode (empty in visual mode)
-    QRect sidePanel, splitter;       // empty while the panel is hidden
+    int minTrackWidth = 600;          // the frame's minimum tracking width
+    float libraryPanelRatio = 0.25f;  // written back (the panel width / W)
+    float texPaneRatio = 0.5f;        // written back (clamped to 0.2 .. 0.8)
+    QRect sheet, mainToolbar, strip;  // visual mode (empty in LaTeX mode)
+    QRect latexToolbar, latexPane;    // LaTeX mode (empty in visual mode)
+    QRect sidePanel, splitter;        // empty while the panel is hidden
 };
 
 // Rectangles from their edges as the window system has them (right and

@@ -110,8 +110,7 @@ QImage PadStrokes::RenderStrokesImage() const {
     painter.setRenderHint(QPainter::Antialiasing);
     for (const PadStroke& s : m_strokes) {
         QPainterPath path(QPointF(s.x[0] - bounds.left(), s.y[0] - bounds.top()));
-        for (int k = 1; k < s.count; ++k)
-            path.lineTo(s.x[size_t(k)] - bounds.left(), s.y[size_t(k)] - bounds.top());
+        for (int k = 1; k < s.count; ++k) path.lineTo(s.x[size_t(k)] - bounds.left(), s.y[size_t(k)] - bounds.top());
         painter.setPen(QPen(QColor::fromRgba(kPadPenColour), s.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.drawPath(path);
     }

@@ -49,8 +49,8 @@ class PadStrokes {
 public:
     // What a press of the eraser did.
     struct EraseResult {
-        bool erased = false;      // a stroke was deleted
-        bool modeChanged = false; // the list became empty: the mode returned
+        bool erased = false;       // a stroke was deleted
+        bool modeChanged = false;  // the list became empty: the mode returned
     };
 
     const std::vector<PadStroke>& strokes() const { return m_strokes; }

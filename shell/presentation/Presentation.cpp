@@ -32,11 +32,11 @@ constexpr size_t kHeaderBytes = 18;
 
 // Where the records of a Windows metafile lie.
 struct WmfParts {
-    size_t header = 0;          // offset of the standard header
-    size_t records = 0;         // offset of the first record
-    size_t end = 0;             // offset of the end record
-    uint16_t objects = 0;       // the header's object count
-    uint32_t largestRecord = 0; // words, the end record included
+    size_t header = 0;           // offset of the standard header
+    size_t records = 0;          // offset of the first record
+    size_t end = 0;              // offset of the end record
+    uint16_t objects = 0;        // the header's object count
+    uint32_t largestRecord = 0;  // words, the end record included
 };
 
 bool findWmfParts(const QByteArray& wmf, WmfParts* parts) {
@@ -154,7 +154,8 @@ bool RenderPresentationCache(const RenderContext& context, EqModel* eq, float mm
     QByteArray emf = recorder.toEmf();
     if (!tempEmfPath.isEmpty()) {
         QByteArray written;
-        if (WriteFileSafely(tempEmfPath, emf, nullptr) && ReadFileCapped(tempEmfPath, kMaxInputFileBytes, &written, nullptr))
+        if (WriteFileSafely(tempEmfPath, emf, nullptr) &&
+            ReadFileCapped(tempEmfPath, kMaxInputFileBytes, &written, nullptr))
             emf = written;
         QFile::remove(tempEmfPath);
     }

@@ -93,9 +93,9 @@ struct PresentationCache {
     QByteArray wmf;  // Windows-metafile bits, no placeable header; empty: none
     QByteArray emf;  // the enhanced metafile they were converted from
     bool empty = true;
-    float frameLeft = 0, frameTop = 0;   // in the units of the extent
-    float extentX = 0, extentY = 0;      // 0.01 mm
-    EqPictureMetrics picture;            // pixels at the rendering scale
+    float frameLeft = 0, frameTop = 0;  // in the units of the extent
+    float extentX = 0, extentY = 0;     // 0.01 mm
+    EqPictureMetrics picture;           // pixels at the rendering scale
 };
 
 // Renders the equation (null: an empty cache without bits): the picture is
@@ -111,12 +111,12 @@ bool RenderPresentationCache(const RenderContext& context, EqModel* eq, float mm
 // ---- the container's picture
 
 struct PresentationInput {
-    QSize extent;            // 0.01 mm (the item's extent, truncated)
+    QSize extent;  // 0.01 mm (the item's extent, truncated)
     int16_t baseline = 0;
-    QString latex;           // empty: no LaTeX comment
-    bool empty = true;       // the hatch instead of the cache
-    QByteArray cache;        // Windows-metafile bits; empty: none, and the
-                             // picture holds only its mapping
+    QString latex;      // empty: no LaTeX comment
+    bool empty = true;  // the hatch instead of the cache
+    QByteArray cache;   // Windows-metafile bits; empty: none, and the
+                        // picture holds only its mapping
 };
 
 // Whether bytes are a well-formed Windows metafile (with or without the

@@ -54,9 +54,12 @@ struct ChoiceValue {
 };
 
 constexpr ChoiceValue kChoiceValues[] = {
-    {"print_centered", &PrintChoices::centered},   {"sel_printer", &PrintChoices::printer},
-    {"sel_color", &PrintChoices::colour},           {"sel_paper_size", &PrintChoices::paperSize},
-    {"sel_paper_layout", &PrintChoices::paperLayout}, {"sel_scale", &PrintChoices::scale},
+    {"print_centered", &PrintChoices::centered},
+    {"sel_printer", &PrintChoices::printer},
+    {"sel_color", &PrintChoices::colour},
+    {"sel_paper_size", &PrintChoices::paperSize},
+    {"sel_paper_layout", &PrintChoices::paperLayout},
+    {"sel_scale", &PrintChoices::scale},
 };
 
 }  // namespace
@@ -128,11 +131,10 @@ int DrawPage(const RenderContext& context, gp::Graphics& g, EqModel* eq, const P
     auto drawFooter = [&](int page) {
         const gp::Matrix current = g.GetTransform();
         g.SetTransform(start);
-        const PageFooter footer{QString::asprintf("Page %d", page), {W - m, H - m}, setup.footerFont, setup.footerSize};
-        if (printer)
-            printer->drawFooter(g, footer);
-        else
-            DrawFooterText(g, footer);
+        const PageFooter footer{
+            QString::asprintf("Page %d", page), {W - m, H - m}, setup.footerFont, setup.footerSize};
+        if (printer) printer->drawFooter(g, footer);
+        else DrawFooterText(g, footer);
         g.SetTransform(current);
     };
 

@@ -28,8 +28,8 @@ struct RenderContext;
 // ---- paper
 
 struct PaperSize {
-    int code = 9;            // the printer's paper code (9: A4)
-    float widthMm = 210;     // in portrait
+    int code = 9;         // the printer's paper code (9: A4)
+    float widthMm = 210;  // in portrait
     float heightMm = 297;
 };
 
@@ -94,10 +94,10 @@ float PreviewFitFactor(gp::SizeF area, gp::SizeF page);
 // ---- pages
 
 struct PageFooter {
-    QString text;       // "Page %d"
-    gp::PointF at;      // where the text ends (right) and starts (top)
+    QString text;   // "Page %d"
+    gp::PointF at;  // where the text ends (right) and starts (top)
     QString fontName;
-    float size = 15;    // em size in page units
+    float size = 15;  // em size in page units
 };
 
 // Draws the footer's text, right-aligned at its point and hanging below it,
@@ -116,7 +116,7 @@ public:
 };
 
 struct PageSetup {
-    gp::SizeF page;                // in page units (GetPaperSize)
+    gp::SizeF page;  // in page units (GetPaperSize)
     int scaleIndex = 0;
     float margin = kPrintMargin;
     QString footerFont;

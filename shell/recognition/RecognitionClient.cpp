@@ -69,9 +69,7 @@ double EffectiveWaitSeconds(float stored) {
     return std::max(wait, 3.0);
 }
 
-int LocalFolderCheckCount(float storedWait) {
-    return int(std::trunc(10.0 * EffectiveWaitSeconds(storedWait))) - 1;
-}
+int LocalFolderCheckCount(float storedWait) { return int(std::trunc(10.0 * EffectiveWaitSeconds(storedWait))) - 1; }
 
 ServerTiming ServerTimingFor(float storedWait) {
     ServerTiming t;

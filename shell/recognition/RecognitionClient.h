@@ -44,11 +44,11 @@ inline const QString kRecognitionMessages = QStringLiteral("LANG_13.xml");
 
 // The items of group "gMSG" of "LANG_13.xml" the client shows.
 enum RecognitionMessage : int {
-    MsgWebServiceFailed = 1,   // no token, the transfer failed, or no LaTeX in the reply
-    MsgLocalFolderMissing = 2, // "LocalPath" empty or not a folder
-    MsgLocalFolderTimeout = 3, // no "res.tex" in time
-    MsgImageRefused = 5,       // too large for the servers, or the image file does not read
-    MsgServersFailed = 6,      // no server took the upload, or no result within the polls
+    MsgWebServiceFailed = 1,    // no token, the transfer failed, or no LaTeX in the reply
+    MsgLocalFolderMissing = 2,  // "LocalPath" empty or not a folder
+    MsgLocalFolderTimeout = 3,  // no "res.tex" in time
+    MsgImageRefused = 5,        // too large for the servers, or the image file does not read
+    MsgServersFailed = 6,       // no server took the upload, or no result within the polls
 };
 
 // The values of the "OCR" key.

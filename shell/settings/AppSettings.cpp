@@ -25,9 +25,7 @@ int readInt(RegKey& key, const QString& name, int def) {
     return value;
 }
 
-uint32_t readColour(RegKey& key, const QString& name, uint32_t def) {
-    return uint32_t(readInt(key, name, int(def)));
-}
+uint32_t readColour(RegKey& key, const QString& name, uint32_t def) { return uint32_t(readInt(key, name, int(def))); }
 
 // A float of the store; NaN and infinities (which no clamp catches) give def.
 float readFloat(RegKey& key, const QString& name, float def) {
@@ -175,9 +173,7 @@ std::vector<SettingValue> allValues(const AppContext& app, const AppSettings& s)
 }
 
 // The name a value has in AppSettings::storedAtLoad.
-QString storedName(const SettingValue& v) {
-    return RegistryStore::normaliseKey(*v.key) + QLatin1Char('\\') + v.name;
-}
+QString storedName(const SettingValue& v) { return RegistryStore::normaliseKey(*v.key) + QLatin1Char('\\') + v.name; }
 
 // A value's type and bytes as one, to compare what was stored with what is.
 QByteArray storedForm(uint32_t type, const QByteArray& data) { return RegistryStore::encodeDword(type) + data; }
@@ -191,8 +187,8 @@ QByteArray storedNow(const SettingValue& v) {
 bool writeValue(RegKey& key, const SettingValue& v) {
     if (v.type == REG_SZ) return WriteRegString(key, v.name, RegistryStore::decodeString(v.data));
     const auto* p = reinterpret_cast<const uint8_t*>(v.data.constData());
-    return WriteRegDword(key, v.name, int(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                                          (uint32_t(p[3]) << 24)));
+    return WriteRegDword(
+        key, v.name, int(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)));
 }
 
 // Writes every value of a group (the per-group halves).

@@ -12,10 +12,10 @@ namespace toliva {
 const std::vector<QString>& DefaultAutoWordTexts() {
     static const std::vector<QString> words = [] {
         static const char* const table[] = {
-            "Im",     "Re",     "ln",     "sinh",   "cosh",   "tanh",   "coth",   "sech",   "csch", "sin",
-            "cos",    "sec",    "csc",    "tan",    "cot",    "exp",    "lg",     "log",    "lim",  "max",
-            "min",    "abs",    "det",    "asin",   "acos",   "atan",   "acot",   "asec",   "acsc", "arcsin",
-            "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag",   "sgn",
+            "Im",     "Re",     "ln",     "sinh",   "cosh",   "tanh", "coth", "sech", "csch", "sin",
+            "cos",    "sec",    "csc",    "tan",    "cot",    "exp",  "lg",   "log",  "lim",  "max",
+            "min",    "abs",    "det",    "asin",   "acos",   "atan", "acot", "asec", "acsc", "arcsin",
+            "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn",
         };
         std::vector<QString> out;
         for (const char* w : table) out.push_back(QString::fromLatin1(w));

@@ -17,9 +17,9 @@
 namespace toliva {
 
 enum class ConstantFileResult {
-    Read,            // the records are in the list
-    CannotOpen,      // missing, unreadable or too large; nothing read
-    Malformed,       // short, or a count below zero; nothing read
+    Read,        // the records are in the list
+    CannotOpen,  // missing, unreadable or too large; nothing read
+    Malformed,   // short, or a count below zero; nothing read
 };
 
 // Reads the records of a file's bytes into out, replacing it only when every

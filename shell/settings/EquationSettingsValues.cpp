@@ -51,7 +51,8 @@ OfficeOptions ReadOfficeOptions(const AppContext& app) {
 void StoreOfficeOptions(AppContext& app, const OfficeOptions& options) {
     RegKey key;
     if (OpenRegKey(kWordCmdsKey, key))
-        WriteRegString(key, kNoSpaceAfterInline, options.noSpaceAfterInline ? QStringLiteral("1") : QStringLiteral("0"));
+        WriteRegString(key, kNoSpaceAfterInline,
+                       options.noSpaceAfterInline ? QStringLiteral("1") : QStringLiteral("0"));
     setBit(app.options, OptHalfHeightBaseline, options.halfHeightBaseline);
     setBit(app.options, OptDocFontSizeAfterImport, options.docFontSize);
 }

@@ -20,8 +20,8 @@ void StoreWriteDefaultsOnOK(bool on);
 
 // The remembered page and Layout section, read as signed numbers. The page
 // is clamped to 0 .. 5 by the dialog, the section to 0 .. 14 by the page.
-int ReadSettingsPageIndex();     // "PageI", default 0
-int ReadLayoutSectionIndex();    // "LayoutI", default 0
+int ReadSettingsPageIndex();   // "PageI", default 0
+int ReadLayoutSectionIndex();  // "LayoutI", default 0
 void StoreSettingsPageIndex(int page);
 void StoreLayoutSectionIndex(int section);
 

@@ -34,16 +34,16 @@ constexpr int kSection14[] = {1173, 1174};
 
 // Radio groups, each in the order of the values of its option byte.
 constexpr int kIntegralStyleRadios[] = {1190, 1102, 1103, 1191, 1192, 1193};  // byte 0
-constexpr int kBigOperatorRadios[] = {1105, 1104};                              // byte 1, bit 0
-constexpr int kBraceRadios[] = {1107, 1106};                                    // byte 2
-constexpr int kRoundBracketRadios[] = {1108, 1109, 1183};                       // byte 3
-constexpr int kAlignmentRadios[] = {1180, 1181, 1182, 1184};                    // byte 7
-constexpr int kRadicalRadios[] = {1186, 1185};                                  // byte 8
-constexpr int kOperatorSpacingRadios[] = {1189, 1188};                          // byte 9
-constexpr int kBigOperatorCheck = 1187;                                         // byte 1, bit 1
+constexpr int kBigOperatorRadios[] = {1105, 1104};                            // byte 1, bit 0
+constexpr int kBraceRadios[] = {1107, 1106};                                  // byte 2
+constexpr int kRoundBracketRadios[] = {1108, 1109, 1183};                     // byte 3
+constexpr int kAlignmentRadios[] = {1180, 1181, 1182, 1184};                  // byte 7
+constexpr int kRadicalRadios[] = {1186, 1185};                                // byte 8
+constexpr int kOperatorSpacingRadios[] = {1189, 1188};                        // byte 9
+constexpr int kBigOperatorCheck = 1187;                                       // byte 1, bit 1
 
-constexpr std::span<const int> kRadioGroups[] = {kIntegralStyleRadios, kBigOperatorRadios,  kBraceRadios,
-                                                 kRoundBracketRadios,  kAlignmentRadios,    kRadicalRadios,
+constexpr std::span<const int> kRadioGroups[] = {kIntegralStyleRadios,  kBigOperatorRadios, kBraceRadios,
+                                                 kRoundBracketRadios,   kAlignmentRadios,   kRadicalRadios,
                                                  kOperatorSpacingRadios};
 
 constexpr int kChecks[] = {kBigOperatorCheck, kLayoutNoSpaceAfterInlineCheck, kLayoutHalfHeightBaselineCheck,
@@ -134,8 +134,8 @@ void StoreLayoutControls(const LayoutControlStates& states, EqLayoutSettings& re
     // as typed, then the clamps.
     double base = TextToDouble(states.edit(kLayoutBaseSizeEdit));
     const double percent = TextToDouble(states.edit(kLayoutSecondSizeEdit));
-    const double smallGroup = clampTo(percentOf(states, kLayoutSmallGroupEdit), kSmallGroupRange.low,
-                                      kSmallGroupRange.high);
+    const double smallGroup =
+        clampTo(percentOf(states, kLayoutSmallGroupEdit), kSmallGroupRange.low, kSmallGroupRange.high);
     double second = base * percent / 100;
     base = clampTo(base, kMinBaseSize, kMaxBaseSize);
     second = std::min(clampTo(second, kMinSecondSize, kMaxSecondSize), base);

@@ -33,8 +33,7 @@ TEST(Annotation, FreehandTracesByTable) {
         m.arm();
         m.beginFreehand();
         EXPECT_EQ(m.penState(), PenDrawing) << c.name;
-        for (const QPoint& p : c.trace)
-            m.collect(p);
+        for (const QPoint& p : c.trace) m.collect(p);
         EXPECT_EQ(m.finishFreehand(), c.makesStroke) << c.name;
         EXPECT_EQ(m.penState(), PenArmed) << c.name;
         EXPECT_TRUE(m.collected().empty()) << c.name;
@@ -73,8 +72,7 @@ TEST(Annotation, RightButtonDrawsAnArrowOnlyWithTheArmedPenOfTheProgramsOwnCaptu
     for (const auto& c : cases) {
         AnnotationModel m;
         m.reset(c.caller);
-        if (c.armed)
-            m.arm();
+        if (c.armed) m.arm();
         EXPECT_EQ(m.pressRight({10, 20}), c.makes) << c.name;
         EXPECT_EQ(m.moveArrow({50, 60}), c.makes) << c.name;
         EXPECT_EQ(m.releaseRight({70, 80}), c.makes) << c.name;
@@ -91,8 +89,7 @@ TEST(Annotation, UndoRedoAndDeleteAll) {
     m.reset(0);
     EXPECT_FALSE(m.undo());  // nothing to take back
     EXPECT_FALSE(m.redo());  // nothing to bring back
-    for (int i = 0; i < 3; ++i)
-        m.addStroke(2).points = {{i, 0}, {i, 100}};
+    for (int i = 0; i < 3; ++i) m.addStroke(2).points = {{i, 0}, {i, 100}};
     EXPECT_TRUE(m.undo());
     EXPECT_EQ(m.strokes().size(), 2u);
     EXPECT_TRUE(m.canRedo());
@@ -106,8 +103,7 @@ TEST(Annotation, UndoRedoAndDeleteAll) {
     EXPECT_TRUE(m.deleteAll());
     EXPECT_FALSE(m.hasStrokes());
     std::vector<int> order;
-    while (m.redo())
-        order.push_back(m.strokes().back().points[0].x());
+    while (m.redo()) order.push_back(m.strokes().back().points[0].x());
     EXPECT_EQ(order, (std::vector<int>{2, 9, 1, 0}));
 }
 
@@ -131,8 +127,8 @@ TEST(Annotation, ColourAndWidthChoicesArmThePen) {
         int id;
         bool taken;
         int colour, width;
-    } cases[] = {{kMenuPenColour, true, 0, 2},     {kMenuPenColour + 4, true, 4, 2}, {kMenuPenWidth, true, 0, 0},
-                 {kMenuPenWidth + 4, true, 0, 4},  {kMenuPenColour + 5, false, 0, 2}, {kMenuPenWidth - 1, false, 0, 2},
+    } cases[] = {{kMenuPenColour, true, 0, 2},    {kMenuPenColour + 4, true, 4, 2},  {kMenuPenWidth, true, 0, 0},
+                 {kMenuPenWidth + 4, true, 0, 4}, {kMenuPenColour + 5, false, 0, 2}, {kMenuPenWidth - 1, false, 0, 2},
                  {kMenuPenWidth + 5, false, 0, 2}};
     for (const auto& c : cases) {
         AnnotationModel m;

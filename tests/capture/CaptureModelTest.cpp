@@ -22,17 +22,28 @@ struct HitCase {
 TEST(CaptureModel, HitTestSelectionEdgeByTable) {
     const HitCase cases[] = {
         {150, 130, HitInside},
-        {100, 130, HitLeft | HitMiddle},   {104, 130, HitLeft | HitMiddle},   {105, 130, HitInside},
-        {194, 130, HitInside},             {195, 130, HitRight | HitMiddle},  {199, 130, HitRight | HitMiddle},
-        {150, 104, HitCentre | HitTop},    {150, 105, HitInside},             {150, 154, HitInside},
-        {150, 155, HitCentre | HitBottom}, {100, 100, HitLeft | HitTop},      {199, 100, HitRight | HitTop},
-        {100, 159, HitLeft | HitBottom},   {199, 159, HitRight | HitBottom},
+        {100, 130, HitLeft | HitMiddle},
+        {104, 130, HitLeft | HitMiddle},
+        {105, 130, HitInside},
+        {194, 130, HitInside},
+        {195, 130, HitRight | HitMiddle},
+        {199, 130, HitRight | HitMiddle},
+        {150, 104, HitCentre | HitTop},
+        {150, 105, HitInside},
+        {150, 154, HitInside},
+        {150, 155, HitCentre | HitBottom},
+        {100, 100, HitLeft | HitTop},
+        {199, 100, HitRight | HitTop},
+        {100, 159, HitLeft | HitBottom},
+        {199, 159, HitRight | HitBottom},
         // Outside the selection: the nearest edges.
-        {10, 130, HitLeft | HitMiddle},    {10, 10, HitLeft | HitTop},        {500, 500, HitRight | HitBottom},
-        {150, 20, HitCentre | HitTop},     {300, 130, HitRight | HitMiddle},
+        {10, 130, HitLeft | HitMiddle},
+        {10, 10, HitLeft | HitTop},
+        {500, 500, HitRight | HitBottom},
+        {150, 20, HitCentre | HitTop},
+        {300, 130, HitRight | HitMiddle},
     };
-    for (const HitCase& c : cases)
-        EXPECT_EQ(HitTestSelectionEdge(kSel, c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const HitCase& c : cases) EXPECT_EQ(HitTestSelectionEdge(kSel, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 struct EdgeCase {
@@ -43,12 +54,12 @@ struct EdgeCase {
 TEST(CaptureModel, MoveSelectionEdgeKeepsTenPixelsAndTheImage) {
     const QSize image(300, 200);
     const EdgeCase cases[] = {
-        {HitLeft, -30, {70, 100, 200, 160}},   {HitLeft, -500, {0, 100, 200, 160}},
-        {HitLeft, 95, {190, 100, 200, 160}},   {HitLeft, 200, {190, 100, 200, 160}},
-        {HitTop, 45, {100, 145, 200, 160}},   {HitTop, 55, {100, 150, 200, 160}},    {HitTop, -150, {100, 0, 200, 160}},
-        {HitRight, -95, {100, 100, 110, 160}}, {HitRight, 500, {100, 100, 300, 160}},
-        {HitBottom, -80, {100, 100, 200, 110}}, {HitBottom, 100, {100, 100, 200, 200}},
-        {HitInside, 50, kSel},  // not an edge: nothing moves
+        {HitLeft, -30, {70, 100, 200, 160}},    {HitLeft, -500, {0, 100, 200, 160}},
+        {HitLeft, 95, {190, 100, 200, 160}},    {HitLeft, 200, {190, 100, 200, 160}},
+        {HitTop, 45, {100, 145, 200, 160}},     {HitTop, 55, {100, 150, 200, 160}},
+        {HitTop, -150, {100, 0, 200, 160}},     {HitRight, -95, {100, 100, 110, 160}},
+        {HitRight, 500, {100, 100, 300, 160}},  {HitBottom, -80, {100, 100, 200, 110}},
+        {HitBottom, 100, {100, 100, 200, 200}}, {HitInside, 50, kSel},  // not an edge: nothing moves
     };
     for (const EdgeCase& c : cases) {
         CaptureRect s = kSel;
@@ -71,10 +82,9 @@ TEST(CaptureModel, SnapAnimationEasesIn) {
 TEST(CaptureModel, GreyLevelDimsAndGreys) {
     struct {
         int r, g, b, grey;
-    } cases[] = {{0, 0, 0, 0}, {255, 255, 255, 182}, {255, 0, 0, 55}, {0, 255, 0, 107}, {0, 0, 255, 20},
-                 {100, 150, 200, 100}};
-    for (const auto& c : cases)
-        EXPECT_EQ(GreyLevel(c.r, c.g, c.b), c.grey) << c.r << "," << c.g << "," << c.b;
+    } cases[] = {{0, 0, 0, 0},     {255, 255, 255, 182}, {255, 0, 0, 55},
+                 {0, 255, 0, 107}, {0, 0, 255, 20},      {100, 150, 200, 100}};
+    for (const auto& c : cases) EXPECT_EQ(GreyLevel(c.r, c.g, c.b), c.grey) << c.r << "," << c.g << "," << c.b;
 
     QImage colour(2, 1, QImage::Format_RGB32);
     colour.setPixel(0, 0, qRgb(255, 255, 255));
@@ -102,16 +112,46 @@ TEST(CaptureModel, MagnifierPlacementByTable) {
         {"new selection near the right and bottom", false, {}, 0, {900, 700}, {900, 700}, {804, 604}, 68},
         {"exactly 176 from the border keeps its side", false, {}, 0, {824, 624}, {824, 624}, {920, 720}, 68},
         {"top-left corner", true, {300, 300, 600, 500}, HitLeft | HitTop, {0, 0}, {300, 300}, {204, 204}, 17},
-        {"top-left corner near the origin", true, {100, 50, 600, 500}, HitLeft | HitTop, {0, 0}, {100, 50},
-         {196, 146}, 17},
-        {"bottom-right corner near the far border", true, {100, 100, 900, 700}, HitRight | HitBottom, {0, 0},
-         {900, 700}, {804, 604}, 68},
-        {"right edge, the middle follows the cursor", true, {100, 100, 500, 400}, HitRight | HitMiddle,
-         {450, 250}, {500, 250}, {596, 250}, 36},
-        {"bottom edge, cursor near the left border", true, {100, 100, 500, 400}, HitCentre | HitBottom,
-         {20, 400}, {20, 400}, {80, 496}, 66},
-        {"left edge, cursor near the bottom", true, {400, 100, 500, 790}, HitLeft | HitMiddle, {400, 790},
-         {400, 790}, {304, 720}, 33},
+        {"top-left corner near the origin",
+         true,
+         {100, 50, 600, 500},
+         HitLeft | HitTop,
+         {0, 0},
+         {100, 50},
+         {196, 146},
+         17},
+        {"bottom-right corner near the far border",
+         true,
+         {100, 100, 900, 700},
+         HitRight | HitBottom,
+         {0, 0},
+         {900, 700},
+         {804, 604},
+         68},
+        {"right edge, the middle follows the cursor",
+         true,
+         {100, 100, 500, 400},
+         HitRight | HitMiddle,
+         {450, 250},
+         {500, 250},
+         {596, 250},
+         36},
+        {"bottom edge, cursor near the left border",
+         true,
+         {100, 100, 500, 400},
+         HitCentre | HitBottom,
+         {20, 400},
+         {20, 400},
+         {80, 496},
+         66},
+        {"left edge, cursor near the bottom",
+         true,
+         {400, 100, 500, 790},
+         HitLeft | HitMiddle,
+         {400, 790},
+         {400, 790},
+         {304, 720},
+         33},
     };
     for (const LensCase& c : cases) {
         const MagnifierPlacement m = PlaceMagnifier(image, c.done, c.sel, c.grabbed, c.cursor);
@@ -141,20 +181,18 @@ TEST(CaptureModel, MagnifierMarkPointsToWhatIsPlaced) {
     EXPECT_EQ(lines[0].to, QPoint(200, 279));
     EXPECT_TRUE(MagnifierMarkLines(c, HitInside).empty());
     // Dashes: five of each colour.
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(DashColourAt(i), kDashColour);
-    for (int i = 5; i < 10; ++i)
-        EXPECT_EQ(DashColourAt(i), kDashComplement);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(DashColourAt(i), kDashColour);
+    for (int i = 5; i < 10; ++i) EXPECT_EQ(DashColourAt(i), kDashComplement);
     EXPECT_EQ(DashColourAt(10), kDashColour);
 }
 
 TEST(CaptureModel, MarchingFrameWalksTheBorderFromThePhase) {
     const CaptureRect s{10, 20, 14, 23};  // 4 by 3
     const std::vector<QPoint> phase0 = MarchingFramePath(s, 0);
-    const std::vector<QPoint> expected = {{10, 20}, {10, 21},                   // down the left side
-                                          {10, 22}, {11, 22}, {12, 22},         // along the bottom
-                                          {13, 22}, {13, 21},                   // up the right side
-                                          {13, 20}, {12, 20}, {11, 20}};        // along the top
+    const std::vector<QPoint> expected = {{10, 20}, {10, 21},             // down the left side
+                                          {10, 22}, {11, 22}, {12, 22},   // along the bottom
+                                          {13, 22}, {13, 21},             // up the right side
+                                          {13, 20}, {12, 20}, {11, 20}};  // along the top
     EXPECT_EQ(phase0, expected);
     const std::vector<QPoint> phase1 = MarchingFramePath(s, 1);
     ASSERT_EQ(phase1.size(), expected.size());
@@ -164,7 +202,7 @@ TEST(CaptureModel, MarchingFrameWalksTheBorderFromThePhase) {
     for (int phase = 0; phase < kMarchPhases; ++phase)
         EXPECT_EQ(MarchingFramePath({0, 0, 30, 20}, phase).size(), size_t(2 * 29 + 2 * 19)) << phase;
     EXPECT_TRUE(MarchingFramePath({5, 5, 50, 5}, 0).empty());  // no height, no frame
-    EXPECT_EQ(MarchingFramePath({5, 5, 8, 6}, 3).size(), 3u);   // a one-pixel line
+    EXPECT_EQ(MarchingFramePath({5, 5, 8, 6}, 3).size(), 3u);  // a one-pixel line
 }
 
 TEST(CaptureModel, SizeLabelTextAndPlace) {
@@ -226,12 +264,12 @@ TEST(WindowTree, FindsTheInnermostTopMostWindow) {
         QPoint p;
         uint64_t window;
     } cases[] = {
-        {{110, 10}, 1},   // the editor (window coordinates are shifted by 100)
-        {{160, 60}, 11},  // its dialog
-        {{450, 250}, 1},  // editor and terminal overlap: the editor is on top
-        {{520, 250}, 21}, // the terminal's client
-        {{401, 310}, 2},  // the terminal's frame
-        {{850, 10}, 0},   // only the desktop
+        {{110, 10}, 1},    // the editor (window coordinates are shifted by 100)
+        {{160, 60}, 11},   // its dialog
+        {{450, 250}, 1},   // editor and terminal overlap: the editor is on top
+        {{520, 250}, 21},  // the terminal's client
+        {{401, 310}, 2},   // the terminal's frame
+        {{850, 10}, 0},    // only the desktop
         {{0, 0}, 0},
     };
     for (const auto& c : cases) {
@@ -301,7 +339,7 @@ TEST_F(CaptureModelFlow, ShortHorizontalDragsKeepTheSnappedRectangle) {
     EXPECT_TRUE(model.showsMagnifier());
     EXPECT_FALSE(model.dragLeft({170, 400}));  // 10 across, far down: still snapped
     EXPECT_EQ(model.selection(), (CaptureRect{150, 50, 250, 120}));
-    EXPECT_TRUE(model.dragLeft({120, 30}));    // 40 to the left and up
+    EXPECT_TRUE(model.dragLeft({120, 30}));  // 40 to the left and up
     EXPECT_EQ(model.selection(), (CaptureRect{120, 30, 160, 60}));
     EXPECT_FALSE(model.followsHighlight());
     model.releaseLeft();
@@ -388,8 +426,7 @@ TEST_F(CaptureModelFlow, ArrowKeysMoveTheSelectionOrTheGrabbedEdge) {
     }
     EXPECT_FALSE(model.arrowKey(Qt::Key_A, false));
     // Not bounded: far off the image.
-    for (int i = 0; i < 100; ++i)
-        model.arrowKey(Qt::Key_Up, false);
+    for (int i = 0; i < 100; ++i) model.arrowKey(Qt::Key_Up, false);
     EXPECT_EQ(model.selection().top, -396);
 
     // With the right edge held, Left and Right move that edge; Up moves all.

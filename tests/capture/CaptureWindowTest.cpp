@@ -29,8 +29,9 @@ QImage DesktopImage() {
     QImage img(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
-            img.setPixel(x, y, x < 200 ? (y < 150 ? qRgb(200, 40, 40) : qRgb(40, 160, 40))
-                                       : (y < 150 ? qRgb(40, 40, 200) : qRgb(230, 230, 230)));
+            img.setPixel(x, y,
+                         x < 200 ? (y < 150 ? qRgb(200, 40, 40) : qRgb(40, 160, 40))
+                                 : (y < 150 ? qRgb(40, 40, 200) : qRgb(230, 230, 230)));
     return img;
 }
 
@@ -115,7 +116,7 @@ TEST_F(CaptureWindowTest, TheSelectionShowsInColourOverTheGreyImage) {
     ASSERT_EQ(window.selection(), (CaptureRect{20, 30, 120, 130}));
     EXPECT_EQ(shown(60, 60), qRgb(200, 40, 40));  // inside: the frozen colour
     const int g = GreyLevel(40, 40, 200);
-    EXPECT_EQ(shown(300, 60), qRgb(g, g, g));      // outside: grey
+    EXPECT_EQ(shown(300, 60), qRgb(g, g, g));  // outside: grey
     // The marching frame starts with the dash colour at its top-left corner.
     EXPECT_EQ(shown(20, 30), kDashColour);
     EXPECT_EQ(shown(20, 35), kDashComplement);
@@ -134,8 +135,7 @@ TEST_F(CaptureWindowTest, HoverSnapsToTheWindowUnderTheCursorAndAClickTakesIt) {
     move({50, 60});  // inside window 8 (screen (0,80))
     EXPECT_TRUE(window.timerActive(1));
     EXPECT_FALSE(window.timerActive(2));
-    for (int i = 0; i < 5; ++i)
-        window.tickTimer(1);
+    for (int i = 0; i < 5; ++i) window.tickTimer(1);
     EXPECT_FALSE(window.timerActive(1));
     EXPECT_TRUE(window.timerActive(2));
     EXPECT_EQ(window.selection(), (CaptureRect{30, 40, 110, 90}));
@@ -183,14 +183,11 @@ TEST_F(CaptureWindowTest, ASelectionWithNothingOnTheImageGivesNoImage) {
     window.endCapture();
     window.beginCapture();
     drag({300, 200}, {380, 280});
-    for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Right);
+    for (int i = 0; i < 4; ++i) key(Qt::Key_Right);
     EXPECT_EQ(window.outputImage().size(), QSize(80, 80));  // 320..400
-    for (int i = 0; i < 12; ++i)
-        key(Qt::Key_Right);
+    for (int i = 0; i < 12; ++i) key(Qt::Key_Right);
     EXPECT_EQ(window.outputImage().size(), QSize(20, 80));
-    for (int i = 0; i < 10; ++i)
-        key(Qt::Key_Right);
+    for (int i = 0; i < 10; ++i) key(Qt::Key_Right);
     EXPECT_FALSE(window.hasImage());
     EXPECT_TRUE(window.outputImage().isNull());
 }
@@ -326,8 +323,7 @@ TEST_F(CaptureWindowTest, CursorsByState) {
         {{150, 199}, Qt::SizeVerCursor},   {{101, 150}, Qt::SizeHorCursor},   {{199, 150}, Qt::SizeHorCursor},
         {{20, 150}, Qt::SizeHorCursor},  // outside: the nearest edge
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(window.cursorShapeAt(c.p), c.shape) << c.p.x() << "," << c.p.y();
+    for (const auto& c : cases) EXPECT_EQ(window.cursorShapeAt(c.p), c.shape) << c.p.x() << "," << c.p.y();
     press({101, 150});  // holding the left edge: its cursor anywhere
     EXPECT_EQ(window.cursorShapeAt({150, 150}), Qt::SizeHorCursor);
     release({101, 150});
@@ -391,8 +387,7 @@ TEST_F(CaptureWindowTest, Screenshots) {
     // Hovering before any selection: snapped to the terminal.
     w.beginCapture();
     send(QEvent::MouseMove, {600, 300}, Qt::NoButton, Qt::NoButton);
-    for (int i = 0; i < 5; ++i)
-        w.tickTimer(1);
+    for (int i = 0; i < 5; ++i) w.tickTimer(1);
     EXPECT_EQ(w.selection(), (CaptureRect{520, 220, 850, 550}));
     EXPECT_TRUE(w.composition().save(folder + "capture_snapped.png"));
     w.endCapture();

@@ -46,9 +46,8 @@ TEST(CommandBarTest, EachCallerGetsItsButtonsInFilledSlots) {
         std::vector<int> codes;
         int width;
     };
-    for (const Case& c : {Case{CaptureBySelf, {1, 2, 3, 4, 5, 6, 7, 8}, 520},
-                          Case{CaptureByMain, {1, 7}, 160}, Case{CaptureByDrawing, {1, 8}, 160},
-                          Case{5, {1, 2, 3, 4, 5, 6, 7, 8}, 520}}) {
+    for (const Case& c : {Case{CaptureBySelf, {1, 2, 3, 4, 5, 6, 7, 8}, 520}, Case{CaptureByMain, {1, 7}, 160},
+                          Case{CaptureByDrawing, {1, 8}, 160}, Case{5, {1, 2, 3, 4, 5, 6, 7, 8}, 520}}) {
         EXPECT_EQ(CommandBarCodes(c.caller), c.codes) << c.caller;
         CDlgToolbar bar(&owner, CommandBarCodes(c.caller), programFolder(), QStringLiteral("en"));
         EXPECT_EQ(bar.buttonCount(), int(c.codes.size()));
@@ -79,11 +78,11 @@ TEST(CommandBarTest, TheBarIsPlacedUnderTheSelectionAndKeptOnTheImage) {
         QPoint expected;  // window coordinates
     };
     for (const Case& c : {
-             Case{QRect(500, 200, 400, 300), QPoint(440, 510)},     // centred, 10 below
-             Case{QRect(0, 100, 100, 100), QPoint(0, 210)},         // at the left border
-             Case{QRect(1500, 100, 100, 100), QPoint(1080, 210)},   // at the right border
-             Case{QRect(600, 500, 300, 400), QPoint(490, 820)},     // touching the bottom: over the selection
-             Case{QRect(-50, 860, 60, 60), QPoint(0, 820)},         // a corner
+             Case{QRect(500, 200, 400, 300), QPoint(440, 510)},    // centred, 10 below
+             Case{QRect(0, 100, 100, 100), QPoint(0, 210)},        // at the left border
+             Case{QRect(1500, 100, 100, 100), QPoint(1080, 210)},  // at the right border
+             Case{QRect(600, 500, 300, 400), QPoint(490, 820)},    // touching the bottom: over the selection
+             Case{QRect(-50, 860, 60, 60), QPoint(0, 820)},        // a corner
          }) {
         EXPECT_EQ(PlaceCommandBar(c.selection, bar, image, origin), c.expected + origin) << c.selection.x();
     }

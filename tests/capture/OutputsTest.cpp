@@ -126,8 +126,8 @@ TEST_F(OutputsTest, TheStoredFileTypeChoosesTheSaveDialogsType) {
         int iExp, type;
     };
     ASSERT_EQ(kSaveFileTypes, 5);
-    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{4, 5}, Case{5, kSaveFileTypes}, Case{7, kSaveFileTypes},
-                         Case{-1, kSaveFileTypes}, Case{-100, kSaveFileTypes}})
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}, Case{4, 5}, Case{5, kSaveFileTypes},
+                         Case{7, kSaveFileTypes}, Case{-1, kSaveFileTypes}, Case{-100, kSaveFileTypes}})
         EXPECT_EQ(SaveFilterIndexOf(c.iExp), c.type) << c.iExp;
 
     // "iExp" 7 opens the dialog on the last type, GIF, proposing its name.
@@ -140,7 +140,8 @@ TEST_F(OutputsTest, TheStoredFileTypeChoosesTheSaveDialogsType) {
     EXPECT_TRUE(request.overwritePrompt);
     EXPECT_EQ(request.defaultName, QStringLiteral("capture.gif"));
     EXPECT_EQ(request.defaultExtension, QStringLiteral("gif"));
-    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("GIF Picture (*.gif)|*.gif|"))) << request.filter.toStdString();
+    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("GIF Picture (*.gif)|*.gif|")))
+        << request.filter.toStdString();
     EXPECT_TRUE(request.filter.contains(QStringLiteral("TIFF Picture (*.tif;*.tiff)|*.tif;*.tiff|")));
     EXPECT_TRUE(request.filter.endsWith(QStringLiteral("||")));
     EXPECT_TRUE(request.filter.contains(QStringLiteral("PNG Picture (*.png)|*.png|")));
@@ -170,7 +171,8 @@ TEST_F(OutputsTest, TheSaveDialogIsPicturedInBothLanguages) {
             shown = true;
             filters = dialog->nameFilters();
             selected = dialog->selectedNameFilter();
-            dialog->grab().save(test::screenshotFolder() + QStringLiteral("pirnel_save_%1.png").arg(context.languageCode));
+            dialog->grab().save(test::screenshotFolder() +
+                                QStringLiteral("pirnel_save_%1.png").arg(context.languageCode));
             dialog->reject();
         };
         QTimer::singleShot(0, look);
@@ -210,9 +212,9 @@ TEST_F(OutputsTest, EveryOfferedTypeIsOneTheEncoderWrites) {
         const char* path;
         int type;
     };
-    for (const Case c : {Case{"/x/a.png", 1}, Case{"/x/b.JPEG", 2}, Case{"/x/b.jpg", 2}, Case{"/x/c.bmp", 3},
-                         Case{"/x/d.tif", 4}, Case{"/x/d.TIFF", 4}, Case{"/x/e.gif", 5}, Case{"/x/e.GIF", 5},
-                         Case{"/x/f", 0}})
+    for (const Case c :
+         {Case{"/x/a.png", 1}, Case{"/x/b.JPEG", 2}, Case{"/x/b.jpg", 2}, Case{"/x/c.bmp", 3}, Case{"/x/d.tif", 4},
+          Case{"/x/d.TIFF", 4}, Case{"/x/e.gif", 5}, Case{"/x/e.GIF", 5}, Case{"/x/f", 0}})
         EXPECT_EQ(SaveFilterIndexOfPath(QString::fromLatin1(c.path), QStringLiteral("en")), c.type) << c.path;
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
     for (const char* format : {"png", "jpg", "jpeg", "bmp", "tif", "tiff"})

@@ -281,7 +281,8 @@ TEST_F(PirnelTest, HelpThatIsMissingIsReportedWithItsPath) {
     // The help is shipped in both languages.
     const QString folder = programFolder() + QStringLiteral("Help/");
     for (const char* language : {"en", "cn"})
-        EXPECT_TRUE(test::readFile(folder + QLatin1String(language) + QStringLiteral("/PirnelHelp.pdf")).startsWith("%PDF"))
+        EXPECT_TRUE(
+            test::readFile(folder + QLatin1String(language) + QStringLiteral("/PirnelHelp.pdf")).startsWith("%PDF"))
             << language;
 }
 
@@ -334,8 +335,9 @@ TEST_F(PirnelTest, TheHotKeyPageIsPicturedInBothLanguages) {
             title = dlg.title;
             dlg.show();
             settle();
-            dlg.grab().save(test::screenshotFolder() +
-                            QStringLiteral("pirnel_hotkey_%1.png").arg(lan == 2 ? QStringLiteral("cn") : QStringLiteral("en")));
+            dlg.grab().save(
+                test::screenshotFolder() +
+                QStringLiteral("pirnel_hotkey_%1.png").arg(lan == 2 ? QStringLiteral("cn") : QStringLiteral("en")));
             dlg.hide();
         };
         d.EditHotKeySettings();

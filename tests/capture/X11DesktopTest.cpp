@@ -68,16 +68,14 @@ public:
         }
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
+            if (!m_process.waitForFinished(5000)) m_process.kill();
             m_process.waitForFinished(3000);
         }
     }
     // Starts an X client on this server; false when it is not installed.
     bool client(const QString& program, const QStringList& args) {
         const QString path = QStandardPaths::findExecutable(program);
-        if (path.isEmpty())
-            return false;
+        if (path.isEmpty()) return false;
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(name));
@@ -95,18 +93,16 @@ private:
 };
 
 Window Simple(Display* d, Window parent, int x, int y, int w, int h, unsigned long colour, bool map = true) {
-    const Window win = XCreateSimpleWindow(d, parent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0,
-                                           colour);
-    if (map)
-        XMapWindow(d, win);
+    const Window win =
+        XCreateSimpleWindow(d, parent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0, colour);
+    if (map) XMapWindow(d, win);
     return win;
 }
 
 TEST(X11Desktop, ReadsTheWindowsInStackingOrderAndTheRootImage) {
     PrivateXServer server;
     QString why;
-    if (!server.start(why))
-        TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
+    if (!server.start(why)) TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
     Display* d = XOpenDisplay(server.name.constData());
     ASSERT_NE(d, nullptr);
     const Window root = DefaultRootWindow(d);
@@ -117,7 +113,8 @@ TEST(X11Desktop, ReadsTheWindowsInStackingOrderAndTheRootImage) {
     XReparentWindow(d, client, frame, 10, 30);
     XMapWindow(d, client);
     Simple(d, root, 600, 400, 50, 50, 0xFFFFFF, false);  // never mapped
-    const Window inner = Simple(d, Simple(d, root, 700, 10, 60, 60, 0x00FFFF, false), 5, 5, 10, 10, 0);  // parent unmapped
+    const Window inner =
+        Simple(d, Simple(d, root, 700, 10, 60, 60, 0x00FFFF, false), 5, 5, 10, 10, 0);  // parent unmapped
     (void)inner;
     const Window green = Simple(d, root, 150, 60, 100, 100, 0x00FF00);  // top-most
     XSync(d, False);
@@ -137,8 +134,7 @@ TEST(X11Desktop, ReadsTheWindowsInStackingOrderAndTheRootImage) {
         QPoint p;
         Window w;
     } cases[] = {{{160, 70}, green}, {{30, 40}, red}, {{320, 100}, client}, {{305, 55}, frame}, {{790, 590}, root}};
-    for (const auto& c : cases)
-        EXPECT_EQ(FindWindowRectAt(tree.get(), c.p)->window, c.w) << c.p.x() << "," << c.p.y();
+    for (const auto& c : cases) EXPECT_EQ(FindWindowRectAt(tree.get(), c.p)->window, c.w) << c.p.x() << "," << c.p.y();
     // Shifted by the origin, and without the excluded window.
     const auto shifted = desktop->windowTree(QPoint(100, 10), green);
     EXPECT_EQ(shifted->children.size(), 2u);
@@ -166,12 +162,18 @@ TEST(X11Desktop, PixelLayoutsByTable) {
         ScreenPixels px;
         QRgb first, second;
     } cases[] = {
-        {"32 bits", {2, 1, 8, 32, false, 0xFF0000, 0xFF00, 0xFF, bgrx, sizeof bgrx}, qRgb(0x30, 0x20, 0x10),
+        {"32 bits",
+         {2, 1, 8, 32, false, 0xFF0000, 0xFF00, 0xFF, bgrx, sizeof bgrx},
+         qRgb(0x30, 0x20, 0x10),
          qRgb(0xFD, 0xFE, 0xFF)},
-        {"16 bits, 5-6-5", {2, 1, 4, 16, false, 0xF800, 0x7E0, 0x1F, rgb565, sizeof rgb565}, qRgb(255, 0, 0),
+        {"16 bits, 5-6-5",
+         {2, 1, 4, 16, false, 0xF800, 0x7E0, 0x1F, rgb565, sizeof rgb565},
+         qRgb(255, 0, 0),
          qRgb(0, 255, 0)},
-        {"24 bits, most significant first", {2, 1, 6, 24, true, 0xFF0000, 0xFF00, 0xFF, msb24, sizeof msb24},
-         qRgb(0x11, 0x22, 0x33), qRgb(0xAA, 0xBB, 0xCC)},
+        {"24 bits, most significant first",
+         {2, 1, 6, 24, true, 0xFF0000, 0xFF00, 0xFF, msb24, sizeof msb24},
+         qRgb(0x11, 0x22, 0x33),
+         qRgb(0xAA, 0xBB, 0xCC)},
     };
     for (const auto& c : cases) {
         const QImage img = ImageFromScreenPixels(c.px);
@@ -196,14 +198,13 @@ TEST(X11Desktop, PixelLayoutsByTable) {
 TEST(X11Desktop, CaptureWindowOverXClients) {
     PrivateXServer server;
     QString why;
-    if (!server.start(why))
-        TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
-    const bool clients = server.client(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("220x220+40+60")}) &&
-                         server.client(QStringLiteral("xclock"), {QStringLiteral("-geometry"), QStringLiteral("200x200+330+120"),
-                                                                  QStringLiteral("-update"), QStringLiteral("1")}) &&
-                         server.client(QStringLiteral("xeyes"), {QStringLiteral("-geometry"), QStringLiteral("180x120+560+380")});
-    if (!clients)
-        TOLIVA_SKIP_UNLESS_CI() << "xlogo, xclock or xeyes is missing (package x11-apps)";
+    if (!server.start(why)) TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
+    const bool clients =
+        server.client(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("220x220+40+60")}) &&
+        server.client(QStringLiteral("xclock"), {QStringLiteral("-geometry"), QStringLiteral("200x200+330+120"),
+                                                 QStringLiteral("-update"), QStringLiteral("1")}) &&
+        server.client(QStringLiteral("xeyes"), {QStringLiteral("-geometry"), QStringLiteral("180x120+560+380")});
+    if (!clients) TOLIVA_SKIP_UNLESS_CI() << "xlogo, xclock or xeyes is missing (package x11-apps)";
     auto desktop = OpenX11Desktop(server.name.constData());
     ASSERT_NE(desktop, nullptr);
     QElapsedTimer t;
@@ -223,8 +224,7 @@ TEST(X11Desktop, CaptureWindowOverXClients) {
     // Hovering over the clock snaps to its innermost window: the clock face
     // inside the top-level window's one-pixel border.
     send(QEvent::MouseMove, {430, 220}, Qt::NoButton, Qt::NoButton);
-    for (int i = 0; i < 5; ++i)
-        w.tickTimer(1);
+    for (int i = 0; i < 5; ++i) w.tickTimer(1);
     EXPECT_EQ(w.selection(), (CaptureRect{331, 121, 531, 321}));
     const QString folder = test::screenshotFolder();
     EXPECT_TRUE(w.composition().save(folder + "capture_x11_snapped.png"));
@@ -256,8 +256,7 @@ TEST(X11Desktop, CaptureWindowOverXClients) {
 // reporting when it holds the screen and when Esc ended the capture. Run
 // only as the child (TOLIVA_CAPTURE_CHILD set).
 TEST(X11Desktop, DISABLED_CaptureChild) {
-    if (!std::getenv("TOLIVA_CAPTURE_CHILD"))
-        GTEST_SKIP() << "run by X11Desktop.KeyboardIsHeldWhileCapturing";
+    if (!std::getenv("TOLIVA_CAPTURE_CHILD")) GTEST_SKIP() << "run by X11Desktop.KeyboardIsHeldWhileCapturing";
     auto desktop = OpenDesktop();
     CaptureWindow w(*desktop);
     w.setSleeper([](int) {});
@@ -283,11 +282,9 @@ TEST(X11Desktop, DISABLED_CaptureChild) {
 TEST(X11Desktop, KeyboardIsHeldWhileCapturing) {
     PrivateXServer server;
     QString why;
-    if (!server.start(why))
-        TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
+    if (!server.start(why)) TOLIVA_SKIP_UNLESS_CI() << why.toStdString();
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty())
-        TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (package xdotool)";
+    if (xdotool.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "xdotool is not on PATH (package xdotool)";
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.name));

@@ -84,8 +84,7 @@ struct InkDrawing {
     bool statusOk = true;       // no drawing call failed
 };
 
-inline InkDrawing drawLineInk(const RenderContext& context, EqElement* line, int width, int height, float x,
-                              float y) {
+inline InkDrawing drawLineInk(const RenderContext& context, EqElement* line, int width, int height, float x, float y) {
     InkDrawing d;
     d.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     d.image.fill(Qt::transparent);

@@ -38,7 +38,8 @@ bool MirrorFolder(const QString& from, const QString& to, QString* error) {
                 return fail(QStringLiteral("cannot link %1").arg(target));
         } else if (info.isDir()) {
             if (!QDir().mkpath(target)) return fail(QStringLiteral("cannot make %1").arg(target));
-        } else if (::link(QFile::encodeName(info.filePath()).constData(), QFile::encodeName(target).constData()) != 0) {
+        } else if (::link(QFile::encodeName(info.filePath()).constData(), QFile::encodeName(target).constData()) !=
+                   0) {
             // Gone since the folder was listed (a build writing into it
             // while a test program is asked for its tests): nothing to copy.
             if (errno == ENOENT && !QFileInfo::exists(info.filePath())) continue;

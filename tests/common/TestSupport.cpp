@@ -25,9 +25,10 @@ bool installRequired() {
 }
 
 const char* missingInstallNote() {
-    return installRequired() ? "Missing under .ci/run, where everything tools/install-deps.sh installs and the formula "
-                               "corpus beside the checkout must be present"
-                             : "";
+    return installRequired()
+               ? "Missing under .ci/run, where everything tools/install-deps.sh installs and the formula "
+                 "corpus beside the checkout must be present"
+               : "";
 }
 
 ScratchFolder::ScratchFolder() {

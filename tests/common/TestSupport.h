@@ -15,7 +15,7 @@ class QProcessEnvironment;
 // developer's machine, a failure under .ci/run, where everything must be
 // present. The message streams like GTEST_SKIP's:
 //   if (pandoc.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "pandoc is not on PATH";
-#define TOLIVA_SKIP_UNLESS_CI()                                                                \
+#define TOLIVA_SKIP_UNLESS_CI() \
     return GTEST_MESSAGE_(::toliva::test::missingInstallNote(), ::toliva::test::missingInstallResult())
 
 namespace toliva::test {

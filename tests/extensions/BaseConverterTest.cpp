@@ -50,7 +50,8 @@ TEST_F(BaseConverterPage, TypingIntoOneRowRewritesAll) {
         page.OnValueEdited(page.controls()[size_t(c.row - 1)], QString::fromUtf8(c.text));
         const char* want[] = {c.dec, c.hex, c.oct, c.bin};
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(page.controls()[size_t(k)]->GetText(), QString::fromLatin1(want[k])) << c.text << " row " << k + 1;
+            EXPECT_EQ(page.controls()[size_t(k)]->GetText(), QString::fromLatin1(want[k]))
+                << c.text << " row " << k + 1;
     }
 }
 

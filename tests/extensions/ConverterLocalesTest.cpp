@@ -131,10 +131,10 @@ TEST_P(ConverterLocales, UnitsConvertAndEveryRowIsReachable) {
         const char* typed;
         const char* base;
     } const cases[] = {
-        {0, 9, "1", "0.0254"},      // inch to metre
-        {0, 12, "1", "1609.34"},    // mile
-        {11, 2, "212", "373.15"},   // degree Fahrenheit to kelvin
-        {8, 6, "1", "101325"},      // standard atmosphere to pascal
+        {0, 9, "1", "0.0254"},     // inch to metre
+        {0, 12, "1", "1609.34"},   // mile
+        {11, 2, "212", "373.15"},  // degree Fahrenheit to kelvin
+        {8, 6, "1", "101325"},     // standard atmosphere to pascal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -216,7 +216,7 @@ TEST_F(InvalidInput, MarksTheEditedRowUntilValidTextComes) {
         bool marked;
         const char* other;  // what the next row shows
     } const unitCases[] = {
-        {"abc", true, "0"}, {"1e400", true, "INF"}, {"2x", true, "20"},         {"1,5", true, "10"},
+        {"abc", true, "0"}, {"1e400", true, "INF"}, {"2x", true, "20"},           {"1,5", true, "10"},
         {"", true, "0"},    {" 2 ", false, "20"},   {"-1.5e-3", false, "-0.015"},
     };
     CKwMMCtrl* base = control(3);

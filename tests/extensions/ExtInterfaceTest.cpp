@@ -54,11 +54,24 @@ TEST_F(ExtInterface, ResultsOfEveryCommand) {
         int32_t result;
     };
     const Case cases[] = {
-        {EXTCMD_SET_ORIGIN, 1}, {EXTCMD_SET_SIZE, 1}, {EXTCMD_SET_POSITION, 1}, {EXTCMD_SET_LAYOUT_SIZE, 1},
-        {EXTCMD_LAYOUT, 1},     {EXTCMD_REDRAW, 1},   {EXTCMD_PAINT, 1},        {EXTCMD_BUTTON_UP, 1},
-        {EXTCMD_GET_TITLE, 1},  {EXTCMD_GET_HEIGHT, 1}, {EXTCMD_BUILD_MENU, 0}, {EXTCMD_MENU_COMMAND, 0},
-        {0, 0},                 {10, 0},              {18, 0},                  {34, 0},
-        {50, 0},                {-1, 0},
+        {EXTCMD_SET_ORIGIN, 1},
+        {EXTCMD_SET_SIZE, 1},
+        {EXTCMD_SET_POSITION, 1},
+        {EXTCMD_SET_LAYOUT_SIZE, 1},
+        {EXTCMD_LAYOUT, 1},
+        {EXTCMD_REDRAW, 1},
+        {EXTCMD_PAINT, 1},
+        {EXTCMD_BUTTON_UP, 1},
+        {EXTCMD_GET_TITLE, 1},
+        {EXTCMD_GET_HEIGHT, 1},
+        {EXTCMD_BUILD_MENU, 0},
+        {EXTCMD_MENU_COMMAND, 0},
+        {0, 0},
+        {10, 0},
+        {18, 0},
+        {34, 0},
+        {50, 0},
+        {-1, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(send(c.command), c.result) << "command " << c.command;
     EXPECT_EQ(block.strTitle, QStringLiteral("Untitled"));

@@ -27,10 +27,19 @@ TEST(PageScale, FollowsTheMainWindowsSizeStep) {
         float scale;
     };
     const Case cases[] = {
-        {1, 2.0f, 1.0f},  {2, 1.0f, 1.25f}, {3, 1.0f, 1.5f},  {4, 1.0f, 1.75f}, {5, 1.0f, 2.0f},
+        {1, 2.0f, 1.0f},
+        {2, 1.0f, 1.25f},
+        {3, 1.0f, 1.5f},
+        {4, 1.0f, 1.75f},
+        {5, 1.0f, 2.0f},
         // 0 and any other value follow the screen: 144 dpi is 1.5, 120 dpi 1.25.
-        {0, 1.5f, 1.5f},  {0, 1.25f, 1.25f}, {0, 1.0f, 1.0f}, {7, 1.5f, 1.5f},  {0, 2.0f, 2.0f},
-        {-3, 3.0f, 2.0f}, {0, NAN, 1.0f},
+        {0, 1.5f, 1.5f},
+        {0, 1.25f, 1.25f},
+        {0, 1.0f, 1.0f},
+        {7, 1.5f, 1.5f},
+        {0, 2.0f, 2.0f},
+        {-3, 3.0f, 2.0f},
+        {0, NAN, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PageScaleFromStep(c.step, c.screen), c.scale) << "step " << c.step << " screen " << c.screen;

@@ -49,7 +49,8 @@ protected:
     QImage shot(const QString& name) {
         QImage image = host.grab().toImage();
         const QByteArray dir = qgetenv("TOLIVA_SHOT_DIR");
-        if (!dir.isEmpty()) image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/%1-%2.png").arg(name).arg(GetParam()));
+        if (!dir.isEmpty())
+            image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/%1-%2.png").arg(name).arg(GetParam()));
         return image;
     }
     static int inkPixels(const QImage& image) {
@@ -81,7 +82,8 @@ TEST_P(PluginPages, UnitConverter) {
 
 TEST_P(PluginPages, NumberBaseConverter) {
     load("libQuend.so");
-    EXPECT_EQ(host.block.strTitle, GetParam() == 2 ? QStringLiteral("进制转换") : QStringLiteral("Number Base Converter"));
+    EXPECT_EQ(host.block.strTitle,
+              GetParam() == 2 ? QStringLiteral("进制转换") : QStringLiteral("Number Base Converter"));
     ASSERT_EQ(host.send(EXTCMD_GET_HEIGHT), EXTRES_DONE);
     EXPECT_EQ(host.block.y, 400);
     clickAt(150, 78 + 70);  // the decimal row's value

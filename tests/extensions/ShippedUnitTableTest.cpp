@@ -43,7 +43,7 @@ TEST(ShippedUnitTables, BothLanguagesHoldTheSameUnits) {
 TEST(ShippedUnitTables, EveryFactorMatchesItsDefinition) {
     QProcess check;
     check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TOLIVA_EXT_TEST_DIR "/check_unit_factors.py"),
-                                           GetModuleFolder() + QStringLiteral("ExtDat/KwUCData1.dat")});
+                                                     GetModuleFolder() + QStringLiteral("ExtDat/KwUCData1.dat")});
     ASSERT_TRUE(check.waitForFinished(-1)) << "python3 did not run";
     const QString out = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
     EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);

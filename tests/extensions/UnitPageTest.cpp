@@ -62,12 +62,9 @@ TEST_F(UnitPage, TemperaturesConvertWithOffsets) {
         double kelvin, celsius, fahrenheit, rankine, reaumur;
     };
     const Case cases[] = {
-        {2, "100", 373.15, 100, 212, 671.67, 80},
-        {3, "-40", 233.15, -40, -40, 419.67, -32},
-        {1, "0", 0, -273.15, -459.67, 0, -218.52},
-        {5, "80", 373.15, 100, 212, 671.67, 80},
-        {4, " 491.67xyz", 273.15, 0, 32, 491.67, 0},
-        {2, "abc", 273.15, 0, 32, 491.67, 0},
+        {2, "100", 373.15, 100, 212, 671.67, 80},    {3, "-40", 233.15, -40, -40, 419.67, -32},
+        {1, "0", 0, -273.15, -459.67, 0, -218.52},   {5, "80", 373.15, 100, 212, 671.67, 80},
+        {4, " 491.67xyz", 273.15, 0, 32, 491.67, 0}, {2, "abc", 273.15, 0, 32, 491.67, 0},
     };
     for (const Case& c : cases) {
         type(*page, c.row, QString::fromUtf8(c.text));
@@ -129,7 +126,7 @@ TEST_F(UnitPage, ChoicesAreSavedPerGroup) {
         auto page = open();
         ExtHostServices services;
         services.trackPopup = [](const std::vector<ExtPopupEntry>& entries, QPoint) {
-            EXPECT_EQ(entries.size(), 4u);  // every unit after the base
+            EXPECT_EQ(entries.size(), 4u);    // every unit after the base
             EXPECT_TRUE(entries[2].checked);  // row 4 shows unit 3
             EXPECT_EQ(entries[0].text, QStringLiteral("Celsius\t°C"));
             return 4;

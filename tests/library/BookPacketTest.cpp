@@ -36,7 +36,7 @@ Snapshot SnapshotOf(const QString& folder) {
 
 struct PacketPage {
     int32_t number;
-    QByteArray bytes;  // empty: length 0
+    QByteArray bytes;     // empty: length 0
     int32_t length = -2;  // other than -2: the length written, whatever the bytes
 };
 
@@ -119,7 +119,8 @@ TEST_F(BookPacketTest, UserBooksAreMergedInReverseAndSavedSoTheyComeBackInOrder)
     EXPECT_EQ(library.root().children[0]->name, QStringLiteral("Shipped"));
     EXPECT_EQ(library.root().children[1]->name, QStringLiteral("X"));
     EXPECT_EQ(library.root().children[2]->name, QStringLiteral("Y"));
-    EXPECT_EQ(library.FindPageByFile(QStringLiteral("UserBooks\\BP\\B0001.abk"))->titlePath, QStringLiteral("X / Page"));
+    EXPECT_EQ(library.FindPageByFile(QStringLiteral("UserBooks\\BP\\B0001.abk"))->titlePath,
+              QStringLiteral("X / Page"));
     EXPECT_EQ(library.FindPageByFile(QStringLiteral("no such"))->name, QStringLiteral("Powers")) << "first page";
 }
 
@@ -236,8 +237,7 @@ TEST_F(BookPacketTest, ImportedPageThatCollidesTakesTheNextFreeNumber) {
         BookLibrary before(context);
         EXPECT_FALSE(before.SaveUserIndex()) << "nothing written before the user's books were read";
         before.LoadIndexes();
-        before.NewBook(QStringLiteral("Had"))
-            .node->AddChild(QStringLiteral("Mine"), CKwTBT::BookPage, 3);
+        before.NewBook(QStringLiteral("Had")).node->AddChild(QStringLiteral("Mine"), CKwTBT::BookPage, 3);
         ASSERT_TRUE(before.SaveUserIndex());
     }
     BookLibrary library(context);
@@ -288,7 +288,8 @@ TEST_F(BookPacketTest, PacketWithNoPagesImportsNothing) {
     EXPECT_EQ(library.ImportPacket(packetPath()), BookLibrary::PacketResult::Nothing);
     EXPECT_TRUE(library.root().children.empty());
     EXPECT_FALSE(QFile::exists(userFile(QStringLiteral("UserBooks/index.abb"))));
-    EXPECT_EQ(library.ImportPacket(m_root.path() + QStringLiteral("/none.xpk")), BookLibrary::PacketResult::CannotOpen);
+    EXPECT_EQ(library.ImportPacket(m_root.path() + QStringLiteral("/none.xpk")),
+              BookLibrary::PacketResult::CannotOpen);
 }
 
 TEST_F(BookPacketTest, SameNumberTwiceGivesEachNodeItsOwnBlock) {
@@ -407,7 +408,8 @@ TEST_F(BookPacketTest, HostilePacketsTouchNothingOutsideTheUserFolderAndLoseNoth
         const BookLibrary::PacketResult result = library.ImportPacket(packetPath());
         if (result == BookLibrary::PacketResult::Damaged) {
             EXPECT_EQ(library.root().children.size(), before) << i;
-            EXPECT_EQ(shownTexts(), std::vector<QString>{QStringLiteral("failed to open file : ") + packetPath()}) << i;
+            EXPECT_EQ(shownTexts(), std::vector<QString>{QStringLiteral("failed to open file : ") + packetPath()})
+                << i;
         }
         EXPECT_NE(result, BookLibrary::PacketResult::Done) << i;
         ASSERT_EQ(SnapshotOf(context.programFolder), program) << i;

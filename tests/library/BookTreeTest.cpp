@@ -95,10 +95,14 @@ TEST_F(BookTreeTest, ImageIndexFollowsSourcePositionAndKind) {
         int index;
     };
     const Case cases[] = {
-        {CKwTBT::User, true, CKwTBT::Folder, 0},        {CKwTBT::User, true, CKwTBT::BookPage, 0},
-        {CKwTBT::User, false, CKwTBT::Folder, 1},       {CKwTBT::User, false, CKwTBT::BookPage, 2},
-        {CKwTBT::User, false, CKwTBT::ExtensionPage, 2}, {CKwTBT::Shipped, true, CKwTBT::ExtensionPage, 3},
-        {CKwTBT::Shipped, false, CKwTBT::Folder, 4},    {CKwTBT::Shipped, false, CKwTBT::BookPage, 5},
+        {CKwTBT::User, true, CKwTBT::Folder, 0},
+        {CKwTBT::User, true, CKwTBT::BookPage, 0},
+        {CKwTBT::User, false, CKwTBT::Folder, 1},
+        {CKwTBT::User, false, CKwTBT::BookPage, 2},
+        {CKwTBT::User, false, CKwTBT::ExtensionPage, 2},
+        {CKwTBT::Shipped, true, CKwTBT::ExtensionPage, 3},
+        {CKwTBT::Shipped, false, CKwTBT::Folder, 4},
+        {CKwTBT::Shipped, false, CKwTBT::BookPage, 5},
         {CKwTBT::Shipped, false, CKwTBT::ExtensionPage, 6},
     };
     for (const Case& c : cases) {

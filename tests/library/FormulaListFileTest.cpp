@@ -122,17 +122,26 @@ TEST_F(ListFileTest, SavesEachKindOfContentByteForByte) {
          [] {
              return Bytes()
                  .header(0x00C0FFEE, "Tiles", "", "", "end", 1)
-                 .i32(0x00ABCDEF).str("Cap").str("").f32(0).i32(4).raw(kCaption).b;
+                 .i32(0x00ABCDEF)
+                 .str("Cap")
+                 .str("")
+                 .f32(0)
+                 .i32(4)
+                 .raw(kCaption)
+                 .b;
          }},
-        {"pictures kept", kNotesList, true,
-         [&](CKwENHList& list) { list.items.push_back(formula(stream, "t", "m")); },
+        {"pictures kept", kNotesList, true, [&](CKwENHList& list) { list.items.push_back(formula(stream, "t", "m")); },
          [&] { return Bytes().header(0x00C0FFEE, "", "", "", "", 1).raw(formulaRecord(stream, "t", "m", true).b).b; }},
         {"pictures left out", kBookPageList, false,
          [&](CKwENHList& list) { list.items.push_back(formula(stream, "t", "m")); },
-         [&] { return Bytes().header(0x00C0FFEE, "", "", "", "", 1).raw(formulaRecord(stream, "t", "m", false).b).b; }},
+         [&] {
+             return Bytes().header(0x00C0FFEE, "", "", "", "", 1).raw(formulaRecord(stream, "t", "m", false).b).b;
+         }},
         {"the only picture of a damaged stream kept", kBookPageList, false,
          [](CKwENHList& list) { list.items.push_back(formula("damaged", "t", "m")); },
-         [] { return Bytes().header(0x00C0FFEE, "", "", "", "", 1).raw(formulaRecord("damaged", "t", "m", true).b).b; }},
+         [] {
+             return Bytes().header(0x00C0FFEE, "", "", "", "", 1).raw(formulaRecord("damaged", "t", "m", true).b).b;
+         }},
         {"hot key packed", kTilesList, true,
          [&](CKwENHList& list) {
              auto item = formula(stream, "title", "memo");
@@ -227,7 +236,10 @@ TEST_F(ListFileTest, StringLengthsAtTheEdgesOfTheirForms) {
         const char* prefix;  // what follows the marker FF FE FF
     };
     const Case cases[] = {
-        {254, "fe"}, {255, "ff ff 00"}, {65533, "ff fd ff"}, {65534, "ff ff ff fe ff 00 00"},
+        {254, "fe"},
+        {255, "ff ff 00"},
+        {65533, "ff fd ff"},
+        {65534, "ff ff ff fe ff 00 00"},
         {65535, "ff ff ff ff ff 00 00"},
     };
     for (const Case& c : cases) {
@@ -353,8 +365,16 @@ TEST_F(DamagedFileTest, CountsAndLengthsBeyondTheFileEndTheLoad) {
         {"huge stream length",
          Bytes().header(0, "", "", "", "", 1).i32(0).str("").str("").f32(0).i32(0x7FFFFFF0).raw("abc").b, 0},
         {"huge picture length",
-         Bytes().header(0, "", "", "", "", 1).i32(0).str("").str("").f32(0).i32(1).raw("x").picture(1, 1, 1, 1, {})
-             .b.chopped(4) + Bytes().i32(0x7FFFFFFF).b,
+         Bytes().header(0, "", "", "", "", 1)
+                 .i32(0)
+                 .str("")
+                 .str("")
+                 .f32(0)
+                 .i32(1)
+                 .raw("x")
+                 .picture(1, 1, 1, 1, {})
+                 .b.chopped(4) +
+             Bytes().i32(0x7FFFFFFF).b,
          0},
         {"huge string length", Bytes().i32(0).u8(0xFF).u8(0xFE).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).i32(0x7FFFFFFF).b,
          0},

@@ -133,9 +133,9 @@ TEST_F(FormulaListTest, MovesAnItem) {
         const char* order;
     };
     const Case cases[] = {
-        {0, 2, false, false, "C A B D"}, {0, 2, true, false, "A C B D"},  {3, 0, false, false, "B C A D"},
-        {3, 0, true, false, "B C D A"},  {9, 1, false, true, "A C D B"},  {9, 1, false, false, "B A C D"},
-        {4, 0, false, true, "B C D A"},  {2, 2, false, false, "A B C D"}, {0, 7, false, false, "A B C D"},
+        {0, 2, false, false, "C A B D"},  {0, 2, true, false, "A C B D"},  {3, 0, false, false, "B C A D"},
+        {3, 0, true, false, "B C D A"},   {9, 1, false, true, "A C D B"},  {9, 1, false, false, "B A C D"},
+        {4, 0, false, true, "B C D A"},   {2, 2, false, false, "A B C D"}, {0, 7, false, false, "A B C D"},
         {-1, 3, false, false, "D A B C"},
     };
     for (const Case& c : cases) {

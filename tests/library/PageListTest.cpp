@@ -134,7 +134,8 @@ TEST_F(PageListTest, ExtensionEntriesStayWhileTheirLibraryIsInTheProgramFolder) 
     putFile(userFile(QStringLiteral("libQuend.so")), "the user folder is never searched");
     const QString units = PageListEntry(QStringLiteral("Lotra.dll"), QStringLiteral("Tools / Unit converter"));
     const QString bases = PageListEntry(QStringLiteral("Quend.dll"), QStringLiteral("Tools / Number base converter"));
-    const QStringList list{units, bases, units, PageListEntry(QStringLiteral("Lotra.DLL"), QStringLiteral("Upper case")),
+    const QStringList list{units, bases, units,
+                           PageListEntry(QStringLiteral("Lotra.DLL"), QStringLiteral("Upper case")),
                            PageListEntry(QStringLiteral("..\\..\\Lotra.dll"), QStringLiteral("Folders dropped"))};
     EXPECT_EQ(NormalizePageList(context, list, 12), (QStringList{units, list[4]}));
     EXPECT_TRUE(PageFileExists(context, QStringLiteral("Lotra.dll")));

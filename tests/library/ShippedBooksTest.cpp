@@ -244,7 +244,8 @@ double contrast(uint32_t a, uint32_t b) {
 TEST_F(ShippedBooksTest, EveryShippedCaptionReadsAgainstThePanelBackgrounds) {
     EXPECT_LT(contrast(0xFFFFFF, 0xF0F0F0), 1.2);
     EXPECT_NEAR(contrast(0x000000, 0xFFFFFF), 21.0, 0.01);
-    std::vector<std::pair<QString, uint8_t>> lists{{LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat")), kTilesList}};
+    std::vector<std::pair<QString, uint8_t>> lists{
+        {LibraryFilePath(context, QStringLiteral("KwBooks\\KwTiles.dat")), kTilesList}};
     CKwTBT root;
     loadIndex(&root);
     for (const CKwTBT* node : pagesOf(root))
@@ -257,9 +258,8 @@ TEST_F(ShippedBooksTest, EveryShippedCaptionReadsAgainstThePanelBackgrounds) {
             if (!item->IsCaption()) continue;
             ++captions;
             for (const uint32_t back : {uint32_t(0xFFFFFF), uint32_t(0xF0F0F0), list.colour})
-                EXPECT_GE(contrast(item->colour, back), 4.5)
-                    << path.toStdString() << " " << item->title.toStdString() << std::hex << " 0x" << item->colour
-                    << " on 0x" << back;
+                EXPECT_GE(contrast(item->colour, back), 4.5) << path.toStdString() << " " << item->title.toStdString()
+                                                             << std::hex << " 0x" << item->colour << " on 0x" << back;
         }
     }
     EXPECT_GE(captions, 3);
@@ -329,29 +329,32 @@ TEST_F(ShippedBooksTest, PagesDrawWithTheirTitlesAndFormulas) {
     EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("shipped_tiles.png")));
 }
 
-
 // The generator on a copy of the sources, each damaged in one way: it stops
 // with exit code 1, names what is wrong (with the source line where there is
 // one) and writes no index, so the build cannot ship a book that lost a
 // formula or a page.
 struct DamagedSource {
     const char* file;
-    const char* find;     // replaced by change; empty: change is appended
+    const char* find;  // replaced by change; empty: change is appended
     const char* change;
     const char* message;  // a part of what the generator prints
 };
 
 const DamagedSource kDamagedSources[] = {
-    {"book-1-algebra.txt", "", "formula\tUnknown（未知）\t\\foo x\n", "book-1-algebra.txt:72: 1:1: unknown command \\foo"},
-    {"book-1-algebra.txt", "", "formula\tEnvironment（环境）\t\\begin{zork}a\\end{zork}\n", "unknown environment {zork}"},
+    {"book-1-algebra.txt", "", "formula\tUnknown（未知）\t\\foo x\n",
+     "book-1-algebra.txt:72: 1:1: unknown command \\foo"},
+    {"book-1-algebra.txt", "", "formula\tEnvironment（环境）\t\\begin{zork}a\\end{zork}\n",
+     "unknown environment {zork}"},
     {"book-1-algebra.txt", "", "formula\tBrace（括号）\tx^{2\n", "{ without }"},
     {"book-2-calculus.txt", "", "formula\tEmpty（空）\t \n", "book-2-calculus.txt:80: no LaTeX"},
-    {"book-2-calculus.txt", "", "formula\tGreen's theorem（格林公式）\tx\n", "the page holds this title already: Green's theorem"},
+    {"book-2-calculus.txt", "", "formula\tGreen's theorem（格林公式）\tx\n",
+     "the page holds this title already: Green's theorem"},
     {"book-4-physics.txt", "page\t25\t", "page\t32\t", "page 25 (the page opened first) is missing"},
     {"book-4-physics.txt", "page\t24\t", "page\t25\t", "pages are not numbered 1 to 31 once each"},
     {"book-1-algebra.txt", "book\tAlgebra（代数）", "book\tAlgebra", "the name is not"},
     {"book-1-algebra.txt", "Basics（基础）", "Basics / Powers（基础）", "the name is not"},
-    {"book-6-tools.txt", "extension\t2\t", "extension\t1\t", "the extensions 1 (number bases) and 2 (units) once each"},
+    {"book-6-tools.txt", "extension\t2\t", "extension\t1\t",
+     "the extensions 1 (number bases) and 2 (units) once each"},
     {"book-3-linear-algebra.txt", "book\t", "page\t40\tOrphan（孤儿）\nbook\t", "a page outside a book"},
     {"tiles.txt", "Ctrl+Alt+Q", "Shift+Q", "not a hot key with Ctrl or Alt: Shift+Q"},
     {"tiles.txt", "Ctrl+Alt+B", "Ctrl+Alt+Q", "the hot key is given twice"},

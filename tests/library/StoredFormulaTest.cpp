@@ -37,12 +37,8 @@ TEST(StoredFormulaHotkey, UnpacksTheMemoOfATile) {
         const char* label;
     };
     const Case cases[] = {
-        {"10165\\alpha", 1, 0, 1, 65, "alpha"},
-        {"011112\\x\\y", 0, 1, 1, 112, "x\\y"},
-        {"1009", 1, 0, 0, 9, ""},
-        {"111\\beta", 1, 1, 1, 0, "beta"},
-        {"10199999999999\\z", 1, 0, 1, 0, "z"},
-        {"1x0-5\\", 1, 0, 0, 0, ""},
+        {"10165\\alpha", 1, 0, 1, 65, "alpha"}, {"011112\\x\\y", 0, 1, 1, 112, "x\\y"}, {"1009", 1, 0, 0, 9, ""},
+        {"111\\beta", 1, 1, 1, 0, "beta"},      {"10199999999999\\z", 1, 0, 1, 0, "z"}, {"1x0-5\\", 1, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.memo);
@@ -84,7 +80,8 @@ TEST(StoredFormulaHotkey, FormatsTheTextsOfATile) {
         {0, 1, 0, 65, "", true, "en", "No shortcut key", "No TeX label"},
         {1, 0, 1, 0, "", false, "en", "", ""},
         {1, 0, 0, TileKeyCodeOfVirtualKey(0x41), "alpha", false, "en", "Ctrl+A", "\\alpha"},
-        {1, 0, 1, TileKeyCodeOfVirtualKey(0x41), "alpha", true, "en", "Shortcut key : Ctrl+Alt+A", "TeX label : \\alpha"},
+        {1, 0, 1, TileKeyCodeOfVirtualKey(0x41), "alpha", true, "en", "Shortcut key : Ctrl+Alt+A",
+         "TeX label : \\alpha"},
         {1, 1, 0, TileKeyCodeOfVirtualKey(0x30), "", false, "en", "Ctrl+Shift+0", ""},
         {1, 1, 1, TileKeyCodeOfVirtualKey(0x25), "", false, "en", "Ctrl+Shift+Alt+Left", ""},
         {0, 0, 1, TileKeyCodeOfVirtualKey(0x6A), "", false, "en", "Alt+Num *", ""},

@@ -20,11 +20,11 @@ namespace {
 
 // Letters that share their low 7 bits with ASCII ones: U+0161 with 'a',
 // U+0162 with 'b', U+0163 with 'c', U+4E61 with 'a', U+4E62 with 'b'.
-const QChar kSCaron(0x0161);   // š, 7 bits of 'a'
-const QChar kSCaronUp(0x0160); // Š, lowers to š
-const QChar kTCedilla(0x0163); // ţ, 7 bits of 'c'
-const QChar kCjkA(0x4E61);     // 7 bits of 'a'
-const QChar kCjkB(0x4E62);     // 7 bits of 'b'
+const QChar kSCaron(0x0161);    // š, 7 bits of 'a'
+const QChar kSCaronUp(0x0160);  // Š, lowers to š
+const QChar kTCedilla(0x0163);  // ţ, 7 bits of 'c'
+const QChar kCjkA(0x4E61);      // 7 bits of 'a'
+const QChar kCjkB(0x4E62);      // 7 bits of 'b'
 
 struct TermList {
     int type;
@@ -131,8 +131,7 @@ TEST(TextSearchTerms, CheckHitConfirmsOnlyTheTermsOwnCharactersAndCountsItInEver
         {0, "ab", 0, 3},   // š is not a
         {0, "ab", 0, 4},   // runs past the end
         {0, "ab", 0, -1},  // before the start
-        {0, "ab", 0, 5},
-        {0, "", 0, 0},
+        {0, "ab", 0, 5},  {0, "", 0, 0},
     };
     for (const SearchHit& hit : refused) {
         EXPECT_FALSE(s.CheckHit(hit)) << hit.position;
@@ -275,8 +274,7 @@ TEST(StringSetScan, LookalikesInAnotherScriptAreReportedButHideNothing) {
     // one the text holds is reported.
     CIVStringSet twins;
     addWords(twins, {QString(kSCaron), "a"});
-    EXPECT_EQ(scanAll(twins, QString("x") + kSCaron + "a"),
-              (QStringList{QString(kSCaron) + "@1", "a@2"}));
+    EXPECT_EQ(scanAll(twins, QString("x") + kSCaron + "a"), (QStringList{QString(kSCaron) + "@1", "a@2"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -47,22 +47,21 @@ TEST_F(SearchPageTest, TheResultPageOfASmallTreeIsExact) {
         RunSearch(library, SnapshotPages(books, library), ParseQuery(QStringLiteral("roots")), 0);
     ASSERT_TRUE(WriteSearchPage(pagePath, folder, QStringLiteral("State"), QStringLiteral("roots"),
                                 BuildResultBody(results, captions), true));
-    EXPECT_EQ(writtenPage(),
-              head() +
-                  "<title>T</title></head><body><p id=\"state\">State"
-                  "</p><select><option value=\"4\"></select><input id=\"sTarget\" value=\"roots\">\n"
-                  "<div class=\"SRL\">\n<ul>\n"
-                  // The page whose name holds the word too scores higher.
-                  "<li><a onclick=\"srLinkBtnClik(0)\" value=\"0\">&nbsp;Algebra / Roots</a>"
-                  "<b>Quadratic <span class=\"SRLH1\">roots</span> </b></li>\n"
-                  "<li><a onclick=\"srLinkBtnClik(1)\" value=\"1\">&nbsp;Algebra / Powers</a>"
-                  "<b>Powers and <span class=\"SRLH1\">roots</span> </b></li>\n"
-                  "</ul>\n</div>\n"
-                  "<div class=\"linkWWW\">\n"
-                  "<span class=\"linkWWWa\"><a onclick=\"linkWikiClik(2)\">Encyclopedia</a></span>"
-                  "<span class=\"linkWWWb\">&nbsp;&nbsp;&nbsp;</span>"
-                  "<span class=\"linkWWWa\"><a onclick=\"linkWikiClik(3)\">Web</a></span></div>\n\n"
-                  "</body>\n</html>");
+    EXPECT_EQ(writtenPage(), head() +
+                                 "<title>T</title></head><body><p id=\"state\">State"
+                                 "</p><select><option value=\"4\"></select><input id=\"sTarget\" value=\"roots\">\n"
+                                 "<div class=\"SRL\">\n<ul>\n"
+                                 // The page whose name holds the word too scores higher.
+                                 "<li><a onclick=\"srLinkBtnClik(0)\" value=\"0\">&nbsp;Algebra / Roots</a>"
+                                 "<b>Quadratic <span class=\"SRLH1\">roots</span> </b></li>\n"
+                                 "<li><a onclick=\"srLinkBtnClik(1)\" value=\"1\">&nbsp;Algebra / Powers</a>"
+                                 "<b>Powers and <span class=\"SRLH1\">roots</span> </b></li>\n"
+                                 "</ul>\n</div>\n"
+                                 "<div class=\"linkWWW\">\n"
+                                 "<span class=\"linkWWWa\"><a onclick=\"linkWikiClik(2)\">Encyclopedia</a></span>"
+                                 "<span class=\"linkWWWb\">&nbsp;&nbsp;&nbsp;</span>"
+                                 "<span class=\"linkWWWa\"><a onclick=\"linkWikiClik(3)\">Web</a></span></div>\n\n"
+                                 "</body>\n</html>");
 }
 
 TEST_F(SearchPageTest, WithoutResultsThePageSaysSoAndUsesThePlainPiece) {
@@ -93,11 +92,13 @@ TEST_F(SearchPageTest, TitlesTermsAndStateTextAreWrittenInert) {
     EXPECT_FALSE(page.contains(QStringLiteral("<script"))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("<img"))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("' onmouseover")));
-    EXPECT_TRUE(page.contains(QStringLiteral(
-        "&nbsp;&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&#39; onmouseover=&#39;go()</a>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("value=\"matrix&quot;&gt;&lt;script&gt;alert(&#39;t&#39;)&lt;/script&gt;\">")));
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("&nbsp;&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&#39; onmouseover=&#39;go()</a>")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("value=\"matrix&quot;&gt;&lt;script&gt;alert(&#39;t&#39;)&lt;/script&gt;\">")));
     EXPECT_TRUE(page.contains(QStringLiteral("<p id=\"state\">&lt;/p&gt;&lt;script&gt;s()&lt;/script&gt;</p>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; <span class=\"SRLH1\">matrix</span>")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt; <span class=\"SRLH1\">matrix</span>")));
 }
 
 TEST_F(SearchPageTest, ThePageIsUtf8AndSaysSo) {
@@ -109,15 +110,18 @@ TEST_F(SearchPageTest, ThePageIsUtf8AndSaysSo) {
                                 BuildResultBody(results, captions), true));
     const QByteArray bytes = readFile(pagePath);
     EXPECT_TRUE(bytes.contains("<meta charset=\"utf-8\">"));
-    EXPECT_TRUE(bytes.contains(QStringLiteral("&nbsp;勾股定理</a><b>直角<span class=\"SRLH1\">三角形</span> 的 三边 </b>").toUtf8()));
+    EXPECT_TRUE(bytes.contains(
+        QStringLiteral("&nbsp;勾股定理</a><b>直角<span class=\"SRLH1\">三角形</span> 的 三边 </b>").toUtf8()));
     EXPECT_TRUE(bytes.contains(QStringLiteral("value=\"三角形\"").toUtf8()));
 }
 
 TEST_F(SearchPageTest, AMissingPieceAddsNothingAndAnUnwritablePageKeepsTheOldOne) {
     QFile::remove(folder + QStringLiteral("SEG_2.htm"));
-    ASSERT_TRUE(WriteSearchPage(pagePath, folder, QStringLiteral("S"), QStringLiteral("t"), QStringLiteral("B"), false));
-    EXPECT_EQ(writtenPage(), head() + "<title>T</title></head><body><p id=\"state\">S</p><input id=\"sTarget\" value=\"tB"
-                                      "</body>\n</html>");
+    ASSERT_TRUE(
+        WriteSearchPage(pagePath, folder, QStringLiteral("S"), QStringLiteral("t"), QStringLiteral("B"), false));
+    EXPECT_EQ(writtenPage(), head() +
+                                 "<title>T</title></head><body><p id=\"state\">S</p><input id=\"sTarget\" value=\"tB"
+                                 "</body>\n</html>");
     EXPECT_FALSE(WriteSearchPage(library.tempFolder + QStringLiteral("missing/index.htm"), folder, {}, {}, {}, false));
     // A page path that names a folder is not replaced.
     QDir().mkpath(library.tempFolder + QStringLiteral("folder.htm"));
@@ -128,7 +132,8 @@ TEST_F(SearchPageTest, AMissingPieceAddsNothingAndAnUnwritablePageKeepsTheOldOne
 TEST(SearchAddresses, TheTermIsPercentEncoded) {
     EXPECT_EQ(EncyclopediaAddress(QStringLiteral("a b&c=d/#?"), 0),
               QStringLiteral("https://en.wikipedia.org/wiki/a%20b%26c%3Dd%2F%23%3F"));
-    EXPECT_EQ(EncyclopediaAddress(QStringLiteral("勾股"), 2), QStringLiteral("https://zh.wikipedia.org/wiki/%E5%8B%BE%E8%82%A1"));
+    EXPECT_EQ(EncyclopediaAddress(QStringLiteral("勾股"), 2),
+              QStringLiteral("https://zh.wikipedia.org/wiki/%E5%8B%BE%E8%82%A1"));
     EXPECT_EQ(WebSearchAddress(QStringLiteral("x+y \"z\""), 0),
               QStringLiteral("https://www.baidu.com/baidu?word=x%2By%20%22z%22"));
 }

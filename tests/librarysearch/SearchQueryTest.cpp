@@ -20,9 +20,7 @@ struct QueryCase {
     std::vector<QString> plain, emphasised, required, excluded;
 };
 
-void PrintTo(const QueryCase& c, std::ostream* out) {
-    *out << QString::fromUtf16(c.typed).toStdString();
-}
+void PrintTo(const QueryCase& c, std::ostream* out) { *out << QString::fromUtf16(c.typed).toStdString(); }
 
 class QueryTable : public ::testing::TestWithParam<QueryCase> {};
 
@@ -43,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{u"&Area& #ellipse# radius", {"radius"}, {"area"}, {}, {"ellipse"}},
         QueryCase{u"$circle$", {}, {}, {"circle"}, {}},
         // Separators of both widths become blanks; letters are lowered.
-        QueryCase{u"Sine,Cosine;Tangent\uFF1BSecant\uFF0CArc", {"sine", "cosine", "tangent", "secant", "arc"}, {}, {}, {}},
+        QueryCase{
+            u"Sine,Cosine;Tangent\uFF1BSecant\uFF0CArc", {"sine", "cosine", "tangent", "secant", "arc"}, {}, {}, {}},
         // Several pairs of one mark join that kind's terms; a pair holding
         // blanks only adds nothing; an empty pair is cut out.
         QueryCase{u"&a b& x &c& &  & &&y", {"x", "y"}, {"a", "b", "c"}, {}, {}},
@@ -51,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{u"$5 price", {"$5", "price"}, {}, {}, {}},
         // '&' pairs are taken first, so marks of another kind inside them
         // stay in the term.
-        QueryCase{u"a&b$c&d$", {"ad$"}, {"b$c"}, {}, {}},
-        QueryCase{u"#x#$y$&z&", {}, {"z"}, {"y"}, {"x"}},
+        QueryCase{u"a&b$c&d$", {"ad$"}, {"b$c"}, {}, {}}, QueryCase{u"#x#$y$&z&", {}, {"z"}, {"y"}, {"x"}},
         // Tabs and line breaks separate terms too.
         QueryCase{u"one\ttwo\r\nthree", {"one", "two", "three"}, {}, {}, {}},
         // Chinese words stay whole.

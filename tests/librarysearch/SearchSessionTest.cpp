@@ -18,12 +18,17 @@ protected:
     SearchSessionTest() {
         copyShippedPieces();
         book = books.AddChild(QStringLiteral("Geometry"), CKwTBT::Folder, 0);
-        circle = addPage(*book, QStringLiteral("Circle"), 21,
-                         {QStringLiteral("Circle"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("pi r squared")}}});
-        square = addPage(*book, QStringLiteral("Square"), 22,
-                         {QStringLiteral("Square"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("side squared")}}});
+        circle =
+            addPage(*book, QStringLiteral("Circle"), 21,
+                    {QStringLiteral("Circle"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("pi r squared")}}});
+        square =
+            addPage(*book, QStringLiteral("Square"), 22,
+                    {QStringLiteral("Square"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("side squared")}}});
         cube = addPage(*book, QStringLiteral("Cube"), 23,
-                       {QStringLiteral("Cube"), {}, {}, {{QStringLiteral("Volume"), QStringLiteral("side cubed, squared faces")}}});
+                       {QStringLiteral("Cube"),
+                        {},
+                        {},
+                        {{QStringLiteral("Volume"), QStringLiteral("side cubed, squared faces")}}});
         session = std::make_unique<SearchSession>(searchContext(&books), &page);
     }
 
@@ -58,9 +63,11 @@ TEST_F(SearchSessionTest, TheStartPageIsWrittenAmongTheUsersScratchFiles) {
     EXPECT_EQ(session->StateText(), session->Captions().item(3));
     const QString text = pageText();
     EXPECT_TRUE(text.contains(QStringLiteral("<img src=\"images/tips.png\" />")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<base href=\"") +
-                              QUrl::fromLocalFile(library.programFolder + QStringLiteral("HTML/1/")).toString(QUrl::FullyEncoded)));
-    EXPECT_TRUE(text.contains(QStringLiteral("id=\"pageState\">") + session->Captions().item(3) + QStringLiteral("</span>")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<base href=\"") +
+        QUrl::fromLocalFile(library.programFolder + QStringLiteral("HTML/1/")).toString(QUrl::FullyEncoded)));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("id=\"pageState\">") + session->Captions().item(3) + QStringLiteral("</span>")));
     EXPECT_FALSE(QFile::exists(library.programFolder + QStringLiteral("HTML/1/index.htm")));
     EXPECT_EQ(page.titles.back(), session->Captions().item(1));
 }
@@ -224,7 +231,9 @@ TEST_F(SearchSessionTest, AWorkerRunsWhileTheTreeIsEdited) {
     std::vector<CKwTBT*> pages;
     for (int i = 0; i < 120; ++i) {
         pages.push_back(addPage(*user, QStringLiteral("Page %1").arg(i), 100 + i,
-                                {QStringLiteral("Sheet %1").arg(i), {}, {},
+                                {QStringLiteral("Sheet %1").arg(i),
+                                 {},
+                                 {},
                                  {{QStringLiteral("Item"), QStringLiteral("common words here")}}}));
     }
     for (int round = 0; round < 3; ++round) {
@@ -241,8 +250,9 @@ TEST_F(SearchSessionTest, AWorkerRunsWhileTheTreeIsEdited) {
             if (node) node->name += QStringLiteral(" renamed");
         }
         user->ResolveAll();
-        pages.push_back(addPage(*user, QStringLiteral("Late %1").arg(round), 300 + round,
-                                {QStringLiteral("Late"), {}, {}, {{QStringLiteral("Item"), QStringLiteral("common")}}}));
+        pages.push_back(
+            addPage(*user, QStringLiteral("Late %1").arg(round), 300 + round,
+                    {QStringLiteral("Late"), {}, {}, {{QStringLiteral("Item"), QStringLiteral("common")}}}));
         session->WaitForSearch();
         EXPECT_FALSE(session->IsRunning());
         EXPECT_FALSE(session->Results().empty());

@@ -35,10 +35,11 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     copyShippedPieces();
     CKwTBT books;
     CKwTBT* book = books.AddChild(QStringLiteral("Geometry"), CKwTBT::Folder, 0);
-    const QString hostile = QStringLiteral("<img src=x onerror=\"window.pwned=1\"> \"Circle\" <script>window.pwned=2</script>");
-    CKwTBT* circle = addPage(*book, hostile, 31,
-                             {QStringLiteral("Circle"), {}, {},
-                              {{QStringLiteral("Area"), QStringLiteral("pi r squared <b onclick=x>")}}});
+    const QString hostile =
+        QStringLiteral("<img src=x onerror=\"window.pwned=1\"> \"Circle\" <script>window.pwned=2</script>");
+    CKwTBT* circle = addPage(
+        *book, hostile, 31,
+        {QStringLiteral("Circle"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("pi r squared <b onclick=x>")}}});
     addPage(*book, QStringLiteral("Square"), 32,
             {QStringLiteral("Square"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("side squared")}}});
 
@@ -94,7 +95,9 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     int loads = 0;
     QObject::connect(view, &QWebEngineView::loadFinished, [&](bool) { ++loads; });
     finished = false;
-    evaluate(view, QStringLiteral("document.getElementById('sTarget').value = 'area'; document.getElementById('sTarget').focus(); 1"));
+    evaluate(view,
+             QStringLiteral(
+                 "document.getElementById('sTarget').value = 'area'; document.getElementById('sTarget').focus(); 1"));
     QWidget* input = view->focusProxy() ? view->focusProxy() : view;
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(input, &enter);

@@ -46,8 +46,9 @@ TEST(Snippet, MarksEachKindOfHitInThePagesOwnText) {
 }
 
 TEST(Snippet, AHitOnlyInTheSearchPathLeavesThePageTextUnmarked) {
-    EXPECT_EQ(snippetOf(QStringLiteral("algebra"), QStringLiteral("Roots of a quadratic"), QStringLiteral("Algebra Roots")),
-              QStringLiteral("Roots of a quadratic "));
+    EXPECT_EQ(
+        snippetOf(QStringLiteral("algebra"), QStringLiteral("Roots of a quadratic"), QStringLiteral("Algebra Roots")),
+        QStringLiteral("Roots of a quadratic "));
 }
 
 TEST(Snippet, EscapesThePageTextAroundAndInsideTheMarks) {
@@ -65,11 +66,14 @@ protected:
     SearchRunTest() {
         CKwTBT* book = books.AddChild(QStringLiteral("Geometry"), CKwTBT::Folder, 0);
         circle = addPage(*book, QStringLiteral("Circle"), 11,
-                         {QStringLiteral("Circle"), QStringLiteral("Area and perimeter"), QStringLiteral("closing words"),
+                         {QStringLiteral("Circle"),
+                          QStringLiteral("Area and perimeter"),
+                          QStringLiteral("closing words"),
                           {{QStringLiteral("Area"), QStringLiteral("pi r squared")},
                            {QStringLiteral("Perimeter"), QStringLiteral("two pi r")}}});
-        square = addPage(*book, QStringLiteral("Square"), 12,
-                         {QStringLiteral("Square"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("side squared")}}});
+        square =
+            addPage(*book, QStringLiteral("Square"), 12,
+                    {QStringLiteral("Square"), {}, {}, {{QStringLiteral("Area"), QStringLiteral("side squared")}}});
         converter = book->AddChild(QStringLiteral("Unit converter"), CKwTBT::ExtensionPage, 2);
     }
 
@@ -142,7 +146,8 @@ TEST_F(SearchRunTest, MissingAndDamagedPagesAreSkippedQuietly) {
 
 TEST_F(SearchRunTest, ACancelledRunStopsBeforeTheNextPage) {
     std::atomic<bool> cancel{true};
-    EXPECT_TRUE(RunSearch(library, SnapshotPages(books, library), ParseQuery(QStringLiteral("area")), 0, &cancel).empty());
+    EXPECT_TRUE(
+        RunSearch(library, SnapshotPages(books, library), ParseQuery(QStringLiteral("area")), 0, &cancel).empty());
 }
 
 TEST_F(SearchRunTest, APageIsFoundAgainByItsFileUntilItIsGone) {

@@ -63,7 +63,8 @@ protected:
         if (!m_list) {
             m_list = std::make_unique<CDlgBookList>(&owner, bookContext, nullptr);
             m_list->resize(260, 400);
-            m_list->askLine = [this](const QString&, const QString&, const QString& initial) -> std::optional<QString> {
+            m_list->askLine = [this](const QString&, const QString&,
+                                     const QString& initial) -> std::optional<QString> {
                 asked.push_back(initial);
                 if (answers.empty()) return std::nullopt;
                 QString a = answers.front();
@@ -84,7 +85,8 @@ protected:
     void waitForImport() {
         QElapsedTimer clock;
         clock.start();
-        while (list().importRunning() && clock.elapsed() < 240000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (list().importRunning() && clock.elapsed() < 240000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(list().importRunning());
     }
     CKwTBT* topNode(const QString& name) {
@@ -346,7 +348,10 @@ TEST_F(BookListTest, ExportNeedsOwnBooksWithPagesAndImportBringsThemBack) {
 
 TEST_F(BookListTest, ADamagedPacketIsReportedAndMergesNothing) {
     const QString packet = tempFile(QStringLiteral("bad.xpk"));
-    putFile(packet, QByteArray::fromHex("02000000" "01000000" "ff000000" "0102"));
+    putFile(packet, QByteArray::fromHex("02000000"
+                                        "01000000"
+                                        "ff000000"
+                                        "0102"));
     list().pickPacketFile = [&](bool, QString& path) {
         path = packet;
         return true;
@@ -460,7 +465,8 @@ TEST_F(BookListTest, APacketThatIsNotImportedSaysWhy) {
         waitForImport();
         ASSERT_EQ(messages.shown.size(), 1u) << c.what;
         EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("failed to open file : ") + packet)) << c.what;
-        EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String(c.says))) << c.what << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String(c.says)))
+            << c.what << messages.shown[0].text.toStdString();
         EXPECT_EQ(topLevelTexts(), QStringList{"Algebra"}) << c.what;
     }
     // Imported, but the list of the user's books cannot be written: the
@@ -471,7 +477,8 @@ TEST_F(BookListTest, APacketThatIsNotImportedSaysWhy) {
     list().ImportPacket();
     waitForImport();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String("could not be written"))) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(QLatin1String("could not be written")))
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(topLevelTexts(), (QStringList{"Algebra", "Big"}));
     QDir(userFile(QStringLiteral("UserBooks/index.abb"))).removeRecursively();
 }

@@ -178,7 +178,8 @@ protected:
         const QImage image = sheet->grab().toImage();
         const QByteArray dir = qgetenv("TOLIVA_SHOT_DIR");
         if (!dir.isEmpty())
-            image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/sheet-%1-%2.png").arg(QLatin1String(shot)).arg(GetParam()));
+            image.save(QString::fromLocal8Bit(dir) +
+                       QStringLiteral("/sheet-%1-%2.png").arg(QLatin1String(shot)).arg(GetParam()));
         // The page's rows are drawn below the header.
         EXPECT_GT(ink(image, QRect(20, 130, 250, 300)), 3000);
         sheet.reset();  // the page goes before its library

@@ -32,14 +32,16 @@ public:
     }
     bool ok() const { return m_log && m_reset; }
     const QString& path() const { return m_path; }
-    void reset(int32_t createResult = EXTRES_DONE, int32_t downResult = EXTRES_HIT) { m_reset(createResult, downResult); }
+    void reset(int32_t createResult = EXTRES_DONE, int32_t downResult = EXTRES_HIT) {
+        m_reset(createResult, downResult);
+    }
     std::vector<Sent> log() const {
         std::vector<int32_t> flat(5 * 256);
         const int n = m_log(flat.data(), int(flat.size()));
         std::vector<Sent> out;
         for (int i = 0; i < n; ++i)
-            out.push_back({flat[size_t(5 * i)], flat[size_t(5 * i + 1)], flat[size_t(5 * i + 2)], flat[size_t(5 * i + 3)],
-                           flat[size_t(5 * i + 4)]});
+            out.push_back({flat[size_t(5 * i)], flat[size_t(5 * i + 1)], flat[size_t(5 * i + 2)],
+                           flat[size_t(5 * i + 3)], flat[size_t(5 * i + 4)]});
         return out;
     }
     std::vector<int32_t> commands() const {

@@ -71,8 +71,8 @@ TEST_F(SidePanelTest, ReopeningAPageLeavesOneHistoryEntryFirst) {
     open().OpenPage(page(powers()), false);
     open().OpenPage(page(roots()), false);
     open().OpenPage(page(powers()), false);
-    EXPECT_EQ(open().history(), (QStringList{PageListEntry(powers(), "Algebra / Powers"),
-                                             PageListEntry(roots(), "Algebra / Roots")}));
+    EXPECT_EQ(open().history(),
+              (QStringList{PageListEntry(powers(), "Algebra / Powers"), PageListEntry(roots(), "Algebra / Roots")}));
     EXPECT_EQ(lastPath, powers());
     EXPECT_EQ(view, CDlgMFCB::kBookPage);
     EXPECT_EQ(open().currentPage(), page(powers()));
@@ -104,7 +104,8 @@ TEST_F(SidePanelTest, PagesWhoseFilesAreGoneDropOutOfTheMenuAndTheStoredList) {
         return 0u;
     };
     open().OnToolbarCommand(CDlgMFCB::kCmdHistory);
-    EXPECT_EQ(open().history(), (QStringList{PageListEntry(powers(), "A"), PageListEntry("userbooks\\BP\\B0001.abk", "Mine")}));
+    EXPECT_EQ(open().history(),
+              (QStringList{PageListEntry(powers(), "A"), PageListEntry("userbooks\\BP\\B0001.abk", "Mine")}));
     EXPECT_EQ(shown.size(), 2u);
     close();
     EXPECT_EQ(LoadPageList(context, userFile(kHistoryFileName), 12).size(), 2);

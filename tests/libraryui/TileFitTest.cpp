@@ -15,7 +15,8 @@ bool dark(QRgb c) { return qGray(c) < 110; }
 int inkOnRing(const QImage& image, const QRect& r) {
     int n = 0;
     for (int x = r.left(); x <= r.right(); ++x) n += dark(image.pixel(x, r.top())) + dark(image.pixel(x, r.bottom()));
-    for (int y = r.top() + 1; y < r.bottom(); ++y) n += dark(image.pixel(r.left(), y)) + dark(image.pixel(r.right(), y));
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+        n += dark(image.pixel(r.left(), y)) + dark(image.pixel(r.right(), y));
     return n;
 }
 
@@ -50,11 +51,15 @@ TEST_F(TileFitTest, EveryShippedTileShowsItsWholePicture) {
             ++tiles;
             const QRect tile(QPoint(item.cell[0], item.cell[1]), QPoint(item.cell[2] - 1, item.cell[3] - 1));
             const QString where = QStringLiteral("scale %1, width %2, item %3 \"%4\"")
-                                      .arg(double(c.scale)).arg(c.width).arg(i).arg(item.title);
+                                      .arg(double(c.scale))
+                                      .arg(c.width)
+                                      .arg(i)
+                                      .arg(item.title);
             ASSERT_TRUE(bounds.contains(tile)) << where.toStdString();
             // The room inside the frame, and the picture's ink at its zoom.
             const QRect room = tile.adjusted(3, 3, -3, -3);
-            const QSizeF ink(item.picture.zoom * (item.picture.width - 16), item.picture.zoom * (item.picture.height - 16));
+            const QSizeF ink(item.picture.zoom * (item.picture.width - 16),
+                             item.picture.zoom * (item.picture.height - 16));
             EXPECT_LE(ink.width(), room.width()) << where.toStdString();
             EXPECT_LE(ink.height(), room.height()) << where.toStdString();
             // Drawn: ink inside, none where the frame would cut it.

@@ -41,7 +41,7 @@ TEST(TileHotkey, CombinationsTheEditorKeeps) {
         int vk;
         bool ctrl, shift, alt, reserved;
     } cases[] = {
-        {'C', true, false, false, true},  {'B', true, false, false, true}, {'1', true, false, false, true},
+        {'C', true, false, false, true},  {'B', true, false, false, true},  {'1', true, false, false, true},
         {'6', true, false, false, true},  {'7', true, false, false, false}, {'V', true, false, false, true},
         {'Z', true, false, false, true},  {'U', true, false, false, false}, {'T', true, false, false, true},
         {'C', true, true, false, true},   {'V', true, true, false, true},   {'B', true, true, false, false},
@@ -89,8 +89,8 @@ protected:
         m_answers = std::move(answers);
         sheet.runHotkeyDialog = [this](CDlgGU& dlg) {
             opened.push_back({dlg.propertyList.GetItemBool(0, 0), dlg.propertyList.GetItemBool(0, 1),
-                              dlg.propertyList.GetItemBool(0, 2),
-                              dlg.propertyList.GetItemChoice(0, 3), dlg.GetOrAddItem(0, 4)->text});
+                              dlg.propertyList.GetItemBool(0, 2), dlg.propertyList.GetItemChoice(0, 3),
+                              dlg.GetOrAddItem(0, 4)->text});
             if (m_answers.empty()) return IDCANCEL;
             const Answer a = m_answers.front();
             m_answers.erase(m_answers.begin());
@@ -282,7 +282,9 @@ TEST_F(TileHotkeyImport, ImportedTilesMarkOnlyFreeCombinations) {
     ASSERT_TRUE(sheet->ImportList());
     ASSERT_EQ(sheet->list().count(), 3);
 
-    const auto entry = [&](int slot, int vk) { return editor.table.entries[slot][HotkeyTable::KeyIndexOfVirtualKey(vk)]; };
+    const auto entry = [&](int slot, int vk) {
+        return editor.table.entries[slot][HotkeyTable::KeyIndexOfVirtualKey(vk)];
+    };
     EXPECT_TRUE(IsEmptyKey(entry(0, 'C')));
     EXPECT_EQ(entry(0, 'F').kind, 3);  // still the fraction
     EXPECT_EQ(entry(4, 'K').kind, kTileHotkeyMarker);

@@ -22,8 +22,16 @@ TEST(TileSheetLayout, TileWidthsAreAtLeast24AndMultiplesOf8) {
     const struct {
         float picture;
         int width;
-    } cases[] = {{23, 24}, {47, 40}, {0, 24}, {24, 24}, {31, 24}, {32, 32}, {-5, 24}, {100.9f, 96},
-                 {std::numeric_limits<float>::quiet_NaN(), 24}, {std::numeric_limits<float>::infinity(), 24}};
+    } cases[] = {{23, 24},
+                 {47, 40},
+                 {0, 24},
+                 {24, 24},
+                 {31, 24},
+                 {32, 32},
+                 {-5, 24},
+                 {100.9f, 96},
+                 {std::numeric_limits<float>::quiet_NaN(), 24},
+                 {std::numeric_limits<float>::infinity(), 24}};
     for (const auto& c : cases) EXPECT_EQ(TileWidth(c.picture), c.width) << c.picture;
 }
 
@@ -115,15 +123,11 @@ TEST(TileSheetLayout, ScrollRequests) {
     const struct {
         int code, old, thumb, max, expected;
     } cases[] = {
-        {kThumbPosition, 0, 347, 1000, 340},
-        {kThumbPosition, 0, 347, 300, 300},
-        {kLineDown, 500, 0, 500, 500},   // at the maximum it stays
-        {kLineDown, 100, 0, 500, 150},
-        {kLineUp, 20, 0, 500, 0},
-        {kPageDown, 100, 0, 500, 300},
-        {kPageUp, 100, 0, 500, 0},
-        {kThumbTrack, 120, 347, 500, 120},
-        {kLineDown, 0, 0, 0, 0},         // nothing to scroll
+        {kThumbPosition, 0, 347, 1000, 340}, {kThumbPosition, 0, 347, 300, 300},
+        {kLineDown, 500, 0, 500, 500},  // at the maximum it stays
+        {kLineDown, 100, 0, 500, 150},       {kLineUp, 20, 0, 500, 0},
+        {kPageDown, 100, 0, 500, 300},       {kPageUp, 100, 0, 500, 0},
+        {kThumbTrack, 120, 347, 500, 120},   {kLineDown, 0, 0, 0, 0},  // nothing to scroll
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScrollTarget(c.code, c.old, c.thumb, c.max), c.expected) << c.code << " " << c.old;
@@ -138,7 +142,7 @@ TEST(TileSheetLayout, ScrollRangeIsContentPlus100NeverBelowZero) {
 }
 
 TEST(TileSheetLayout, Wheel) {
-    EXPECT_EQ(WheelTarget(-120, 0, 500), 0);    // up at the top
+    EXPECT_EQ(WheelTarget(-120, 0, 500), 0);     // up at the top
     EXPECT_EQ(WheelTarget(120, 500, 500), 500);  // down at the maximum
     EXPECT_EQ(WheelTarget(0, 40, 500), 40);
     EXPECT_EQ(WheelTarget(-120, 200, 500), 80);

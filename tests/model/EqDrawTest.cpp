@@ -189,8 +189,8 @@ TEST_F(DrawTest, EmptyArgumentsShowBoxesWhileMarksAreShown) {
         gp::ARGB colour;
         float inset;  // of the box height, at top and bottom
     };
-    for (const Case& c : {Case{1, 0, kEmptySlotColour, 0.1f}, Case{1, 1, kEmptySlotColourAlt, 0.15f},
-                          Case{0, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{1, 0, kEmptySlotColour, 0.1f}, Case{1, 1, kEmptySlotColourAlt, 0.15f}, Case{0, 0, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << int(c.shown) << int(c.secondStyle));
         eq.markHighlight = c.shown;
         eq.flag0 = c.secondStyle;
@@ -245,10 +245,10 @@ TEST_F(DrawTest, FractionBarIsShortenedOnTheSidesThatHaveANeighbour) {
         bool shortLeft, shortRight;
     };
     const Case cases[] = {
-        {u"", u"", false, false},    // alone
-        {u"", u"b", false, true},    // first
-        {u"a", u"b", true, true},    // middle
-        {u"a", u"", true, false},    // last
+        {u"", u"", false, false},  // alone
+        {u"", u"b", false, true},  // first
+        {u"a", u"b", true, true},  // middle
+        {u"a", u"", true, false},  // last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shortLeft << c.shortRight);
@@ -267,7 +267,8 @@ TEST_F(DrawTest, FractionBarIsShortenedOnTheSidesThatHaveANeighbour) {
         const float size = model.settings.fontSize;
         const float rule = model.settings.spacing[SpacingRuleThickness] * size;
         const float side =
-            (model.settings.spacing[SpacingFractionOverhang] * 0.5f + model.settings.spacing[SpacingElementGap]) * size;
+            (model.settings.spacing[SpacingFractionOverhang] * 0.5f + model.settings.spacing[SpacingElementGap]) *
+            size;
         const Op* bar = nullptr;
         for (const Op& op : g.ops)
             if (op.kind == "stroke") bar = &op;
@@ -356,16 +357,16 @@ TEST_F(DrawTest, ColourBoxesFillWithTheirColourAndHatchOverATransparentBackgroun
 
 TEST_F(DrawTest, ColoursComeFromTheTableByRoleWhenTheStyleAsksForIt) {
     EqElement* line = b.line();
-    b.text(line, u"x", EqTypeCharItalic);     // role 1
-    b.text(line, u"2");                       // role 4
-    b.text(line, u",");                       // role 7
-    b.text(line, u"B", EqTypeCharBold);       // role 2
-    b.text(line, u"s");                       // role 0
-    EqElement* frac = b.add(line, 128, 2);    // bar: role 7
+    b.text(line, u"x", EqTypeCharItalic);   // role 1
+    b.text(line, u"2");                     // role 4
+    b.text(line, u",");                     // role 7
+    b.text(line, u"B", EqTypeCharBold);     // role 2
+    b.text(line, u"s");                     // role 0
+    EqElement* frac = b.add(line, 128, 2);  // bar: role 7
     b.text(EqBuilder::arg(frac, 0), u"a");
     b.text(EqBuilder::arg(frac, 1), u"b");
-    b.add(line, 506);                          // arrow: role 9
-    b.text(line, u"T", EqTypeCharText);       // colour 3 in both modes
+    b.add(line, 506);                              // arrow: role 9
+    b.text(line, u"T", EqTypeCharText);            // colour 3 in both modes
     SetElementColour(line->next, 0x0000C0, true);  // red-ish element colour everywhere
     layout();
     const auto& colours = eq.settings.colours;
@@ -380,8 +381,8 @@ TEST_F(DrawTest, ColoursComeFromTheTableByRoleWhenTheStyleAsksForIt) {
         for (const Op& op : g.ops) got.push_back(op.colour);
         // x 2 , B s | a, bar, b | arrow | T
         const std::vector<gp::ARGB> want =
-            byRole ? std::vector<gp::ARGB>{colours[1], colours[4], colours[7], colours[2], colours[0], colours[7],
-                                           colours[0], colours[0], colours[9], colours[3]}
+            byRole ? std::vector<gp::ARGB>{colours[1], colours[4], colours[7], colours[2], colours[0],
+                                           colours[7], colours[0], colours[0], colours[9], colours[3]}
                    : std::vector<gp::ARGB>{own, own, own, own, own, own, own, own, own, colours[3]};
         ASSERT_EQ(got.size(), want.size()) << test::recordedShapes(g);
         // The fraction draws its bar first, then its parts.
@@ -398,7 +399,7 @@ TEST_F(DrawTest, StructuresMissingChainsDrawWhatTheyHave) {
     };
     const Case cases[] = {{128, 1}, {128, 0}, {129, 1}, {130, 1}, {132, 1}, {131, 2}, {131, 1}, {133, 1},
                           {137, 1}, {175, 1}, {178, 2}, {178, 1}, {181, 1}, {182, 1}, {191, 1}, {177, 1},
-                          {564, 1}, {240, 0}, {208, 0}, {590, 0}, {64, 0}, {1536, 0}};
+                          {564, 1}, {240, 0}, {208, 0}, {590, 0}, {64, 0},  {1536, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " with " << c.chains);
         EqModel model(test::builtInStyle());

@@ -185,7 +185,7 @@ TEST_F(EqElementTest, SetElementColourRecolours) {
     EXPECT_EQ(a->colour, 0xFF112233u);
     EXPECT_EQ(box->payload, (std::vector<uint8_t>{0x11, 0x22, 0x33}));
     EXPECT_EQ(GetBoxColour(box), 0xFF112233u);
-    EXPECT_EQ(box->colour, 0xFF010203u);              // the box itself keeps its colour
+    EXPECT_EQ(box->colour, 0xFF010203u);                     // the box itself keeps its colour
     EXPECT_EQ(box->children[0]->next->colour, 0xFF000000u);  // and so do its contents
     EXPECT_EQ(frac->colour, 0xFF112233u);
     EXPECT_EQ(frac->children[0]->next->next->colour, 0xFF112233u);

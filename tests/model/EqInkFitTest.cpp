@@ -302,10 +302,8 @@ TEST(FontCacheAtExitDeathTest, ExitWithTheApplicationAlive) {
             std::exit(available ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
-    if (saved.isEmpty())
-        qunsetenv("ASAN_OPTIONS");
-    else
-        qputenv("ASAN_OPTIONS", saved);
+    if (saved.isEmpty()) qunsetenv("ASAN_OPTIONS");
+    else qputenv("ASAN_OPTIONS", saved);
 }
 
 }  // namespace

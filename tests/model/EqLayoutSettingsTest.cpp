@@ -53,7 +53,7 @@ void putFloat(QByteArray& bytes, int at, float v) { std::memcpy(bytes.data() + a
 TEST(EqLayoutSettings, DefaultRecordLayout) {
     const QByteArray bytes = recordBytes(test::builtInStyle());
     ASSERT_EQ(bytes.size(), kRecordSize);
-    EXPECT_EQ(bytes.left(6), test::fromHex("FF FE FF 0F 54 00"));  // marker, 15 units, 'T'
+    EXPECT_EQ(bytes.left(6), test::fromHex("FF FE FF 0F 54 00"));                    // marker, 15 units, 'T'
     EXPECT_EQ(bytes.mid(kFontSizeAt, 8), test::fromHex("00 00 40 41 00 00 40 40"));  // 12.0, 3.0
     EXPECT_EQ(uint8_t(bytes[optionAt(31)]), 16);
     // Colour 0 0xFFB22222 as COLORREF; colour 15 white.
@@ -182,19 +182,21 @@ TEST(EqLayoutSettings, UnusableSizesAndSpacingsTakeDefaults) {
         int at;
         float value;
     };
-    const Case cases[] = {{kFontSizeAt, nan},     {kFontSizeAt, 0},       {kFontSizeAt, -5},
-                          {kSize2At, inf},        {kSize2At, -1},         {spacingAt(3), inf},
-                          {spacingAt(55), nan},   {spacingAt(4), -inf},   {kFontSizeAt, 2.8e29f},
-                          {kFontSizeAt, 0.25f},   {kSize2At, -1e30f},     {kSize2At, kMaxStyleFontSize * 2}};
+    const Case cases[] = {{kFontSizeAt, nan},   {kFontSizeAt, 0},     {kFontSizeAt, -5},
+                          {kSize2At, inf},      {kSize2At, -1},       {spacingAt(3), inf},
+                          {spacingAt(55), nan}, {spacingAt(4), -inf}, {kFontSizeAt, 2.8e29f},
+                          {kFontSizeAt, 0.25f}, {kSize2At, -1e30f},   {kSize2At, kMaxStyleFontSize * 2}};
     const EqLayoutSettings d = test::builtInStyle();
     for (const Case& c : cases) {
         QByteArray bytes = recordBytes(d);
         putFloat(bytes, c.at, c.value);
-        EXPECT_EQ(readRecord(bytes), [&] {
-            EqLayoutSettings e = d;
-            e.options[31] = 16;
-            return e;
-        }()) << "offset " << c.at << " value " << c.value;
+        EXPECT_EQ(readRecord(bytes),
+                  [&] {
+                      EqLayoutSettings e = d;
+                      e.options[31] = 16;
+                      return e;
+                  }())
+            << "offset " << c.at << " value " << c.value;
     }
 }
 

@@ -147,26 +147,26 @@ TEST_F(EqLayoutTest, CharacterGapsByPair) {
     };
     const float base = spacing(SpacingElementGap);
     const Case cases[] = {
-        {2, u'f', 2, u'f', base + 0.12f},          // italic f before f
-        {2, u'g', 2, u'g', base},                  //
-        {2, u'V', 2, u'a', base - 0.06f},          // V a tightens
-        {2, u'V', 2, u'b', base},                  // but not before b
-        {2, u'C', 2, u'V', base + 0.03f},          //
-        {2, u'x', 2, u'a', base + 0.03f},          //
-        {2, u'a', 2, u'r', base + 0.06f},          //
-        {2, u'1', 2, u'2', base},                  // digits: no italic pair kerning
+        {2, u'f', 2, u'f', base + 0.12f},  // italic f before f
+        {2, u'g', 2, u'g', base},          //
+        {2, u'V', 2, u'a', base - 0.06f},  // V a tightens
+        {2, u'V', 2, u'b', base},          // but not before b
+        {2, u'C', 2, u'V', base + 0.03f},  //
+        {2, u'x', 2, u'a', base + 0.03f},  //
+        {2, u'a', 2, u'r', base + 0.06f},  //
+        {2, u'1', 2, u'2', base},          // digits: no italic pair kerning
         {2, u'x', 1, u'2', base + 0.5f * spacing(SpacingItalicToUprightKern)},
         {2, u'x', 1, u'y', base + spacing(SpacingItalicToUprightKern)},
-        {2, u'x', 1, u',', base},                  // italic before punctuation
+        {2, u'x', 1, u',', base},  // italic before punctuation
         {1, u'a', 2, u'b', base + spacing(SpacingUprightToItalicKern)},
         {1, u'2', 2, u'b', base + 0.25f * spacing(SpacingUprightToItalicKern)},
         {1, u'd', 2, u'x', base},
-        {1, u'1', 1, u'1', base - 0.05f},          // "11" is set tighter than "12"
+        {1, u'1', 1, u'1', base - 0.05f},  // "11" is set tighter than "12"
         {1, u'1', 1, u'2', base},
-        {1, u'1', 1, u'x', base + 0.1f},           // digit next to a letter
+        {1, u'1', 1, u'x', base + 0.1f},  // digit next to a letter
         {1, u',', 2, u'x', base + 0.12f},
         {1, u'!', 1, u'!', base},
-        {1, u'!', 1, u'a', base + 0.1f},           // room after '!' unless another follows
+        {1, u'!', 1, u'a', base + 0.1f},  // room after '!' unless another follows
         {1, u' ', 1, u'a', 0},
     };
     for (const Case& c : cases) {
@@ -224,9 +224,9 @@ TEST_F(EqLayoutTest, ScriptKerningByPredecessor) {
         float kern;
     };
     const Case cases[] = {
-        {2, u'V', 173, 0.08f}, {2, u'h', 173, 0.04f}, {2, u'l', 173, 0.02f}, {2, u'x', 173, 0},
+        {2, u'V', 173, 0.08f}, {2, u'h', 173, 0.04f}, {2, u'l', 173, 0.02f},   {2, u'x', 173, 0},
         {1, u'A', 173, 0.08f}, {1, u'V', 173, 0},     {2, 0x039B, 173, 0.08f},  // Lambda counts as A
-        {2, u'T', 174, 0.12f}, {2, u'F', 174, 0.1f},  {2, u'f', 174, 0.08f},    {2, u'H', 174, 0.05f},
+        {2, u'T', 174, 0.12f}, {2, u'F', 174, 0.1f},  {2, u'f', 174, 0.08f},   {2, u'H', 174, 0.05f},
         {1, u'T', 174, 0.1f},  {1, u'r', 174, 0.04f}, {1, u'x', 174, 0},
     };
     for (const Case& c : cases) {
@@ -344,8 +344,8 @@ TEST_F(EqLayoutTest, AlignsTwoLinesAtTheirEqualsSigns) {
     // 'a' alone before the sign is its ink; "bc" is b with its gap and c.
     const float left1 = 0.4f * S();
     const float left2 = (0.32f + spacing(SpacingElementGap)) * S() + (0.24f + spacing(SpacingElementGap)) * S();
-    const float right = std::max(line->chainWidth - OffsetToRelation(line),
-                                 second->chainWidth - OffsetToRelation(second));
+    const float right =
+        std::max(line->chainWidth - OffsetToRelation(line), second->chainWidth - OffsetToRelation(second));
     EXPECT_NEAR(eq.placements[0].x, left2 - left1, 1e-4);
     EXPECT_NEAR(eq.placements[1].x, 0, 1e-4);
     EXPECT_NEAR(eq.placements[0].x + OffsetToRelation(line), eq.placements[1].x + OffsetToRelation(second), 1e-4);

@@ -33,9 +33,9 @@ protected:
 constexpr float kTol = 1e-4f;
 
 TEST_F(EqMeasureTest, FixedSpacesInEmOfM) {
-    const std::pair<int32_t, float> cases[] = {{96, -1.0f / 6}, {97, 1.0f / 18}, {98, 1.0f / 6}, {99, 1 / 4.5f},
-                                               {100, 5.0f / 18}, {101, 1.0f / 3}, {102, 1},      {103, 2},
-                                               {105, 0.5f}};
+    const std::pair<int32_t, float> cases[] = {{96, -1.0f / 6}, {97, 1.0f / 18},  {98, 1.0f / 6},
+                                               {99, 1 / 4.5f},  {100, 5.0f / 18}, {101, 1.0f / 3},
+                                               {102, 1},        {103, 2},         {105, 0.5f}};
     for (auto [type, em] : cases) {
         SCOPED_TRACE(type);
         EqElement* sp = b.add(line, type);
@@ -54,18 +54,18 @@ TEST_F(EqMeasureTest, CustomSpacesByUnit) {
     };
     const float s = S();
     const Case cases[] = {
-        {8, 2, 1, 56.6f},        // 2 cm at the built-in style
-        {7, 10, 1, 28.3f},       // mm
-        {6, 1, 1, 72},           // inch
-        {3, 1, 1, 12},           // pica
-        {4, 5, 2, 10},           // points grow with the scale
-        {5, 5, 1, 5},            //
-        {1, 18, 1, 0.8f * s},    // mu: 1/18 em of M
-        {2, 2, 1, s},            // ex: half the size
-        {9, 50, 1, 0.5f * s},    // percent of the size
-        {0, 2, 1, 1.6f * s},     // em of M
-        {12, 1, 1, 0.8f * s},    // unknown units count as em
-        {0x38, 2, 1, 56.6f},     // only the low four bits name the unit
+        {8, 2, 1, 56.6f},      // 2 cm at the built-in style
+        {7, 10, 1, 28.3f},     // mm
+        {6, 1, 1, 72},         // inch
+        {3, 1, 1, 12},         // pica
+        {4, 5, 2, 10},         // points grow with the scale
+        {5, 5, 1, 5},          //
+        {1, 18, 1, 0.8f * s},  // mu: 1/18 em of M
+        {2, 2, 1, s},          // ex: half the size
+        {9, 50, 1, 0.5f * s},  // percent of the size
+        {0, 2, 1, 1.6f * s},   // em of M
+        {12, 1, 1, 0.8f * s},  // unknown units count as em
+        {0x38, 2, 1, 56.6f},   // only the low four bits name the unit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -95,8 +95,12 @@ TEST_F(EqMeasureTest, CharacterWidthsByNeighbours) {
         {"after a letter, before a prime", {{2, u'a'}, {2, u'b'}, {1, 0x2032}}, 0, 1, 0.35f, 0},
         {"before a superscript", {{2, u'x'}}, 173, 0, 0.4f, 0},
         {"slash", {{2, u'a'}, {1, u'/'}, {2, u'b'}}, 0, 1, 0.4f, 0},
-        {"before a reversed prime", {{2, u'a'}, {2, u'x'}, {1, 0x2035}}, 0, 1,
-         0.32f + gap + spacing(SpacingItalicToUprightKern), 0.04f - (gap + spacing(SpacingItalicToUprightKern)) / 2},
+        {"before a reversed prime",
+         {{2, u'a'}, {2, u'x'}, {1, 0x2035}},
+         0,
+         1,
+         0.32f + gap + spacing(SpacingItalicToUprightKern),
+         0.04f - (gap + spacing(SpacingItalicToUprightKern)) / 2},
         {"sans-serif", {{16, u'a'}}, 0, 0, 0.6f * 0.55f + gap, 0},
         {"asterisk", {{1, u'*'}}, 0, 0, 0.49f, 0.02f},
         {"low line", {{1, u'_'}}, 0, 0, 0.15f, 0},
@@ -351,11 +355,11 @@ TEST_F(EqMeasureTest, ExtensibleArrowFormsByChains) {
         int under;  // chain index, -1 none
     };
     const Case cases[] = {
-        {553, 1, ExtArrowTextForm::Over, 0, -1},      {553, 0, ExtArrowTextForm::Over, -1, -1},
-        {564, 2, ExtArrowTextForm::OverUnder, 0, 1},  {574, 1, ExtArrowTextForm::OverUnder, 0, -1},
-        {624, 1, ExtArrowTextForm::Over, 0, -1},      {634, 1, ExtArrowTextForm::Under, -1, 0},
-        {639, 1, ExtArrowTextForm::Under, -1, 0},     {640, 1, ExtArrowTextForm::Over, 0, -1},
-        {634, 2, ExtArrowTextForm::OverUnder, 0, 1},  {624, 3, ExtArrowTextForm::OverUnder, 0, 2},
+        {553, 1, ExtArrowTextForm::Over, 0, -1},     {553, 0, ExtArrowTextForm::Over, -1, -1},
+        {564, 2, ExtArrowTextForm::OverUnder, 0, 1}, {574, 1, ExtArrowTextForm::OverUnder, 0, -1},
+        {624, 1, ExtArrowTextForm::Over, 0, -1},     {634, 1, ExtArrowTextForm::Under, -1, 0},
+        {639, 1, ExtArrowTextForm::Under, -1, 0},    {640, 1, ExtArrowTextForm::Over, 0, -1},
+        {634, 2, ExtArrowTextForm::OverUnder, 0, 1}, {624, 3, ExtArrowTextForm::OverUnder, 0, 2},
         {643, 0, ExtArrowTextForm::Over, -1, -1},
     };
     for (const Case& c : cases) {
@@ -392,8 +396,8 @@ TEST_F(EqMeasureTest, ExtensibleArrowBoxes) {
 // A damaged stream may leave a structure with fewer chains than its type
 // has: a missing chain measures as empty.
 TEST_F(EqMeasureTest, MissingChainsMeasureAsEmpty) {
-    const int32_t types[] = {64,  128, 129, 130, 131, 132, 133, 135, 136, 137, 173, 174, 175, 176, 177, 178,
-                             179, 180, 181, 182, 189, 190, 191, 208, 224, 240, 256, 553, 564, 590, 598, 624, 634, 1536};
+    const int32_t types[] = {64,  128, 129, 130, 131, 132, 133, 135, 136, 137, 173, 174, 175, 176, 177, 178, 179,
+                             180, 181, 182, 189, 190, 191, 208, 224, 240, 256, 553, 564, 590, 598, 624, 634, 1536};
     for (int chains = 0; chains <= 2; ++chains) {
         for (int32_t type : types) {
             SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(chains));
@@ -443,8 +447,8 @@ TEST_F(EqMeasureTest, SharedFactorsAreSafe) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {{0.56f, 0.56f}, {0.7f, 0.7f}, {0, 0.56f}, {-1, 0.56f}, {nan, 0.56f},
-                          {inf, 0.56f},   {0.001f, 0.05f}, {100, 4}};
+    const Case cases[] = {{0.56f, 0.56f}, {0.7f, 0.7f}, {0, 0.56f},      {-1, 0.56f},
+                          {nan, 0.56f},   {inf, 0.56f}, {0.001f, 0.05f}, {100, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing7);
         eq.settings.spacing[SpacingScriptScale] = c.spacing7;
@@ -568,12 +572,12 @@ TEST(CalcFormat, TextByFormatAndAngle) {
     };
     const double pi = std::numbers::pi;
     const Case cases[] = {
-        {0.5, 0, 0, "0.5"},                            // option 0: the style's index 9, "%g"
-        {2.4, 20, 0, "2"},                             // clamped to "%.0f"
-        {3.14159, 2, 0, "3.14"},                       //
-        {1.5e-20, 11, 0, "1.500000E-20"},              //
-        {-2.5, 0, 0, "-2.5"},                          //
-        {pi / 6, 0, 1, QString::fromUtf8("30°")},      // degrees
+        {0.5, 0, 0, "0.5"},                        // option 0: the style's index 9, "%g"
+        {2.4, 20, 0, "2"},                         // clamped to "%.0f"
+        {3.14159, 2, 0, "3.14"},                   //
+        {1.5e-20, 11, 0, "1.500000E-20"},          //
+        {-2.5, 0, 0, "-2.5"},                      //
+        {pi / 6, 0, 1, QString::fromUtf8("30°")},  // degrees
         {1.5 * pi / 180, 0, 2, QString::fromUtf8("1°30′0″")},
         {0.25, 0, 3, "25%"},
         {0.0025, 0, 4, QString::fromUtf8("2.5‰")},

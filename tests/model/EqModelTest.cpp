@@ -261,8 +261,8 @@ TEST_F(EqModelAlignTest, CentreAndRightUseTheWiderOfAreaAndWidestLine) {
         float x0, x1;
     };
     const std::vector<Case> cases = {
-        {1, 30, 10 + 31 - 21, 10 + 31 - 31},    // narrow area: centred on the widest line
-        {1, 120, 10 + 50 - 21, 10 + 50 - 31},   // W = 120 - 20
+        {1, 30, 10 + 31 - 21, 10 + 31 - 31},   // narrow area: centred on the widest line
+        {1, 120, 10 + 50 - 21, 10 + 50 - 31},  // W = 120 - 20
         {2, 30, 10 + 62 - 42, 10},
         {2, 120, 10 + 100 - 42, 10 + 100 - 62},
         {0, 120, 10, 10},
@@ -312,7 +312,8 @@ TEST(EqModelLifetime, DeleteEqModelFreesEverything) {
     auto* eq = new EqModel(test::builtInStyle());
     EqElement* line = AddEmptyLine(eq);
     EqElement* e = line;
-    for (int i = 0; i < 1000; ++i) e = test::append(NewChildElement(test::append(e, 136), 0, 0, nullptr), EqTypeCharUpright, '1');
+    for (int i = 0; i < 1000; ++i)
+        e = test::append(NewChildElement(test::append(e, 136), 0, 0, nullptr), EqTypeCharUpright, '1');
     line->lineBitmap = std::make_unique<QImage>(2, 2, QImage::Format_ARGB32);
     DeleteEqModel(eq);  // leaks would show under the leak checker
 }

@@ -178,11 +178,30 @@ TEST_F(EqOutputTest, PassesLendTheirContextOnlyForThePass) {
     const std::pair<const char*, std::function<void()>> passes[] = {
         {"LayoutLines", [&] { LayoutLines(context, &eq, nullptr, 1.0f, 0, false); }},
         {"LayoutElement", [&] { LayoutElement(context, head, nullptr, 1.0f, 0); }},
-        {"LayoutForOutput", [&] { gp::RecordingGraphics g; LayoutForOutput(context, &g, &eq, {0, 0}, 1.0f); }},
-        {"DrawElement", [&] { gp::RecordingGraphics g; DrawElement(context, head, g, 0, 50, nullptr, 1.0f, false); }},
-        {"DrawEquation", [&] { gp::RecordingGraphics g; DrawEquation(context, {0, 0}, g, &eq, 1.0f, false, false); }},
-        {"DrawEquationPicture", [&] { gp::RecordingGraphics g; DrawEquationPicture(context, g, &eq, 1.0f); }},
-        {"DrawEquationView", [&] { DrawEquationView(context, {0, 0, 400, 300}, &eq, nullptr, 1.0f, false, nullptr); }},
+        {"LayoutForOutput",
+         [&] {
+             gp::RecordingGraphics g;
+             LayoutForOutput(context, &g, &eq, {0, 0}, 1.0f);
+         }},
+        {"DrawElement",
+         [&] {
+             gp::RecordingGraphics g;
+             DrawElement(context, head, g, 0, 50, nullptr, 1.0f, false);
+         }},
+        {"DrawEquation",
+         [&] {
+             gp::RecordingGraphics g;
+             DrawEquation(context, {0, 0}, g, &eq, 1.0f, false, false);
+         }},
+        {"DrawEquationPicture",
+         [&] {
+             gp::RecordingGraphics g;
+             DrawEquationPicture(context, g, &eq, 1.0f);
+         }},
+        {"DrawEquationView",
+         [&] {
+             DrawEquationView(context, {0, 0, 400, 300}, &eq, nullptr, 1.0f, false, nullptr);
+         }},
     };
     FailingMeasurer failing;
     RenderContext failingContext = context;
@@ -403,12 +422,20 @@ TEST_F(EqViewTest, ALineKeepsItsLayoutUntilItOrWhatItWasLaidOutWithChanges) {
     gp::RecordingGraphics output;
     const Case cases[] = {
         {"nothing", [] {}, kScale, {false, false, false}},
-        {"one line's cache dropped", [&] { InvalidateLineCache(&eq, eq.lines[1]->next); }, kScale, {false, true, false}},
+        {"one line's cache dropped",
+         [&] { InvalidateLineCache(&eq, eq.lines[1]->next); },
+         kScale,
+         {false, true, false}},
         {"every cache dropped", [&] { InvalidateAllLineCaches(&eq); }, kScale, {true, true, true}},
         {"another scale", [] {}, 2 * kScale, {true, true, true}},
         {"another style", [&] { eq.settings.spacing[SpacingLineGap] += 0.01f; }, kScale, {true, true, true}},
         {"other font metrics", [&] { eq.fontMetrics[0] += 1; }, kScale, {true, true, true}},
-        {"an output pass", [&] { LayoutForOutput(context, &output, &eq, {0, 0}, 1.0f); }, kScale, {true, true, true}},
+        {"an output pass",
+         [&] {
+             LayoutForOutput(context, &output, &eq, {0, 0}, 1.0f);
+         },
+         kScale,
+         {true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -209,9 +209,7 @@ std::vector<Golden> goldens() {
     };
 }
 
-QString streamsFolder() {
-    return test::testDataPath(QStringLiteral("streams"));
-}
+QString streamsFolder() { return test::testDataPath(QStringLiteral("streams")); }
 
 // TOLIVA_WRITE_GOLDENS=1 rewrites the files (streams and their dumps) after
 // an intended change of the format.
@@ -240,9 +238,9 @@ TEST(EqStream, EmptyEquationBytes) {
         ASSERT_EQ(bytes.size(), markMode ? 486 : 484);
         EXPECT_EQ(bytes.left(kRecordSize), settingsRecord(test::builtInStyle()));
         const QByteArray marks = markMode ? test::fromHex("00 00") : QByteArray();
-        EXPECT_EQ(bytes.mid(kRecordSize), test::fromHex("01 00 00 00"            // one line
-                                                        "00 00 00 00 00 00 00"   // type 0, flags, ch
-                                                        "00 00 00 00") +         // colour
+        EXPECT_EQ(bytes.mid(kRecordSize), test::fromHex("01 00 00 00"           // one line
+                                                        "00 00 00 00 00 00 00"  // type 0, flags, ch
+                                                        "00 00 00 00") +        // colour
                                               marks +
                                               test::fromHex("00 00 00 00"        // payload length
                                                             "00 00 00 00 00"));  // children, has-next

@@ -40,8 +40,10 @@ TEST_F(EqTypesTest, TypePredicatesFollowTheirRanges) {
         {"IsUnderAccentType", [](auto e) { return IsUnderAccentType(e); }, {224, 235}, {223, 236}},
         {"IsEnclosureType", [](auto e) { return IsEnclosureType(e); }, {240, 249, 252}, {239, 253}},
         {"IsIntegralType", [](auto e) { return IsIntegralType(e); }, {274, 305, 769, 788}, {273, 306, 768, 789}},
-        {"IsBigOperatorType", [](auto e) { return IsBigOperatorType(e); },
-         {306, 335, 800, 805, 848, 863}, {305, 336, 799, 806, 847, 864}},
+        {"IsBigOperatorType",
+         [](auto e) { return IsBigOperatorType(e); },
+         {306, 335, 800, 805, 848, 863},
+         {305, 336, 799, 806, 847, 864}},
         {"IsBracketType", [](auto e) { return IsBracketType(e); }, {336, 368}, {335, 369}},
         {"IsMatrixType", [](auto e) { return IsMatrixType(e); }, {369, 372}, {368, 373}},
         {"IsArrowSymbolType", [](auto e) { return IsArrowSymbolType(e); }, {506, 550}, {505, 551}},
@@ -52,7 +54,8 @@ TEST_F(EqTypesTest, TypePredicatesFollowTheirRanges) {
         {"IsFrameMarkType", [](auto e) { return IsFrameMarkType(e); }, {590, 598}, {589, 599}},
         {"IsCompactGroupType", [](auto e) { return IsCompactGroupType(e); }, {133, 134, 608}, {132, 135, 607}},
         {"IsOperatorType", [](auto e) { return IsOperatorType(e); }, {1042, 1289}, {1041, 1290}},
-        {"IsRelationOperator", [](auto e) { return IsRelationOperator(e); },
+        {"IsRelationOperator",
+         [](auto e) { return IsRelationOperator(e); },
          {1049, 1069, 1079, 1080, 1114, 1117, 1132, 1142, 1145, 1167},
          {1042, 1048, 1070, 1078, 1081, 1113, 1118, 1131, 1143, 1144, 1168}},
     };
@@ -147,8 +150,8 @@ TEST_F(EqTypesTest, FractionAncestor) {
         int32_t outer;
         bool expected;
     };
-    for (const Case c : {Case{128, true}, Case{129, true}, Case{130, true}, Case{131, false}, Case{132, true},
-                         Case{136, false}}) {
+    for (const Case c :
+         {Case{128, true}, Case{129, true}, Case{130, true}, Case{131, false}, Case{132, true}, Case{136, false}}) {
         EqElement* outer = make(c.outer);
         EqElement* arg = NewChildElement(outer, 0, 0, nullptr);
         // Two levels down through a bracket.
@@ -169,13 +172,40 @@ TEST_F(EqTypesTest, BracketDelimiters) {
         int left, right;
     };
     const std::vector<Case> cases = {
-        {336, 0x0311, 3, 17}, {337, 0, 1, 17},   {338, 0, 2, 18},   {367, 0, 2, 18},   {339, 0, 3, 19},
-        {340, 0, 4, 20},      {368, 0, 4, 20},   {341, 0, 5, 21},   {342, 0, 6, 22},   {343, 0, 7, 24},
-        {344, 0, 8, 23},      {345, 0, 9, 25},   {346, 0, 2, 2},    {347, 0, 18, 18},  {348, 0, 18, 2},
-        {349, 0, 1, 18},      {350, 0, 2, 17},   {351, 0, 4, 21},   {352, 0, 5, 20},   {353, 0, 1, 0},
-        {354, 0, 2, 0},       {355, 0, 3, 0},    {356, 0, 4, 0},    {357, 0, 5, 0},    {358, 0, 6, 0},
-        {359, 0, 9, 0},       {360, 0, 0, 17},   {361, 0, 0, 18},   {362, 0, 0, 19},   {363, 0, 0, 20},
-        {364, 0, 0, 21},      {365, 0, 0, 22},   {366, 0, 0, 25},   {1, 0x2122, 0x21, 0x22},
+        {336, 0x0311, 3, 17},
+        {337, 0, 1, 17},
+        {338, 0, 2, 18},
+        {367, 0, 2, 18},
+        {339, 0, 3, 19},
+        {340, 0, 4, 20},
+        {368, 0, 4, 20},
+        {341, 0, 5, 21},
+        {342, 0, 6, 22},
+        {343, 0, 7, 24},
+        {344, 0, 8, 23},
+        {345, 0, 9, 25},
+        {346, 0, 2, 2},
+        {347, 0, 18, 18},
+        {348, 0, 18, 2},
+        {349, 0, 1, 18},
+        {350, 0, 2, 17},
+        {351, 0, 4, 21},
+        {352, 0, 5, 20},
+        {353, 0, 1, 0},
+        {354, 0, 2, 0},
+        {355, 0, 3, 0},
+        {356, 0, 4, 0},
+        {357, 0, 5, 0},
+        {358, 0, 6, 0},
+        {359, 0, 9, 0},
+        {360, 0, 0, 17},
+        {361, 0, 0, 18},
+        {362, 0, 0, 19},
+        {363, 0, 0, 20},
+        {364, 0, 0, 21},
+        {365, 0, 0, 22},
+        {366, 0, 0, 25},
+        {1, 0x2122, 0x21, 0x22},
         // Listed types ignore the character.
         {337, 0xFFFF, 1, 17},
     };

@@ -63,8 +63,7 @@ TEST(FontFallback, ACharacterTheChosenFamilyLacksComesFromOneThatHasIt) {
         EqElement* e = b.add(line, k.type, 0, k.code);
         test::layoutForInkCheck(test::programContext(), eq);
         EXPECT_TRUE(familyDraws(e->font, k.code)) << familyName(e->font).toStdString();
-        if (k.own)
-            EXPECT_EQ(familyName(e->font).toStdString(), k.family);
+        if (k.own) EXPECT_EQ(familyName(e->font).toStdString(), k.family);
         else
             EXPECT_EQ(e->font, InternFont(gp::FontFamily(QString::fromLatin1(k.family))))
                 << familyName(e->font).toStdString();

@@ -200,11 +200,13 @@ TEST(GlyphOutline, NumbersOutOfRangeAreDamage) {
         {"metric far out", [](GlyphOutline& g) { g.m[0] = 3e30f; }, true},
         {"scale far out", [](GlyphOutline& g) { g.scale = 1e4f; }, true},
         {"scale not a number", [&](GlyphOutline& g) { g.scale = nan; }, true},
-        {"at the limits", [](GlyphOutline& g) {
+        {"at the limits",
+         [](GlyphOutline& g) {
              g.points[0].x = kMaxGlyphUnits;
              g.m[2] = -kMaxGlyphUnits;
              g.scale = -kMaxGlyphScale;
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +290,8 @@ TEST(GlyphOutline, EditsKeepPointsARecordCanHold) {
     for (auto edit : {+[](GlyphOutline& g) { ShearGlyph(g, 1.5); }, +[](GlyphOutline& g) { FlipGlyphVertical(g); },
                       +[](GlyphOutline& g) { FlipGlyphHorizontal(g); }}) {
         gp::GraphicsPath p;
-        const gp::PointF line[] = {{-kMaxGlyphUnits, -kMaxGlyphUnits}, {kMaxGlyphUnits, 0}, {kMaxGlyphUnits, kMaxGlyphUnits}};
+        const gp::PointF line[] = {
+            {-kMaxGlyphUnits, -kMaxGlyphUnits}, {kMaxGlyphUnits, 0}, {kMaxGlyphUnits, kMaxGlyphUnits}};
         p.AddLines(line, 3);
         GlyphOutline g;
         SetGlyphFromPath(g, p);
@@ -309,11 +312,8 @@ TEST(GlyphOutline, GetGlyphPathScalesBySizeAndScaleAndRotates) {
         gp::PointF want;  // where (40, 0) goes
     };
     const Case cases[] = {
-        {2.0f, 50, 0, {40, 0}},
-        {1.0f, 250, 0, {100, 0}},
-        {2.0f, 150, 0, {120, 0}},
-        {1.0f, 100, 90, {0, 40}},
-        {0.5f, 100, -90, {0, -20}},
+        {2.0f, 50, 0, {40, 0}},   {1.0f, 250, 0, {100, 0}},   {2.0f, 150, 0, {120, 0}},
+        {1.0f, 100, 90, {0, 40}}, {0.5f, 100, -90, {0, -20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scale << ' ' << c.size << ' ' << c.angle);

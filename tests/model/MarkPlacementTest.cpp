@@ -35,7 +35,7 @@ constexpr int kInkAlpha = 96;
 struct Drawn {
     std::unique_ptr<EqModel> eq;
     QImage image;
-    float em = 0;        // pixels
+    float em = 0;  // pixels
     std::string problem;
 
     EqElement* line() const { return eq->lines.empty() ? nullptr : eq->lines.front(); }
@@ -230,8 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Formulas, NameGap,
                                            NameCase{"\\sin a", 2, true}, NameCase{"\\log x", 2, true},
                                            NameCase{"\\arcsin y", 5, true}, NameCase{"\\sin 2", 2, true},
                                            NameCase{"\\sin\\theta", 2, true}, NameCase{"\\bmod b", 2, true},
-                                           NameCase{"\\mathrm{ab}x", 1, false},
-                                           NameCase{"\\mathrm{d}x", 0, false}));
+                                           NameCase{"\\mathrm{ab}x", 1, false}, NameCase{"\\mathrm{d}x", 0, false}));
 
 // ---- labelled braces
 
@@ -293,10 +292,9 @@ TEST_P(BraceDrawing, CentresTheLabelAndKeepsClear) {
     ASSERT_FALSE(contentInk.empty());
     ASSERT_FALSE(labelInk.empty());
     // The brace: what lies between the content and the label.
-    const Ink braceInk = c.over ? inkIn(d.image, brace->rect.x, brace->rect.right(), labelInk.bottom + 1,
-                                        contentInk.top)
-                                : inkIn(d.image, brace->rect.x, brace->rect.right(), contentInk.bottom + 1,
-                                        labelInk.top);
+    const Ink braceInk = c.over
+                             ? inkIn(d.image, brace->rect.x, brace->rect.right(), labelInk.bottom + 1, contentInk.top)
+                             : inkIn(d.image, brace->rect.x, brace->rect.right(), contentInk.bottom + 1, labelInk.top);
     ASSERT_FALSE(braceInk.empty());
     EXPECT_LE(std::abs(labelInk.centreX() - braceInk.centreX()), 0.05f * d.em) << "label beside the brace";
     const float labelGap = (c.over ? braceInk.top - labelInk.bottom : labelInk.top - braceInk.bottom) / d.em;

@@ -26,8 +26,8 @@ using gp::RecordingGraphics;
 
 namespace {
 
-using test::expectNear;
 using test::expectClean;
+using test::expectNear;
 
 constexpr gp::ARGB kInk = 0xFF112233;
 constexpr double kPi = 3.14159265358979323846;
@@ -257,7 +257,7 @@ TEST(OperatorPrimitives, TableIndexOutsideTheTableDrawsNothing) {
         bool drawn;
     };
     const Case cases[] = {
-        {table.data(), 10, 0, true},   {table.data(), 10, 9, true},  {table.data(), 10, 10, false},
+        {table.data(), 10, 0, true},   {table.data(), 10, 9, true},   {table.data(), 10, 10, false},
         {table.data(), 10, 53, false}, {table.data(), 10, -1, false}, {nullptr, 0, 0, false},
         {table.data(), 0, 0, false},
     };

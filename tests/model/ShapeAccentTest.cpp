@@ -40,14 +40,12 @@ TEST_F(AccentTest, StacksTakeOneStepPerMark) {
         float descent;
     };
     const Case cases[] = {
-        {{28}, 0.6f, 0.6f},          // no height: the symbol's own box
-        {{156}, 0.6f, 0.6f},         // kind 28 below
-        {{0, 128}, 0.6f, 0.6f},      // ignored bytes
-        {{27}, 0.75f, 0.6f},         // the slash
-        {{1}, 0.75f, 0.6f},
-        {{1, 2, 3}, 1.25f, 0.6f},    // three steps over the first level
-        {{129, 130}, 0.6f, 1.0f},
-        {{5, 28, 133}, 0.75f, 0.75f},
+        {{28}, 0.6f, 0.6f},                                  // no height: the symbol's own box
+        {{156}, 0.6f, 0.6f},                                 // kind 28 below
+        {{0, 128}, 0.6f, 0.6f},                              // ignored bytes
+        {{27}, 0.75f, 0.6f},                                 // the slash
+        {{1}, 0.75f, 0.6f},       {{1, 2, 3}, 1.25f, 0.6f},  // three steps over the first level
+        {{129, 130}, 0.6f, 1.0f}, {{5, 28, 133}, 0.75f, 0.75f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.marks));
@@ -69,7 +67,8 @@ TEST_F(AccentTest, MarkWidthTakesTheShiftOfItsSide) {
         std::vector<uint8_t> marks;
         float width;  // em; a dot is 0.2 x the unit (0.8 em) wide
     };
-    const Case cases[] = {{{1}, 0.16f + 0.11f}, {{129}, 0.16f + 0.07f}, {{1, 129}, 0.16f + 0.18f}, {{4}, 0.64f + 0.11f}};
+    const Case cases[] = {
+        {{1}, 0.16f + 0.11f}, {{129}, 0.16f + 0.07f}, {{1, 129}, 0.16f + 0.18f}, {{4}, 0.64f + 0.11f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.marks));
         EqElement* e = accented(u'A', EqTypeCharItalic, c.marks);
@@ -125,9 +124,10 @@ TEST_F(AccentTest, ItalicShiftsFollowTheLettersAndTheirLookAlikes) {
         float over;
         float under;
     };
-    const Case cases[] = {{'A', 0.11f, 0.07f},  {'M', 0.08f, 0.07f},    {'X', 0.08f, 0.08f}, {'b', -0.03f, 0.03f},
-                          {'z', 0, 0.03f},      {0x03A3, 0.08f, 0.08f}, {0x0393, 0.08f, 0.08f},
-                          {0x03BB, 0.04f, 0.04f}, {0x03C8, 0.05f, 0.04f}, {0x03C9, 0, 0.02f}};
+    const Case cases[] = {{'A', 0.11f, 0.07f},    {'M', 0.08f, 0.07f},    {'X', 0.08f, 0.08f},
+                          {'b', -0.03f, 0.03f},   {'z', 0, 0.03f},        {0x03A3, 0.08f, 0.08f},
+                          {0x0393, 0.08f, 0.08f}, {0x03BB, 0.04f, 0.04f}, {0x03C8, 0.05f, 0.04f},
+                          {0x03C9, 0, 0.02f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         AccentShift s;

@@ -84,8 +84,8 @@ TEST_F(BigOperatorTest, TurnedTypesDrawUpsideDown) {
         int32_t type;
         bool turned;
     };
-    const Case cases[] = {{309, false}, {312, true}, {850, true}, {315, false}, {318, true}, {803, true},
-                          {321, false}, {324, true}, {327, false}, {800, false}};
+    const Case cases[] = {{309, false}, {312, true},  {850, true}, {315, false}, {318, true},
+                          {803, true},  {321, false}, {324, true}, {327, false}, {800, false}};
     gp::PointF centre309;
     std::vector<gp::PointF> outline309;
     for (const Case& c : cases) {

@@ -35,7 +35,7 @@ TEST(DelimiterCodeForm, KindTurnAndHeightByCode) {
         {9, DelimiterDoubleSquare, 0, true, 0, false},
         {10, DelimiterNone, 0, true, 0, false},
         {17, DelimiterRound, 180, true, 0, false},
-        {23, DelimiterFloor, 180, true, 0, false},  // the right ceiling
+        {23, DelimiterFloor, 180, true, 0, false},    // the right ceiling
         {24, DelimiterCeiling, 180, true, 0, false},  // the right floor
         {0x30, DelimiterNone, 0, false, 3.5f, false},
         {0x41, DelimiterRound, 0, false, 2.5f, false},
@@ -68,7 +68,7 @@ TEST(DelimiterWidthFor, TableLookUpsAndTallness) {
         float height;  // in units of the size
         bool roundStyle;
         bool braceStyle;
-        float width;   // in units of the size
+        float width;  // in units of the size
         bool tall;
     };
     const Case cases[] = {
@@ -81,7 +81,7 @@ TEST(DelimiterWidthFor, TableLookUpsAndTallness) {
         {DelimiterFloor, 1.2f, false, false, 0.22f + 0.06f, false},
         {DelimiterCurly, 6, false, false, 0.6f, true},
         {DelimiterCurly, 6, false, true, 0.7f, true},
-        {DelimiterAngle, 12, false, false, 0.8f, true},  // beyond the last threshold
+        {DelimiterAngle, 12, false, false, 0.8f, true},         // beyond the last threshold
         {DelimiterBar, 12, false, false, 0.2f + 0.06f, false},  // bars are never tall
         {DelimiterDoubleBar, 4, false, false, 0.35f + 0.06f, false},
         {DelimiterDoubleSquare, 2.2f, false, false, 0.31f, true},
@@ -174,8 +174,8 @@ TEST_F(BracketLayoutTest, OuterGapsByNeighbour) {
     EXPECT_FLOAT_EQ(bracketOf(inner)->right.outerGap, small);
     // The gaps are part of the width.
     const CKwEE_O_Bracket* o = bracketOf(middle);
-    EXPECT_FLOAT_EQ(middle->width, o->left.width + EqBuilder::arg(middle, 0)->chainWidth + o->right.width + 2 * A() +
-                                       2 * full);
+    EXPECT_FLOAT_EQ(middle->width,
+                    o->left.width + EqBuilder::arg(middle, 0)->chainWidth + o->right.width + 2 * A() + 2 * full);
 }
 
 TEST_F(BracketLayoutTest, WithoutDelimitersOnlyOneGapAndTheOuterGapsRemain) {
@@ -211,7 +211,7 @@ TEST_F(BracketLayoutTest, CodesKeepingThePreviousHeightStartFromTheContent) {
 }
 
 TEST_F(BracketLayoutTest, UnusuallyTurnedSquareBracketsGetInnerGaps) {
-    EqElement* e = bracket(line, 347, u"x");  // ] x ]
+    EqElement* e = bracket(line, 347, u"x");      // ] x ]
     EqElement* f = bracket(b.line(), 348, u"x");  // ] x [
     EqElement* g = bracket(b.line(), 338, u"x");  // [ x ]
     LayoutLines(context, &eq, nullptr, 1.0f, 0, false);

@@ -17,9 +17,9 @@ using gp::RecordingGraphics;
 
 namespace {
 
-using test::worldPoints;
-using test::expectNear;
 using test::expectClean;
+using test::expectNear;
+using test::worldPoints;
 
 constexpr gp::ARGB kInk = 0xFF203040;
 
@@ -34,8 +34,8 @@ TEST(ShapeBuilders, ArrowheadLengthIsTheSmallerOfNineTenthsOfTheLengthAndKLThick
         float headLength;
     };
     const Case cases[] = {
-        {100, 2, true, 16},   // long: 8 t
-        {10, 2, true, 9},     // short: 0.9 of the length
+        {100, 2, true, 16},  // long: 8 t
+        {10, 2, true, 9},    // short: 0.9 of the length
         {17.5f, 2, false, 15.75f},
         {100, 2, false, 16},  // head only
     };
@@ -74,7 +74,7 @@ TEST(ShapeBuilders, OrientedArrowPointsAtItsTargetAndRestoresTheTransform) {
     EXPECT_EQ(g.GetTransform(), before);
     ASSERT_EQ(g.ops.size(), 1u);
     const std::vector<PointF> w = worldPoints(g.ops[0]);
-    expectNear(w[3], before.map({10, 110}));  // the tip
+    expectNear(w[3], before.map({10, 110}));            // the tip
     expectNear(w[0], before.map({10 + 1, 10}), 1e-2f);  // the shaft's start, -t/2 across
 }
 
@@ -138,12 +138,13 @@ TEST(ShapeBuilders, RadicalSignPoints) {
     r.left = 10, r.baseline = 50, r.topReach = 40, r.bottomReach = 10, r.hookWidth = 8, r.rule = 2, r.signWidth = 60;
     RecordingGraphics g;
     DrawRadicalSign(g, kInk, r);
-    ASSERT_EQ(test::recordedShapes(g), "stroke:line stroke:line stroke:line stroke:line stroke:line stroke:line stroke:line "
-                         "fill:ellipse fill:ellipse fill:ellipse fill:polygon");
+    ASSERT_EQ(test::recordedShapes(g),
+              "stroke:line stroke:line stroke:line stroke:line stroke:line stroke:line stroke:line "
+              "fill:ellipse fill:ellipse fill:ellipse fill:polygon");
     expectNear(g.ops[0].points[0], {70, 12.5f});
     expectNear(g.ops[0].points[1], {10 + 8 - 1.25f, 12.5f});
     expectNear(g.ops[1].points[1], {10 + 0.618f * 8, 57.5f});
-    expectNear(g.ops[3].points[1], {12.5f, 52});   // Q4: the hook top
+    expectNear(g.ops[3].points[1], {12.5f, 52});                    // Q4: the hook top
     expectNear(g.ops[2].points[1], {17.5f, 52 - 2 * 2.5f * 1.5f});  // Q3, the slope held at -1.5
     EXPECT_EQ(g.ops[0].pen.width, 2);
     // Q7 lies on the long stroke Q1-Q2.
@@ -160,11 +161,11 @@ TEST(ShapeBuilders, ParenthesisProportion) {
         float length, height, k;
     };
     const Case cases[] = {
-        {10, 10, 0.3f},    // as wide as tall
+        {10, 10, 0.3f},  // as wide as tall
         {10, 20, 0.3f},
-        {50, 10, 0.25f},   // five widths tall
+        {50, 10, 0.25f},  // five widths tall
         {30, 10, 0.4f - 0.125f * 0.25f * 2},
-        {10, 0, 0.25f},    // no width
+        {10, 0, 0.25f},  // no width
         {0, 0, 0.3f},
     };
     for (const Case& c : cases)
@@ -194,11 +195,11 @@ TEST(ShapeBuilders, EveryBuilderRestoresTheTransformAndStaysFinite) {
     // Q1, Q2 and Q3 on one horizontal line: the line through Q6 never meets
     // the long stroke (rule 4: d = 5).
     RadicalGeometry parallel;
-    parallel.left = 0, parallel.baseline = 0, parallel.rule = 4, parallel.hookWidth = 17.5f,
-    parallel.topReach = 2.5f, parallel.bottomReach = 7.5f, parallel.signWidth = 30;
+    parallel.left = 0, parallel.baseline = 0, parallel.rule = 4, parallel.hookWidth = 17.5f, parallel.topReach = 2.5f,
+    parallel.bottomReach = 7.5f, parallel.signWidth = 30;
     const PointF arch[] = {{0, 0}, {10, -20}, {30, -20}, {40, 0}};
-    const PointF flatStart[] = {{0, 0}, {10, 0}, {20, -10}, {30, -10}};   // P0.y = P1.y
-    const PointF noWidth[] = {{0, 0}, {5, -10}, {5, -10}, {0, 5}};        // P0.x = P3.x
+    const PointF flatStart[] = {{0, 0}, {10, 0}, {20, -10}, {30, -10}};  // P0.y = P1.y
+    const PointF noWidth[] = {{0, 0}, {5, -10}, {5, -10}, {0, 5}};       // P0.x = P3.x
     const PointF still[] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
     const PointF poly[] = {{0, 0}, {0, -10}, {20, -10}, {20, 0}};
     const PointF polySame[] = {{5, 5}, {5, 5}};
@@ -206,20 +207,47 @@ TEST(ShapeBuilders, EveryBuilderRestoresTheTransformAndStaysFinite) {
     const std::vector<std::pair<const char*, std::function<void(gp::Graphics&)>>> builders = {
         {"arrowhead", [](gp::Graphics& g) { BuildArrowhead(g, kInk, 40, 2, 8, 0.8f, 0.8f, true); }},
         {"harpoonhead", [](gp::Graphics& g) { BuildHarpoonhead(g, kInk, 40, 2, 8, 0.8f, 0.8f); }},
-        {"arrow", [](gp::Graphics& g) { DrawArrowBetween(g, {0, 0}, {30, 40}, kInk, 2, 8, 0.8f, 0.8f, true); }},
+        {"arrow",
+         [](gp::Graphics& g) {
+             DrawArrowBetween(g, {0, 0}, {30, 40}, kInk, 2, 8, 0.8f, 0.8f, true);
+         }},
         {"arrow of no length",
-         [](gp::Graphics& g) { DrawArrowBetween(g, {5, 5}, {5, 5}, kInk, 2, 8, 0.8f, 0.8f, true); }},
-        {"harpoon", [](gp::Graphics& g) { DrawHarpoonBetween(g, {0, 0}, {-30, 0}, kInk, 2, 8, 0.8f, 0.8f); }},
+         [](gp::Graphics& g) {
+             DrawArrowBetween(g, {5, 5}, {5, 5}, kInk, 2, 8, 0.8f, 0.8f, true);
+         }},
+        {"harpoon",
+         [](gp::Graphics& g) {
+             DrawHarpoonBetween(g, {0, 0}, {-30, 0}, kInk, 2, 8, 0.8f, 0.8f);
+         }},
         {"double from middle",
-         [](gp::Graphics& g) { DrawDoubleArrowFromMiddle(g, {0, 0}, {0, 50}, kInk, 2, 7, 0.9f, 0.8f); }},
-        {"double line", [](gp::Graphics& g) { DrawDoubleLineArrow(g, {0, 0}, {50, 0}, kInk, 2, 6.667f); }},
-        {"double line ratio 0", [](gp::Graphics& g) { DrawDoubleLineArrow(g, {0, 0}, {50, 0}, kInk, 2, 0); }},
-        {"double line both", [](gp::Graphics& g) { DrawDoubleLineArrowBoth(g, {0, 0}, {0, 50}, kInk, 2, 6.667f); }},
+         [](gp::Graphics& g) {
+             DrawDoubleArrowFromMiddle(g, {0, 0}, {0, 50}, kInk, 2, 7, 0.9f, 0.8f);
+         }},
+        {"double line",
+         [](gp::Graphics& g) {
+             DrawDoubleLineArrow(g, {0, 0}, {50, 0}, kInk, 2, 6.667f);
+         }},
+        {"double line ratio 0",
+         [](gp::Graphics& g) {
+             DrawDoubleLineArrow(g, {0, 0}, {50, 0}, kInk, 2, 0);
+         }},
+        {"double line both",
+         [](gp::Graphics& g) {
+             DrawDoubleLineArrowBoth(g, {0, 0}, {0, 50}, kInk, 2, 6.667f);
+         }},
         {"two lines", [](gp::Graphics& g) { DrawTwoHorizontalLines(g, kInk, 0, 0, 50, 5, 1); }},
-        {"arrow circle", [](gp::Graphics& g) { FillArrowCircle(g, 20, 10, {5, 5}, -80, 359, kInk, 2, 2.5f, 2); }},
-        {"arrow circle back", [](gp::Graphics& g) { FillArrowCircle(g, 10, 10, {5, 5}, 90, -350, kInk, 2, 2.5f, 2); }},
+        {"arrow circle",
+         [](gp::Graphics& g) {
+             FillArrowCircle(g, 20, 10, {5, 5}, -80, 359, kInk, 2, 2.5f, 2);
+         }},
+        {"arrow circle back",
+         [](gp::Graphics& g) {
+             FillArrowCircle(g, 10, 10, {5, 5}, 90, -350, kInk, 2, 2.5f, 2);
+         }},
         {"arrow circle of no radius",
-         [](gp::Graphics& g) { FillArrowCircle(g, 0, 10, {5, 5}, 90, -350, kInk, 2, 2.5f, 2); }},
+         [](gp::Graphics& g) {
+             FillArrowCircle(g, 0, 10, {5, 5}, 90, -350, kInk, 2, 2.5f, 2);
+         }},
         {"zigzag", [](gp::Graphics& g) { DrawZigzagArrow(g, 20, 1, kInk, true); }},
         {"wave", [](gp::Graphics& g) { DrawWaveArrow(g, 20, 1, kInk); }},
         {"loop", [](gp::Graphics& g) { DrawLoopArrow(g, 20, 1, kInk, true); }},
@@ -231,9 +259,18 @@ TEST(ShapeBuilders, EveryBuilderRestoresTheTransformAndStaysFinite) {
         {"bezier arrow, one point", [&](gp::Graphics& g) { DrawBezierArrow(g, still, 4, kInk, 1); }},
         {"polyline arrow", [&](gp::Graphics& g) { DrawPolylineArrow(g, poly, 4, kInk, 1); }},
         {"polyline arrow, one point", [&](gp::Graphics& g) { DrawPolylineArrow(g, polySame, 2, kInk, 1); }},
-        {"wide tilde", [](gp::Graphics& g) { FillWideTilde(g, {0, 0, 50, 10}, kInk); }},
-        {"wide tilde of no width", [](gp::Graphics& g) { FillWideTilde(g, {0, 0, 0, 10}, kInk); }},
-        {"arrow mark", [](gp::Graphics& g) { FillArrowMark(g, {50, 0}, {0, 0}, 50, 1, 6, kInk, 1); }},
+        {"wide tilde",
+         [](gp::Graphics& g) {
+             FillWideTilde(g, {0, 0, 50, 10}, kInk);
+         }},
+        {"wide tilde of no width",
+         [](gp::Graphics& g) {
+             FillWideTilde(g, {0, 0, 0, 10}, kInk);
+         }},
+        {"arrow mark",
+         [](gp::Graphics& g) {
+             FillArrowMark(g, {50, 0}, {0, 0}, 50, 1, 6, kInk, 1);
+         }},
         {"radical", [&](gp::Graphics& g) { DrawRadicalSign(g, kInk, normal); }},
         {"radical alt", [&](gp::Graphics& g) { DrawRadicalSignAlt(g, kInk, normal); }},
         {"radical, stroke without run", [&](gp::Graphics& g) { DrawRadicalSign(g, kInk, sharedX); }},

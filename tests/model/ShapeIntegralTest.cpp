@@ -22,8 +22,8 @@ namespace toliva {
 namespace {
 
 using test::FixedBoxLayoutTest;
-using test::rectangleOutline;
 using test::FixedBoxMeasurer;
+using test::rectangleOutline;
 
 constexpr float kTol = 1e-3f;
 
@@ -64,8 +64,8 @@ TEST_F(IntegralTest, MultipleSignsAddTheirSteps) {
         int32_t single;
         int extra;
     };
-    const Case cases[] = {{282, 288, 1}, {293, 288, 1}, {284, 288, 2}, {297, 288, 2}, {286, 288, 3},
-                          {301, 288, 3}, {276, 288, 3}, {777, 769, 1}, {781, 769, 2}, {785, 769, 3}, {787, 769, 3}};
+    const Case cases[] = {{282, 288, 1}, {293, 288, 1}, {284, 288, 2}, {297, 288, 2}, {286, 288, 3}, {301, 288, 3},
+                          {276, 288, 3}, {777, 769, 1}, {781, 769, 2}, {785, 769, 3}, {787, 769, 3}};
     // Default style 1: step = (spacing 39 + 0.08) x the sign's height.
     const float step = (spacing(SpacingIntegralStep) + 0.08f) * 2.2f * S();
     for (const Case& c : cases) {

@@ -275,10 +275,30 @@ TEST(OperatorPicture, OperatorsAndBrackets) {
             }
         }
     };
-    build({{1043, nullptr}, {0, u"x"}, {1049, nullptr}, {337, u"a"}, {1042, nullptr}, {338, u"b"},
-           {1045, nullptr}, {339, u"c"}, {1284, nullptr}, {340, u"d"}});
-    build({{0, u"a"}, {1046, nullptr}, {0, u"b"}, {1048, nullptr}, {0, u"c"}, {1060, nullptr}, {0, u"d"},
-           {1061, nullptr}, {0, u"e"}, {1052, nullptr}, {341, u"f"}, {342, u"g"}, {343, u"h"}, {344, u"i"},
+    build({{1043, nullptr},
+           {0, u"x"},
+           {1049, nullptr},
+           {337, u"a"},
+           {1042, nullptr},
+           {338, u"b"},
+           {1045, nullptr},
+           {339, u"c"},
+           {1284, nullptr},
+           {340, u"d"}});
+    build({{0, u"a"},
+           {1046, nullptr},
+           {0, u"b"},
+           {1048, nullptr},
+           {0, u"c"},
+           {1060, nullptr},
+           {0, u"d"},
+           {1061, nullptr},
+           {0, u"e"},
+           {1052, nullptr},
+           {341, u"f"},
+           {342, u"g"},
+           {343, u"h"},
+           {344, u"i"},
            {345, u"j"}});
     EqElement* l = b.line();
     b.text(l, u"y", EqTypeCharItalic);

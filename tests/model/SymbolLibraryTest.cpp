@@ -105,7 +105,8 @@ TEST(SymbolLibrary, StreamHoldsOutlinesThenGlyphsThenRecordsOf159Bytes) {
     EXPECT_EQ(codes(back.glyphs), (std::vector<int>{1, 2, 3}));
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(GlyphsEqual(*back.glyphs[i], *lib.glyphs[i]));
     ASSERT_EQ(back.operatorCount, 2);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(recordBytes(back.operators[size_t(i)]), recordBytes(lib.operators[size_t(i)]));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(recordBytes(back.operators[size_t(i)]), recordBytes(lib.operators[size_t(i)]));
     EXPECT_EQ(stream(back), bytes);
 }
 
@@ -171,12 +172,12 @@ TEST(SymbolLibrary, TruncatedStreamKeepsWhatWasReadInFull) {
     const Case cases[] = {
         {0, 0, 0, 0},
         {3, 0, 0, 0},
-        {4 + 40, 0, 0, 0},                      // inside the first outline
-        {outlinesEnd, 2, 0, 0},                 // before the glyph count
-        {outlinesEnd + 4 + 70, 2, 1, 0},        // inside the second glyph
-        {glyphsEnd, 2, 3, 0},                   // before the operator count
-        {glyphsEnd + 4, 2, 3, 0},               // a count but no record
-        {glyphsEnd + 4 + 159 + 80, 2, 3, 1},    // inside the second record
+        {4 + 40, 0, 0, 0},                    // inside the first outline
+        {outlinesEnd, 2, 0, 0},               // before the glyph count
+        {outlinesEnd + 4 + 70, 2, 1, 0},      // inside the second glyph
+        {glyphsEnd, 2, 3, 0},                 // before the operator count
+        {glyphsEnd + 4, 2, 3, 0},             // a count but no record
+        {glyphsEnd + 4 + 159 + 80, 2, 3, 1},  // inside the second record
         {int(bytes.size()), 2, 3, 2},
     };
     for (const Case& c : cases) {

@@ -30,9 +30,9 @@ TEST(OfficeCommandTable, SizesAndButtonsOfTheCommands) {
         double height, width;
         int button;
     };
-    const Row rows[] = {{"FEN", 1, 1, 14},     {"FEQ", 0.4, 0.8, 2}, {"MSB", 0.8, 0.8, 6},
-                        {"MSG", 0.4, 0.8, 3},  {"NAR", 0.5, 0.8, 2}, {"NNE", 0.7, 0.8, 4},
-                        {"NSB", 0.8, 0.8, 6},  {"OCC", 0.4, 0.8, 2}, {"SEQ", 0.55, 0.8, 3}};
+    const Row rows[] = {{"FEN", 1, 1, 14},    {"FEQ", 0.4, 0.8, 2}, {"MSB", 0.8, 0.8, 6},
+                        {"MSG", 0.4, 0.8, 3}, {"NAR", 0.5, 0.8, 2}, {"NNE", 0.7, 0.8, 4},
+                        {"NSB", 0.8, 0.8, 6}, {"OCC", 0.4, 0.8, 2}, {"SEQ", 0.55, 0.8, 3}};
     for (const Row& r : rows) {
         const OfficeCommandInfo* info = FindOfficeCommand(QLatin1String(r.code));
         ASSERT_NE(info, nullptr);
@@ -62,7 +62,8 @@ TEST(NumberFormat, ParseTakesTheFirstEntryOfEachGroupInEntryOrder) {
         {u"#C #S #E 1", {0, 0, 0, 0, 0}},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ParseNumberFormat(QString::fromUtf16(r.text)), r.choices) << QString::fromUtf16(r.text).toStdString();
+        EXPECT_EQ(ParseNumberFormat(QString::fromUtf16(r.text)), r.choices)
+            << QString::fromUtf16(r.text).toStdString();
 }
 
 TEST(NumberFormat, ComposeFromChoices) {
@@ -99,8 +100,7 @@ TEST(NumberFormat, ComposedFormatsParseBackToTheirChoices) {
                         if ((ch > 0) + (se > 0) + (eq > 0) < 2) continue;
                         const NumberFormatChoices c{0, ch, se, eq, br, sp, {}};
                         const std::array<int, 5> expected{ch, se, eq, br, sp};
-                        ASSERT_EQ(ParseNumberFormat(ComposeNumberFormat(c)), expected)
-                            << ch << se << eq << br << sp;
+                        ASSERT_EQ(ParseNumberFormat(ComposeNumberFormat(c)), expected) << ch << se << eq << br << sp;
                         ++checked;
                     }
     EXPECT_GT(checked, 3000);
@@ -116,13 +116,15 @@ TEST(NumberFormat, PreviewDropsTheStyleMarks) {
 TEST(NumberFormat, MarkersOutsideTheTableAreEmpty) {
     EXPECT_EQ(NumberFormatMarker(1, 1), QStringLiteral("#C1"));
     EXPECT_EQ(NumberFormatMarker(6, 5), QString::fromUtf16(u"\u3011"));
-    for (auto [g, e] : {std::pair{0, 1}, {7, 1}, {1, 0}, {1, 6}, {-1, -1}}) EXPECT_TRUE(NumberFormatMarker(g, e).isEmpty());
+    for (auto [g, e] : {std::pair{0, 1}, {7, 1}, {1, 0}, {1, 6}, {-1, -1}})
+        EXPECT_TRUE(NumberFormatMarker(g, e).isEmpty());
 }
 
 TEST(CommandNames, OnlyPlainNamesMayNameAFolder) {
-    for (const char* ok : {"FEN", "MSG_2", "a", "Z9_", "_"}) EXPECT_TRUE(IsSafeCommandName(QString::fromLatin1(ok))) << ok;
-    for (const char16_t* bad : {u"", u"..", u"../FEN", u"FEN/..", u"a\\b", u"F N", u"FEN\n", u"C:", u"\u00C9T", u"a.b",
-                                u"/tmp"})
+    for (const char* ok : {"FEN", "MSG_2", "a", "Z9_", "_"})
+        EXPECT_TRUE(IsSafeCommandName(QString::fromLatin1(ok))) << ok;
+    for (const char16_t* bad :
+         {u"", u"..", u"../FEN", u"FEN/..", u"a\\b", u"F N", u"FEN\n", u"C:", u"\u00C9T", u"a.b", u"/tmp"})
         EXPECT_FALSE(IsSafeCommandName(QString::fromUtf16(bad))) << QString::fromUtf16(bad).toStdString();
 }
 
@@ -131,11 +133,11 @@ TEST(CommandNames, MessageSubformFromTheValue) {
         const char* value;
         const char* name;
     };
-    const Row rows[] = {{"2|x", "MSG_2"},   {"|x", "MSG"},      {"x", "MSG"},      {"", "MSG"},
-                        {"12|", "MSG_12"},  {"3|4|5", "MSG_3"}, {"../x|y", "MSG"}, {"a b|c", "MSG"},
-                        {"||", "MSG"}};
+    const Row rows[] = {{"2|x", "MSG_2"},   {"|x", "MSG"},     {"x", "MSG"},     {"", "MSG"},  {"12|", "MSG_12"},
+                        {"3|4|5", "MSG_3"}, {"../x|y", "MSG"}, {"a b|c", "MSG"}, {"||", "MSG"}};
     for (const Row& r : rows)
-        EXPECT_EQ(MsgSubformName(QStringLiteral("MSG"), QString::fromLatin1(r.value)), QLatin1String(r.name)) << r.value;
+        EXPECT_EQ(MsgSubformName(QStringLiteral("MSG"), QString::fromLatin1(r.value)), QLatin1String(r.name))
+            << r.value;
 }
 
 TEST(CommandNames, BarsLeaveUserTexts) {

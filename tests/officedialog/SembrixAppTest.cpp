@@ -20,8 +20,8 @@ TEST(SembrixApp, LanguageFromTheStoreChineseWhenMissing) {
         int number;
         const char* code;
     };
-    for (const Row& r : {Row{nullptr, 2, "cn"}, Row{"2", 2, "cn"}, Row{"1", 1, "en"}, Row{"7", 7, "en"},
-                         Row{"x", 0, "en"}}) {
+    for (const Row& r :
+         {Row{nullptr, 2, "cn"}, Row{"2", 2, "cn"}, Row{"1", 1, "en"}, Row{"7", 7, "en"}, Row{"x", 0, "en"}}) {
         test::ScratchFolder home;
         test::ScratchRegistryHome registry(home.path());
         if (r.lanSel) {

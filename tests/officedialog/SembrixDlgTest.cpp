@@ -169,7 +169,8 @@ TEST_F(SembrixDialog, HelpOfTheMessageFormOpensTheHelpFileThenCancels) {
         open(QLatin1String(c.language));
         EXPECT_EQ(dlg->CommandName(), QStringLiteral("MSG_2"));
         click(3);
-        const QString path = GetModuleFolder() + QStringLiteral("Help/") + QLatin1String(c.language) + QStringLiteral("/Help.pdf");
+        const QString path =
+            GetModuleFolder() + QStringLiteral("Help/") + QLatin1String(c.language) + QStringLiteral("/Help.pdf");
         ASSERT_EQ(shell.documents.size(), 1u);
         EXPECT_EQ(shell.documents[0], path);
         // The program ships it, and it is a PDF document.
@@ -195,8 +196,8 @@ TEST_F(SembrixDialog, MessageValueChoosesTheSubform) {
         const char* value;
         const char* name;
     };
-    for (const Row& r : {Row{"2|x", "MSG_2"}, Row{"1|", "MSG_1"}, Row{"|x", "MSG"}, Row{"x", "MSG"},
-                         Row{"../../FEN|x", "MSG"}}) {
+    for (const Row& r :
+         {Row{"2|x", "MSG_2"}, Row{"1|", "MSG_1"}, Row{"|x", "MSG"}, Row{"x", "MSG"}, Row{"../../FEN|x", "MSG"}}) {
         leaveCommand(QStringLiteral("MSG"), QLatin1String(r.value));
         open();
         EXPECT_EQ(dlg->CommandName(), QLatin1String(r.name)) << r.value;
@@ -247,8 +248,8 @@ TEST_F(SembrixDialog, NumberFormatComposedFromClickedChoices) {
     EXPECT_EQ(dlg->ComposeChoiceText(), QString::fromUtf16(u"#C1\u2014#SI\u2014#E1"));
     dlg->OnTimer();
     EXPECT_EQ(grid().previewText, QString::fromUtf16(u"1\u2014I\u20141"));
-    click(8);      // the first check box off
-    click(9, 1);   // number on the left
+    click(8);     // the first check box off
+    click(9, 1);  // number on the left
     click(14);
     EXPECT_EQ(stored(QStringLiteral("MSO_00_Value")), QString::fromUtf16(u"OK|#C1\u2014#SI\u2014#E1|0|1|1|1|1|1"));
 }
@@ -304,7 +305,8 @@ TEST_F(SembrixDialog, TheTooLongMessageIsInTheUsersLanguage) {
     ParseItemValue(*dlg->GetGridItem(0, 1), QString(300, QLatin1Char('9')));
     click(3);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromUtf16(u"\u5b57\u7b26"))) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromUtf16(u"\u5b57\u7b26")))
+        << messages.shown[0].text.toStdString();
     EXPECT_FALSE(messages.shown[0].text.contains(u'|'));
 }
 
@@ -377,8 +379,7 @@ TEST_F(SembrixDialog, PagesAreTheFoldersPicturesWithLongEnoughNames) {
     dlg->programFolder = program.path() + QLatin1Char('/');
     dlg->OnInitDialog();
     ASSERT_EQ(grid().PageCount(), 3);
-    EXPECT_EQ(grid().pageFiles,
-              QStringList({folder + "010First.apx", folder + "020Second.APX", folder + "a.apx"}));
+    EXPECT_EQ(grid().pageFiles, QStringList({folder + "010First.apx", folder + "020Second.APX", folder + "a.apx"}));
     click(2);
     EXPECT_EQ(stored(QStringLiteral("MSO_00_Value")), QStringLiteral("OK"));
 
@@ -439,10 +440,9 @@ TEST_F(SembrixDialog, PicturesOfTwoFormsInBothLanguages) {
                 picture = dlg->grab().toImage();
             }
             ASSERT_FALSE(picture.isNull());
-            EXPECT_TRUE(picture.save(test::screenshotFolder() +
-                                     QStringLiteral("sembrix_%1_%2%3.png")
-                                         .arg(QLatin1String(code), QLatin1String(language),
-                                              onX ? QStringLiteral("_x11") : QString())));
+            EXPECT_TRUE(picture.save(test::screenshotFolder() + QStringLiteral("sembrix_%1_%2%3.png")
+                                                                    .arg(QLatin1String(code), QLatin1String(language),
+                                                                         onX ? QStringLiteral("_x11") : QString())));
         }
     }
 }

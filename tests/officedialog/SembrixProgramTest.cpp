@@ -59,8 +59,8 @@ void runProgram(const ProgramRun& run, bool takePicture) {
     // over the stop signals), then reads its slot and waits for the user.
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo(home.path() + QStringLiteral("/Sembrix/Temp")).isDir() && waited.elapsed() < test::kPatientWaitMs &&
-           program.state() == QProcess::Running)
+    while (!QFileInfo(home.path() + QStringLiteral("/Sembrix/Temp")).isDir() &&
+           waited.elapsed() < test::kPatientWaitMs && program.state() == QProcess::Running)
         QThread::msleep(50);
     EXPECT_EQ(program.state(), QProcess::Running);
     if (takePicture) {
@@ -72,8 +72,9 @@ void runProgram(const ProgramRun& run, bool takePicture) {
         } while (screen.pixelColor(4, 4) != QColor(Qt::white) && waited.elapsed() < test::kPatientWaitMs);
         QThread::msleep(500);
         screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        EXPECT_TRUE(screen.save(test::screenshotFolder() + QStringLiteral("sembrix_program_%1_%2_x11.png")
-                                                              .arg(QLatin1String(run.code), QLatin1String(run.language))));
+        EXPECT_TRUE(
+            screen.save(test::screenshotFolder() + QStringLiteral("sembrix_program_%1_%2_x11.png")
+                                                       .arg(QLatin1String(run.code), QLatin1String(run.language))));
     }
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(-1));
@@ -95,7 +96,7 @@ TEST(SembrixProgram, AnOffscreenRunAskedToStopWritesCancelToItsSlot) {
         return;
     }
     for (const ProgramRun& run : {ProgramRun{"FEN", "(#C1.#E1)", "1", "en"}, ProgramRun{"FEN", "(#C1.#E1)", "2", "cn"},
-                           ProgramRun{"SEQ", "", "1", "en"}, ProgramRun{"SEQ", "", "2", "cn"}})
+                                  ProgramRun{"SEQ", "", "1", "en"}, ProgramRun{"SEQ", "", "2", "cn"}})
         runProgram(run, true);
 }
 

@@ -62,8 +62,8 @@ TEST_P(BarPicturesTest, EveryStripHoldsATileOfInkPerNode) {
         SCOPED_TRACE(groupName(g + 1).toStdString());
         const MainStripGroup& group = groups[size_t(g)];
         const size_t nodes = ExpandBarRecords(group.records).size();
-        const QString path = picsPath(QStringLiteral("%1/%2.%3").arg(QLatin1String(c.folder), groupName(g + 1),
-                                                                     QLatin1String(c.extension)));
+        const QString path = picsPath(
+            QStringLiteral("%1/%2.%3").arg(QLatin1String(c.folder), groupName(g + 1), QLatin1String(c.extension)));
         const QImage strip(path);
         ASSERT_FALSE(strip.isNull()) << path.toStdString();
         const int w = int(group.cellWidth) * c.scale;

@@ -40,8 +40,9 @@ int resultOf(QDialog& d) { return d.result() == QDialog::Accepted ? IDOK : IDCAN
 // A left click on the bar's button at a list position, as the mouse gives it.
 void clickBar(CDlgToolbar& bar, int position) {
     const QPoint at = bar.buttons()[size_t(position)]->rect.center();
-    for (auto [type, button, buttons] : {std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
-                                         std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
+    for (auto [type, button, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
         QMouseEvent e(type, QPointF(at), QPointF(bar.mapToGlobal(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(&bar, &e);
     }
@@ -61,8 +62,8 @@ TEST(EntryRulesTest, ConstantNamesMustStartAboveTheAtSign) {
         const char* name;
         bool accepted;
     } cases[] = {
-        {"2pi", false}, {" x", false}, {"@a", false}, {"", false}, {"?x", false}, {"(a", false},
-        {"_a", true},   {"alpha", true}, {"A", true}, {"x1", true}, {"\xCE\xB1", true},  // α
+        {"2pi", false}, {" x", false},   {"@a", false}, {"", false},  {"?x", false},      {"(a", false},
+        {"_a", true},   {"alpha", true}, {"A", true},   {"x1", true}, {"\xCE\xB1", true},  // α
     };
     for (const auto& c : cases) EXPECT_EQ(IsConstantNameAccepted(QString::fromUtf8(c.name)), c.accepted) << c.name;
 }
@@ -72,10 +73,10 @@ TEST(EntryRulesTest, NumbersAreWholeDecimalNumbers) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"1.5", 1.5},      {" -2e3\t", -2000.0}, {".5", 0.5},   {"0", 0.0},           {"-0", 0.0},
-        {"+7.", 7.0},      {"6.02E23", 6.02e23}, {"", {}},      {"  ", {}},           {"abc", {}},
-        {"1.5cm", {}},     {"1,5", {}},          {"inf", {}},   {"nan", {}},          {"1e999", {}},
-        {"0x10", {}},      {"1e", {}},           {"--1", {}},   {"\xEF\xBC\x91", {}},  // a full-width 1
+        {"1.5", 1.5},  {" -2e3\t", -2000.0}, {".5", 0.5}, {"0", 0.0},           {"-0", 0.0},
+        {"+7.", 7.0},  {"6.02E23", 6.02e23}, {"", {}},    {"  ", {}},           {"abc", {}},
+        {"1.5cm", {}}, {"1,5", {}},          {"inf", {}}, {"nan", {}},          {"1e999", {}},
+        {"0x10", {}},  {"1e", {}},           {"--1", {}}, {"\xEF\xBC\x91", {}},  // a full-width 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -170,11 +171,9 @@ TEST_F(EntryDialogsTest, WordOkGivesWordStyleAndEnabledByMode) {
         int styleBefore, styleChosen;
         int enabledAfter;
     } cases[] = {
-        {0, 1, false, 0, 3, 0},  // mode 0: the box is the user's
-        {0, 0, true, 2, 0, 1},
-        {1, 0, true, 1, 2, 0},   // mode 1: hidden, the caller's value comes back
-        {1, 1, false, 1, 1, 1},
-        {2, 0, true, 3, 1, 0},
+        {0, 1, false, 0, 3, 0},                         // mode 0: the box is the user's
+        {0, 0, true, 2, 0, 1},  {1, 0, true, 1, 2, 0},  // mode 1: hidden, the caller's value comes back
+        {1, 1, false, 1, 1, 1}, {2, 0, true, 3, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " enabled " << c.enabledBefore);
@@ -294,21 +293,24 @@ TEST_F(EntryDialogsTest, LookInBothLanguages) {
         word.OnInitDialog();
         word.show();
         QApplication::processEvents();
-        EXPECT_TRUE(word.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("entry_word_%1.png").arg(language))));
+        EXPECT_TRUE(
+            word.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("entry_word_%1.png").arg(language))));
         CDlgCreateAW reduced(context);
         reduced.m_nMode = 1;
         reduced.m_nStyle = 1;
         reduced.OnInitDialog();
         reduced.show();
         QApplication::processEvents();
-        EXPECT_TRUE(reduced.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("entry_word_mode1_%1.png").arg(language))));
+        EXPECT_TRUE(reduced.grab().save(
+            QDir(screenshotFolder()).filePath(QStringLiteral("entry_word_mode1_%1.png").arg(language))));
         CDlgCreateConst constant(context);
         constant.m_strName = QStringLiteral("\u03C6");
         constant.m_dValue = 1.6180339887498949;
         constant.OnInitDialog();
         constant.show();
         QApplication::processEvents();
-        EXPECT_TRUE(constant.grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("entry_constant_%1.png").arg(language))));
+        EXPECT_TRUE(constant.grab().save(
+            QDir(screenshotFolder()).filePath(QStringLiteral("entry_constant_%1.png").arg(language))));
     }
 }
 

@@ -143,7 +143,8 @@ TEST(FindReplaceTest, FindAllMarksWhatSpellsTheTextAmongPlainCharacters) {
          },
          u"ab", 0, 0},
         {"aa in aaa marks all three", [](EqBuilder& b) { b.text(b.line(), u"aaa"); }, u"aa", 2, 3},
-        {"every line", [](EqBuilder& b) {
+        {"every line",
+         [](EqBuilder& b) {
              b.text(b.line(), u"ab");
              b.text(b.line(), u"cab");
          },
@@ -311,7 +312,7 @@ TEST(FindReplaceTest, ReplaceAllEndsOneUndoStepAndDropsEveryLinePicture) {
     };
     const Case cases[] = {
         {u"a+ba", "a", "aa", "aa+baa/[aa|aa]"},  // the inserted characters never match again
-        {u"aaa", "aa", "b", "ba/[a|a]"},          // overlapping matches: the first one wins
+        {u"aaa", "aa", "b", "ba/[a|a]"},         // overlapping matches: the first one wins
         {u"xy", "y", "yy", "xyy/[a|a]"},
     };
     for (const Case& c : cases) {

@@ -78,9 +78,10 @@ protected:
 
 TEST(MatrixCountTest, TypedTextIsReadAsANumberTruncatedAndKeptToOneToThirtyTwo) {
     const std::pair<const char*, int> cases[] = {
-        {"40", 32}, {"abc", 1}, {"3.9", 3},  {"", 1},        {"0", 1},    {"-5", 1},    {" 7", 7},
-        {"32", 32}, {"33", 32}, {"12ab", 12}, {"1e1", 10},   {"0.99", 1}, {"nan", 1},   {"inf", 1},
-        {"99999999999999999999999", 32},      {"1e400", 32}, {"+4", 4},   {".5e1", 5},  {"x5", 1},
+        {"40", 32},    {"abc", 1},  {"3.9", 3},  {"", 1},    {"0", 1},
+        {"-5", 1},     {" 7", 7},   {"32", 32},  {"33", 32}, {"12ab", 12},
+        {"1e1", 10},   {"0.99", 1}, {"nan", 1},  {"inf", 1}, {"99999999999999999999999", 32},
+        {"1e400", 32}, {"+4", 4},   {".5e1", 5}, {"x5", 1},
     };
     for (const auto& [text, count] : cases) EXPECT_EQ(ParseMatrixCount(QString::fromLatin1(text)), count) << text;
 }
@@ -183,8 +184,7 @@ TEST_F(MatrixDialogTest, ModesHideTheCountsTheyDoNotAskAndTheFlagShowsTheFillBut
         bool fill;
         bool rows, columns, spacing;
     };
-    const Case cases[] = {
-        {0, true, true, true, true}, {1, true, false, true, false}, {2, false, true, false, true}};
+    const Case cases[] = {{0, true, true, true, true}, {1, true, false, true, false}, {2, false, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         auto d = dialog(c.mode);
@@ -207,9 +207,9 @@ TEST_F(MatrixDialogTest, TheAlignmentPresetChoosesItsButtonAndComesBack) {
     // reads as centred; only the low four bits count).
     const struct {
         int preset, button, read;
-    } cases[] = {{0, CDlgSetMatrix::kAlignCentre, 0},    {1, CDlgSetMatrix::kAlignLeft, 1},
-                 {2, CDlgSetMatrix::kAlignRight, 2},     {3, CDlgSetMatrix::kAlignAtEquals, 3},
-                 {4, CDlgSetMatrix::kAlignAtPoint, 4},   {7, CDlgSetMatrix::kAlignCentre, 0},
+    } cases[] = {{0, CDlgSetMatrix::kAlignCentre, 0},  {1, CDlgSetMatrix::kAlignLeft, 1},
+                 {2, CDlgSetMatrix::kAlignRight, 2},   {3, CDlgSetMatrix::kAlignAtEquals, 3},
+                 {4, CDlgSetMatrix::kAlignAtPoint, 4}, {7, CDlgSetMatrix::kAlignCentre, 0},
                  {0x12, CDlgSetMatrix::kAlignRight, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
@@ -233,7 +233,7 @@ TEST_F(MatrixDialogTest, AutoFillNamesEveryCellFromTheEntryName) {
         {0, "1", "5", QStringLiteral("a/1 a/2 a/3 a/4 a/5")},
         {0, "3", "1", QStringLiteral("a/1 a/2 a/3")},
         {0, "1", "1", QStringLiteral("a/1")},
-        {1, "4", "2", QStringLiteral("a/1 a/2")},  // a row: its columns
+        {1, "4", "2", QStringLiteral("a/1 a/2")},      // a row: its columns
         {2, "3", "9", QStringLiteral("a/1 a/2 a/3")},  // a column: its rows
     };
     for (const Case& c : cases) {
@@ -477,14 +477,16 @@ TEST(RuleLineRecordTest, PackAndUnpackEveryCodeAtLinesZeroFiveAndThirtyOne) {
     for (const bool vertical : {true, false}) {
         for (const int line : {0, 5, 31}) {
             for (int code = 0; code <= 8; ++code) {
-                SCOPED_TRACE(testing::Message() << (vertical ? "vertical " : "horizontal ") << line << " code " << code);
+                SCOPED_TRACE(testing::Message()
+                             << (vertical ? "vertical " : "horizontal ") << line << " code " << code);
                 std::vector<uint8_t> codes(64, 0);
                 const size_t index = size_t(vertical ? line : 32 + line);
                 codes[index] = uint8_t(code);
                 const RuleLineRecord record = PackRuleLines(codes, 33, 33);
                 RuleLineRecord expected{};
                 for (int b = 0; b < 4; ++b)
-                    if (code >> b & 1) expected[size_t((vertical ? 0 : 4) + 8 * b + line / 8)] |= uint8_t(1u << (line % 8));
+                    if (code >> b & 1)
+                        expected[size_t((vertical ? 0 : 4) + 8 * b + line / 8)] |= uint8_t(1u << (line % 8));
                 EXPECT_EQ(record, expected);
                 EXPECT_EQ(UnpackRuleLines(record, 33, 33), codes);
             }
@@ -508,8 +510,8 @@ TEST(RuleLineRecordTest, OnlyShapesTheRecordHoldsAreEdited) {
     const struct {
         int columns, rows;
         bool editable;
-    } cases[] = {{0, 3, false}, {3, 0, false}, {34, 2, false}, {2, 34, false}, {1, 1, false}, {-1, 5, false},
-                 {33, 33, true}, {1, 2, true},  {2, 1, true},   {32, 32, true}};
+    } cases[] = {{0, 3, false},  {3, 0, false},  {34, 2, false}, {2, 34, false}, {1, 1, false},
+                 {-1, 5, false}, {33, 33, true}, {1, 2, true},   {2, 1, true},   {32, 32, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(CanEditRuleLines(c.columns, c.rows), c.editable) << c.columns << "x" << c.rows;
         if (!c.editable) {
@@ -522,8 +524,11 @@ TEST(RuleLineRecordTest, PreviewCellsStayBetweenOneAndFortyFivePixels) {
     const struct {
         QSize size;
         int columns, rows, cell;
-    } cases[] = {{QSize(260, 260), 32, 32, 8}, {QSize(40, 40), 32, 32, 1}, {QSize(1000, 1000), 2, 2, 45},
-                 {QSize(260, 260), 33, 1, 7},  {QSize(90, 90), 2, 2, 44}};
+    } cases[] = {{QSize(260, 260), 32, 32, 8},
+                 {QSize(40, 40), 32, 32, 1},
+                 {QSize(1000, 1000), 2, 2, 45},
+                 {QSize(260, 260), 33, 1, 7},
+                 {QSize(90, 90), 2, 2, 44}};
     for (const auto& c : cases) {
         const RulePreviewGeometry g = RulePreviewGeometryOf(c.size, c.columns, c.rows);
         EXPECT_EQ(g.cell, c.cell) << c.size.width() << " " << c.columns;
@@ -553,7 +558,9 @@ protected:
         d->m_nRows = rows;
         return d;
     }
-    static QPoint bandPoint(CDlgSetMatVecSL& d, int index) { return d.preview()->mapFrom(&d, bandPointInDialog(d, index)); }
+    static QPoint bandPoint(CDlgSetMatVecSL& d, int index) {
+        return d.preview()->mapFrom(&d, bandPointInDialog(d, index));
+    }
 };
 
 TEST_F(RuleLineDialogTest, ARowOfThreeHasTwoVerticalLinesAndAClickSetsTheFirst) {
@@ -627,7 +634,7 @@ TEST_F(RuleLineDialogTest, ButtonsSetAndClearFamiliesOfLines) {
         int button;
         std::vector<uint8_t> codes;
     } steps[] = {
-        {CDlgSetMatVecSL::kSetAllHorz, {0, 0, 2, 2}},  {CDlgSetMatVecSL::kSetAllVert, {2, 2, 2, 2}},
+        {CDlgSetMatVecSL::kSetAllHorz, {0, 0, 2, 2}},   {CDlgSetMatVecSL::kSetAllVert, {2, 2, 2, 2}},
         {CDlgSetMatVecSL::kClearAllVert, {0, 0, 2, 2}}, {CDlgSetMatVecSL::kClearAllHorz, {0, 0, 0, 0}},
         {CDlgSetMatVecSL::kSetAll, {2, 2, 2, 2}},       {CDlgSetMatVecSL::kClearAll, {0, 0, 0, 0}},
     };
@@ -699,7 +706,8 @@ TEST_F(RuleLineDialogTest, PicturesCursorHelpAndTextsInBothLanguages) {
         QString title, setAll, help;
     };
     const Case cases[] = {
-        {"en", QStringLiteral("Matrix Lines"), QStringLiteral("Set All"), QStringLiteral("Click a line with the right")},
+        {"en", QStringLiteral("Matrix Lines"), QStringLiteral("Set All"),
+         QStringLiteral("Click a line with the right")},
         {"cn", QStringLiteral("矩阵分隔线"), QStringLiteral("全部设置"), QStringLiteral("用鼠标右键单击")},
     };
     for (const Case& c : cases) {
@@ -724,7 +732,8 @@ TEST_F(RuleLineDialogTest, PicturesCursorHelpAndTextsInBothLanguages) {
 // ---- how they look
 
 void save(QWidget& widget, const QString& name) {
-    EXPECT_TRUE(widget.grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    EXPECT_TRUE(widget.grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"))))
+        << name.toStdString();
 }
 
 TEST_F(MatrixDialogFixture, LooksInBothLanguages) {

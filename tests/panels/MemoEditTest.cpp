@@ -151,8 +151,8 @@ TEST_F(MemoEditTest, ImpossibleScaleOrOffsetFromAnotherFileShowsAndStoresTheDefa
     const struct {
         float scale, offset, expectScale, expectOffset;
     } cases[] = {
-        {nan, 0, 1, 0}, {inf, 3, 1, 3}, {1e30f, 0, 1, 0}, {-2, 0, 1, 0}, {0.5f, nan, 0.5f, 0},
-        {2, -inf, 2, 0}, {2, 1e20f, 2, 0}, {0.2f, -40, 0.2f, -40},
+        {nan, 0, 1, 0},       {inf, 3, 1, 3},  {1e30f, 0, 1, 0}, {-2, 0, 1, 0},
+        {0.5f, nan, 0.5f, 0}, {2, -inf, 2, 0}, {2, 1e20f, 2, 0}, {0.2f, -40, 0.2f, -40},
     };
     for (const auto& c : cases) {
         list.item(0)->attached.baseScale = c.scale;

@@ -95,11 +95,11 @@ TEST_F(MoreSymbolsTest, TheGridPagesThroughEveryNodeAndNeverScrollsPastTheLastPa
     EXPECT_EQ(d->scrollMaximum(), 15);
     EXPECT_EQ(d->scrollPage(), 8);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("More symbols / 248"));
-    EXPECT_FALSE(d->okButton()->isVisibleTo(d.get()));  // picking: one click closes
+    EXPECT_FALSE(d->okButton()->isVisibleTo(d.get()));                // picking: one click closes
     EXPECT_EQ(d->pickerGroup()->cells()[0].node, group->nodes()[0]);  // the same node objects
     // The panel: 16 x 8 cells of 36 and one pixel; the scroll bar beside it.
-    EXPECT_EQ(d->panel()->geometry(), QRect(CDialogMoreSym::kPlaceholderX, CDialogMoreSym::kPlaceholderY,
-                                            36 * 16 + 1, 36 * 8 + 1));
+    EXPECT_EQ(d->panel()->geometry(),
+              QRect(CDialogMoreSym::kPlaceholderX, CDialogMoreSym::kPlaceholderY, 36 * 16 + 1, 36 * 8 + 1));
     EXPECT_EQ(d->scrollBar()->geometry().x(), d->panel()->geometry().right() + 3);
 
     // Scrolling: line, half pages, the thumb; never past row 8.
@@ -163,13 +163,10 @@ TEST_F(MoreSymbolsTest, ReplaceModeOpensOnThePageOfTheCurrentSymbolAndMarksIt) {
         int first, mark;
     };
     const Case cases[] = {
-        {0, false, 0, kMark},
-        {127, false, 0, kMark + 127},
+        {0, false, 0, kMark},         {127, false, 0, kMark + 127},
         {128, false, 1, kMark + 112},  // the first cell past a page: on the next one, marked
-        {144, false, 2, kMark + 112},
-        {200, false, 5, kMark + 120},
-        {247, false, 8, kMark + 119},
-        {72, true, 1, kMark + 60},
+        {144, false, 2, kMark + 112}, {200, false, 5, kMark + 120},
+        {247, false, 8, kMark + 119}, {72, true, 1, kMark + 60},
         {247, true, 15, kMark + 67},
     };
     for (const Case& c : cases) {
@@ -361,7 +358,8 @@ TEST(MoreSymbolsPlacement, CentredOnThePointerAndKeptOnTheScreen) {
         {{300, 300}, {-300, 0, 500, 900}, {5, 300}},        // a window off the left: the screen's edge wins
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CDialogMoreSym::Placement(size, c.pointer, c.main, screen), c.at) << c.pointer.x() << "," << c.pointer.y();
+        EXPECT_EQ(CDialogMoreSym::Placement(size, c.pointer, c.main, screen), c.at)
+            << c.pointer.x() << "," << c.pointer.y();
 }
 
 }  // namespace

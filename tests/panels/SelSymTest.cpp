@@ -54,7 +54,8 @@ TEST(SelSymFontsTest, DejaVuSansListsItsCharactersInAscendingOrder) {
 TEST(SelSymFontsTest, TheProgramSetsListFromTheirOwnFilesAndAnUnknownFontListsNothing) {
     for (const QString& name : ProgramFontSetNames()) {
         const std::vector<uint16_t> codes = ListFontCharacters(name, 1, programFolder());
-        EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), uint16_t(0x222B))) << name.toStdString();  // integral
+        EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), uint16_t(0x222B)))
+            << name.toStdString();  // integral
     }
     EXPECT_TRUE(ListFontCharacters(QStringLiteral("No Such Family 123"), 0, programFolder()).empty());
     EXPECT_TRUE(ListFontCharacters(QString(), 0, programFolder()).empty());
@@ -70,8 +71,7 @@ TEST(SelSymFontsTest, AProgramSetWithoutItsFilesFallsBackQuietly) {
     GlyphOutline glyph;
     if (!codes.empty())
         EXPECT_TRUE(BuildGlyphFromCharacter(glyph, QStringLiteral("*Toliva + 05"), 0, codes.back(), folder));
-    else
-        EXPECT_FALSE(BuildGlyphFromCharacter(glyph, QStringLiteral("*Toliva + 05"), 0, 'A', folder));
+    else EXPECT_FALSE(BuildGlyphFromCharacter(glyph, QStringLiteral("*Toliva + 05"), 0, 'A', folder));
 }
 
 // ---- the glyph of a character
@@ -82,8 +82,8 @@ TEST(SelSymGlyphTest, TheGlyphOfACharacterIsCentredWithEqualAscentAndDescent) {
         int style;
         uint16_t code;
     };
-    const Case cases[] = {{"DejaVu Sans", 0, 'A'}, {"DejaVu Sans", 3, 'g'}, {"*Toliva + 00", 0, 0x222B},
-                          {"*Toliva + 10", 2, 0x2211}};
+    const Case cases[] = {
+        {"DejaVu Sans", 0, 'A'}, {"DejaVu Sans", 3, 'g'}, {"*Toliva + 00", 0, 0x222B}, {"*Toliva + 10", 2, 0x2211}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.code));
         GlyphOutline glyph;
@@ -175,13 +175,14 @@ TEST(SelSymScrollTest, RowsPositionsAndCells) {
 }
 
 TEST(SelSymScrollTest, TheChosenIndexStaysInsideTheList) {
-    const int cases[][3] = {{5, 10, 5}, {10, 10, 9}, {11, 10, 9}, {-3, 10, 0}, {0, 0, 0}, {7, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    const int cases[][3] = {{5, 10, 5}, {10, 10, 9}, {11, 10, 9}, {-3, 10, 0},
+                            {0, 0, 0},  {7, 0, 0},   {0, 1, 0},   {1, 1, 0}};
     for (const auto& c : cases) EXPECT_EQ(ClampChosenIndex(c[0], c[1]), c[2]) << c[0] << " of " << c[1];
 }
 
 TEST(SelSymScrollTest, RowsGrowWithResolutionButStayInTheWorkArea) {
     // dpi, cell, work area height, rows
-    const int cases[][4] = {{96, 36, 1040, 12}, {96, 36, 0, 12},  {144, 54, 2000, 18},
+    const int cases[][4] = {{96, 36, 1040, 12},  {96, 36, 0, 12},     {144, 54, 2000, 18},
                             {192, 72, 1400, 18}, {192, 72, 2100, 24}, {96, 36, 100, 1}};
     for (const auto& c : cases) EXPECT_EQ(PickerVisibleRows(c[0], c[1], c[2], 80), c[3]) << c[0] << " dpi, " << c[2];
 }

@@ -23,10 +23,10 @@ TEST(SetStringTest, OkGivesTheTextAndTheCheckStateCancelGivesNothing) {
         bool checkedAfter;
     };
     const Case cases[] = {
-        {false, true, false, QStringLiteral("12"), true},   // hidden: the caller's state stays
+        {false, true, false, QStringLiteral("12"), true},  // hidden: the caller's state stays
         {false, false, false, QStringLiteral("12"), false},
-        {true, true, true, QStringLiteral("x y"), false},   // shown and cleared by the user
-        {true, false, false, QString(), false},             // an empty text comes back empty
+        {true, true, true, QStringLiteral("x y"), false},  // shown and cleared by the user
+        {true, false, false, QString(), false},            // an empty text comes back empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + (c.showCheck ? " shown" : " hidden"));
@@ -89,8 +89,8 @@ TEST(SetStringTest, ApplySendsTheNumberAndKeepsTheDialogOpen) {
     // The number the text starts with; anything else, and numbers no float
     // holds (a NaN would pass any clamp), read as 0.
     const std::pair<const char*, float> texts[] = {
-        {"2.25cm", 2.25f}, {" -3", -3.0f}, {".5", 0.5f}, {"1e2pt", 100.0f}, {"abc", 0.0f}, {"", 0.0f},
-        {"nan", 0.0f},     {"inf", 0.0f},  {"-inf", 0.0f}, {"1e999", 0.0f},  {"1e39", 0.0f}, {"0x10", 0.0f},
+        {"2.25cm", 2.25f}, {" -3", -3.0f}, {".5", 0.5f},   {"1e2pt", 100.0f}, {"abc", 0.0f},  {"", 0.0f},
+        {"nan", 0.0f},     {"inf", 0.0f},  {"-inf", 0.0f}, {"1e999", 0.0f},   {"1e39", 0.0f}, {"0x10", 0.0f},
     };
     for (const auto& [text, value] : texts) {
         SCOPED_TRACE(text);

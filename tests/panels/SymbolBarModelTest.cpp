@@ -256,13 +256,13 @@ TEST(SymbolBarModel, AnOrderThatCannotBeWrittenIsSkippedQuietly) {
 TEST(SymbolBarModel, HitTestTruncatesAndTakesLeftAndTopEdges) {
     PanelContext context;
     auto group = makeMainGroup(context, 0);  // 4 x 10 cells of 36, id 0
-    group->PlaceGroup(10.7f, 20.2f);          // group rectangle 10..370 x 20..164
+    group->PlaceGroup(10.7f, 20.2f);         // group rectangle 10..370 x 20..164
     struct Probe {
         int x, y, cell;
     };
     const Probe probes[] = {
-        {10, 20, 0}, {45, 55, 0}, {46, 20, 1}, {9, 20, -1}, {10, 19, -1}, {369, 163, 39}, {370, 100, -1}, {50, 164, -1},
-        {10, 56, 10},
+        {10, 20, 0},    {45, 55, 0},    {46, 20, 1},   {9, 20, -1},  {10, 19, -1},
+        {369, 163, 39}, {370, 100, -1}, {50, 164, -1}, {10, 56, 10},
     };
     for (const Probe& p : probes) {
         SymbolKey key{7, 7, 7};
@@ -438,10 +438,10 @@ TEST(SymbolBarModel, PictureStripsAreCachedPerUserAndSize) {
         const QImage cached(cache, "BMP");
         EXPECT_EQ(cached.size(), QSize(540, 216));
         EXPECT_EQ(group->pictureStrip().size(), QSize(540, 216));
-        EXPECT_EQ(QColor(cached.pixel(27, 27)).red(), 255);   // the square, red
+        EXPECT_EQ(QColor(cached.pixel(27, 27)).red(), 255);  // the square, red
         EXPECT_EQ(QColor(cached.pixel(27, 27)).blue(), 0);
-        EXPECT_EQ(cached.pixel(5, 5), 0xFFFFFFFFu);            // tile background stays white
-        EXPECT_TRUE(group->morePicture().isNull());            // no "Pics/150/MORE.bmp"
+        EXPECT_EQ(cached.pixel(5, 5), 0xFFFFFFFFu);  // tile background stays white
+        EXPECT_TRUE(group->morePicture().isNull());  // no "Pics/150/MORE.bmp"
     }
     // A damaged cache at scale 1 is left alone; the size folder's picture shows.
     {
@@ -457,8 +457,8 @@ TEST(SymbolBarModel, PictureStripsAreCachedPerUserAndSize) {
     }
     // A changed shipped picture (a program update) makes the cache again, at
     // both scales; an unchanged one keeps it.
-    for (const auto& [scale, size, shipped, format] :
-         {std::tuple{1.0f, "100", "Pics/100/TAB_P04.bmp", "BMP"}, std::tuple{1.5f, "150", "Pics/200/TAB_P04.png", "PNG"}}) {
+    for (const auto& [scale, size, shipped, format] : {std::tuple{1.0f, "100", "Pics/100/TAB_P04.bmp", "BMP"},
+                                                       std::tuple{1.5f, "150", "Pics/200/TAB_P04.png", "PNG"}}) {
         SCOPED_TRACE(size);
         Folders g;
         g.context.programFolder = f.context.programFolder;
@@ -533,12 +533,12 @@ TEST(SymbolBarModel, RenderingDrawsButtonsPicturesAndTheGrid) {
     ASSERT_EQ(group->cachedBitmap().size(), QSize(361, 145));
 
     const QRgb line = 0xFFB4B4C8;
-    EXPECT_EQ(window.pixel(5, 5 + 10), line);              // left edge
-    EXPECT_EQ(window.pixel(5 + 36, 5 + 10), line);         // between cells 0 and 1
-    EXPECT_EQ(window.pixel(5 + 10, 5 + 36), line);         // between rows
-    EXPECT_EQ(window.pixel(5 + 360, 5 + 144 - 1), line);   // right edge
-    EXPECT_EQ(window.pixel(5 + 100, 5 + 144), line);       // bottom edge
-    EXPECT_EQ(window.pixel(4, 4), qRgb(0, 0, 0));          // copied at the origin only
+    EXPECT_EQ(window.pixel(5, 5 + 10), line);             // left edge
+    EXPECT_EQ(window.pixel(5 + 36, 5 + 10), line);        // between cells 0 and 1
+    EXPECT_EQ(window.pixel(5 + 10, 5 + 36), line);        // between rows
+    EXPECT_EQ(window.pixel(5 + 360, 5 + 144 - 1), line);  // right edge
+    EXPECT_EQ(window.pixel(5 + 100, 5 + 144), line);      // bottom edge
+    EXPECT_EQ(window.pixel(4, 4), qRgb(0, 0, 0));         // copied at the origin only
 
     // Inside cell 1: white tile pixels let the button show through; the
     // picture's black square stays black.
@@ -574,8 +574,8 @@ TEST(SymbolBarModel, HighCodePointsDrawTheirTiles) {
     auto group = makeGroup(f.context, 1, 2, 9, table);
     ASSERT_TRUE(group->LoadGroupPicture("TAB_P09"));
     const QImage window = renderAt5(*group, 0xFFFFFF);
-    EXPECT_EQ(window.pixel(5 + 18, 5 + 18), qRgb(0, 0, 0));         // the symbol's tile
-    EXPECT_EQ(qRed(window.pixel(5 + 36 + 18, 5 + 18)), 0);          // the more picture, blue
+    EXPECT_EQ(window.pixel(5 + 18, 5 + 18), qRgb(0, 0, 0));  // the symbol's tile
+    EXPECT_EQ(qRed(window.pixel(5 + 36 + 18, 5 + 18)), 0);   // the more picture, blue
 }
 
 TEST(SymbolBarModel, ButtonStyleExtremesDrawWithinBounds) {
@@ -600,8 +600,8 @@ TEST(SymbolBarModel, ButtonStyleExtremesDrawWithinBounds) {
         auto strong = makeMainGroup(f.context, 0);
         ASSERT_TRUE(strong->LoadGroupPicture("TAB_P01"));
         window = renderAt5(*strong, background);
-        EXPECT_TRUE(near(window.pixel(5 + 1, 5 + 1), backgroundRgb, 24)) << aero << " " << std::hex
-                                                                         << window.pixel(5 + 1, 5 + 1);
+        EXPECT_TRUE(near(window.pixel(5 + 1, 5 + 1), backgroundRgb, 24))
+            << aero << " " << std::hex << window.pixel(5 + 1, 5 + 1);
     }
 }
 
@@ -684,7 +684,8 @@ TEST(SymbolBarModel, GroupPicturesForALook) {
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setPen(QPen(Qt::black, tile / 18.0));
                 for (int t = 0; t < 250; ++t)
-                    p.drawEllipse(QRectF(tile * (t % 10) + tile / 4.0, tile * (t / 10) + tile / 4.0, tile / 2.0, tile / 2.0));
+                    p.drawEllipse(
+                        QRectF(tile * (t % 10) + tile / 4.0, tile * (t / 10) + tile / 4.0, tile / 2.0, tile / 2.0));
             }
             savePicture(f.program.file(scale > 1 ? "Pics/200/TAB_P03.png" : "Pics/100/TAB_P03.bmp"), strip,
                         scale > 1 ? "PNG" : "BMP");

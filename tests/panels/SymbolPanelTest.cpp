@@ -79,7 +79,6 @@ protected:
     }
 
     std::vector<CKwTBG*> built;  // the groups in the order they were built
-
 };
 
 // ---- the plain panel
@@ -105,8 +104,8 @@ using PlainPanelTest = PanelFixture;
 
 TEST_F(PlainPanelTest, GroupsAreCentredAsOneRow) {
     CKwTBPanel panel(context);
-    ASSERT_TRUE(panel.AddGroup(2, 3, 36, 36, 0, 0, 0, kSixKeys, false));  // 108 wide
-    ASSERT_TRUE(panel.AddGroup(1, 2, 48, 48, 0, 0, 0, kTwoKeys, false));  // 96 wide
+    ASSERT_TRUE(panel.AddGroup(2, 3, 36, 36, 0, 0, 0, kSixKeys, false));   // 108 wide
+    ASSERT_TRUE(panel.AddGroup(1, 2, 48, 48, 0, 0, 0, kTwoKeys, false));   // 96 wide
     EXPECT_FALSE(panel.AddGroup(1, 0, 48, 48, 0, 0, 0, kTwoKeys, false));  // no columns: no group
     ASSERT_EQ(panel.groupCount(), 2);
 
@@ -115,9 +114,9 @@ TEST_F(PlainPanelTest, GroupsAreCentredAsOneRow) {
         float first, second;
     };
     const Case cases[] = {
-        {QRect(0, 0, 400, 100), 94, 210},    // (400 - 212) / 2
-        {QRect(5, 7, 401, 100), 99, 215},    // 94.5 + 5, truncated
-        {QRect(0, 0, 100, 100), -56, 60},    // wider than the window: still centred
+        {QRect(0, 0, 400, 100), 94, 210},  // (400 - 212) / 2
+        {QRect(5, 7, 401, 100), 99, 215},  // 94.5 + 5, truncated
+        {QRect(0, 0, 100, 100), -56, 60},  // wider than the window: still centred
     };
     for (const Case& c : cases) {
         panel.Layout(c.rect);
@@ -215,12 +214,11 @@ TEST_F(StripTest, ElevenTabsCollapseAlternatelyBesideTheCurrentOne) {
         const char* tabs;
     };
     const Case cases[] = {
-        {700, 5, "FFFFFCFFFFF"},   // 682 >= 11 x 60: nothing collapses
-        {600, 5, "LFFFFCFFFFR"},   // 582: two collapse, one on each side
-        {300, 5, "LLLLFCFRRRR"},   // 282: eight, alternately from both ends
-        {300, 0, "CFFRRRRRRRR"},   // nothing left of the current tab: all right
-        {300, 10, "LLLLLLLLFFC"},
-        {100, 10, "LLLLLLLLLLC"},  // never fewer than one full tab
+        {700, 5, "FFFFFCFFFFF"},                             // 682 >= 11 x 60: nothing collapses
+        {600, 5, "LFFFFCFFFFR"},                             // 582: two collapse, one on each side
+        {300, 5, "LLLLFCFRRRR"},                             // 282: eight, alternately from both ends
+        {300, 0, "CFFRRRRRRRR"},                             // nothing left of the current tab: all right
+        {300, 10, "LLLLLLLLFFC"}, {100, 10, "LLLLLLLLLLC"},  // never fewer than one full tab
         {100, 4, "LLLLCRRRRRR"},
     };
     for (const Case& c : cases) {
@@ -448,7 +446,7 @@ TEST_F(StripTest, RightClickOnATabSelectsItAndOffersOnlyTheMovesItCanMake) {
         EXPECT_EQ(script->offered[0], (std::vector<unsigned>{3, 4}));
         LangTable texts(context.languageCode, QStringLiteral("LANG_12.xml"));
         EXPECT_EQ(script->texts, (std::vector<QString>{LoadLangString(texts, QStringLiteral("gPOP_2"), 3),
-                                                         LoadLangString(texts, QStringLiteral("gPOP_2"), 4)}));
+                                                       LoadLangString(texts, QStringLiteral("gPOP_2"), 4)}));
         for (const QString& t : script->texts) EXPECT_FALSE(t.isEmpty());
         // A middle tab: all four, and it becomes the current one.
         EXPECT_FALSE(strip->Press(at(*strip, tabCentre(*strip, 4)), false));

@@ -204,7 +204,8 @@ TEST_F(ToolbarTest, GridRowStackAndSplitLayouts) {
     }
     {
         // One row by size: 1, 2, 1 over 100.
-        describe(QByteArray(kHead) + "<b cmd=\"1\" type=\"2\"/><b cmd=\"2\" type=\"2\" size=\"2\"/><b cmd=\"3\" type=\"2\"/>");
+        describe(QByteArray(kHead) +
+                 "<b cmd=\"1\" type=\"2\"/><b cmd=\"2\" type=\"2\" size=\"2\"/><b cmd=\"3\" type=\"2\"/>");
         CDlgToolbar b(&owner, context, nullptr);
         b.m_nGridCols = 1;
         ASSERT_TRUE(b.LoadButtons(QStringLiteral("tb_test")));
@@ -216,8 +217,9 @@ TEST_F(ToolbarTest, GridRowStackAndSplitLayouts) {
     }
     {
         // Split at the first separator: two from the left, two from the right.
-        auto b = bar(QByteArray(kHead) + "<b cmd=\"1\" type=\"2\"/><b cmd=\"2\" type=\"2\"/><s/>"
-                                         "<b cmd=\"3\" type=\"2\"/><b cmd=\"4\" type=\"2\"/>",
+        auto b = bar(QByteArray(kHead) +
+                         "<b cmd=\"1\" type=\"2\"/><b cmd=\"2\" type=\"2\"/><s/>"
+                         "<b cmd=\"3\" type=\"2\"/><b cmd=\"4\" type=\"2\"/>",
                      QSize(300, 40), 3);
         EXPECT_EQ(b->buttons()[0]->rect.left(), 2);
         EXPECT_EQ(b->buttons()[4]->rect.right(), 300 - 2 - 1);
@@ -234,8 +236,9 @@ TEST_F(ToolbarTest, GridRowStackAndSplitLayouts) {
 }
 
 TEST_F(ToolbarTest, ClicksPostOnlyFromThePressedEnabledButton) {
-    auto b = bar(QByteArray(kHead) + "<b type=\"2\"/><s size=\"1\"/><b cmd=\"5\" type=\"2\"/><b cmd=\"6\" type=\"2\"/>"
-                                     "<b cmd=\"9\" type=\"3\"/>",
+    auto b = bar(QByteArray(kHead) +
+                     "<b type=\"2\"/><s size=\"1\"/><b cmd=\"5\" type=\"2\"/><b cmd=\"6\" type=\"2\"/>"
+                     "<b cmd=\"9\" type=\"3\"/>",
                  QSize(1000, 40));
     const auto& buttons = b->buttons();
     // A button without "cmd" posts 0.
@@ -312,8 +315,9 @@ TEST_F(ToolbarTest, RightClicksAndDragCodes) {
 }
 
 TEST_F(ToolbarTest, HoverAnimatesElevenFramesAndKeepsItsShade) {
-    auto b = bar(QByteArray(kHead) + "<b cmd=\"1\" type=\"2\"><tip en=\"Cut&#9;Ctrl+X\"/></b><b cmd=\"2\" type=\"2\"/>",
-                 QSize(400, 40));
+    auto b =
+        bar(QByteArray(kHead) + "<b cmd=\"1\" type=\"2\"><tip en=\"Cut&#9;Ctrl+X\"/></b><b cmd=\"2\" type=\"2\"/>",
+            QSize(400, 40));
     const ToolbarButton& first = *b->buttons()[0];
     hover(*b, centre(first));
     EXPECT_EQ(b->hotButton(), &first);
@@ -373,15 +377,16 @@ TEST_F(ToolbarTest, OverflowMenuListsTheHiddenButtonsWithoutTheHotkeyHint) {
     // Four buttons that stay, then: an entry with the hint, a non-menu
     // button (a separator there), two separators in a row, a disabled entry,
     // an entry, and a trailing non-menu button.
-    const QByteArray xml = QByteArray(kHead) +
-                           "<b cmd=\"1\" type=\"2\"/><b cmd=\"2\" type=\"2\"/><b cmd=\"3\" type=\"2\"/><b cmd=\"4\" type=\"2\"/>"
-                           "<b cmd=\"3\" type=\"3\"/>"  // a non-menu button first: no separator before the first entry
-                           "<b cmd=\"6\" type=\"2\" icon=\"menu\\Color\"><tit en=\"Colour&#9;Right click to set hotkey.\" "
-                           "cn=\"颜色&#9;右键点击可设置快捷键\"/></b>"
-                           "<b cmd=\"7\" type=\"3\"/><s/>"
-                           "<b cmd=\"8\" type=\"5\" icon=\"tb\\Save\"><tit en=\"Save\" cn=\"保存\"/></b>"
-                           "<b cmd=\"9\" type=\"2\"><tit en=\"Zoom\" cn=\"缩放\"/></b>"
-                           "<b cmd=\"10\" type=\"3\"/>";
+    const QByteArray xml =
+        QByteArray(kHead) +
+        "<b cmd=\"1\" type=\"2\"/><b cmd=\"2\" type=\"2\"/><b cmd=\"3\" type=\"2\"/><b cmd=\"4\" type=\"2\"/>"
+        "<b cmd=\"3\" type=\"3\"/>"  // a non-menu button first: no separator before the first entry
+        "<b cmd=\"6\" type=\"2\" icon=\"menu\\Color\"><tit en=\"Colour&#9;Right click to set hotkey.\" "
+        "cn=\"颜色&#9;右键点击可设置快捷键\"/></b>"
+        "<b cmd=\"7\" type=\"3\"/><s/>"
+        "<b cmd=\"8\" type=\"5\" icon=\"tb\\Save\"><tit en=\"Save\" cn=\"保存\"/></b>"
+        "<b cmd=\"9\" type=\"2\"><tit en=\"Zoom\" cn=\"缩放\"/></b>"
+        "<b cmd=\"10\" type=\"3\"/>";
     for (const char* language : {"en", "cn"}) {
         SCOPED_TRACE(language);
         context.languageCode = QString::fromLatin1(language);
@@ -406,9 +411,10 @@ TEST_F(ToolbarTest, OverflowMenuListsTheHiddenButtonsWithoutTheHotkeyHint) {
         const QPoint more = b->overflowButton().rect.center();
         click(*b, more, more);
         const bool en = context.languageCode == QLatin1String("en");
-        EXPECT_EQ(entries, (std::vector<QString>{en ? QStringLiteral("Colour") : QStringLiteral("颜色"), QStringLiteral("-"),
-                                                 en ? QStringLiteral("Save") : QStringLiteral("保存"),
-                                                 en ? QStringLiteral("Zoom") : QStringLiteral("缩放")}));
+        EXPECT_EQ(entries,
+                  (std::vector<QString>{en ? QStringLiteral("Colour") : QStringLiteral("颜色"), QStringLiteral("-"),
+                                        en ? QStringLiteral("Save") : QStringLiteral("保存"),
+                                        en ? QStringLiteral("Zoom") : QStringLiteral("缩放")}));
         EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
         EXPECT_EQ(owner.take(), (std::vector<Posted>{{9, 9}}));
         // Nothing chosen, or a disabled entry: nothing posted.

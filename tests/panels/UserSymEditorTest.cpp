@@ -89,10 +89,10 @@ TEST_F(UserSymModelTest, GuidesResizeTheBoxSymmetricallyAndStopAtTen) {
     DragGuide(UserSymEditModel::kRight, 10, 0);
     EXPECT_FLOAT_EQ(model.symbol()->m[0], 70.0f);  // 2 x 10 px / zoom 2
     ASSERT_TRUE(model.Layout(client, UserSymEditModel::ContextOf(nullptr)));
-    DragGuide(UserSymEditModel::kLeft, 10, 0);     // inward: narrower
+    DragGuide(UserSymEditModel::kLeft, 10, 0);  // inward: narrower
     EXPECT_FLOAT_EQ(model.symbol()->m[0], 60.0f);
     ASSERT_TRUE(model.Layout(client, UserSymEditModel::ContextOf(nullptr)));
-    DragGuide(UserSymEditModel::kTop, 0, 200);     // far down: the box would vanish
+    DragGuide(UserSymEditModel::kTop, 0, 200);  // far down: the box would vanish
     EXPECT_FLOAT_EQ(model.symbol()->m[1], 10.0f);
     EXPECT_FLOAT_EQ(model.symbol()->m[2], 10.0f);
     // Off the guides the drag moves the symbol.
@@ -182,8 +182,8 @@ TEST(UserSymModel, SlantsNearARightAngleAreRefusedAndLeaveTheOutline) {
     const struct {
         double degrees;
         bool done;
-    } cases[] = {{30, true}, {-45, true}, {88.9, true}, {89.5, false}, {90, false}, {-90.3, false},
-                 {270, false}, {std::numeric_limits<double>::infinity(), false}};
+    } cases[] = {{30, true},  {-45, true},    {88.9, true}, {89.5, false},
+                 {90, false}, {-90.3, false}, {270, false}, {std::numeric_limits<double>::infinity(), false}};
     for (const auto& c : cases) {
         GlyphOutline g;
         MakeSquare(g);
@@ -421,14 +421,14 @@ TEST_F(UserSymEditorTest, TheCanvasTurnsMouseAndWheelIntoDragsAndScale) {
     mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
     mouse(QEvent::MouseMove, from + QPoint(10, 0), Qt::LeftButton);
     // The wheel does nothing while the button is down.
-    QWheelEvent held{QPointF(from), QPointF(from), QPoint(), QPoint(0, 120), Qt::LeftButton, Qt::ControlModifier,
-                     Qt::NoScrollPhase, false};
+    QWheelEvent held{QPointF(from),  QPointF(from),       QPoint(),          QPoint(0, 120),
+                     Qt::LeftButton, Qt::ControlModifier, Qt::NoScrollPhase, false};
     QApplication::sendEvent(&canvas, &held);
     mouse(QEvent::MouseButtonRelease, from + QPoint(10, 0), Qt::NoButton);
     EXPECT_FLOAT_EQ(editor.model().symbol()->m[0], width + 10);
     EXPECT_FLOAT_EQ(editor.model().symbol()->scale, 1.0f);
-    QWheelEvent wheel{QPointF(from), QPointF(from), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
-                      Qt::NoScrollPhase, false};
+    QWheelEvent wheel{QPointF(from), QPointF(from),       QPoint(),          QPoint(0, 120),
+                      Qt::NoButton,  Qt::ControlModifier, Qt::NoScrollPhase, false};
     QApplication::sendEvent(&canvas, &wheel);
     EXPECT_FLOAT_EQ(editor.model().symbol()->scale, 1.25f);
     EXPECT_FALSE(canvas.picture().isNull());
@@ -461,11 +461,12 @@ TEST_F(UserSymEditorTest, OpensShowingEveryToolAndTheWholeBox) {
                 const QRectF box = dialog.model().symbolBox();
                 EXPECT_FALSE(box.isEmpty());
                 for (const QRect& band : dialog.model().guideBands())
-                    EXPECT_TRUE(canvas.contains(band)) << band.x() << "," << band.y() << " " << band.width()
-                                                       << "x" << band.height();
+                    EXPECT_TRUE(canvas.contains(band))
+                        << band.x() << "," << band.y() << " " << band.width() << "x" << band.height();
                 if (scale == 1.0f) {
-                    const QString path = toliva::test::screenshotFolder() +
-                                         QStringLiteral("/user_symbol_editor_opening_%1.png").arg(context.languageCode);
+                    const QString path =
+                        toliva::test::screenshotFolder() +
+                        QStringLiteral("/user_symbol_editor_opening_%1.png").arg(context.languageCode);
                     EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
                 }
                 return IDCANCEL;
@@ -500,8 +501,8 @@ TEST_F(UserSymEditorTest, ScreenshotsOfASlantedFontCharacter) {
         QApplication::processEvents();
         editor.canvas()->RenderCanvas();
         QApplication::processEvents();
-        const QString path = toliva::test::screenshotFolder() +
-                             QStringLiteral("/user_symbol_editor_%1.png").arg(context.languageCode);
+        const QString path =
+            toliva::test::screenshotFolder() + QStringLiteral("/user_symbol_editor_%1.png").arg(context.languageCode);
         EXPECT_TRUE(editor.grab().save(path)) << path.toStdString();
     }
 }

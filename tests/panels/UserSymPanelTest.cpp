@@ -98,13 +98,19 @@ TEST(UserSymbolRecordTest, OneRecordStoresToTheseBytes) {
     Archive ar(&bytes, Archive::Store);
     SerializeGlyph(g, ar);
     const QByteArray golden = QByteArray::fromHex(
-        "01000000"                  // one point
-        "0000803f" "000000c0" "00"  // x 1, y -2, type 0
-        "00004842" "00000000" "00000000" "00000000" "00000000"  // width 50, ascent, descent, offsets
-        "0000803f"                  // scale 1
-        "01000000"                  // outline only
-        "8000ff00"                  // colour
-        "4100");                    // 'A'
+        "01000000"  // one point
+        "0000803f"
+        "000000c0"
+        "00"  // x 1, y -2, type 0
+        "00004842"
+        "00000000"
+        "00000000"
+        "00000000"
+        "00000000"  // width 50, ascent, descent, offsets
+        "0000803f"  // scale 1
+        "01000000"  // outline only
+        "8000ff00"  // colour
+        "4100");    // 'A'
     EXPECT_EQ(bytes.toHex(), golden.toHex());
 }
 
@@ -147,7 +153,8 @@ TEST_F(UserSymPanelTest, ATruncatedFileKeepsItsPrefixAndIsNotOverwrittenOnClose)
         EXPECT_TRUE(panel->loadedInPart());
         // The user is told; the two symbols read stay.
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(userFile()));
+        EXPECT_EQ(messages.shown[0].text,
+                  QStringLiteral("failed to open file : ") + QDir::toNativeSeparators(userFile()));
     }
     EXPECT_EQ(fileBytes(userFile()), cut);
     // Once the user changes the list, it is what is saved, and the old file is kept beside it.
@@ -278,8 +285,8 @@ TEST_F(UserSymPanelTest, TheMenuShowsWhatFitsTheClickedCell) {
     using P = CDlgUserSymPanel;
     auto panel = makePanel();
     for (int i = 0; i < 3; ++i) panel->AddGlyph(*triangle(20.0f + float(i), int16_t('a' + i)));
-    const std::vector<int> all = {P::kMenuAdd, P::kMenuEdit, P::kMenuDelete, P::kMenuCopyFormat, P::kMenuCut,
-                                  P::kMenuCopy};
+    const std::vector<int> all = {P::kMenuAdd,        P::kMenuEdit, P::kMenuDelete,
+                                  P::kMenuCopyFormat, P::kMenuCut,  P::kMenuCopy};
     struct Case {
         int index;
         std::vector<int> items;
@@ -287,12 +294,15 @@ TEST_F(UserSymPanelTest, TheMenuShowsWhatFitsTheClickedCell) {
     const Case cases[] = {
         {-1, {P::kMenuAdd}},
         {3, {P::kMenuAdd}},  // the empty cell after the last symbol
-        {0, {P::kMenuAdd, P::kMenuEdit, P::kMenuDown, P::kMenuEnd, P::kMenuDelete, P::kMenuCopyFormat, P::kMenuCut,
-             P::kMenuCopy}},
-        {1, {P::kMenuAdd, P::kMenuEdit, P::kMenuUp, P::kMenuFront, P::kMenuDown, P::kMenuEnd, P::kMenuDelete,
-             P::kMenuCopyFormat, P::kMenuCut, P::kMenuCopy}},
-        {2, {P::kMenuAdd, P::kMenuEdit, P::kMenuUp, P::kMenuFront, P::kMenuDelete, P::kMenuCopyFormat, P::kMenuCut,
-             P::kMenuCopy}},
+        {0,
+         {P::kMenuAdd, P::kMenuEdit, P::kMenuDown, P::kMenuEnd, P::kMenuDelete, P::kMenuCopyFormat, P::kMenuCut,
+          P::kMenuCopy}},
+        {1,
+         {P::kMenuAdd, P::kMenuEdit, P::kMenuUp, P::kMenuFront, P::kMenuDown, P::kMenuEnd, P::kMenuDelete,
+          P::kMenuCopyFormat, P::kMenuCut, P::kMenuCopy}},
+        {2,
+         {P::kMenuAdd, P::kMenuEdit, P::kMenuUp, P::kMenuFront, P::kMenuDelete, P::kMenuCopyFormat, P::kMenuCut,
+          P::kMenuCopy}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -316,7 +326,9 @@ TEST_F(UserSymPanelTest, TheMenuShowsWhatFitsTheClickedCell) {
     panel->RunMenuCommand(P::kMenuDown, 99);
     EXPECT_EQ(panel->symbols().size(), 5u);
     // The menu's choice runs through the hook.
-    panel->trackMenu = [](const std::vector<int>& items, QPoint) { return items.back() == P::kMenuCopy ? P::kMenuEnd : 0; };
+    panel->trackMenu = [](const std::vector<int>& items, QPoint) {
+        return items.back() == P::kMenuCopy ? P::kMenuEnd : 0;
+    };
     panel->ShowSymbolMenu(0, QPoint());
     EXPECT_EQ(panel->symbols().back()->charCode, 'b');
 }

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ArchiveStringForm,
 
 TEST(Archive, StringWithoutMarkerIsEightBitText) {
     Archive in(fromHex("03 41 E9 43"));
-    EXPECT_EQ(in.readString(), QString::fromUtf8("A\xC3\xA9" "C"));
+    EXPECT_EQ(in.readString(), QString::fromUtf8("A\xC3\xA9"
+                                                 "C"));
 }
 
 TEST(Archive, EightBitTextIsUtf8WhenItCanBeElseLatin1) {
@@ -85,11 +86,12 @@ TEST(Archive, EightBitTextIsUtf8WhenItCanBeElseLatin1) {
         const char* hex;
         QString text;
     } cases[] = {
-        {"04 41 C3A9 43", QString::fromUtf8("A\xC3\xA9" "C")},          // UTF-8
-        {"03 E4B8AD", QString(QChar(0x4E2D))},                            // three bytes, one character
-        {"02 C3 28", QString::fromLatin1("\xC3(")},                       // a broken sequence
-        {"02 E4B8", QString::fromLatin1("\xE4\xB8")},                   // cut short
-        {"02 C0 80", QString::fromLatin1("\xC0\x80")},                  // overlong
+        {"04 41 C3A9 43", QString::fromUtf8("A\xC3\xA9"
+                                            "C")},      // UTF-8
+        {"03 E4B8AD", QString(QChar(0x4E2D))},          // three bytes, one character
+        {"02 C3 28", QString::fromLatin1("\xC3(")},     // a broken sequence
+        {"02 E4B8", QString::fromLatin1("\xE4\xB8")},   // cut short
+        {"02 C0 80", QString::fromLatin1("\xC0\x80")},  // overlong
         {"00", QString()},
     };
     for (const Case& c : cases) {
@@ -168,7 +170,8 @@ TEST(Archive, FileErrorsCarryThePath) {
         EXPECT_EQ(e.path(), missing);
         EXPECT_EQ(e.cause(), FileException::CannotOpen);
         EXPECT_EQ(e.reason(), QStringLiteral("The file or folder does not exist."));
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("cannot open %1: The file or folder does not exist.").arg(missing));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("cannot open %1: The file or folder does not exist.").arg(missing));
     }
     const QString unwritable = dir.file("no/such/folder/x.bin");
     Archive out = Archive::openFile(unwritable, Archive::Store);
@@ -178,6 +181,7 @@ TEST(Archive, FileErrorsCarryThePath) {
         FAIL() << "no exception";
     } catch (const FileException& e) {
         EXPECT_EQ(e.cause(), FileException::CannotWrite);
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("cannot write %1: The file or folder does not exist.").arg(unwritable));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("cannot write %1: The file or folder does not exist.").arg(unwritable));
     }
 }

@@ -100,20 +100,27 @@ TEST(EmfPlayer, DamagedRecordsEndTheWalkAndUnknownOnesAreSkipped) {
         {"size under 8", [&](QByteArray* b) { putU32(b, second + 4, 4); }, {true, false, false}},
         {"size not a multiple of 4", [&](QByteArray* b) { putU32(b, second + 4, 26); }, {true, false, false}},
         {"size past the end", [&](QByteArray* b) { putU32(b, second + 4, 0x7FFFFFF0); }, {true, false, false}},
-        {"size past the end by 4", [&](QByteArray* b) { putU32(b, second + 4, uint32_t(b->size() - second + 4)); },
+        {"size past the end by 4",
+         [&](QByteArray* b) { putU32(b, second + 4, uint32_t(b->size() - second + 4)); },
          {true, false, false}},
         {"header counts more bytes than there are",
-         [&](QByteArray* b) { putU32(b, 48, uint32_t(b->size()) + 1000); }, {true, true, true}},
-        {"header counts fewer bytes: the count ends the walk", [&](QByteArray* b) { putU32(b, 48, uint32_t(second)); },
+         [&](QByteArray* b) { putU32(b, 48, uint32_t(b->size()) + 1000); },
+         {true, true, true}},
+        {"header counts fewer bytes: the count ends the walk",
+         [&](QByteArray* b) { putU32(b, 48, uint32_t(second)); },
          {true, false, false}},
         {"header byte count 0", [&](QByteArray* b) { putU32(b, 48, 0); }, {true, true, true}},
         {"unknown record type", [&](QByteArray* b) { putU32(b, second, 0xBEEF); }, {true, false, true}},
-        {"record too short for its fields", [&](QByteArray* b) {
+        {"record too short for its fields",
+         [&](QByteArray* b) {
              b->insert(second, u32s({EMR_RECTANGLE, 12, 5}));
-         }, {true, true, true}},
-        {"inserted unknown record", [&](QByteArray* b) {
+         },
+         {true, true, true}},
+        {"inserted unknown record",
+         [&](QByteArray* b) {
              b->insert(second, u32s({0x12345678, 16, 1, 2}));
-         }, {true, true, true}},
+         },
+         {true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,9 +168,9 @@ TEST(EmfPlayer, HostileStateRecordsAreBounded) {
     EmfPlayResult r;
     const QImage img = playInto(emf, QSize(40, 40), QRectF(), &r);
     EXPECT_TRUE(r.reachedEof);
-    EXPECT_EQ(inkedPixels(img, QRect(2, 2, 16, 36)), 16 * 36);     // black square, drawn while saved deep
-    EXPECT_EQ(inkedPixels(img, QRect(27, 3, 10, 34)), 0);           // white inside the second one
-    EXPECT_GT(inkedPixels(img, QRect(24, 0, 1, 40)), 30);           // its black outline
+    EXPECT_EQ(inkedPixels(img, QRect(2, 2, 16, 36)), 16 * 36);  // black square, drawn while saved deep
+    EXPECT_EQ(inkedPixels(img, QRect(27, 3, 10, 34)), 0);       // white inside the second one
+    EXPECT_GT(inkedPixels(img, QRect(24, 0, 1, 40)), 30);       // its black outline
 }
 
 TEST(EmfPlayer, ReadsFilesWrittenElsewhere) {
@@ -182,7 +189,13 @@ TEST(EmfPlayer, ReadsFilesWrittenElsewhere) {
     bitmap.setPixel(0, 1, qRgb(0, 0, 255));
     bitmap.setPixel(1, 1, qRgb(255, 255, 255));
     // 24-bit bottom-up rows, padded to 4 bytes.
-    QByteArray px = QByteArray::fromHex("FF0000" "FFFFFF" "0000" "0000FF" "00FF00" "0000");
+    QByteArray px = QByteArray::fromHex(
+        "FF0000"
+        "FFFFFF"
+        "0000"
+        "0000FF"
+        "00FF00"
+        "0000");
     U_BITMAPINFOHEADER bih = bitmapinfoheader_set(2, 2, 1, 24, U_BI_RGB, uint32_t(px.size()), 0, 0, 0, 0);
     PU_BITMAPINFO bmi = bitmapinfo_set(bih, nullptr);
 
@@ -210,8 +223,8 @@ TEST(EmfPlayer, ReadsFilesWrittenElsewhere) {
     // A transform set by multiplying: a square shifted to (600..800, 800..1000).
     f.add(U_EMRMODIFYWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 600, 800), U_MWT_LEFTMULTIPLY));
     f.add(U_EMRBITBLT_set(U_RECTL{0, 0, 0, 0}, U_POINTL{0, 0}, U_POINTL{200, 200}, U_POINTL{0, 0},
-                          xform_set(1, 0, 0, 1, 0, 0), colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, U_PATCOPY, nullptr,
-                          0, nullptr));
+                          xform_set(1, 0, 0, 1, 0, 0), colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, U_PATCOPY, nullptr, 0,
+                          nullptr));
     std::free(emrtext);
     std::free(bmi);
 
@@ -222,17 +235,16 @@ TEST(EmfPlayer, ReadsFilesWrittenElsewhere) {
     EXPECT_TRUE(r.reachedEof);
     EXPECT_EQ(inkedPixels(img, QRect(2, 2, 26, 26)), 26 * 26);  // clipped square
     EXPECT_EQ(inkedPixels(img, QRect(32, 2, 16, 16)), 0);       // cut off by the clip
-    EXPECT_EQ(img.pixel(70, 10), qRgb(255, 0, 0));               // the bitmap's top row
+    EXPECT_EQ(img.pixel(70, 10), qRgb(255, 0, 0));              // the bitmap's top row
     EXPECT_EQ(img.pixel(90, 10), qRgb(0, 255, 0));
     EXPECT_EQ(img.pixel(70, 30), qRgb(0, 0, 255));
     EXPECT_EQ(img.pixel(90, 30), qRgb(255, 255, 255));
-    EXPECT_GT(inkedPixels(img, QRect(10, 45, 50, 30)), 60);     // the text
+    EXPECT_GT(inkedPixels(img, QRect(10, 45, 50, 30)), 60);       // the text
     EXPECT_EQ(inkedPixels(img, QRect(62, 82, 16, 16)), 16 * 16);  // the pattern blit
 }
 
 TEST(EmfPlayer, FrameIsMappedOntoTheTarget) {
-    const QByteArray emf = record(
-        [](QPainter& p) { p.fillRect(QRectF(0, 0, 40, 20), Qt::black); }, QSizeF(40, 20));
+    const QByteArray emf = record([](QPainter& p) { p.fillRect(QRectF(0, 0, 40, 20), Qt::black); }, QSizeF(40, 20));
     QImage img = blank(QSize(100, 60));
     {
         QPainter p(&img);

@@ -78,8 +78,8 @@ TEST(EmfRecorder, WithoutSizeTheFrameFollowsTheDrawing) {
         QSizeF(), &rec);
     const std::optional<EmfHeader> h = readEmfHeader(emf);
     ASSERT_TRUE(h.has_value());
-    EXPECT_EQ(h->frame.left, 2646);  // 100 px
-    EXPECT_EQ(h->frame.top, 1058);   // 40 px
+    EXPECT_EQ(h->frame.left, 2646);                   // 100 px
+    EXPECT_EQ(h->frame.top, 1058);                    // 40 px
     EXPECT_EQ(h->frame.right - h->frame.left, 2540);  // one inch wide
     EXPECT_EQ(h->frame.bottom - h->frame.top, 1270);
     // Played into its own size it fills the target.
@@ -101,8 +101,13 @@ TEST(EmfRecorder, NothingDrawnGivesAnEmptyButValidFile) {
 TEST(EmfRecorder, CommentsComeBackInOrderWhereTheyWerePlaced) {
     // Tagged comments as the embedding presentation writes them, one of an
     // odd length so that it needs padding.
-    const QByteArray baseline = QByteArray("MathType") + QByteArray::fromHex("0000" "2A00");
-    const QByteArray latex = QByteArray("TL-TEX-1") + QByteArray::fromHex("02000000" "02000000") +
+    const QByteArray baseline = QByteArray("MathType") + QByteArray::fromHex(
+                                                             "0000"
+                                                             "2A00");
+    const QByteArray latex = QByteArray("TL-TEX-1") +
+                             QByteArray::fromHex(
+                                 "02000000"
+                                 "02000000") +
                              QByteArray::fromHex("78003200");
     const QByteArray odd("xyz", 3);
     EmfRecorder rec(QSizeF(64, 64));
@@ -178,8 +183,9 @@ TEST(EmfRecorder, PathsAreStoredAsGdiPathRecords) {
     const std::vector<uint32_t> types = recordTypes(emf);
     const size_t begin = indexOf(types, EMR_BEGINPATH);
     ASSERT_LT(begin, types.size());
-    const std::vector<uint32_t> expected = {EMR_BEGINPATH, EMR_MOVETOEX, EMR_POLYLINETO16, EMR_POLYBEZIERTO16,
-                                            EMR_POLYLINETO16, EMR_CLOSEFIGURE, EMR_ENDPATH, EMR_STROKEANDFILLPATH};
+    const std::vector<uint32_t> expected = {EMR_BEGINPATH,      EMR_MOVETOEX,         EMR_POLYLINETO16,
+                                            EMR_POLYBEZIERTO16, EMR_POLYLINETO16,     EMR_CLOSEFIGURE,
+                                            EMR_ENDPATH,        EMR_STROKEANDFILLPATH};
     EXPECT_EQ(std::vector<uint32_t>(types.begin() + long(begin), types.begin() + long(begin + expected.size())),
               expected);
     EXPECT_LT(indexOf(types, EMR_SETWORLDTRANSFORM), begin);
@@ -209,16 +215,17 @@ TEST(EmfRecorder, WhatAMetafileCannotHoldBecomesABitmap) {
         uint32_t record;
     };
     const Case cases[] = {
-        {"transparent colour",
-         [](QPainter& p) { p.fillRect(QRectF(2, 2, 20, 20), QColor(255, 0, 0, 128)); }, EMR_ALPHABLEND},
-        {"dense pattern",
-         [](QPainter& p) { p.fillRect(QRectF(2, 2, 20, 20), QBrush(Qt::black, Qt::Dense3Pattern)); },
+        {"transparent colour", [](QPainter& p) { p.fillRect(QRectF(2, 2, 20, 20), QColor(255, 0, 0, 128)); },
          EMR_ALPHABLEND},
-        {"opaque image", [](QPainter& p) {
+        {"dense pattern", [](QPainter& p) { p.fillRect(QRectF(2, 2, 20, 20), QBrush(Qt::black, Qt::Dense3Pattern)); },
+         EMR_ALPHABLEND},
+        {"opaque image",
+         [](QPainter& p) {
              QImage img(4, 4, QImage::Format_RGB32);
              img.fill(Qt::green);
              p.drawImage(QRectF(2, 2, 20, 20), img);
-         }, EMR_STRETCHDIBITS},
+         },
+         EMR_STRETCHDIBITS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -185,7 +185,7 @@ void bitmapsAndTransparency(QPainter& p) {
 }
 
 void hatches(QPainter& p) {
-    const Qt::BrushStyle styles[] = {Qt::HorPattern, Qt::VerPattern, Qt::CrossPattern,
+    const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::CrossPattern,
                                      Qt::BDiagPattern, Qt::FDiagPattern, Qt::DiagCrossPattern};
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 6; ++i) {
@@ -232,7 +232,8 @@ TEST(EmfRoundTrip, PlaybackMatchesDirectDrawing) {
             for (int y = 0; y < diff.height(); ++y)
                 for (int x = 0; x < diff.width(); ++x) {
                     const QRgb a = direct.pixel(x, y), b = played.pixel(x, y);
-                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                    const int d = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                     diff.setPixel(x, y, d > 16 ? qRgb(255, 0, 0) : qRgb(qGray(b), qGray(b), qGray(b)));
                 }
             diff.scaled(diff.size() * 2).save(QStringLiteral("/tmp/emf_%1_diff.png").arg(c.name));

@@ -85,135 +85,135 @@ QImage playWmf(const QByteArray& wmf, QSize size) {
     };
     for (const WmfRecord& r : wmfRecords(wmf)) {
         switch (r.function) {
-            case META_SETWINDOWORG: {
-                U_POINT16 o;
-                U_WMRSETWINDOWORG_get(r.data, &o);
-                org = QPointF(o.x, o.y);
-                place();
-                break;
+        case META_SETWINDOWORG: {
+            U_POINT16 o;
+            U_WMRSETWINDOWORG_get(r.data, &o);
+            org = QPointF(o.x, o.y);
+            place();
+            break;
+        }
+        case META_SETWINDOWEXT: {
+            U_POINT16 e;
+            U_WMRSETWINDOWEXT_get(r.data, &e);
+            ext = QSizeF(e.x, e.y);
+            place();
+            break;
+        }
+        case META_SETPOLYFILLMODE: {
+            uint16_t mode;
+            U_WMRSETPOLYFILLMODE_get(r.data, &mode);
+            st.fill = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+            break;
+        }
+        case META_CREATEPENINDIRECT:
+        case META_CREATEBRUSHINDIRECT: {
+            Obj o;
+            if (r.function == META_CREATEPENINDIRECT) {
+                U_PEN pen;
+                U_WMRCREATEPENINDIRECT_get(r.data, &pen);
+                o.isPen = true;
+                o.pen = (pen.Style & 0xF) == PS_NULL
+                            ? QPen(Qt::NoPen)
+                            : QPen(colour(pen.Color), pen.Widthw[0], Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            } else {
+                const char* b;
+                U_WMRCREATEBRUSHINDIRECT_get(r.data, &b);
+                U_WLOGBRUSH brush;
+                std::memcpy(&brush, b, sizeof brush);
+                o.brush = brush.Style == BS_NULL      ? QBrush(Qt::NoBrush)
+                          : brush.Style == BS_HATCHED ? QBrush(colour(brush.Color), qtFromHatch(brush.Hatch))
+                                                      : QBrush(colour(brush.Color));
             }
-            case META_SETWINDOWEXT: {
-                U_POINT16 e;
-                U_WMRSETWINDOWEXT_get(r.data, &e);
-                ext = QSizeF(e.x, e.y);
-                place();
-                break;
-            }
-            case META_SETPOLYFILLMODE: {
-                uint16_t mode;
-                U_WMRSETPOLYFILLMODE_get(r.data, &mode);
-                st.fill = mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-                break;
-            }
-            case META_CREATEPENINDIRECT:
-            case META_CREATEBRUSHINDIRECT: {
-                Obj o;
-                if (r.function == META_CREATEPENINDIRECT) {
-                    U_PEN pen;
-                    U_WMRCREATEPENINDIRECT_get(r.data, &pen);
-                    o.isPen = true;
-                    o.pen = (pen.Style & 0xF) == PS_NULL ? QPen(Qt::NoPen)
-                                                          : QPen(colour(pen.Color), pen.Widthw[0], Qt::SolidLine,
-                                                                 Qt::RoundCap, Qt::RoundJoin);
-                } else {
-                    const char* b;
-                    U_WMRCREATEBRUSHINDIRECT_get(r.data, &b);
-                    U_WLOGBRUSH brush;
-                    std::memcpy(&brush, b, sizeof brush);
-                    o.brush = brush.Style == BS_NULL      ? QBrush(Qt::NoBrush)
-                              : brush.Style == BS_HATCHED ? QBrush(colour(brush.Color), qtFromHatch(brush.Hatch))
-                                                          : QBrush(colour(brush.Color));
+            for (auto& slot : objects) {
+                if (!slot) {
+                    slot = o;
+                    break;
                 }
-                for (auto& slot : objects) {
-                    if (!slot) {
-                        slot = o;
-                        break;
-                    }
-                }
-                break;
             }
-            case META_SELECTOBJECT:
-            case META_DELETEOBJECT: {
-                uint16_t index;
-                if (r.function == META_SELECTOBJECT) {
-                    U_WMRSELECTOBJECT_get(r.data, &index);
-                    if (index < objects.size() && objects[index])
-                        (objects[index]->isPen ? (void)(st.pen = objects[index]->pen)
-                                               : (void)(st.brush = objects[index]->brush));
-                } else {
-                    U_WMRDELETEOBJECT_get(r.data, &index);
-                    if (index < objects.size()) objects[index].reset();
-                }
-                break;
+            break;
+        }
+        case META_SELECTOBJECT:
+        case META_DELETEOBJECT: {
+            uint16_t index;
+            if (r.function == META_SELECTOBJECT) {
+                U_WMRSELECTOBJECT_get(r.data, &index);
+                if (index < objects.size() && objects[index])
+                    (objects[index]->isPen ? (void)(st.pen = objects[index]->pen)
+                                           : (void)(st.brush = objects[index]->brush));
+            } else {
+                U_WMRDELETEOBJECT_get(r.data, &index);
+                if (index < objects.size()) objects[index].reset();
             }
-            case META_SAVEDC:
-                saved.push_back(st);
-                p.save();
-                break;
-            case META_RESTOREDC:
-                st = saved.back();
-                saved.pop_back();
-                p.restore();
-                break;
-            case META_INTERSECTCLIPRECT: {
-                U_RECT16 c;
-                U_WMRINTERSECTCLIPRECT_get(r.data, &c);
-                p.setClipRect(QRectF(QPointF(c.left, c.top), QPointF(c.right, c.bottom)), Qt::IntersectClip);
-                break;
+            break;
+        }
+        case META_SAVEDC:
+            saved.push_back(st);
+            p.save();
+            break;
+        case META_RESTOREDC:
+            st = saved.back();
+            saved.pop_back();
+            p.restore();
+            break;
+        case META_INTERSECTCLIPRECT: {
+            U_RECT16 c;
+            U_WMRINTERSECTCLIPRECT_get(r.data, &c);
+            p.setClipRect(QRectF(QPointF(c.left, c.top), QPointF(c.right, c.bottom)), Qt::IntersectClip);
+            break;
+        }
+        case META_POLYGON:
+        case META_POLYLINE: {
+            uint16_t n;
+            const char* pts;
+            (r.function == META_POLYGON ? U_WMRPOLYGON_get : U_WMRPOLYLINE_get)(r.data, &n, &pts);
+            QPainterPath path;
+            path.addPolygon(points16(pts, n));
+            if (r.function == META_POLYGON) path.closeSubpath();
+            path.setFillRule(st.fill);
+            if (r.function == META_POLYGON) p.fillPath(path, st.brush);
+            p.strokePath(path, st.pen);
+            break;
+        }
+        case META_POLYPOLYGON: {
+            uint16_t n;
+            const uint16_t* counts;
+            const char* pts;
+            U_WMRPOLYPOLYGON_get(r.data, &n, &counts, &pts);
+            QPainterPath path;
+            for (uint16_t i = 0; i < n; ++i) {
+                uint16_t c;
+                std::memcpy(&c, counts + i, 2);
+                path.addPolygon(points16(pts, c));
+                path.closeSubpath();
+                pts += 4 * c;
             }
-            case META_POLYGON:
-            case META_POLYLINE: {
-                uint16_t n;
-                const char* pts;
-                (r.function == META_POLYGON ? U_WMRPOLYGON_get : U_WMRPOLYLINE_get)(r.data, &n, &pts);
-                QPainterPath path;
-                path.addPolygon(points16(pts, n));
-                if (r.function == META_POLYGON) path.closeSubpath();
-                path.setFillRule(st.fill);
-                if (r.function == META_POLYGON) p.fillPath(path, st.brush);
-                p.strokePath(path, st.pen);
-                break;
-            }
-            case META_POLYPOLYGON: {
-                uint16_t n;
-                const uint16_t* counts;
-                const char* pts;
-                U_WMRPOLYPOLYGON_get(r.data, &n, &counts, &pts);
-                QPainterPath path;
-                for (uint16_t i = 0; i < n; ++i) {
-                    uint16_t c;
-                    std::memcpy(&c, counts + i, 2);
-                    path.addPolygon(points16(pts, c));
-                    path.closeSubpath();
-                    pts += 4 * c;
-                }
-                path.setFillRule(st.fill);
-                p.fillPath(path, st.brush);
-                p.strokePath(path, st.pen);
-                break;
-            }
-            case META_STRETCHDIB: {
-                U_POINT16 dst, cdst, src, csrc;
-                uint16_t usage;
-                uint32_t rop;
-                const char* dib;
-                U_WMRSTRETCHDIB_get(r.data, &dst, &cdst, &src, &csrc, &usage, &rop, &dib);
-                const auto* bmi = reinterpret_cast<const uint8_t*>(dib);
-                const size_t left = size_t(r.data + r.size - dib);
-                uint16_t bits;
-                uint32_t used;
-                std::memcpy(&bits, bmi + 14, 2);
-                std::memcpy(&used, bmi + 32, 4);
-                const size_t table = bits <= 8 ? 4 * (used ? used : 1u << bits) : 0;
-                const QImage image = decodeDib(bmi, left, bmi + 40 + table, left - 40 - table, DibAlpha::Ignore);
-                p.save();
-                if (rop == SRCAND) p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-                if (rop == SRCPAINT) p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-                p.drawImage(QRectF(dst.x, dst.y, cdst.x, cdst.y), image);
-                p.restore();
-                break;
-            }
-            default: break;
+            path.setFillRule(st.fill);
+            p.fillPath(path, st.brush);
+            p.strokePath(path, st.pen);
+            break;
+        }
+        case META_STRETCHDIB: {
+            U_POINT16 dst, cdst, src, csrc;
+            uint16_t usage;
+            uint32_t rop;
+            const char* dib;
+            U_WMRSTRETCHDIB_get(r.data, &dst, &cdst, &src, &csrc, &usage, &rop, &dib);
+            const auto* bmi = reinterpret_cast<const uint8_t*>(dib);
+            const size_t left = size_t(r.data + r.size - dib);
+            uint16_t bits;
+            uint32_t used;
+            std::memcpy(&bits, bmi + 14, 2);
+            std::memcpy(&used, bmi + 32, 4);
+            const size_t table = bits <= 8 ? 4 * (used ? used : 1u << bits) : 0;
+            const QImage image = decodeDib(bmi, left, bmi + 40 + table, left - 40 - table, DibAlpha::Ignore);
+            p.save();
+            if (rop == SRCAND) p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            if (rop == SRCPAINT) p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            p.drawImage(QRectF(dst.x, dst.y, cdst.x, cdst.y), image);
+            p.restore();
+            break;
+        }
+        default: break;
         }
     }
     return img;

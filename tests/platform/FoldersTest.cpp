@@ -53,7 +53,8 @@ TEST(Folders, MirrorFolderKeepsSubfoldersFilesAndLinks) {
     EXPECT_EQ(test::readFile(to + QStringLiteral("/a/b/page.abk")), "page");
     EXPECT_EQ(test::readFile(to + QStringLiteral("/top.dat")), "top");
     EXPECT_TRUE(QFileInfo(to + QStringLiteral("/empty")).isDir());
-    EXPECT_EQ(QFileInfo(to + QStringLiteral("/alias.dat")).symLinkTarget(), QFileInfo(to + QStringLiteral("/top.dat")).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(to + QStringLiteral("/alias.dat")).symLinkTarget(),
+              QFileInfo(to + QStringLiteral("/top.dat")).absoluteFilePath());
 
     EXPECT_FALSE(test::MirrorFolder(scratch.file(QStringLiteral("missing")), to, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -78,8 +79,7 @@ TEST(AppContext, CreatesTheUserFoldersTwiceWithoutHarm) {
     ctx.createUserFolders();
     EXPECT_EQ(ctx.userFolder, first);
     EXPECT_TRUE(first.endsWith(QStringLiteral("/Toliva/")));
-    for (const char* sub : {"Temp", "UserBooks", "UserBooks/BP"})
-        EXPECT_TRUE(QFileInfo(first + sub).isDir()) << sub;
+    for (const char* sub : {"Temp", "UserBooks", "UserBooks/BP"}) EXPECT_TRUE(QFileInfo(first + sub).isDir()) << sub;
     EXPECT_EQ(ctx.tempFolder, first + QStringLiteral("Temp/"));
 }
 

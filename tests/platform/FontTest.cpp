@@ -122,7 +122,10 @@ TEST(MeasureString, BoxIsLineSpacingHighAndPaddedAdvanceWide) {
         {StringAlignmentCenter, StringAlignmentNear, {10, 20, 0, 0}, 10 - width / 2, 20},
         {StringAlignmentFar, StringAlignmentFar, {10, 20, 0, 0}, 10 - width, 20 - height},
         // Inside a rectangle of size.
-        {StringAlignmentCenter, StringAlignmentCenter, {10, 20, 400, 300}, 10 + (400 - width) / 2,
+        {StringAlignmentCenter,
+         StringAlignmentCenter,
+         {10, 20, 400, 300},
+         10 + (400 - width) / 2,
          20 + (300 - height) / 2},
         {StringAlignmentFar, StringAlignmentNear, {10, 20, 400, 300}, 10 + 400 - width, 20},
     };

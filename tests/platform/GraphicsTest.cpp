@@ -53,10 +53,10 @@ TEST(GraphicsPath, ArcsTurnClockwiseOnScreenFromRayAngles) {
     // Ray at 45 degrees from the centre of a 200 x 100 ellipse meets it at
     // r = 1 / sqrt(0.5 / 100^2 + 0.5 / 50^2) = 63.246, i.e. 44.721 along each axis.
     const Case cases[] = {
-        {{0, 0, 100, 100}, 0, 90, {100, 50}, {50, 100}},      // right end to bottom: clockwise
-        {{0, 0, 100, 100}, 0, -90, {100, 50}, {50, 0}},       // negative sweep: to the top
+        {{0, 0, 100, 100}, 0, 90, {100, 50}, {50, 100}},  // right end to bottom: clockwise
+        {{0, 0, 100, 100}, 0, -90, {100, 50}, {50, 0}},   // negative sweep: to the top
         {{0, 0, 200, 100}, 45, 45, {144.721f, 94.721f}, {100, 100}},
-        {{10, 10, 40, 20}, 180, 540, {10, 20}, {10, 20}},     // more than a turn: one turn
+        {{10, 10, 40, 20}, 180, 540, {10, 20}, {10, 20}},  // more than a turn: one turn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -219,10 +219,8 @@ TEST(Graphics, PensClampToOnePixelAndCountDashesInPenWidths) {
     Pen thinDash(kBlue, 0.1f);
     thinDash.SetDashStyle(DashStyleDash);  // one pixel wide: 3 on, 1 off
     const Case cases[] = {
-        {"hairline", Pen(kBlue, 0.01f), 1, {1, 20, 38}, {}},
-        {"dash", dash, 1, {1, 5, 9, 13}, {6, 7, 14, 15}},
-        {"custom", custom, 1, {1, 7, 13}, {4, 10, 16}},
-        {"thin dash", thinDash, 1, {0, 2, 4, 6}, {3, 7, 11}},
+        {"hairline", Pen(kBlue, 0.01f), 1, {1, 20, 38}, {}},  {"dash", dash, 1, {1, 5, 9, 13}, {6, 7, 14, 15}},
+        {"custom", custom, 1, {1, 7, 13}, {4, 10, 16}},       {"thin dash", thinDash, 1, {0, 2, 4, 6}, {3, 7, 11}},
         {"scaled dash", thinDash, 10, {1, 2, 9}, {3, 7, 11}},  // 1 pixel wide after scaling: 3 on, 1 off
     };
     for (const Case& c : cases) {
@@ -247,10 +245,10 @@ TEST(Graphics, StartAndEndCapsAreDrawnEachOnItsOwnEnd) {
     pen.SetEndCap(LineCapRound);
     const QImage img = paint(40, 20, [&](Graphics& g) { g.DrawLine(pen, 10, 10, 30, 10); });
     EXPECT_TRUE(inked(img, 11, 10));
-    EXPECT_FALSE(inked(img, 8, 10));   // flat start
-    EXPECT_TRUE(inked(img, 31, 10));   // round end reaches 3 beyond
+    EXPECT_FALSE(inked(img, 8, 10));  // flat start
+    EXPECT_TRUE(inked(img, 31, 10));  // round end reaches 3 beyond
     EXPECT_FALSE(inked(img, 34, 10));
-    EXPECT_FALSE(inked(img, 32, 7));   // rounded, not square
+    EXPECT_FALSE(inked(img, 32, 7));  // rounded, not square
 }
 
 TEST(Graphics, HatchPatternsStayOnDevicePixels) {
@@ -371,7 +369,8 @@ TEST(Bitmap, PicturePixelSizeKeepsToTheLimit) {
         {16384, 16384, QSize(16384, 16384), ""},
         {16385, 16384, QSize(), "the picture would be 16385 x 16384 pixels, more than the limit of 268435456 pixels"},
         {1e30, 10, QSize(), "the picture would be 1e+30 x 10 pixels, more than the limit of 268435456 pixels"},
-        {100000039.5, 77, QSize(), "the picture would be 100000040 x 77 pixels, more than the limit of 268435456 pixels"},
+        {100000039.5, 77, QSize(),
+         "the picture would be 100000040 x 77 pixels, more than the limit of 268435456 pixels"},
         {inf, 10, QSize(), "the picture's size is not finite (inf x 10)"},
         {10, nan, QSize(), "the picture's size is not finite (10 x nan)"},
     };

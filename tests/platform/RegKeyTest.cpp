@@ -34,12 +34,9 @@ TEST_F(RegKeyTest, StringsRoundTripCutTo260Characters) {
         QString text;
         qsizetype stored;
     } cases[] = {
-        {QString(), 0},
-        {QString::fromUtf8("x² ∑ 数学"), 7},
-        {QString(127, 'a'), 127},
-        {QString(128, 'b'), 128},  // longer than a 256-byte buffer
-        {QString(200, 'c'), 200},
-        {QString(260, 'd'), 260},
+        {QString(), 0},           {QString::fromUtf8("x² ∑ 数学"), 7},
+        {QString(127, 'a'), 127}, {QString(128, 'b'), 128},  // longer than a 256-byte buffer
+        {QString(200, 'c'), 200}, {QString(260, 'd'), 260},
         {QString(300, 'e'), 260},
     };
     for (const auto& c : cases) {

@@ -107,7 +107,7 @@ TEST(RegistryStoreCodec, StringsAndDwordsAreLittleEndian) {
         const char* text;
     } cases[] = {
         {"41 00 AC 20 00 00", "A€"},
-        {"41 00 42 00", "AB"},            // no terminator
+        {"41 00 42 00", "AB"},             // no terminator
         {"41 00 00 00 42 00 00 00", "A"},  // stops at the first terminator
         {"41 00 42", "A"},                 // odd trailing byte ignored
         {"", ""},
@@ -187,7 +187,8 @@ TEST(RegistryStoreOpen, DamagedFileIsMovedAsideAndAFreshOneStarted) {
         {"overwritten page", badPage},
         {"foreign schema", foreign},
         // A header and schema that send the check out of memory.
-        {"schema asking too much", test::readFile(test::testDataPath(QStringLiteral("registry/schema-asks-too-much.sqlite")))},
+        {"schema asking too much",
+         test::readFile(test::testDataPath(QStringLiteral("registry/schema-asks-too-much.sqlite")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -219,15 +219,17 @@ TEST(SafeFile, FileNamesRoundTripByteForByte) {
     };
     const Case cases[] = {
         {"plain.eqs", true},
-        {"\xc3\xa9t\xc3\xa9.eqs", true},        // é
-        {"\xf0\x9d\x91\xa5.eqs", true},         // U+1D465, a surrogate pair in UTF-16
-        {"\xf0\x90\x82\x80", true},             // U+10080: low surrogate U+DC80 inside a pair
-        {"a\xff" "b.eqs", false},               // a byte that is never UTF-8
-        {"\xc0\xaf", false},                    // an overlong '/'
-        {"\xed\xa0\x80", false},                // an encoded surrogate
-        {"\xe2\x82", false},                    // a cut sequence
-        {"\xf4\x90\x80\x80", false},            // above U+10FFFF
-        {"\xf0\x90\x82\x80\x80\xff", false},    // a pair followed by stray bytes
+        {"\xc3\xa9t\xc3\xa9.eqs", true},  // é
+        {"\xf0\x9d\x91\xa5.eqs", true},   // U+1D465, a surrogate pair in UTF-16
+        {"\xf0\x90\x82\x80", true},       // U+10080: low surrogate U+DC80 inside a pair
+        {"a\xff"
+         "b.eqs",
+         false},                              // a byte that is never UTF-8
+        {"\xc0\xaf", false},                  // an overlong '/'
+        {"\xed\xa0\x80", false},              // an encoded surrogate
+        {"\xe2\x82", false},                  // a cut sequence
+        {"\xf4\x90\x80\x80", false},          // above U+10FFFF
+        {"\xf0\x90\x82\x80\x80\xff", false},  // a pair followed by stray bytes
     };
     for (const Case& c : cases) {
         const QString name = DecodeFileName(c.native);
@@ -251,12 +253,12 @@ TEST(SafeFile, TheFirstSaveIntoAFolderRemovesItsOldLeftovers) {
         EXPECT_EQ(::utimensat(AT_FDCWD, EncodeFileName(path).constData(), times, 0), 0) << name;
     };
     const qint64 day = kStaleTemporarySeconds;
-    make(".toliva-save-1a2b3c4d.tmp", day + 60);       // a killed save: goes
-    make(".toliva-save-0.tmp", 30 * day);              // goes
-    make(".toliva-save-5e6f.tmp", day - 600);          // younger than a day: stays
-    make(".toliva-save-XYZ.tmp", 30 * day);            // not a name of ours: stays
-    make(".toliva-save-123456789.tmp", 30 * day);      // longer than ours: stays
-    make("notes.tmp", 30 * day);                       // stays
+    make(".toliva-save-1a2b3c4d.tmp", day + 60);   // a killed save: goes
+    make(".toliva-save-0.tmp", 30 * day);          // goes
+    make(".toliva-save-5e6f.tmp", day - 600);      // younger than a day: stays
+    make(".toliva-save-XYZ.tmp", 30 * day);        // not a name of ours: stays
+    make(".toliva-save-123456789.tmp", 30 * day);  // longer than ours: stays
+    make("notes.tmp", 30 * day);                   // stays
     make("target.bin", 30 * day);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".toliva-save-abc.tmp")));  // a folder: stays
     const QByteArray link = EncodeFileName(dir.file(QStringLiteral(".toliva-save-def.tmp")));
@@ -265,8 +267,13 @@ TEST(SafeFile, TheFirstSaveIntoAFolderRemovesItsOldLeftovers) {
     ASSERT_EQ(::utimensat(AT_FDCWD, link.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
 
     ASSERT_EQ(writeDirectly(dir.file(QStringLiteral("document.afx")), "new"), QStringLiteral("written"));
-    const std::set<QByteArray> expected{".toliva-save-5e6f.tmp", ".toliva-save-XYZ.tmp", ".toliva-save-123456789.tmp",
-                                        "notes.tmp", "target.bin", ".toliva-save-abc.tmp", ".toliva-save-def.tmp",
+    const std::set<QByteArray> expected{".toliva-save-5e6f.tmp",
+                                        ".toliva-save-XYZ.tmp",
+                                        ".toliva-save-123456789.tmp",
+                                        "notes.tmp",
+                                        "target.bin",
+                                        ".toliva-save-abc.tmp",
+                                        ".toliva-save-def.tmp",
                                         "document.afx"};
     EXPECT_EQ(namesIn(dir.path()), expected);
     EXPECT_EQ(test::readFile(dir.file(QStringLiteral("target.bin"))), "left over");

@@ -12,8 +12,8 @@
 namespace toliva {
 namespace {
 
-using test::ScratchFolder;
 using test::fromHex;
+using test::ScratchFolder;
 using test::writeFile;
 
 TEST(UtilitiesTest, ModuleFolderEndsInSlashAndListGetsProgramPathAtHead) {
@@ -76,13 +76,8 @@ TEST(UtilitiesTest, SplitAtBar) {
         const char* second;  // "old" when left as it was
     };
     const Case cases[] = {
-        {"a|b|c", "a", "b|c"},
-        {"abc", "abc", "old"},
-        {"|abc", "|abc", "old"},
-        {"|a|b", "|a|b", "old"},
-        {"abc|", "abc", ""},
-        {"", "", "old"},
-        {"|", "|", "old"},
+        {"a|b|c", "a", "b|c"}, {"abc", "abc", "old"}, {"|abc", "|abc", "old"}, {"|a|b", "|a|b", "old"},
+        {"abc|", "abc", ""},   {"", "", "old"},       {"|", "|", "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -194,11 +194,8 @@ TEST_F(AutoFormatTest, TeXTypingKeepsACommandAsTextCharactersWithoutFormatting) 
         const char* styles;
     };
     const Case cases[] = {
-        {u"a\\fr2", OptTeXTyping, "2 5 5 5 5"},
-        {u"x^2", OptTeXTyping, "2 5 5"},
-        {u"x_n", OptTeXTyping, "2 5 5"},
-        {u"a2", OptTeXTyping, "2 1*"},
-        {u"\\frac", 0, "1* 1* 1* 1* 1*"},
+        {u"a\\fr2", OptTeXTyping, "2 5 5 5 5"}, {u"x^2", OptTeXTyping, "2 5 5"},  {u"x_n", OptTeXTyping, "2 5 5"},
+        {u"a2", OptTeXTyping, "2 1*"},          {u"\\frac", 0, "1* 1* 1* 1* 1*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());

@@ -39,10 +39,8 @@ const Tok plus = op(CalcAdd), minus = op(CalcSubtract), times = op(CalcMultiplyS
 
 void fill(CKwEECal& cal, const std::vector<Tok>& toks) {
     for (const Tok& t : toks) {
-        if (t.postfix)
-            cal.InsertPostfix(t.value, t.kind, t.code, t.unit);
-        else
-            cal.Append(t.value, t.kind, t.code, t.unit);
+        if (t.postfix) cal.InsertPostfix(t.value, t.kind, t.code, t.unit);
+        else cal.Append(t.value, t.kind, t.code, t.unit);
     }
 }
 
@@ -92,7 +90,8 @@ TEST(CalcEvaluator, Values) {
         {"percent", {num(30, CKwEV::Percent)}, 0.3},
         {"per mille", {num(50, CKwEV::PerMille)}, 0.05},
         {"degrees and arc minutes", {num(1, CKwEV::Degree), num(30, CKwEV::ArcMinute)}, 1.5 * kPi / 180},
-        {"degrees, minutes, seconds", {num(1, CKwEV::Degree), num(1, CKwEV::ArcMinute), num(1, CKwEV::ArcSecond)},
+        {"degrees, minutes, seconds",
+         {num(1, CKwEV::Degree), num(1, CKwEV::ArcMinute), num(1, CKwEV::ArcSecond)},
          (1 + 1 / 60.0 + 1 / 3600.0) * kPi / 180},
         {"sin of degrees", {fn(CalcSin), num(30, CKwEV::Degree)}, 0.5},
         {"log base 0 is decimal", {fn(CalcLog, 0), num(1000)}, 3},
@@ -107,20 +106,15 @@ TEST(CalcEvaluator, Values) {
         SCOPED_TRACE(c.name);
         const auto v = eval(c.toks);
         ASSERT_TRUE(v);
-        if (std::isinf(c.value))
-            EXPECT_EQ(*v, c.value);
-        else
-            EXPECT_NEAR(*v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value)));
+        if (std::isinf(c.value)) EXPECT_EQ(*v, c.value);
+        else EXPECT_NEAR(*v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value)));
     }
 }
 
 TEST(CalcEvaluator, DomainErrorsGiveNotANumber) {
     const std::vector<Tok> cases[] = {
-        {num(0), slash, num(0)},
-        {fn(CalcLn), num(-1)},
-        {fn(CalcAsin), num(2)},
-        {num(-1), pow(0.5)},
-        {fn(CalcLog, 1), num(1)},
+        {num(0), slash, num(0)}, {fn(CalcLn), num(-1)},    {fn(CalcAsin), num(2)},
+        {num(-1), pow(0.5)},     {fn(CalcLog, 1), num(1)},
     };
     for (const auto& toks : cases) {
         const auto v = eval(toks);
@@ -165,8 +159,10 @@ TEST(CalcEvaluator, PostfixGoesBeforeItsOperand) {
     cal.InsertPostfix(0, CKwEV::Function, CalcFactorial);
     std::vector<std::pair<int, int>> order;
     for (const CKwEV* t = cal.first(); t; t = t->next) order.emplace_back(t->kind, t->code);
-    const std::vector<std::pair<int, int>> expected = {
-        {CKwEV::Function, CalcSin}, {CKwEV::Function, CalcFactorial}, {CKwEV::Function, CalcPower}, {CKwEV::Number, 0}};
+    const std::vector<std::pair<int, int>> expected = {{CKwEV::Function, CalcSin},
+                                                       {CKwEV::Function, CalcFactorial},
+                                                       {CKwEV::Function, CalcPower},
+                                                       {CKwEV::Number, 0}};
     EXPECT_EQ(order, expected);
     // The links agree in both directions.
     int back = 0;
@@ -182,29 +178,56 @@ TEST(CalcEvaluator, FunctionTable) {
         double p, x, value;
     };
     const Case cases[] = {
-        {CalcPowerOfParameter, 10, 3, 1000}, {CalcPowerOfParameter, 0, 2, 0}, {CalcPower, 3, 2, 8},
-        {6, 0, 7, 7},                        {7, 0, 7, 7},                    {CalcLn, 0, std::exp(2.0), 2},
-        {CalcSinh, 0, 1, std::sinh(1.0)},    {CalcCosh, 0, 1, std::cosh(1.0)}, {CalcTanh, 0, 1, std::tanh(1.0)},
-        {CalcCoth, 0, 1, 1 / std::tanh(1.0)}, {CalcSech, 0, 1, 1 / std::cosh(1.0)},
-        {CalcCsch, 0, 1, 1 / std::sinh(1.0)}, {CalcSin, 0, kPi / 2, 1}, {CalcCos, 0, 0, 1},
-        {CalcSec, 0, kPi / 3, 2},            {CalcCsc, 0, kPi / 6, 2},        {CalcTan, 0, kPi / 4, 1},
-        {CalcCot, 0, kPi / 4, 1},            {CalcExp, 0, 1, std::numbers::e}, {CalcLg, 0, 100, 2},
-        {CalcLog, 3, 81, 4},                 {CalcLog, -2, 100, 2},           {24, 0, 5, 5},
-        {25, 0, 5, 5},                       {26, 0, 5, 5},                   {28, 0, 5, 5},
-        {CalcAbs, 0, -2.5, 2.5},             {CalcAsin, 0, 0.5, kPi / 6},     {CalcArcsin, 0, 0.5, kPi / 6},
-        {CalcAcos, 0, 0.5, kPi / 3},         {CalcArccos, 0, 0.5, kPi / 3},   {CalcAtan, 0, 1, kPi / 4},
-        {CalcArctan, 0, 1, kPi / 4},         {CalcAcot, 0, 1, kPi / 4},       {CalcArccot, 0, 0, kPi / 2},
-        {CalcAsec, 0, 2, kPi / 3},           {CalcArcsec, 0, 2, kPi / 3},     {CalcAcsc, 0, 2, kPi / 6},
-        {CalcArccsc, 0, 2, kPi / 6},         {CalcPowerOrTen, 2, 3, 9},       {CalcPowerOrTen, 0, 2, 1024},
-        {CalcFactorial, 0, 170, std::tgamma(171.0)}, {CalcFactorial, 0, 171, kInf}, {99, 0, 5, 5},
+        {CalcPowerOfParameter, 10, 3, 1000},
+        {CalcPowerOfParameter, 0, 2, 0},
+        {CalcPower, 3, 2, 8},
+        {6, 0, 7, 7},
+        {7, 0, 7, 7},
+        {CalcLn, 0, std::exp(2.0), 2},
+        {CalcSinh, 0, 1, std::sinh(1.0)},
+        {CalcCosh, 0, 1, std::cosh(1.0)},
+        {CalcTanh, 0, 1, std::tanh(1.0)},
+        {CalcCoth, 0, 1, 1 / std::tanh(1.0)},
+        {CalcSech, 0, 1, 1 / std::cosh(1.0)},
+        {CalcCsch, 0, 1, 1 / std::sinh(1.0)},
+        {CalcSin, 0, kPi / 2, 1},
+        {CalcCos, 0, 0, 1},
+        {CalcSec, 0, kPi / 3, 2},
+        {CalcCsc, 0, kPi / 6, 2},
+        {CalcTan, 0, kPi / 4, 1},
+        {CalcCot, 0, kPi / 4, 1},
+        {CalcExp, 0, 1, std::numbers::e},
+        {CalcLg, 0, 100, 2},
+        {CalcLog, 3, 81, 4},
+        {CalcLog, -2, 100, 2},
+        {24, 0, 5, 5},
+        {25, 0, 5, 5},
+        {26, 0, 5, 5},
+        {28, 0, 5, 5},
+        {CalcAbs, 0, -2.5, 2.5},
+        {CalcAsin, 0, 0.5, kPi / 6},
+        {CalcArcsin, 0, 0.5, kPi / 6},
+        {CalcAcos, 0, 0.5, kPi / 3},
+        {CalcArccos, 0, 0.5, kPi / 3},
+        {CalcAtan, 0, 1, kPi / 4},
+        {CalcArctan, 0, 1, kPi / 4},
+        {CalcAcot, 0, 1, kPi / 4},
+        {CalcArccot, 0, 0, kPi / 2},
+        {CalcAsec, 0, 2, kPi / 3},
+        {CalcArcsec, 0, 2, kPi / 3},
+        {CalcAcsc, 0, 2, kPi / 6},
+        {CalcArccsc, 0, 2, kPi / 6},
+        {CalcPowerOrTen, 2, 3, 9},
+        {CalcPowerOrTen, 0, 2, 1024},
+        {CalcFactorial, 0, 170, std::tgamma(171.0)},
+        {CalcFactorial, 0, 171, kInf},
+        {99, 0, 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
         const double v = ApplyCalcFunction(c.code, c.p, c.x);
-        if (std::isinf(c.value))
-            EXPECT_EQ(v, c.value);
-        else
-            EXPECT_NEAR(v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value)));
+        if (std::isinf(c.value)) EXPECT_EQ(v, c.value);
+        else EXPECT_NEAR(v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value)));
     }
     EXPECT_TRUE(std::isnan(ApplyCalcFunction(CalcFactorial, 0, std::nan(""))));
     EXPECT_TRUE(std::isnan(ApplyCalcFunction(CalcLn, 0, -1)));

@@ -220,11 +220,21 @@ struct ChainCase {
 
 TEST(CaretChainRules, EnteringChains) {
     const ChainCase cases[] = {
-        {EqTypeFraction, 2, 0, 0},         {EqTypeBevelledFraction, 2, 1, 0}, {EqTypeSlashFraction, 2, 1, 0},
-        {EqTypeLongDivision, 3, 0, 1},     {EqTypeSqrt, 1, 0, 0},             {EqTypeRoot, 2, 0, 1},
-        {EqTypeSubSuperscript, 2, 0, 1},   {EqTypeSuperscript, 1, 0, 0},      {EqTypeMatrix, 4, 3, 0},
-        {EqTypeMatrixRow, 3, 2, 0},        {EqTypeIntegralFirst, 1, 0, 0},    {EqTypeIntegralFirst, 3, 2, 1},
-        {EqTypeBigOperatorFirst, 2, 1, 0}, {EqTypeBracketFirst, 1, 0, 0},     {EqTypeBracketFirst, 2, 1, 0},
+        {EqTypeFraction, 2, 0, 0},
+        {EqTypeBevelledFraction, 2, 1, 0},
+        {EqTypeSlashFraction, 2, 1, 0},
+        {EqTypeLongDivision, 3, 0, 1},
+        {EqTypeSqrt, 1, 0, 0},
+        {EqTypeRoot, 2, 0, 1},
+        {EqTypeSubSuperscript, 2, 0, 1},
+        {EqTypeSuperscript, 1, 0, 0},
+        {EqTypeMatrix, 4, 3, 0},
+        {EqTypeMatrixRow, 3, 2, 0},
+        {EqTypeIntegralFirst, 1, 0, 0},
+        {EqTypeIntegralFirst, 3, 2, 1},
+        {EqTypeBigOperatorFirst, 2, 1, 0},
+        {EqTypeBracketFirst, 1, 0, 0},
+        {EqTypeBracketFirst, 2, 1, 0},
         {EqTypeOverUnderScript, 3, 0, 0},
     };
     EqModel eq(test::builtInStyle());
@@ -274,11 +284,21 @@ TEST(CaretChainRules, UpperAndLowerChains) {
         int upper, lower;
     };
     const Case cases[] = {
-        {EqTypeFraction, 2, 0, 1},        {EqTypeSmallFraction, 2, 0, -1},   {EqTypeLongDivision, 3, 2, -1},
-        {EqTypeSuperscript, 1, 0, -1},    {EqTypeBarScripts, 2, 0, 1},       {EqTypeSubscript, 1, -1, 0},
-        {EqTypeSubSuperscript, 2, 0, 1},  {EqTypeOverScript, 2, 1, -1},      {EqTypeOverUnderScript, 3, 1, 2},
-        {EqTypeUnderScript, 2, -1, 1},    {EqTypeExtArrowPlain, 1, 0, -1},   {EqTypeExtArrowBelowPlain, 2, 0, 1},
-        {EqTypeExtArrowBelowEquals, 2, 0, -1}, {EqTypeRoot, 2, -1, -1},      {EqTypeMatrixRow, 3, -1, -1},
+        {EqTypeFraction, 2, 0, 1},
+        {EqTypeSmallFraction, 2, 0, -1},
+        {EqTypeLongDivision, 3, 2, -1},
+        {EqTypeSuperscript, 1, 0, -1},
+        {EqTypeBarScripts, 2, 0, 1},
+        {EqTypeSubscript, 1, -1, 0},
+        {EqTypeSubSuperscript, 2, 0, 1},
+        {EqTypeOverScript, 2, 1, -1},
+        {EqTypeOverUnderScript, 3, 1, 2},
+        {EqTypeUnderScript, 2, -1, 1},
+        {EqTypeExtArrowPlain, 1, 0, -1},
+        {EqTypeExtArrowBelowPlain, 2, 0, 1},
+        {EqTypeExtArrowBelowEquals, 2, 0, -1},
+        {EqTypeRoot, 2, -1, -1},
+        {EqTypeMatrixRow, 3, -1, -1},
     };
     EqModel eq(test::builtInStyle());
     EqBuilder b(&eq);

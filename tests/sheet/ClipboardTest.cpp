@@ -198,7 +198,8 @@ TEST_F(ClipboardTest, TheCopysPicturesAreDrawnWhenAskedForAsTheyWereDrawnAtOnce)
     // The pictures as the copy drew them at once.
     const QByteArray emf = RecordEquationMetafile(context, &copy);
     QByteArray png;
-    ASSERT_TRUE(EncodeImage(ClipboardBitmap(context, &copy, ReadExportResolution()), FindImageEncoder(kPngFormat), &png));
+    ASSERT_TRUE(
+        EncodeImage(ClipboardBitmap(context, &copy, ReadExportResolution()), FindImageEncoder(kPngFormat), &png));
     const QByteArray svg = MetafileToSvg(emf);
     ASSERT_FALSE(svg.isEmpty());
 
@@ -311,22 +312,16 @@ TEST_F(ClipboardTest, LaTeXCopyTakesTheDelimitersOfTheSettings) {
     show();
     sheet->SelectAll();
     const DelimiterCase cases[] = {
-        {0, false, "$$a\n\\\\\nb$$"},
-        {0, true, "$$\na\n\\\\\nb\n$$\n"},
-        {1, false, "$a\n\\\\\nb$"},
-        {1, true, "$\na\n\\\\\nb\n$\n"},
-        {2, false, "\\[a\n\\\\\nb\\]"},
-        {2, true, "\\[\na\n\\\\\nb\n\\]\n"},
-        {3, false, "\\(a\n\\\\\nb\\)"},
-        {3, true, "\\(\na\n\\\\\nb\n\\)\n"},
-        {4, false, "a\n\\\\\nb"},
-        {4, true, "a\n\\\\\nb"},
-        {7, false, "$$a\n\\\\\nb$$"},  // any other code: double dollars
+        {0, false, "$$a\n\\\\\nb$$"},    {0, true, "$$\na\n\\\\\nb\n$$\n"},   {1, false, "$a\n\\\\\nb$"},
+        {1, true, "$\na\n\\\\\nb\n$\n"}, {2, false, "\\[a\n\\\\\nb\\]"},      {2, true, "\\[\na\n\\\\\nb\n\\]\n"},
+        {3, false, "\\(a\n\\\\\nb\\)"},  {3, true, "\\(\na\n\\\\\nb\n\\)\n"}, {4, false, "a\n\\\\\nb"},
+        {4, true, "a\n\\\\\nb"},         {7, false, "$$a\n\\\\\nb$$"},  // any other code: double dollars
     };
     for (const DelimiterCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.keepLineFeeds);
         app.texDelimCode = c.code;
-        app.options = c.keepLineFeeds ? app.options | OptKeepDelimiterLineFeeds : app.options & ~OptKeepDelimiterLineFeeds;
+        app.options =
+            c.keepLineFeeds ? app.options | OptKeepDelimiterLineFeeds : app.options & ~OptKeepDelimiterLineFeeds;
         sheet->ExecuteCommand(CMD_COPY_LATEX);
         EXPECT_EQ(clipboard.text().toStdString(), c.text);
     }
@@ -511,8 +506,9 @@ TEST_F(ClipboardTest, TextThatIsMathMLIsReadAsMathML) {
     lines({u"ab"});
     show();
     caretAt("L0/1");
-    clipboard.setText(QStringLiteral("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi><mo>+</mo>"
-                                     "<mn>1</mn></math>"));
+    clipboard.setText(
+        QStringLiteral("<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi><mo>+</mo>"
+                       "<mn>1</mn></math>"));
     sheet->ExecuteCommand(CMD_PASTE);
     EXPECT_EQ(text(), "ax[1042]1b");
     // LaTeX text gets the automatic upright rules: digits stand upright.
@@ -646,7 +642,8 @@ TEST_F(ClipboardTest, OnlyAMetafileInsertsNothingAndABitmapWithTextPastesTheText
     EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
     // The user is told that nothing on the clipboard makes an equation.
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("nothing that can be pasted"))) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("nothing that can be pasted")))
+        << messages.shown[0].text.toStdString();
     messages.shown.clear();
     // A picture that does not read is refused with a word, not recognised.
     clipboard.setData(QStringLiteral("application/x-qt-image"), QByteArray("not a picture"));
@@ -711,7 +708,8 @@ TEST_F(ClipboardTest, HostileClipboardDataIsRefusedWithTheEquationUnchanged) {
         {"lite count beyond the block", kLiteClipboardFormat, liteBlock(qint32(stream.size()) + 1, stream), damaged},
         {"lite count far beyond the block", kLiteClipboardFormat, liteBlock(0x7FFFFFF0, stream), damaged},
         {"negative lite count", kLiteClipboardFormat, liteBlock(-4, stream), damaged},
-        {"lite count short of the stream", kLiteClipboardFormat, liteBlock(qint32(stream.size()) - 3, stream), damaged},
+        {"lite count short of the stream", kLiteClipboardFormat, liteBlock(qint32(stream.size()) - 3, stream),
+         damaged},
         {"lite block shorter than its count", kLiteClipboardFormat, QByteArray("\x10\0", 2), damaged},
         {"unterminated MathML", kMathMLFormats[0], "<math><mi>x</mi", "MathML on the clipboard could not be read"},
         {"MathML without math", kMathMLFormats[1], "<p>x</p>", "MathML on the clipboard could not be read"},
@@ -740,9 +738,11 @@ TEST_F(ClipboardTest, HostileClipboardDataIsRefusedWithTheEquationUnchanged) {
             EXPECT_FALSE(sheet->DropDataObject(*clipboard.mimeData(), false));
             EXPECT_EQ(bytes(), before);
             ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Nothing was inserted from what was dropped.")));
-            const QString reason = c.format == kNativeClipboardFormat ? QStringLiteral("dropped equation is damaged")
-                                                                       : QStringLiteral("dropped MathML could not be read");
+            EXPECT_TRUE(
+                messages.shown[0].text.startsWith(QStringLiteral("Nothing was inserted from what was dropped.")));
+            const QString reason = c.format == kNativeClipboardFormat
+                                       ? QStringLiteral("dropped equation is damaged")
+                                       : QStringLiteral("dropped MathML could not be read");
             EXPECT_TRUE(messages.shown[0].text.contains(reason)) << messages.shown[0].text.toStdString();
             messages.shown.clear();
         }
@@ -763,7 +763,8 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
     show();
     caretAt("L0/1");
     const QByteArray before = bytes();
-    const QString deep = QString(QLatin1Char('{')).repeated(300) + QLatin1Char('x') + QString(QLatin1Char('}')).repeated(300);
+    const QString deep =
+        QString(QLatin1Char('{')).repeated(300) + QLatin1Char('x') + QString(QLatin1Char('}')).repeated(300);
     struct Case {
         const char* name;
         QString text;
@@ -771,7 +772,8 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
         bool withReport;  // the reader's own lines follow
     };
     const std::vector<Case> cases = {
-        {"longer than text is read", QStringLiteral("<math><mi>x</mi></math>") + QString(kMaxPastedMarkupText, QLatin1Char(' ')),
+        {"longer than text is read",
+         QStringLiteral("<math><mi>x</mi></math>") + QString(kMaxPastedMarkupText, QLatin1Char(' ')),
          "longer than 1048576 characters", false},
         {"LaTeX nested beyond the reader's cap", deep, "could not be read as LaTeX", true},
         {"MathML cut short", QStringLiteral("  <math><mi>x</mi"), "MathML on the clipboard could not be read", true},
@@ -805,8 +807,8 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
 
     // MathML nested deeper than the reader goes: what it read is pasted,
     // and the user is told the rest was left out.
-    const QByteArray deepMathML = "<math>" + QByteArray("<mrow>").repeated(300) + "<mi>z</mi>" +
-                                  QByteArray("</mrow>").repeated(300) + "</math>";
+    const QByteArray deepMathML =
+        "<math>" + QByteArray("<mrow>").repeated(300) + "<mi>z</mi>" + QByteArray("</mrow>").repeated(300) + "</math>";
     clipboard.setData(kMathMLFormats[0], deepMathML);
     messages.shown.clear();
     const QByteArray beforeMathML = bytes();

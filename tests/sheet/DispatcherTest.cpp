@@ -212,15 +212,15 @@ enum class Seen {
     NotAvailable,  // the "not available yet" message
     Dialog,        // the editing dialog `what` was asked
     ColourPicker,
-    FilePicker,    // the file picker was asked
-    Clipboard,     // the clipboard was written
-    ShellOpen,     // a document was opened with the shell
-    Equation,      // the equation (its marks included) changed
+    FilePicker,  // the file picker was asked
+    Clipboard,   // the clipboard was written
+    ShellOpen,   // a document was opened with the shell
+    Equation,    // the equation (its marks included) changed
     Scale,
     TypingType,
-    Selection,     // the selection changed
-    Nothing,       // a code the dispatcher does not name: nothing at all
-    Menu,          // a menu was shown (and closed without a choice)
+    Selection,  // the selection changed
+    Nothing,    // a code the dispatcher does not name: nothing at all
+    Menu,       // a menu was shown (and closed without a choice)
 };
 
 // What the sheet is made to hold before the code runs.
@@ -452,10 +452,18 @@ TEST_F(DispatcherTest, EveryCodeReachesItsActionOrSaysItIsNotAvailableYet) {
 
 TEST_F(DispatcherTest, WithoutTheViewOrFrameFunctionTheUserIsToldInsteadOfNothingHappening) {
     host.available = false;
-    const int codes[] = {CMD_APP_SETTINGS,    CMD_FILE_NEW,         CMD_FILE_OPEN,    CMD_FILE_SAVE,
-                         CMD_FILE_SAVE_AS,    CMD_APP_ABOUT,        CMD_TOGGLE_LIBRARY_PANEL,
-                         CMD_FIND_REPLACE, CMD_ONLINE,
-                         CMD_CHECK_UPDATE,    CMD_TOGGLE_LATEX_MODE, CMD_WRITING_PAD};
+    const int codes[] = {CMD_APP_SETTINGS,
+                         CMD_FILE_NEW,
+                         CMD_FILE_OPEN,
+                         CMD_FILE_SAVE,
+                         CMD_FILE_SAVE_AS,
+                         CMD_APP_ABOUT,
+                         CMD_TOGGLE_LIBRARY_PANEL,
+                         CMD_FIND_REPLACE,
+                         CMD_ONLINE,
+                         CMD_CHECK_UPDATE,
+                         CMD_TOGGLE_LATEX_MODE,
+                         CMD_WRITING_PAD};
     for (int code : codes) {
         SCOPED_TRACE(code);
         messages.shown.clear();
@@ -499,8 +507,8 @@ TEST_F(DispatcherTest, ZoomStaysWithinItsBoundsAndAnUnchangedScaleRendersNothing
         float expected;
     };
     const Case cases[] = {
-        {19.8f, CMD_ZOOM_IN, 20.0f},     {20.0f, CMD_ZOOM_IN, 20.0f},   {0.5f, CMD_ZOOM_OUT, 0.2f},
-        {0.2f, CMD_ZOOM_OUT, 0.2f},      {4.0f, CMD_ZOOM_OUT, 3.5f},    {4.0f, CMD_ZOOM_IN, 4.5f},
+        {19.8f, CMD_ZOOM_IN, 20.0f},     {20.0f, CMD_ZOOM_IN, 20.0f},     {0.5f, CMD_ZOOM_OUT, 0.2f},
+        {0.2f, CMD_ZOOM_OUT, 0.2f},      {4.0f, CMD_ZOOM_OUT, 3.5f},      {4.0f, CMD_ZOOM_IN, 4.5f},
         {7.0f, CMD_ZOOM_STANDARD, 2.0f}, {2.0f, CMD_ZOOM_STANDARD, 2.0f},
     };
     for (const Case& c : cases) {
@@ -523,10 +531,9 @@ TEST_F(DispatcherTest, BoldAndItalicSwitchTheTypingTypeAndLeaveTheOtherTypesAlon
         int start, code, expected;
     };
     const Case cases[] = {
-        {1, CMD_TOGGLE_BOLD, 3},   {2, CMD_TOGGLE_BOLD, 4},   {3, CMD_TOGGLE_BOLD, 1},   {4, CMD_TOGGLE_BOLD, 2},
-        {16, CMD_TOGGLE_BOLD, 16}, {17, CMD_TOGGLE_BOLD, 17}, {1, CMD_TOGGLE_ITALIC, 2}, {2, CMD_TOGGLE_ITALIC, 1},
-        {3, CMD_TOGGLE_ITALIC, 4}, {4, CMD_TOGGLE_ITALIC, 3}, {16, CMD_TOGGLE_ITALIC, 16},
-        {17, CMD_TOGGLE_ITALIC, 17},
+        {1, CMD_TOGGLE_BOLD, 3},   {2, CMD_TOGGLE_BOLD, 4},   {3, CMD_TOGGLE_BOLD, 1},     {4, CMD_TOGGLE_BOLD, 2},
+        {16, CMD_TOGGLE_BOLD, 16}, {17, CMD_TOGGLE_BOLD, 17}, {1, CMD_TOGGLE_ITALIC, 2},   {2, CMD_TOGGLE_ITALIC, 1},
+        {3, CMD_TOGGLE_ITALIC, 4}, {4, CMD_TOGGLE_ITALIC, 3}, {16, CMD_TOGGLE_ITALIC, 16}, {17, CMD_TOGGLE_ITALIC, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " code " << c.code);
@@ -552,10 +559,15 @@ TEST_F(DispatcherTest, FontSizeDialogClampsTheSizeAndKeepsTheSecondSizeAtMostATh
         int result;
     };
     const Case cases[] = {
-        {"2", 3.0f, 4.0f, 4.0f / 3.0f, 1},    {"50", 3.0f, 36.0f, 3.0f, 1},     {" 18 ", 9.0f, 18.0f, 6.0f, 1},
-        {"12.5", 2.0f, 12.5f, 2.0f, 1},       {"-7", 3.0f, 4.0f, 4.0f / 3.0f, 1},
+        {"2", 3.0f, 4.0f, 4.0f / 3.0f, 1},
+        {"50", 3.0f, 36.0f, 3.0f, 1},
+        {" 18 ", 9.0f, 18.0f, 6.0f, 1},
+        {"12.5", 2.0f, 12.5f, 2.0f, 1},
+        {"-7", 3.0f, 4.0f, 4.0f / 3.0f, 1},
         // No number: nothing changes, as with Cancel.
-        {"abc", 3.0f, 12.0f, 3.0f, 0},        {"", 3.0f, 12.0f, 3.0f, 0},       {"inf", 3.0f, 12.0f, 3.0f, 0},
+        {"abc", 3.0f, 12.0f, 3.0f, 0},
+        {"", 3.0f, 12.0f, 3.0f, 0},
+        {"inf", 3.0f, 12.0f, 3.0f, 0},
         {"nan", 3.0f, 12.0f, 3.0f, 0},
     };
     for (const Case& c : cases) {
@@ -703,8 +715,8 @@ TEST_F(DispatcherTest, LineAlignmentInAMatrixUsesTheMatrixNumberingAndLeavesTheE
         int code;
         int bits;
     } cases[] = {
-        {CMD_ALIGN_LEFT, 1}, {CMD_ALIGN_CENTER, 0}, {CMD_ALIGN_RIGHT, 2}, {CMD_ALIGN_AT_MARK, 3},
-        {CMD_ALIGN_AUTO_MARK, 3},
+        {CMD_ALIGN_LEFT, 1},    {CMD_ALIGN_CENTER, 0},    {CMD_ALIGN_RIGHT, 2},
+        {CMD_ALIGN_AT_MARK, 3}, {CMD_ALIGN_AUTO_MARK, 3},
     };
     matrix->ch = 0x0240;  // other bits of the flag word stay
     for (const auto& c : cases) {
@@ -896,7 +908,7 @@ TEST_F(DispatcherTest, TheColourCommandKeepsItsCustomColoursInGroupFourteen) {
     const ColourDialogRequest& request = pickers.colourRequests[0];
     EXPECT_TRUE(request.fullOpen);
     EXPECT_EQ(request.initial, QColor(0, 0, 0));
-    EXPECT_EQ(request.customColours[0], QColor(240, 0, 0));     // built-in
+    EXPECT_EQ(request.customColours[0], QColor(240, 0, 0));         // built-in
     EXPECT_EQ(request.customColours[3], QColor(0x56, 0x34, 0x12));  // the user's
     EXPECT_EQ(a()->colour, 0xFF102030u);
     EXPECT_EQ(b()->colour, 0xFF102030u);
@@ -915,12 +927,11 @@ TEST_F(DispatcherTest, MoveCodesAddAndRemoveMatrixRowsAndColumnsAtTheCaret) {
         int code;
         int rows, columns;  // afterwards
     } cases[] = {
-        {CMD_MOVE_FIRST_KIND + 3, 3, 2},   // a row below
-        {CMD_MOVE_FIRST_KIND + 2, 3, 3},   // a column right
-        {CMD_MOVE_SECOND_KIND + 1, 2, 3},  // the caret's row
-        {CMD_MOVE_SECOND_KIND + 0, 2, 2},  // the caret's column
-        {CMD_MOVE_SECOND_KIND + 0, 2, 1},
-        {CMD_MOVE_SECOND_KIND + 2, 2, 1},  // refused: the last column stays
+        {CMD_MOVE_FIRST_KIND + 3, 3, 2},                                     // a row below
+        {CMD_MOVE_FIRST_KIND + 2, 3, 3},                                     // a column right
+        {CMD_MOVE_SECOND_KIND + 1, 2, 3},                                    // the caret's row
+        {CMD_MOVE_SECOND_KIND + 0, 2, 2},                                    // the caret's column
+        {CMD_MOVE_SECOND_KIND + 0, 2, 1}, {CMD_MOVE_SECOND_KIND + 2, 2, 1},  // refused: the last column stays
     };
     caretInMatrix();
     for (const auto& c : cases) {
@@ -1018,9 +1029,9 @@ TEST_F(DispatcherTest, Job10CopiesTheWholeEquationAsLaTeXWithoutLineFeeds) {
         const char* text;
     };
     const Case cases[] = {
-        {"1", 0, false, "$$ab\\\\c$$"},   {"0", 0, false, "$ab\\\\c$"},      {"1", 1, false, "$$ab\\\\c$$"},
-        {"0", 1, true, "$ab\\\\c$"},      {"1", 2, false, "\\[ab\\\\c\\]"},  {"0", 2, false, "\\(ab\\\\c\\)"},
-        {"0", 3, true, "\\(ab\\\\c\\)"},  {"1", 4, true, "\\[ab\\\\c\\]"},   {"", 0, false, "$ab\\\\c$"},
+        {"1", 0, false, "$$ab\\\\c$$"},  {"0", 0, false, "$ab\\\\c$"},     {"1", 1, false, "$$ab\\\\c$$"},
+        {"0", 1, true, "$ab\\\\c$"},     {"1", 2, false, "\\[ab\\\\c\\]"}, {"0", 2, false, "\\(ab\\\\c\\)"},
+        {"0", 3, true, "\\(ab\\\\c\\)"}, {"1", 4, true, "\\[ab\\\\c\\]"},  {"", 0, false, "$ab\\\\c$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.display << " " << c.delimCode);

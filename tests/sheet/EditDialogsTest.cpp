@@ -30,7 +30,8 @@ TEST(EditDialogsTest, UnavailableDialogsSayNotAvailableAndCancel) {
         EXPECT_EQ(sink.shown[1].text, matrix);
         // Each names its own dialog, from the language file.
         EXPECT_NE(sink.shown[0].text, sink.shown[1].text);
-        if (QString::fromLatin1(code) == QLatin1String("en")) EXPECT_TRUE(matrix.contains(QLatin1String("not available yet")));
+        if (QString::fromLatin1(code) == QLatin1String("en"))
+            EXPECT_TRUE(matrix.contains(QLatin1String("not available yet")));
         else EXPECT_FALSE(matrix.contains(QLatin1String("not available")));
     }
 }

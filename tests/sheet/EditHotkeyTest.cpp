@@ -38,8 +38,8 @@ public:
 class EditHotkeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sheet = std::make_unique<CKwEESheet>(app, test::programContext(), &host,
-                                             std::make_unique<HeadlessSheetBackend>());
+        sheet =
+            std::make_unique<CKwEESheet>(app, test::programContext(), &host, std::make_unique<HeadlessSheetBackend>());
         sheet->hotkeys().SetDefaults();
         sheet->runSettingsDialog = [this](CDlgGU& dlg) {
             PageRun seen;
@@ -130,9 +130,9 @@ TEST_F(EditHotkeyTest, RefusedCombinationsShowTheirMessageAndOpenThePageAgain) {
         int messageItem;
     };
     const Case cases[] = {
-        {"Shift+Q", false, true, false, 'Q', 1},  {"Q alone", false, false, false, 'Q', 1},
-        {"Ctrl+C", true, false, false, 'C', 2},   {"Ctrl+3", true, false, false, '3', 2},
-        {"Ctrl+Shift+V", true, true, false, 'V', 2}, {"Alt+Up", false, false, true, 0x26, 2},
+        {"Shift+Q", false, true, false, 'Q', 1},       {"Q alone", false, false, false, 'Q', 1},
+        {"Ctrl+C", true, false, false, 'C', 2},        {"Ctrl+3", true, false, false, '3', 2},
+        {"Ctrl+Shift+V", true, true, false, 'V', 2},   {"Alt+Up", false, false, true, 0x26, 2},
         {"Ctrl+Alt+Left", true, false, true, 0x25, 2},
     };
     for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(EditHotkeyTest, PageFieldsAnswerTheDialog) {
         EXPECT_GE(ctrlField, 0);
         EXPECT_GE(altField, 0);
         EXPECT_GE(keyField, 0);
-        grid->ActivateField(altField, CDlgAMF::Activation::Space);   // Ctrl was on: now Ctrl+Alt
+        grid->ActivateField(altField, CDlgAMF::Activation::Space);  // Ctrl was on: now Ctrl+Alt
         grid->ActivateField(keyField, CDlgAMF::Activation::Space);
         return int(IDOK);
     });

@@ -85,12 +85,12 @@ TEST_F(EditOpsTest, StructuresWithoutASelectionPutTheCaretInTheirFirstTypedChain
     };
     const Case cases[] = {
         {EqTypeFraction, 0, 0, "a[128:|]", 0},
-        {EqTypeRoot, 0, 0, "a[137:|]", 0},                // the radicand
+        {EqTypeRoot, 0, 0, "a[137:|]", 0},  // the radicand
         {EqTypeSuperscript, 0, 0, "a[173:]", 0},
-        {EqTypeOverScript, 0, 0, "a[177:|]", 0},           // the base
-        {274, 0, 0, "a[274:||]", 2},                       // the integrand
-        {308, 0, 0, "a[308:||]", 2},                       // the body after both limits
-        {306, 0, 0, "a[306:]", 0},                         // a big operator without limits
+        {EqTypeOverScript, 0, 0, "a[177:|]", 0},  // the base
+        {274, 0, 0, "a[274:||]", 2},              // the integrand
+        {308, 0, 0, "a[308:||]", 2},              // the body after both limits
+        {306, 0, 0, "a[306:]", 0},                // a big operator without limits
         {EqTypeMatrixColumn, 3, 0, "a[370:||]", 0},
         {EqTypeMatrix, 2, 3, "a[371:|||||]", 0},
         {337, 0, 0, "a[337:]", 0},
@@ -392,14 +392,10 @@ TEST_F(EditOpsTest, MatrixRowsAndColumnsAreAddedAndRemovedAtTheCaret) {
         int caretCell;
     };
     const Case cases[] = {
-        {true, 1, "[371:a|b|||c|d]", 3, 2, 2},
-        {true, 3, "[371:a|b|c|d||]", 3, 2, 4},
-        {true, 0, "[371:|a|b||c|d]", 2, 3, 3},
-        {true, 2, "[371:a||b|c||d]", 2, 3, 4},
-        {false, 1, "[369:a|b]", 1, 2, 0},
-        {false, 3, "[369:a|b]", 1, 2, 0},
-        {false, 0, "[370:b|d]", 2, 1, 1},
-        {false, 2, "[370:b|d]", 2, 1, 1},
+        {true, 1, "[371:a|b|||c|d]", 3, 2, 2}, {true, 3, "[371:a|b|c|d||]", 3, 2, 4},
+        {true, 0, "[371:|a|b||c|d]", 2, 3, 3}, {true, 2, "[371:a||b|c||d]", 2, 3, 4},
+        {false, 1, "[369:a|b]", 1, 2, 0},      {false, 3, "[369:a|b]", 1, 2, 0},
+        {false, 0, "[370:b|d]", 2, 1, 1},      {false, 2, "[370:b|d]", 2, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.add << " " << c.direction);
@@ -410,7 +406,8 @@ TEST_F(EditOpsTest, MatrixRowsAndColumnsAreAddedAndRemovedAtTheCaret) {
         const char16_t* cells[] = {u"a", u"b", u"c", u"d"};
         for (int i = 0; i < 4; ++i) b.text(m->children[size_t(i)], cells[i], EqTypeCharItalic);
         SetEquationCaret(&eq, m->children[2]->next);
-        const MatrixLineResult r = c.add ? AddMatrixLine(&eq, sel, c.direction) : RemoveMatrixLine(&eq, sel, c.direction);
+        const MatrixLineResult r =
+            c.add ? AddMatrixLine(&eq, sel, c.direction) : RemoveMatrixLine(&eq, sel, c.direction);
         ASSERT_EQ(r, MatrixLineResult::Done);
         EXPECT_EQ(equationText(eq), c.after);
         const MatrixShape shape = GetMatrixShape(m);
@@ -528,9 +525,9 @@ TEST(ArgumentBuilderTable, EveryStructureGetsTheChainsItsMeasurerReads) {
         for (EqElement* head : wider->children) b.text(head, u"m", EqTypeCharItalic);
         b.text(line, u"y", EqTypeCharItalic);
         LayoutElement(context, line, nullptr, 1.0f, 0);
-        EXPECT_TRUE(std::any_of(wider->children.begin(), wider->children.end(),
-                                [](const EqElement* head) { return head->chainWidth == 0.0f; }))
-            << "a chain more is measured too";
+        EXPECT_TRUE(std::any_of(wider->children.begin(), wider->children.end(), [](const EqElement* head) {
+            return head->chainWidth == 0.0f;
+        })) << "a chain more is measured too";
     }
     EXPECT_GT(structures, 250);
 }

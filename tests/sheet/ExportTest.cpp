@@ -210,8 +210,9 @@ protected:
     // Runs the export command with the save dialog answered by path (empty:
     // Cancel).
     void exportTo(const QString& path) {
-        pickers.answers.push_back(path.isEmpty() ? ScriptedDialogService::Answer::cancel(ScriptedDialogService::Kind::File)
-                                                 : ScriptedDialogService::Answer::withFile(path));
+        pickers.answers.push_back(path.isEmpty()
+                                      ? ScriptedDialogService::Answer::cancel(ScriptedDialogService::Kind::File)
+                                      : ScriptedDialogService::Answer::withFile(path));
         sheet->ExecuteCommand(CMD_EXPORT);
     }
     QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -277,9 +278,9 @@ TEST(ExportTypes, TransparencyIsForTheClipboardPngAndEmfInAnyCase) {
         const char* path;
         bool allowed;
     };
-    const Case cases[] = {{"", true},       {"a:", true},      {"abc", true},    {"a.png", true},  {"A.PNG", true},
-                          {"a.Emf", true},  {"a.jpg", false},  {"a.bmp", false}, {"a.gif", false}, {"a.tiff", false},
-                          {"a.pngx", false}};
+    const Case cases[] = {{"", true},       {"a:", true},      {"abc", true},    {"a.png", true},
+                          {"A.PNG", true},  {"a.Emf", true},   {"a.jpg", false}, {"a.bmp", false},
+                          {"a.gif", false}, {"a.tiff", false}, {"a.pngx", false}};
     for (const Case& c : cases) EXPECT_EQ(ExportAllowsTransparency(QString::fromLatin1(c.path)), c.allowed) << c.path;
 }
 
@@ -452,8 +453,12 @@ TEST_F(ExportTest, EachTypeIsWrittenAsItsFormatAndReadsBack) {
         const char* format;  // Qt's reader, "gif" giflib, "emf" libUEMF
     };
     const Case cases[] = {
-        {"e.png", ExportPng, "png"},   {"e.jpg", ExportJpeg, "jpeg"}, {"e.gif", ExportGif, "gif"},
-        {"e.tiff", ExportTiff, "tiff"}, {"e.bmp", ExportBmp, "bmp"},   {"e.emf", ExportMetafileType, "emf"},
+        {"e.png", ExportPng, "png"},
+        {"e.jpg", ExportJpeg, "jpeg"},
+        {"e.gif", ExportGif, "gif"},
+        {"e.tiff", ExportTiff, "tiff"},
+        {"e.bmp", ExportBmp, "bmp"},
+        {"e.emf", ExportMetafileType, "emf"},
         // The ending is compared without case: not a BMP named JPG.
         {"A.JPG", ExportJpeg, "jpeg"},
     };
@@ -506,7 +511,8 @@ TEST(GifEncoder, FewColoursStayExactAndManyKeepTheBackgroundExact) {
         // The colours in a band across the middle, each a step apart that the
         // quantiser's 5 bits cannot tell.
         for (int i = 1; i < c.colours; ++i)
-            image.setPixel(i % 128, 32 + (i / 128) % 32, qRgb((i * 7) & 0xFF, (i * 3 + i / 256) & 0xFF, (i * 13) & 0xFF));
+            image.setPixel(i % 128, 32 + (i / 128) % 32,
+                           qRgb((i * 7) & 0xFF, (i * 3 + i / 256) & 0xFF, (i * 13) & 0xFF));
         QByteArray bytes;
         ASSERT_TRUE(EncodeGif(image, &bytes));
         const GifPicture gif = readGif(bytes);
@@ -667,8 +673,8 @@ TEST_F(ExportTest, ThePictureCopyPutsABitmapOrAMetafileOnTheClipboard) {
     writeDword(kEqSettings, QStringLiteral("ExpResolu"), 192);
     app.captureFormat = 0;
     sheet->ExecuteCommand(CMD_COPY_PICTURE);
-    EXPECT_EQ(clipboard.formats(),
-              QStringList({QStringLiteral("image/emf"), QStringLiteral("image/png"), QStringLiteral("image/svg+xml")}));
+    EXPECT_EQ(clipboard.formats(), QStringList({QStringLiteral("image/emf"), QStringLiteral("image/png"),
+                                                QStringLiteral("image/svg+xml")}));
     const emf::MetafileCheck check = emf::checkEmf(clipboard.data(QStringLiteral("image/emf")));
     EXPECT_TRUE(check.ok) << check.problem.toStdString();
     EXPECT_EQ(QImage::fromData(clipboard.data(QStringLiteral("image/png")), "PNG").size(),

@@ -75,7 +75,7 @@ TEST_F(HitFixture, ElementAtPointInLinesPicksThePlacedLine) {
 }
 
 TEST_F(HitFixture, CaretHitHalves) {
-    EXPECT_EQ(caretAt(2, 10), "L0/0");  // left half of the first character: the line start
+    EXPECT_EQ(caretAt(2, 10), "L0/0");   // left half of the first character: the line start
     EXPECT_EQ(caretAt(-2, 10), "L0/0");  // left of the line inside the head's 3 d
     EXPECT_EQ(caretAt(-4, 10), "none");
     EXPECT_EQ(caretAt(7, 10), "L0/1");

@@ -21,8 +21,8 @@
 namespace toliva {
 namespace {
 
-using test::ScratchFolder;
 using test::readFile;
+using test::ScratchFolder;
 using test::writeFile;
 
 constexpr int kKeyA = 14, kKeyD = 17, kKeyF = 19, kKeyP = 29;
@@ -88,12 +88,11 @@ TEST_F(HotkeyTableTest, DefaultFileIs3960BytesWithRecordsKeyByKeyThenSlot) {
         Record expected;
     };
     const Case cases[] = {
-        {"Ctrl+D", kKeyD, 0, {176, 6, 0}},          // offset 1020
-        {"Ctrl+F", kKeyF, 0, {128, 3, 0}},          // offset 1140
-        {"Ctrl+P", kKeyP, 0, {2, 4, 960}},          // offset 1740, kept exactly
-        {"Ctrl+Shift+P", kKeyP, 1, {8706, 6, 0}},   // offset 1750
-        {"Ctrl+Shift+I", 22, 1, {290, 3, 0}},
-        {"Ctrl+Shift+S", 32, 1, {308, 3, 0}},
+        {"Ctrl+D", kKeyD, 0, {176, 6, 0}},         // offset 1020
+        {"Ctrl+F", kKeyF, 0, {128, 3, 0}},         // offset 1140
+        {"Ctrl+P", kKeyP, 0, {2, 4, 960}},         // offset 1740, kept exactly
+        {"Ctrl+Shift+P", kKeyP, 1, {8706, 6, 0}},  // offset 1750
+        {"Ctrl+Shift+I", 22, 1, {290, 3, 0}},     {"Ctrl+Shift+S", 32, 1, {308, 3, 0}},
         {"Ctrl+A (empty)", kKeyA, 0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -210,7 +209,7 @@ TEST_F(HotkeyTableTest, SlotsOfModifierCombinations) {
         int slot;
     };
     const Case cases[] = {
-        {true, false, false, 0}, {true, true, false, 1}, {true, true, true, 2}, {true, false, true, 3},
+        {true, false, false, 0}, {true, true, false, 1}, {true, true, true, 2},    {true, false, true, 3},
         {false, false, true, 4}, {false, true, true, 5}, {false, true, false, -1}, {false, false, false, -1},
     };
     for (const Case& c : cases) {
@@ -295,10 +294,10 @@ TEST_F(HotkeyTableTest, SetBindingAndGetBinding) {
         int slot;  // -1: nothing stored
     };
     const Case cases[] = {
-        {"Ctrl+Left", 0, true, false, false, 0},         {"Ctrl+Shift+9", 13, true, true, false, 1},
-        {"Ctrl+Shift+Alt+Z", 39, true, true, true, 2},   {"Ctrl+Alt+Num /", 54, true, false, true, 3},
-        {"Alt+'", 65, false, false, true, 4},            {"Alt+Shift+Num 0", 40, false, true, true, 5},
-        {"Shift+A", kKeyA, false, true, false, -1},      {"A", kKeyA, false, false, false, -1},
+        {"Ctrl+Left", 0, true, false, false, 0},       {"Ctrl+Shift+9", 13, true, true, false, 1},
+        {"Ctrl+Shift+Alt+Z", 39, true, true, true, 2}, {"Ctrl+Alt+Num /", 54, true, false, true, 3},
+        {"Alt+'", 65, false, false, true, 4},          {"Alt+Shift+Num 0", 40, false, true, true, 5},
+        {"Shift+A", kKeyA, false, true, false, -1},    {"A", kKeyA, false, false, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,11 +321,11 @@ TEST_F(HotkeyTableTest, SetBindingAndGetBinding) {
 TEST_F(HotkeyTableTest, SecondBindingKeepsTheFirstAndRemovalEmptiesEveryEntry) {
     HotkeyTable t;
     const SymbolKey k{6, 8734, 0};
-    t.SetBinding(k, 20, true, false, false);       // Ctrl+G
-    t.SetBinding(k, 15, true, false, false);       // Ctrl+B, same slot
-    t.SetBinding(k, 16, false, false, true);       // Alt+C
+    t.SetBinding(k, 20, true, false, false);  // Ctrl+G
+    t.SetBinding(k, 15, true, false, false);  // Ctrl+B, same slot
+    t.SetBinding(k, 16, false, false, true);  // Alt+C
     EXPECT_EQ(t.entries[0][20], k);
-    EXPECT_EQ(t.FindKeyInSlot(0, k), 15);          // first key of the slot
+    EXPECT_EQ(t.FindKeyInSlot(0, k), 15);  // first key of the slot
     EXPECT_EQ(t.GetBinding(k).vk, 'B');
     EXPECT_EQ(t.FindKeyInSlot(6, k), -1);
     EXPECT_EQ(t.FindKeyInSlot(-1, k), -1);
@@ -347,10 +346,10 @@ TEST_F(HotkeyTableTest, SecondBindingKeepsTheFirstAndRemovalEmptiesEveryEntry) {
 TEST_F(HotkeyTableTest, KeysTextListsTheFirstKeyOfEachSlot) {
     HotkeyTable t;
     const SymbolKey k{3, 128, 0};
-    t.SetBinding(k, kKeyA, true, false, false);     // Ctrl+A
-    t.SetBinding(k, 15, true, false, false);        // Ctrl+B: not listed, A comes first
-    t.SetBinding(k, 45, false, true, true);         // Alt+Shift+Num 5
-    t.SetBinding(k, 58, true, true, true);          // Ctrl+Shift+Alt+-
+    t.SetBinding(k, kKeyA, true, false, false);  // Ctrl+A
+    t.SetBinding(k, 15, true, false, false);     // Ctrl+B: not listed, A comes first
+    t.SetBinding(k, 45, false, true, true);      // Alt+Shift+Num 5
+    t.SetBinding(k, 58, true, true, true);       // Ctrl+Shift+Alt+-
     EXPECT_EQ(t.GetKeysText(k, true), "Ctrl+A  Ctrl+Shift+Alt+-  Alt+Shift+Num 5");
     EXPECT_EQ(t.GetKeysText(k, false), "Shortcut key : Ctrl+A  Ctrl+Shift+Alt+-  Alt+Shift+Num 5");
 
@@ -407,7 +406,8 @@ TEST_F(HotkeyTableTest, ExportAndImportKeepTheLastFolder) {
     HotkeyTable t;
     fillDistinct(t);
     const QString path = folder.file("mine.hks");
-    dialogs.answers = {Answer::withFile(path), Answer::withFile(path), Answer::cancel(ScriptedDialogService::Kind::File)};
+    dialogs.answers = {Answer::withFile(path), Answer::withFile(path),
+                       Answer::cancel(ScriptedDialogService::Kind::File)};
     EXPECT_TRUE(t.ExportFile());
     EXPECT_EQ(readFile(path), t.ToBytes());
 
@@ -444,17 +444,17 @@ TEST_F(HotkeyTableTest, QtKeysReachEveryTableKey) {
         int vk;
     };
     const Case cases[] = {
-        {Qt::Key_Left, false, 0x25},   {Qt::Key_Down, false, 0x28},     {Qt::Key_0, false, 0x30},
-        {Qt::Key_7, true, 0x67},       {Qt::Key_D, false, 0x44},        {Qt::Key_Asterisk, true, 0x6A},
-        {Qt::Key_Plus, true, 0x6B},    {Qt::Key_Minus, true, 0x6D},     {Qt::Key_Period, true, 0x6E},
-        {Qt::Key_Slash, true, 0x6F},   {Qt::Key_Semicolon, false, 0xBA}, {Qt::Key_Plus, false, 0xBB},
-        {Qt::Key_Minus, false, 0xBD},  {Qt::Key_Question, false, 0xBF}, {Qt::Key_QuoteLeft, false, 0xC0},
-        {Qt::Key_BraceLeft, false, 0xDB}, {Qt::Key_Backslash, false, 0xDC}, {Qt::Key_Apostrophe, false, 0xDE},
-        {Qt::Key_Exclam, false, 0x31}, {Qt::Key_Return, false, 0x0D},   {Qt::Key_F3, false, 0x72},
-        {Qt::Key_Escape, false, 0x1B}, {Qt::Key_Shift, false, 0x10},    {Qt::Key_Control, false, 0x11},
-        {Qt::Key_Alt, false, 0x12},    {Qt::Key_Menu, false, 0x5D},     {Qt::Key_F12, false, 0x7B},
-        {Qt::Key_0, true, 0x60},       {Qt::Key_Enter, true, 0x0D},     {Qt::Key_Home, true, 0x24},
-        {Qt::Key_AsciiTilde, false, 0xC0}, {Qt::Key_Bar, false, 0xDC},  {Qt::Key_Eacute, false, -1},
+        {Qt::Key_Left, false, 0x25},       {Qt::Key_Down, false, 0x28},      {Qt::Key_0, false, 0x30},
+        {Qt::Key_7, true, 0x67},           {Qt::Key_D, false, 0x44},         {Qt::Key_Asterisk, true, 0x6A},
+        {Qt::Key_Plus, true, 0x6B},        {Qt::Key_Minus, true, 0x6D},      {Qt::Key_Period, true, 0x6E},
+        {Qt::Key_Slash, true, 0x6F},       {Qt::Key_Semicolon, false, 0xBA}, {Qt::Key_Plus, false, 0xBB},
+        {Qt::Key_Minus, false, 0xBD},      {Qt::Key_Question, false, 0xBF},  {Qt::Key_QuoteLeft, false, 0xC0},
+        {Qt::Key_BraceLeft, false, 0xDB},  {Qt::Key_Backslash, false, 0xDC}, {Qt::Key_Apostrophe, false, 0xDE},
+        {Qt::Key_Exclam, false, 0x31},     {Qt::Key_Return, false, 0x0D},    {Qt::Key_F3, false, 0x72},
+        {Qt::Key_Escape, false, 0x1B},     {Qt::Key_Shift, false, 0x10},     {Qt::Key_Control, false, 0x11},
+        {Qt::Key_Alt, false, 0x12},        {Qt::Key_Menu, false, 0x5D},      {Qt::Key_F12, false, 0x7B},
+        {Qt::Key_0, true, 0x60},           {Qt::Key_Enter, true, 0x0D},      {Qt::Key_Home, true, 0x24},
+        {Qt::Key_AsciiTilde, false, 0xC0}, {Qt::Key_Bar, false, 0xDC},       {Qt::Key_Eacute, false, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromQt(c.qtKey, c.keypad), c.vk) << std::hex << c.qtKey << " keypad " << c.keypad;

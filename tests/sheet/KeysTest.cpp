@@ -178,7 +178,7 @@ TEST_F(KeysTest, ATypedRunOfOneStyleIsOneUndoStep) {
     EXPECT_EQ(sheet->undoHistory().undoCount(), 1);
     run("type +de");
     EXPECT_EQ(sheet->undoHistory().undoCount(), 3);  // the operator, then "de"
-    run("key Ctrl+3\ntype f");  // Ctrl+3 on the caret's "e" is a change of its own
+    run("key Ctrl+3\ntype f");                       // Ctrl+3 on the caret's "e" is a change of its own
     EXPECT_EQ(sheet->undoHistory().undoCount(), 5);
     run("undo\nundo");
     EXPECT_EQ(equationText(eq), "abc[1042]de");
@@ -276,9 +276,14 @@ TEST_F(KeysTest, HotkeysAnswerTheirSlotsOnlyAndNeverOverrideBuiltInKeys) {
         const char* typed;
     };
     const Case cases[] = {
-        {"X", "x"},   {"Shift+X", "X"},        {"Ctrl+X", ""},  // Ctrl+X is the editor's cut
-        {"Ctrl+Shift+X", "1"}, {"Ctrl+Shift+Alt+X", "2"}, {"Ctrl+Alt+X", "3"},
-        {"Alt+X", "4"}, {"Alt+Shift+X", "5"},
+        {"X", "x"},
+        {"Shift+X", "X"},
+        {"Ctrl+X", ""},  // Ctrl+X is the editor's cut
+        {"Ctrl+Shift+X", "1"},
+        {"Ctrl+Shift+Alt+X", "2"},
+        {"Ctrl+Alt+X", "3"},
+        {"Alt+X", "4"},
+        {"Alt+Shift+X", "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -339,8 +344,8 @@ TEST_F(KeysTest, AltDigitsTakeTheCustomColoursOfGroupFourteen) {
     store.deleteKey(key);
     ASSERT_TRUE(store.createKey(key).ok);
     store.set(key, "G14C2", REG_DWORD, RegistryStore::encodeDword(0x00FF00));  // green
-    store.set(key, "G14C1", REG_SZ, RegistryStore::encodeString("255"));      // malformed
-    store.set(key, "G1C0", REG_DWORD, RegistryStore::encodeDword(0x123456));  // another group
+    store.set(key, "G14C1", REG_SZ, RegistryStore::encodeString("255"));       // malformed
+    store.set(key, "G1C0", REG_DWORD, RegistryStore::encodeDword(0x123456));   // another group
     eq.settings.colours[EqLayoutSettings::ColourText] = 0xFF102030;
     struct Case {
         const char* key;
@@ -349,9 +354,9 @@ TEST_F(KeysTest, AltDigitsTakeTheCustomColoursOfGroupFourteen) {
     const Case cases[] = {
         {"Alt+1", 0xFFF00000},  // the default red, as the group has no value
         {"Alt+2", 0xFF0000F0},  // the default blue in place of a text value
-        {"Alt+3", 0xFF00FF00},  {"Alt+5", 0xFFB22222}, {"Alt+6", 0xFFB300B3},
-        {"Alt+7", 0xFF000000},  {"Alt+9", 0xFF000000}, {"Alt+Backquote", 0xFF102030},
-        {"Alt+0", 0},           {"Alt+Shift+1", 0},    {"Ctrl+Alt+1", 0},
+        {"Alt+3", 0xFF00FF00}, {"Alt+5", 0xFFB22222}, {"Alt+6", 0xFFB300B3},
+        {"Alt+7", 0xFF000000}, {"Alt+9", 0xFF000000}, {"Alt+Backquote", 0xFF102030},
+        {"Alt+0", 0},          {"Alt+Shift+1", 0},    {"Ctrl+Alt+1", 0},
     };
     run("type ab\nkey Shift+Left");
     const EqElement* b = FindChainEnd(eq.lines[0]);
@@ -459,7 +464,8 @@ TEST_F(KeysTest, AnEqualsSignEvaluatesItsLineWithAutomaticCalculation) {
     };
     for (const Case c : {Case{true, 0, true}, Case{true, 1, false}, Case{false, 0, false}}) {
         SCOPED_TRACE(::testing::Message() << c.autoCalc << " " << c.calcSwitch);
-        app.options = c.autoCalc ? AppContext::kDefaultOptions | OptAutoCalc : AppContext::kDefaultOptions & ~OptAutoCalc;
+        app.options =
+            c.autoCalc ? AppContext::kDefaultOptions | OptAutoCalc : AppContext::kDefaultOptions & ~OptAutoCalc;
         app.calcSwitch = c.calcSwitch;
         run("type 1+1");
         EXPECT_NE(caret()->type, EqTypeCalcResult);

@@ -168,8 +168,9 @@ TEST(AlxFile, HostileCountsAndLengthsAreBoundByTheFile) {
     const Case cases[] = {
         {"32-bit face length near 4 G", head + test::fromHex("FF FE FF FF FF FF FF FF FF FF 41 00"), "Consolas", 7},
         {"16-bit face length past the end", head + test::fromHex("FF FE FF FF 00 F0 41 00"), "Consolas", 7},
-        {"count near 2 G with two styles", head + test::fromHex("FF FE FF 01 41 00") + rest +
-                                               test::fromHex("FF FF FF 7F") + QByteArray(2 * kTokenStyleBytes + 3, 1),
+        {"count near 2 G with two styles",
+         head + test::fromHex("FF FE FF 01 41 00") + rest + test::fromHex("FF FF FF 7F") +
+             QByteArray(2 * kTokenStyleBytes + 3, 1),
          "A", 2},
         {"negative count", head + test::fromHex("FF FE FF 01 41 00") + rest + test::fromHex("FE FF FF FF 00"), "A", 0},
     };
@@ -269,8 +270,12 @@ protected:
     }
 
     QCheckBox* box(CDlgTESettings& d, int id) { return qobject_cast<QCheckBox*>(DialogControl(&d, id)); }
-    QListWidget* list(CDlgTESettings& d) { return qobject_cast<QListWidget*>(DialogControl(&d, CDlgTESettings::kTokenList)); }
-    QSpinBox* sizeField(CDlgTESettings& d) { return qobject_cast<QSpinBox*>(DialogControl(&d, CDlgTESettings::kFontSize)); }
+    QListWidget* list(CDlgTESettings& d) {
+        return qobject_cast<QListWidget*>(DialogControl(&d, CDlgTESettings::kTokenList));
+    }
+    QSpinBox* sizeField(CDlgTESettings& d) {
+        return qobject_cast<QSpinBox*>(DialogControl(&d, CDlgTESettings::kFontSize));
+    }
     void click(CDlgTESettings& d, int id) {
         if (auto* b = qobject_cast<QAbstractButton*>(DialogControl(&d, id))) b->click();
     }
@@ -318,8 +323,8 @@ TEST_F(TESettingsDialog, StartsWithTheRecordShown) {
     l->setCurrentRow(1);
     EXPECT_EQ(d.currentToken(), 1);
     EXPECT_EQ(d.sampleText(), CDlgTESettings::SampleText(1));
-    for (int id : {CDlgTESettings::kOwnBackground, CDlgTESettings::kItalic, CDlgTESettings::kBold,
-                   CDlgTESettings::kUnderline})
+    for (int id :
+         {CDlgTESettings::kOwnBackground, CDlgTESettings::kItalic, CDlgTESettings::kBold, CDlgTESettings::kUnderline})
         EXPECT_TRUE(box(d, id)->isChecked()) << id;
     EXPECT_EQ(CDlgTESettings::SampleText(99), "Toliva");
 
@@ -408,8 +413,9 @@ TEST_F(TESettingsDialog, ColourSwatchesPickThroughTheColourService) {
     std::array<QColor, 16> customs;
     customs.fill(QColor(9, 9, 9));
     customs[3] = QColor(0x12, 0x34, 0x56);
-    dialogs.answers = {Answer::withColour(QColor(0x11, 0x22, 0x33), customs), Answer::withColour(QColor(0x44, 0x55, 0x66)),
-                       Answer::cancel(ScriptedDialogService::Kind::Colour), Answer::withColour(QColor(0x77, 0x88, 0x99))};
+    dialogs.answers = {
+        Answer::withColour(QColor(0x11, 0x22, 0x33), customs), Answer::withColour(QColor(0x44, 0x55, 0x66)),
+        Answer::cancel(ScriptedDialogService::Kind::Colour), Answer::withColour(QColor(0x77, 0x88, 0x99))};
     clickArea(d, CDlgTESettings::kBackSwatch);
     clickArea(d, CDlgTESettings::kCaretLineSwatch);
     clickArea(d, CDlgTESettings::kTokenForeSwatch);  // cancelled

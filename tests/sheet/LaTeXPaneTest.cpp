@@ -67,8 +67,8 @@ class LaTeXPaneTest : public ::testing::Test {
 protected:
     LaTeXPaneTest() : pane(app, editorFactory()) {
         app.options = AppContext::kDefaultOptions | OptPromptForSource;
-        sheet = std::make_unique<CKwEESheet>(app, test::programContext(), &host,
-                                             std::make_unique<HeadlessSheetBackend>());
+        sheet =
+            std::make_unique<CKwEESheet>(app, test::programContext(), &host, std::make_unique<HeadlessSheetBackend>());
         sheet->texRead = test::readContext();
         sheet->texWrite = test::writeContext();
         EqBuilder b(&eq);

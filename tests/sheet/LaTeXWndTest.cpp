@@ -96,11 +96,11 @@ TEST_F(LaTeXWndTest, CreationSetsUtf8AndTheControlsOwnMenuOff) {
 
 struct CandidateCase {
     const char* name;
-    QString typed;      // typed through key presses, caret at the end
+    QString typed;  // typed through key presses, caret at the end
     int kind;
     QString pick;
-    QString expected;   // the whole text afterwards
-    int caretFromEnd;   // characters (all ASCII here) from the end
+    QString expected;  // the whole text afterwards
+    int caretFromEnd;  // characters (all ASCII here) from the end
 };
 
 TEST_F(LaTeXWndTest, ACandidateReplacesTheTypedCommandAndPlacesTheCaretByItsKind) {
@@ -131,8 +131,8 @@ TEST_F(LaTeXWndTest, NoCandidateIsInsertedWhenNoCommandStandsBeforeTheCaret) {
     // over anything to the last backslash and deleted the text between) after
     // a word that follows an earlier command.
     // A backslash that is the second half of "\\\\" starts no name either.
-    const QString texts[] = {"\\alpha 2", "\\alpha ", "\\alpha x", "\\sqrt{x}", "ab",
-                             "\\\\",       "\\\\alpha", "\\pi}",     "\\{"};
+    const QString texts[] = {"\\alpha 2", "\\alpha ",  "\\alpha x", "\\sqrt{x}", "ab",
+                             "\\\\",      "\\\\alpha", "\\pi}",     "\\{"};
     for (const QString& t : texts) {
         SCOPED_TRACE(t.toStdString());
         setText(t);

@@ -155,8 +155,9 @@ TEST_F(LineCalcTest, OnlyTheExpressionAfterTheLastSeparatorCounts) {
 }
 
 TEST_F(LineCalcTest, AOneThirdShowsInEachNumberFormat) {
-    const char* shown[] = {"0.3", "0.33", "0.333", "0.3333", "0.33333", "0.333333", "0.3333333",
-                           "0.33333333", "0.333333333", "0.333333", "3.333333*10^-1", "0.333333", "0"};
+    const char* shown[] = {"0.3",       "0.33",       "0.333",       "0.3333",   "0.33333",        "0.333333",
+                           "0.3333333", "0.33333333", "0.333333333", "0.333333", "3.333333*10^-1", "0.333333",
+                           "0"};
     for (int format = 1; format <= 13; ++format) {
         SCOPED_TRACE(format);
         read("\\frac{1}{3}=");
@@ -257,7 +258,8 @@ TEST_F(LineCalcSheetTest, ATypedEqualsSignEvaluatesWithAutomaticCalculationAndTh
         SCOPED_TRACE(::testing::Message() << c.autoCalc << " " << c.calcSwitch);
         ClearEquation(&eq);
         show();
-        app.options = c.autoCalc ? AppContext::kDefaultOptions | OptAutoCalc : AppContext::kDefaultOptions & ~OptAutoCalc;
+        app.options =
+            c.autoCalc ? AppContext::kDefaultOptions | OptAutoCalc : AppContext::kDefaultOptions & ~OptAutoCalc;
         app.calcSwitch = c.calcSwitch;
         type(u"2+3=");
         EXPECT_EQ(value(0) == 5, c.evaluated) << dump();

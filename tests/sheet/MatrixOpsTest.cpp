@@ -47,7 +47,7 @@ TEST(MatrixRecordTest, TheModeAndTheCountsChooseTheType) {
         {0, 1, 1, 0, 0, 0},                   // 1 x 1: nothing
         {1, 3, 4, EqTypeMatrixRow, 4, 0},     // a row takes the columns
         {1, 3, 1, EqTypeMatrixRow, 1, 0},
-        {2, 3, 4, EqTypeMatrixColumn, 3, 0},  // a column takes the rows
+        {2, 3, 4, EqTypeMatrixColumn, 3, 0},    // a column takes the rows
         {0, 40, 0, EqTypeMatrixColumn, 32, 0},  // counts kept to 1 .. 32
         {0, 99, 99, EqTypeMatrix, 32, 32},
     };
@@ -125,12 +125,12 @@ TEST_F(MatrixTemplateTest, FixedTemplatesInsertTheirBracketAndShape) {
         {121, "x[372:|]", 1},
         {122, "x[355:[371:|||]]", 0},
         {123, "x[362:[371:|||]]", 0},
-        {67, "x[370:|]", 0},             // a column, a row and a square of two
+        {67, "x[370:|]", 0},  // a column, a row and a square of two
         {68, "x[369:|]", 0},
         {69, "x[371:|||]", 0},
-        {73, "x[370:|||]", 0},           // ... of four
-        {79, "x[337:[370:|]]", 0},       // 67 in round brackets
-        {95, "x[338:[369:||]]", 0},      // 71 in square brackets
+        {73, "x[370:|||]", 0},              // ... of four
+        {79, "x[337:[370:|]]", 0},          // 67 in round brackets
+        {95, "x[338:[369:||]]", 0},         // 71 in square brackets
         {108, "x[341:[371:||||||||]]", 0},  // 72 + 36: 3 x 3 between bars
     };
     for (const Case& c : cases) {
@@ -163,12 +163,12 @@ TEST_F(MatrixTemplateTest, DialogTemplatesBuildWhatTheDialogChose) {
     big.scriptSize = true;
     big.lineSpacingEntry = 0;
     const Case cases[] = {
-        {64, 2, choice(3, 9), "x[370:||]"},          // a column of the rows
-        {65, 1, choice(3, 2), "x[369:|]"},           // a row of the columns
+        {64, 2, choice(3, 9), "x[370:||]"},  // a column of the rows
+        {65, 1, choice(3, 2), "x[369:|]"},   // a row of the columns
         {66, 0, big, "x[371:|||||]"},
         {66, 0, choice(1, 3), "x[369:||]"},
-        {88, 2, choice(2, 1), "x[338:[370:|]]"},     // 64 in square brackets
-        {118, 2, choice(3, 1), "x[372:||]"},         // a case list
+        {88, 2, choice(2, 1), "x[338:[370:|]]"},  // 64 in square brackets
+        {118, 2, choice(3, 1), "x[372:||]"},      // a case list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -263,10 +263,16 @@ TEST(FillMatrixCellsTest, EachPairFillsOneCell) {
         int32_t firstType;
     };
     const Case cases[] = {
-        {".", "-", 1, "[1106]", 1106},  {".", "|", 1, "[1107]", 1107}, {".", "\\", 1, "[1108]", 1108},
-        {".", "/", 1, "[1109]", 1109},  {".", "", 1, ".", 2},          {"xy", "", 1, "xy", EqTypeCharItalic},
-        {"x", "", 3, "x", EqTypeCharBoldItalic}, {"x", "", 0, "x", EqTypeCharUpright},
-        {"x", "n", 4, "x[174:n]", EqTypeCharUpright}, {"", "n", 1, "q", EqTypeCharItalic},  // empty text: kept
+        {".", "-", 1, "[1106]", 1106},
+        {".", "|", 1, "[1107]", 1107},
+        {".", "\\", 1, "[1108]", 1108},
+        {".", "/", 1, "[1109]", 1109},
+        {".", "", 1, ".", 2},
+        {"xy", "", 1, "xy", EqTypeCharItalic},
+        {"x", "", 3, "x", EqTypeCharBoldItalic},
+        {"x", "", 0, "x", EqTypeCharUpright},
+        {"x", "n", 4, "x[174:n]", EqTypeCharUpright},
+        {"", "n", 1, "q", EqTypeCharItalic},  // empty text: kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << "/" << c.subscript << " " << c.style);

@@ -101,27 +101,29 @@ TEST(MenuModelTest, ContextMenuHoldsItsEntriesInOrder) {
     MenuEntry separator;
     separator.flags = MenuSeparator;
     element.push_back(separator);
-    EXPECT_EQ(outline(BuildContextMenu(MenuState{}, element)), "242 | 149 4 gSM_Edit.1[3* 2] | 153 154 | 146 136 | 151 152");
+    EXPECT_EQ(outline(BuildContextMenu(MenuState{}, element)),
+              "242 | 149 4 gSM_Edit.1[3* 2] | 153 154 | 146 136 | 151 152");
 }
 
 // What one change of the state shows in both menus.
 struct StateCase {
     const char* name;
     std::function<void(MenuState&)> change;
-    std::vector<int> shown;         // in both menus
-    std::vector<int> hidden;        // in neither
-    std::vector<int> checks;        // checked in the main menu
-    std::vector<int> unchecked;     // shown unchecked in the main menu
+    std::vector<int> shown;      // in both menus
+    std::vector<int> hidden;     // in neither
+    std::vector<int> checks;     // checked in the main menu
+    std::vector<int> unchecked;  // shown unchecked in the main menu
     std::vector<int> mainOnlyShown = {};
     std::vector<int> mainOnlyHidden = {};
 };
 
 TEST(MenuModelTest, EachStateShowsItsEntriesAndMarks) {
-    const std::vector<int> selectionCodes = {CMD_CUT, CMD_COPY, CMD_COPY_LATEX, CMD_COPY_MATHML,
-                                             CMD_CHAR_UPRIGHT, CMD_CHAR_ITALIC, CMD_CHAR_BOLD, CMD_CHAR_BOLD_ITALIC,
+    const std::vector<int> selectionCodes = {CMD_CUT,          CMD_COPY,         CMD_COPY_LATEX, CMD_COPY_MATHML,
+                                             CMD_CHAR_UPRIGHT, CMD_CHAR_ITALIC,  CMD_CHAR_BOLD,  CMD_CHAR_BOLD_ITALIC,
                                              CMD_CHAR_TYPE_16, CMD_CHAR_TYPE_17, CMD_COLOUR};
     const StateCase cases[] = {
-        {"nothing", [](MenuState&) {},
+        {"nothing",
+         [](MenuState&) {},
          {CMD_SELECT_ALL, CMD_FIND_REPLACE, CMD_CLEAR_MARKS, CMD_CALC_LINE, CMD_CALC_ALL, CMD_FONT_SIZE},
          {CMD_UNDO, CMD_REDO, CMD_PASTE, CMD_PASTE_TEXT, CMD_FIND_SELECTION, CMD_REPLACE_MARKED, CMD_CUT, CMD_COPY,
           CMD_COPY_LATEX, CMD_COPY_MATHML, CMD_COLOUR, CMD_CHAR_UPRIGHT, CMD_CHAR_TYPE_17},
@@ -137,21 +139,54 @@ TEST(MenuModelTest, EachStateShowsItsEntriesAndMarks) {
              s.hasSelection = true;
              s.roleColours = true;
          },
-         {CMD_CUT, CMD_CHAR_TYPE_16}, {CMD_COLOUR}, {CMD_TOGGLE_LAYOUT_OPTION}, {}},
+         {CMD_CUT, CMD_CHAR_TYPE_16},
+         {CMD_COLOUR},
+         {CMD_TOGGLE_LAYOUT_OPTION},
+         {}},
         {"searchable selection", [](MenuState& s) { s.selectionSearchable = true; }, {CMD_FIND_SELECTION}, {}, {}, {}},
         {"marks", [](MenuState& s) { s.hasMarks = true; }, {CMD_REPLACE_MARKED}, {}, {}, {}},
-        {"clipboard of the editor's own", [](MenuState& s) { s.clipboardKind = 1; }, {CMD_PASTE}, {CMD_PASTE_TEXT}, {}, {}},
+        {"clipboard of the editor's own",
+         [](MenuState& s) { s.clipboardKind = 1; },
+         {CMD_PASTE},
+         {CMD_PASTE_TEXT},
+         {},
+         {}},
         {"clipboard text", [](MenuState& s) { s.clipboardKind = 2; }, {CMD_PASTE, CMD_PASTE_TEXT}, {}, {}, {}},
         {"clipboard picture", [](MenuState& s) { s.clipboardKind = 6; }, {CMD_PASTE}, {CMD_PASTE_TEXT}, {}, {}},
-        {"embedded", [](MenuState& s) { s.embedded = true; }, {}, {}, {}, {},
-         {CMD_FILE_NEW, CMD_FILE_SAVE, CMD_PRINT}, {CMD_FILE_OPEN, CMD_FILE_SAVE_AS}},
-        {"aligned right", [](MenuState& s) { s.lineAlignment = 2; }, {}, {}, {CMD_ALIGN_RIGHT},
+        {"embedded",
+         [](MenuState& s) { s.embedded = true; },
+         {},
+         {},
+         {},
+         {},
+         {CMD_FILE_NEW, CMD_FILE_SAVE, CMD_PRINT},
+         {CMD_FILE_OPEN, CMD_FILE_SAVE_AS}},
+        {"aligned right",
+         [](MenuState& s) { s.lineAlignment = 2; },
+         {},
+         {},
+         {CMD_ALIGN_RIGHT},
          {CMD_ALIGN_LEFT, CMD_ALIGN_CENTER, CMD_ALIGN_AT_MARK}},
-        {"aligned at marks", [](MenuState& s) { s.lineAlignment = 3; }, {}, {}, {CMD_ALIGN_AT_MARK}, {CMD_ALIGN_CENTER}},
+        {"aligned at marks",
+         [](MenuState& s) { s.lineAlignment = 3; },
+         {},
+         {},
+         {CMD_ALIGN_AT_MARK},
+         {CMD_ALIGN_CENTER}},
         {"typing upright", [](MenuState& s) { s.typingType = 1; }, {}, {}, {}, {CMD_TOGGLE_ITALIC, CMD_TOGGLE_BOLD}},
         {"typing bold", [](MenuState& s) { s.typingType = 3; }, {}, {}, {CMD_TOGGLE_BOLD}, {CMD_TOGGLE_ITALIC}},
-        {"typing bold italic", [](MenuState& s) { s.typingType = 4; }, {}, {}, {CMD_TOGGLE_BOLD, CMD_TOGGLE_ITALIC}, {}},
-        {"typing sans-serif", [](MenuState& s) { s.typingType = 16; }, {}, {}, {}, {CMD_TOGGLE_BOLD, CMD_TOGGLE_ITALIC}},
+        {"typing bold italic",
+         [](MenuState& s) { s.typingType = 4; },
+         {},
+         {},
+         {CMD_TOGGLE_BOLD, CMD_TOGGLE_ITALIC},
+         {}},
+        {"typing sans-serif",
+         [](MenuState& s) { s.typingType = 16; },
+         {},
+         {},
+         {},
+         {CMD_TOGGLE_BOLD, CMD_TOGGLE_ITALIC}},
         {"colours by role", [](MenuState& s) { s.roleColours = true; }, {}, {}, {CMD_TOGGLE_LAYOUT_OPTION}, {}},
         {"LaTeX mode", [](MenuState& s) { s.viewMode = 1; }, {}, {}, {CMD_TOGGLE_LATEX_MODE}, {}},
         {"library panel", [](MenuState& s) { s.libraryPanel = true; }, {}, {}, {CMD_TOGGLE_LIBRARY_PANEL}, {}},
@@ -193,8 +228,8 @@ TEST(MenuModelTest, SelectionCanBeSearchedForOnlyAsOneRunOfElements) {
     EXPECT_TRUE(SelectionIsSearchable({a}));
     EXPECT_TRUE(SelectionIsSearchable({a, a->next, c}));
     EXPECT_FALSE(SelectionIsSearchable({}));
-    EXPECT_FALSE(SelectionIsSearchable({a, c}));        // a gap
-    EXPECT_FALSE(SelectionIsSearchable({line, a}));     // a line's head
+    EXPECT_FALSE(SelectionIsSearchable({a, c}));     // a gap
+    EXPECT_FALSE(SelectionIsSearchable({line, a}));  // a line's head
 }
 
 // ---- the language list
@@ -233,11 +268,8 @@ TEST_F(LanguageListTest, CountIsReadAsADecimalNumber) {
         std::vector<int> numbers;
     } cases[] = {
         {nullptr, {1, 2}},  // "2" when missing
-        {"1", {1}},
-        {" 3 ", {1, 2, 3}},
-        {"x", {}},
-        {"-4", {}},
-        {"1000000000", {1, 2, 3}},  // no more than the menu has identifiers for
+        {"1", {1}},        {" 3 ", {1, 2, 3}},        {"x", {}},
+        {"-4", {}},        {"1000000000", {1, 2, 3}},  // no more than the menu has identifiers for
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count ? c.count : "(missing)");
@@ -683,8 +715,9 @@ TEST_F(MenusTest, ElementSubmenusFollowTheCaret) {
     EqElement* row = b.add(b.line(), EqTypeMatrixRow, 2);
     b.text(row->children[0], u"p");
     sheet->SetCaretElement(row->children[0]->next);
-    EXPECT_EQ(outline(BuildElementSubmenus(FindElementMenuTargets(eq.get()))),
-              "gCS_3.1[416 417 418 419 | 420 422] | gCS_2.29[161 162 163 164 165 | 167 168 169 170 171 | 172 | 166 174] |");
+    EXPECT_EQ(
+        outline(BuildElementSubmenus(FindElementMenuTargets(eq.get()))),
+        "gCS_3.1[416 417 418 419 | 420 422] | gCS_2.29[161 162 163 164 165 | 167 168 169 170 171 | 172 | 166 174] |");
     EqElement* root = b.add(b.line(), EqTypeSqrt, 1);
     b.text(root->children[0], u"q");
     sheet->SetCaretElement(root->children[0]->next);
@@ -834,8 +867,9 @@ TEST_F(MenusTest, NumberFormatCodesSetTheResultsOptionsAndShowItAgain) {
         int format, angle;
         std::string shown;  // the result's chain for 2/3
     } cases[] = {
-        {513, 1, 0, "0.7"}, {515, 3, 0, "0.667"}, {521, 9, 0, "0.666666667"}, {524, 12, 0, "0.666667"},
-        {525, 13, 0, "1"},  {529, 0, 3, ""},      {530, 0, 4, ""},
+        {513, 1, 0, "0.7"},       {515, 3, 0, "0.667"}, {521, 9, 0, "0.666666667"},
+        {524, 12, 0, "0.666667"}, {525, 13, 0, "1"},    {529, 0, 3, ""},
+        {530, 0, 4, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -197,9 +197,9 @@ TEST(PromptKindTest, MatrixTemplatesAreOneTestEverywhere) {
         int kind;
         bool isTemplate;
     } cases[] = {
-        {0x1123, true},  {0x1011, true},   {0x1832, true}, {0x18FF, true}, {0x1F11, true},
-        {4096, false},   {0x1001, false},  {0x1010, false}, {0x2011, false}, {0x3011, false},
-        {1003, false},   {0, false},       {-1, false},
+        {0x1123, true}, {0x1011, true},  {0x1832, true},  {0x18FF, true},  {0x1F11, true},
+        {4096, false},  {0x1001, false}, {0x1010, false}, {0x2011, false}, {0x3011, false},
+        {1003, false},  {0, false},      {-1, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsMatrixTemplateCode(c.kind), c.isTemplate) << std::hex << c.kind;
     EXPECT_EQ(MatrixTemplateCode(1, 2, 3), 0x1123);
@@ -261,7 +261,10 @@ TEST(PromptFileTest, ArchiveStringLengthsAroundEachPrefixFormRoundTrip) {
         int length;
         const char* prefix;
     } cases[] = {
-        {254, "FE"}, {255, "FF FF 00"}, {65533, "FF FD FF"}, {65534, "FF FF FF FE FF 00 00"},
+        {254, "FE"},
+        {255, "FF FF 00"},
+        {65533, "FF FD FF"},
+        {65534, "FF FF FF FE FF 00 00"},
     };
     for (const Case& c : cases) {
         std::vector<TeXCandidate> entries{candidate("a", 1003, 9)};
@@ -289,10 +292,10 @@ TEST(PromptFileTest, DamagedCountsAndEntriesAreReported) {
         bool damaged;
     } cases[] = {
         {"00 00 00 00", 0, false},
-        {"FF FF FF 7F 00 00 00 00 00 00 00 00 00", 1, true},  // a count the bytes cannot hold
-        {"FF FF FF FF", 0, true},                             // negative
+        {"FF FF FF 7F 00 00 00 00 00 00 00 00 00", 1, true},     // a count the bytes cannot hold
+        {"FF FF FF FF", 0, true},                                // negative
         {"02 00 00 00 01 00 00 00 05 00 00 00 01 61", 1, true},  // the second entry is missing
-        {"01 00 00 00 FE FF FF FF FB FF FF FF 00", 1, false},  // negative kind and count read as 0
+        {"01 00 00 00 FE FF FF FF FB FF FF FF 00", 1, false},    // negative kind and count read as 0
         {"", 0, true},
     };
     for (const Case& c : cases) {
@@ -450,8 +453,8 @@ TEST_F(PromptFilesTest, ReloadingReadsTheFileAndTheNewLabels) {
 // The shipped table: generated at build time from its readable sources.
 TEST(PromptShippedTest, TheGeneratedCandidateFileReadsWhole) {
     QByteArray bytes;
-    ASSERT_TRUE(ReadFileCapped(programFolder() + QStringLiteral("Dat/KwTCMData.dat"), kMaxInputFileBytes, &bytes,
-                               nullptr));
+    ASSERT_TRUE(
+        ReadFileCapped(programFolder() + QStringLiteral("Dat/KwTCMData.dat"), kMaxInputFileBytes, &bytes, nullptr));
     const CandidateFileContents read = ReadCandidateFile(bytes);
     ASSERT_FALSE(read.damaged);
     EXPECT_GT(read.entries.size(), 500u);
@@ -504,9 +507,7 @@ public:
         int focused = 0;
     };
 
-    void fill(std::initializer_list<const char*> texts) {
-        bar->list().SetCandidatesForTest(candidates(texts));
-    }
+    void fill(std::initializer_list<const char*> texts) { bar->list().SetCandidatesForTest(candidates(texts)); }
 
     test::ScratchFolder folder;
     AppContext app;
@@ -523,8 +524,8 @@ TEST_F(PromptBarTest, CellsAreTheLabelWidthPlusTenButFiftyForShortLabels) {
     ASSERT_EQ(bar->cellWidths().size(), 3u);
     int sum = 0;
     for (int i = 0; i < 3; ++i) {
-        const QString label = QStringLiteral("%1.\\").arg(i + 1) +
-                              bar->list().candidates()[size_t(bar->list().candidateInCell(i))].text;
+        const QString label =
+            QStringLiteral("%1.\\").arg(i + 1) + bar->list().candidates()[size_t(bar->list().candidateInCell(i))].text;
         const int extent = fm.horizontalAdvance(label);
         EXPECT_EQ(bar->cellWidths()[size_t(i)], extent < 40 ? 50 : extent + 10) << label.toStdString();
         sum += bar->cellWidths()[size_t(i)];
@@ -637,8 +638,8 @@ TEST_F(PromptBarTest, MouseReleaseOnAMarkedCellAsksTheOwnerToPickIt) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar.get(), &move);
     EXPECT_EQ(bar->markedCell(), 3);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(110, y), bar->mapToGlobal(QPointF(110, y)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(110, y), bar->mapToGlobal(QPointF(110, y)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bar.get(), &release);
     EXPECT_EQ(owner.picks, (std::vector<int>{3}));
     EXPECT_EQ(bar->markedCell(), 0);

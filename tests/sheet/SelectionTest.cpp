@@ -105,7 +105,8 @@ TEST_F(SelectionFixture, RangesAcrossStructuresAndLines) {
     for (const Case& c : cases) EXPECT_EQ(range(c.anchor, c.caret), c.selected) << c.anchor << " to " << c.caret;
     // Nothing stays selected outside the list.
     SelectRange(&eq, sel, elementAt(&eq, "L0/0"), elementAt(&eq, "L0/1"));
-    for (const char* p : {"L0/2", "L0/2/c0/1", "L1/1", "L2/0"}) EXPECT_FALSE(IsElementSelected(elementAt(&eq, p))) << p;
+    for (const char* p : {"L0/2", "L0/2/c0/1", "L1/1", "L2/0"})
+        EXPECT_FALSE(IsElementSelected(elementAt(&eq, p))) << p;
 }
 
 TEST_F(SelectionFixture, ElementsInACalculationResultSelectTheResult) {
@@ -229,7 +230,7 @@ TEST(SelectionPaint, HighlightMergesNeighboursAndFillsBoxes) {
     AddToSelection(sel, elementAt(&eq, "L0/1"));
     AddToSelection(sel, elementAt(&eq, "L0/2"));
     AddToSelection(sel, elementAt(&eq, "L0/4/c1/1"));  // inside an unselected structure
-    AddToSelection(sel, eq.lines[0]);                   // heads are not painted
+    AddToSelection(sel, eq.lines[0]);                  // heads are not painted
 
     QImage image(60, 30, QImage::Format_ARGB32);
     image.fill(Qt::white);

@@ -121,11 +121,11 @@ TEST_F(SheetScriptTest, MouseCommandsSendPressesMovesAndReleases) {
     std::vector<QEvent::Type> types;
     for (const auto& e : log.entries) types.push_back(e.type);
     const std::vector<QEvent::Type> expected = {
-        QEvent::MouseButtonPress, QEvent::MouseButtonRelease,                                // click
-        QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,  // dblclick
-        QEvent::MouseButtonRelease,
-        QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseMove, QEvent::MouseMove,  // drag
-        QEvent::MouseMove, QEvent::MouseButtonRelease};
+        QEvent::MouseButtonPress,   QEvent::MouseButtonRelease,                               // click
+        QEvent::MouseButtonPress,   QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,  // dblclick
+        QEvent::MouseButtonRelease, QEvent::MouseButtonPress,   QEvent::MouseMove,
+        QEvent::MouseMove,          QEvent::MouseMove,  // drag
+        QEvent::MouseMove,          QEvent::MouseButtonRelease};
     EXPECT_EQ(types, expected);
     EXPECT_EQ(log.entries[0].point, QPoint(12, 34));
     EXPECT_EQ(log.entries.back().point, QPoint(40, 20));
@@ -162,7 +162,8 @@ TEST_F(SheetScriptTest, AnUnknownOrMalformedLineIsAnErrorWithItsNumber) {
 
 TEST_F(SheetScriptTest, SizeScrollWheelAndCaretReachTheSheet) {
     EqBuilder b(&eq);
-    for (int i = 0; i < 40; ++i) b.text(b.line(), u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", EqTypeCharItalic);
+    for (int i = 0; i < 40; ++i)
+        b.text(b.line(), u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", EqTypeCharItalic);
     sheet->SetEquation(&eq);
     ASSERT_TRUE(run("size 300,150").ok);
     EXPECT_EQ(sheet->size(), QSize(300, 150));
@@ -459,20 +460,26 @@ TEST_F(SheetScriptTest, EveryKeyNameIsAPressAndAReleaseAsAUsKeyboardMakesThem) {
     const Case cases[] = {
         {"key q", {{press, Qt::Key_Q, none, "q"}, {release, Qt::Key_Q, none, "q"}}},
         {"key Shift+Q", {{press, Qt::Key_Q, Qt::ShiftModifier, "Q"}, {release, Qt::Key_Q, Qt::ShiftModifier, "Q"}}},
-        {"key Shift+1", {{press, Qt::Key_Exclam, Qt::ShiftModifier, "!"}, {release, Qt::Key_Exclam, Qt::ShiftModifier, "!"}}},
+        {"key Shift+1",
+         {{press, Qt::Key_Exclam, Qt::ShiftModifier, "!"}, {release, Qt::Key_Exclam, Qt::ShiftModifier, "!"}}},
         {"key Backquote", {{press, Qt::Key_QuoteLeft, none, "`"}, {release, Qt::Key_QuoteLeft, none, "`"}}},
-        {"key Shift+/", {{press, Qt::Key_Question, Qt::ShiftModifier, "?"}, {release, Qt::Key_Question, Qt::ShiftModifier, "?"}}},
+        {"key Shift+/",
+         {{press, Qt::Key_Question, Qt::ShiftModifier, "?"}, {release, Qt::Key_Question, Qt::ShiftModifier, "?"}}},
         {"key Ctrl+5", {{press, Qt::Key_5, Qt::ControlModifier, ""}, {release, Qt::Key_5, Qt::ControlModifier, ""}}},
-        {"key Alt+Backquote", {{press, Qt::Key_QuoteLeft, Qt::AltModifier, ""}, {release, Qt::Key_QuoteLeft, Qt::AltModifier, ""}}},
+        {"key Alt+Backquote",
+         {{press, Qt::Key_QuoteLeft, Qt::AltModifier, ""}, {release, Qt::Key_QuoteLeft, Qt::AltModifier, ""}}},
         {"key F12", {{press, Qt::Key_F12, none, ""}, {release, Qt::Key_F12, none, ""}}},
         {"key Apps", {{press, Qt::Key_Menu, none, ""}, {release, Qt::Key_Menu, none, ""}}},
         {"key Num7", {{press, Qt::Key_7, Qt::KeypadModifier, "7"}, {release, Qt::Key_7, Qt::KeypadModifier, "7"}}},
-        {"key NumDivide", {{press, Qt::Key_Slash, Qt::KeypadModifier, "/"}, {release, Qt::Key_Slash, Qt::KeypadModifier, "/"}}},
-        {"key NumEnter", {{press, Qt::Key_Enter, Qt::KeypadModifier, "\r"}, {release, Qt::Key_Enter, Qt::KeypadModifier, "\r"}}},
+        {"key NumDivide",
+         {{press, Qt::Key_Slash, Qt::KeypadModifier, "/"}, {release, Qt::Key_Slash, Qt::KeypadModifier, "/"}}},
+        {"key NumEnter",
+         {{press, Qt::Key_Enter, Qt::KeypadModifier, "\r"}, {release, Qt::Key_Enter, Qt::KeypadModifier, "\r"}}},
         // A modifier key is down in its own press and up in its release.
         {"key Alt", {{press, Qt::Key_Alt, Qt::AltModifier, ""}, {release, Qt::Key_Alt, none, ""}}},
-        {"key Ctrl+Shift", {{press, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier, ""},
-                            {release, Qt::Key_Shift, Qt::ControlModifier, ""}}},
+        {"key Ctrl+Shift",
+         {{press, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier, ""},
+          {release, Qt::Key_Shift, Qt::ControlModifier, ""}}},
         // Pressed modifiers stay held for the keys after them.
         {"press Ctrl\nkey Shift+A\nrelease Ctrl\nkey a",
          {{press, Qt::Key_Control, Qt::ControlModifier, ""},
@@ -504,9 +511,9 @@ TEST_F(SheetScriptTest, EveryKeyNameIsAPressAndAReleaseAsAUsKeyboardMakesThem) {
 }
 
 TEST_F(SheetScriptTest, MalformedKeyInputAndJobLinesAreErrors) {
-    for (const char* line : {"key", "key Ctrl+", "key Hyper+A", "key A B", "key Num", "key F25", "key \u00E9",
-                             "press", "release Nothing", "char", "char 70000", "char -1", "char x", "ime",
-                             "job", "job x", "lang", "lang 1 2"}) {
+    for (const char* line :
+         {"key", "key Ctrl+", "key Hyper+A", "key A B", "key Num", "key F25", "key \u00E9", "press", "release Nothing",
+          "char", "char 70000", "char -1", "char x", "ime", "job", "job x", "lang", "lang 1 2"}) {
         SCOPED_TRACE(line);
         const SheetScriptResult r = run(line);
         EXPECT_FALSE(r.ok);

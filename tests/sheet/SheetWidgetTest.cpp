@@ -134,11 +134,11 @@ TEST_F(SheetWidgetTest, ScrollingFollowsTheLinePageAndThumbSteps) {
         int expected;  // -1: the maximum
     };
     const Step steps[] = {
-        {ScrollAction::ThumbTrack, 237, 230},   {ScrollAction::ThumbPosition, 239, 230},
-        {ScrollAction::LineForward, 0, 280},    {ScrollAction::LineBack, 0, 230},
-        {ScrollAction::PageForward, 0, 430},    {ScrollAction::PageBack, 0, 230},
-        {ScrollAction::ThumbTrack, 0, 0},       {ScrollAction::LineBack, 0, 0},
-        {ScrollAction::PageBack, 0, 0},         {ScrollAction::ThumbTrack, 1 << 20, -1},
+        {ScrollAction::ThumbTrack, 237, 230}, {ScrollAction::ThumbPosition, 239, 230},
+        {ScrollAction::LineForward, 0, 280},  {ScrollAction::LineBack, 0, 230},
+        {ScrollAction::PageForward, 0, 430},  {ScrollAction::PageBack, 0, 230},
+        {ScrollAction::ThumbTrack, 0, 0},     {ScrollAction::LineBack, 0, 0},
+        {ScrollAction::PageBack, 0, 0},       {ScrollAction::ThumbTrack, 1 << 20, -1},
         {ScrollAction::PageForward, 0, -1},
     };
     for (const Step& s : steps) {
@@ -249,7 +249,8 @@ TEST_F(SheetWidgetTest, KeepingTheCaretInViewBringsItToTheMiddleOnEitherSide) {
     const QRect client = sheet->clientRect();
     auto visible = [&](EqElement* e) {
         const double right = e->rect.x + e->rect.width;
-        return right >= 0 && right <= client.width() && e->rect.y >= 0 && e->rect.y + e->rect.height <= client.height();
+        return right >= 0 && right <= client.width() && e->rect.y >= 0 &&
+               e->rect.y + e->rect.height <= client.height();
     };
     // Far side, both ways: the end of the last line.
     EqElement* end = FindChainEnd(eq.lines.back());
@@ -300,9 +301,9 @@ TEST_F(SheetWidgetTest, AfterEditsUndoAndScrollingTheSheetDrawsWhatAFreshSheetDr
     addLines(40);
     makeSheet(&eq, QSize(400, 300));
     SheetScript script(*sheet, backend);
-    const char* const steps[] = {"key Ctrl+End", "type ab", "key Enter", "type x(y", "key Ctrl+Home", "type q",
-                                 "undo",         "undo",    "redo",      "key Down", "key Down",      "type 2",
-                                 "key Ctrl+End", "undo",    "key Ctrl+Home"};
+    const char* const steps[] = {"key Ctrl+End", "type ab", "key Enter",    "type x(y", "key Ctrl+Home",
+                                 "type q",       "undo",    "undo",         "redo",     "key Down",
+                                 "key Down",     "type 2",  "key Ctrl+End", "undo",     "key Ctrl+Home"};
     for (const char* step : steps) {
         QString error;
         ASSERT_TRUE(script.runLine(QString::fromLatin1(step), &error)) << step << ": " << error.toStdString();

@@ -54,8 +54,8 @@ protected:
     SymbolKeyTest() : eq(test::builtInStyle()), b(&eq) {}
 
     void SetUp() override {
-        sheet = std::make_unique<CKwEESheet>(app, test::programContext(), &host,
-                                             std::make_unique<HeadlessSheetBackend>());
+        sheet =
+            std::make_unique<CKwEESheet>(app, test::programContext(), &host, std::make_unique<HeadlessSheetBackend>());
         sheet->setEditDialogs(&dialogs);
         sheet->runSettingsDialog = [this](CDlgGU& dlg) {
             ++pageRuns;
@@ -94,9 +94,9 @@ protected:
 struct KindCase {
     const char* name;
     SymbolKey key;
-    int typing;             // the typing type before the key
-    std::string expected;   // line 0 afterwards
-    int32_t firstType;      // type of the first element (-1: none expected)
+    int typing;            // the typing type before the key
+    std::string expected;  // line 0 afterwards
+    int32_t firstType;     // type of the first element (-1: none expected)
     uint16_t firstCh;
     int undoSteps;
 };
@@ -333,10 +333,8 @@ TEST_F(SymbolKeyTest, EqualsAsksForTheCalculationOnlyWithTheOptionOnAndTheSwitch
         int evaluations;
     };
     const Case cases[] = {
-        {"operator key", {3, 1049, 0}, true, 0, 1},
-        {"typed equals sign", {4, '=', 0}, true, 0, 1},
-        {"option off", {3, 1049, 0}, false, 0, 0},
-        {"switch on", {3, 1049, 0}, true, 1, 0},
+        {"operator key", {3, 1049, 0}, true, 0, 1},   {"typed equals sign", {4, '=', 0}, true, 0, 1},
+        {"option off", {3, 1049, 0}, false, 0, 0},    {"switch on", {3, 1049, 0}, true, 1, 0},
         {"other operator", {3, 1042, 0}, true, 0, 0},
     };
     for (const Case& c : cases) {
@@ -420,13 +418,11 @@ TEST(SpaceAmountTest, TypedAmountsAndUnits) {
         int unit;  // 77: left as it was
     };
     const Case cases[] = {
-        {"0.5", true, 0.5f, 77},       {" 2 mu ", true, 2, 1},     {"-1.25pt", true, -1.25f, 4},
-        {"+3EX", true, 3, 2},          {".5in", true, 0.5f, 6},    {"50%", true, 50, 9},
-        {"12 px", true, 12, 5},        {"1 pc", true, 1, 3},       {"7mm", true, 7, 7},
-        {"1em", true, 1, 0},           {"1000cm", true, 1000, 8},  {"1000.5", false, 0, 77},
-        {"", false, 0, 77},            {"em", false, 0, 77},       {"2 furlongs", false, 0, 77},
-        {"1.2.3", false, 0, 77},       {"2 mu x", false, 0, 77},   {"-", false, 0, 77},
-        {"1e3", false, 0, 77},
+        {"0.5", true, 0.5f, 77},  {" 2 mu ", true, 2, 1}, {"-1.25pt", true, -1.25f, 4}, {"+3EX", true, 3, 2},
+        {".5in", true, 0.5f, 6},  {"50%", true, 50, 9},   {"12 px", true, 12, 5},       {"1 pc", true, 1, 3},
+        {"7mm", true, 7, 7},      {"1em", true, 1, 0},    {"1000cm", true, 1000, 8},    {"1000.5", false, 0, 77},
+        {"", false, 0, 77},       {"em", false, 0, 77},   {"2 furlongs", false, 0, 77}, {"1.2.3", false, 0, 77},
+        {"2 mu x", false, 0, 77}, {"-", false, 0, 77},    {"1e3", false, 0, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -52,7 +52,7 @@ TEST_F(TemplatesTest, EachTemplateInsertsItsElementsAndPlacesTheCaret) {
     // chain 1, "2/c0/1/c0/0" the head of chain 0 of the element after the
     // head of chain 0 of the line's third element.
     const Case cases[] = {
-        {8, "x[177:[210:]|]y", "2/c1/0"},   // the accent is the base; the caret goes to the script
+        {8, "x[177:[210:]|]y", "2/c1/0"},  // the accent is the base; the caret goes to the script
         {9, "x[179:[226:]|]y", "2/c1/0"},
         {10, "x[177:[216:]|]y", "2/c1/0"},
         {11, "x[179:[232:]|]y", "2/c1/0"},
@@ -60,7 +60,7 @@ TEST_F(TemplatesTest, EachTemplateInsertsItsElementsAndPlacesTheCaret) {
         {33, "x[336:|]y", "2/c0/0"},
         {34, "x[6]|y", "3"},
         {35, "x|[6]y", "3"},
-        {36, "x[6]|[6]y", "3"},              // between the bar and the ket's bracket
+        {36, "x[6]|[6]y", "3"},  // between the bar and the ket's bracket
         {64, "x[1536:[128:|]]y", "2/c0/1/c0/0"},
         {65, "x[1536:[129:|]]y", "2/c0/1/c0/0"},
     };
@@ -102,10 +102,10 @@ TEST_F(TemplatesTest, ASelectionGoesIntoTheFirstStructure) {
         const char* text;
     };
     const Case cases[] = {
-        {8, "x[177:[210:ab]|]y"},          // under the accent, the accent the script's base
+        {8, "x[177:[210:ab]|]y"},  // under the accent, the accent the script's base
         {32, "x[336:ab|]y"},
-        {64, "x[1536:ab[128:|]]y"},         // in the group, before the fraction
-        {34, "x[6]|y"},                     // no structure: the selection is replaced
+        {64, "x[1536:ab[128:|]]y"},  // in the group, before the fraction
+        {34, "x[6]|y"},              // no structure: the selection is replaced
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

@@ -86,9 +86,7 @@ protected:
         for (char16_t c : text) sheet->ExecuteSymbolKey(SymbolKey{4, c, 0});
     }
     std::string caretPath() const { return elementPath(eq.caret); }
-    QString notConverted() const {
-        return LangText(QStringLiteral("LANG_08.xml"), QStringLiteral("gMSG_2"), 1);
-    }
+    QString notConverted() const { return LangText(QStringLiteral("LANG_08.xml"), QStringLiteral("gMSG_2"), 1); }
 
     AppContext app;
     RecordingHost host;
@@ -238,14 +236,10 @@ TEST_F(TypedTeXTest, EnterInAStructureMakesArrayCellsUpToThirtyAndNothingElsewhe
         int steps;  // undo steps Enter leaves
     };
     const Case cases[] = {
-        {EqTypeMatrixColumn, 2, "[370:a||]", 1},
-        {EqTypeMatrixColumn, 29, nullptr, 1},
-        {EqTypeMatrixColumn, 30, nullptr, 0},
-        {EqTypeCases, 3, "[372:a|||]", 1},
-        {EqTypeSqrt, 1, "[136:[370:a|]]", 1},
-        {EqTypeRoot, 2, "[137:[370:a|]|]", 1},
-        {EqTypeFraction, 2, "[128:a|]", 0},
-        {274, 3, "[274:a||]", 0},
+        {EqTypeMatrixColumn, 2, "[370:a||]", 1}, {EqTypeMatrixColumn, 29, nullptr, 1},
+        {EqTypeMatrixColumn, 30, nullptr, 0},    {EqTypeCases, 3, "[372:a|||]", 1},
+        {EqTypeSqrt, 1, "[136:[370:a|]]", 1},    {EqTypeRoot, 2, "[137:[370:a|]|]", 1},
+        {EqTypeFraction, 2, "[128:a|]", 0},      {274, 3, "[274:a||]", 0},
         {EqTypeMatrix, 4, "[371:a|||]", 0},
     };
     for (const Case& c : cases) {
@@ -352,15 +346,12 @@ TEST_F(TypedTeXTest, ACandidateReplacesTheTypedCommandAndTypesItsSuffix) {
     struct Case {
         const char* candidate;
         int kind;
-        const char* text;   // the line afterwards
-        char16_t caretOn;   // the caret's character
+        const char* text;  // the line afterwards
+        char16_t caretOn;  // the caret's character
     };
     const Case cases[] = {
-        {"frac", 1, "y\\frac{}", u'{'},
-        {"hspace", 2, "y\\hspace{em}", u'{'},
-        {"mkern", 3, "y\\mkern{mu}", u'{'},
-        {"kern", 4, "y\\kern mu", u' '},
-        {"hskip", 5, "y\\hskip em", u' '},
+        {"frac", 1, "y\\frac{}", u'{'},  {"hspace", 2, "y\\hspace{em}", u'{'}, {"mkern", 3, "y\\mkern{mu}", u'{'},
+        {"kern", 4, "y\\kern mu", u' '}, {"hskip", 5, "y\\hskip em", u' '},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.candidate);
@@ -385,9 +376,9 @@ TEST(TypedCommandNameTest, OnlyABackslashAndLettersAreAName) {
         int start;
     };
     const Case cases[] = {
-        {"", -1},          {"\\", 0},        {"\\al", 0},          {"x^{\\pi", 3},     {"\\pi}", -1},
-        {"\\\\", -1},       {"\\\\al", -1},     {"\\\\\\al", 2},      {"\\{", -1},        {"\\,", -1},
-        {"\\al2", -1},     {"\\al ", -1},     {"a&\\b", 2},        {"\\al\\", 3},     {"al", -1},
+        {"", -1},      {"\\", 0},      {"\\al", 0},     {"x^{\\pi", 3}, {"\\pi}", -1},
+        {"\\\\", -1},  {"\\\\al", -1}, {"\\\\\\al", 2}, {"\\{", -1},    {"\\,", -1},
+        {"\\al2", -1}, {"\\al ", -1},  {"a&\\b", 2},    {"\\al\\", 3},  {"al", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(TypedCommandStart(QString::fromLatin1(c.text)), c.start) << c.text;
 }

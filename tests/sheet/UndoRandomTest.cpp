@@ -47,18 +47,52 @@ protected:
 
 // One random step of an edit run, as a script line.
 QString randomStep(std::mt19937& rng, QSize client) {
-    static const char* const kKeys[] = {
-        "Left",          "Right",          "Up",           "Down",        "Home",          "End",
-        "Tab",           "Backspace",      "Delete",       "Enter",       "Shift+Enter",   "Shift+Left",
-        "Shift+Right",   "Shift+Home",     "Shift+End",    "Ctrl+Home",   "Ctrl+End",      "Backspace",
-        "Delete",        "Ctrl+1",         "Ctrl+2",       "Ctrl+3",      "Ctrl+4",        "Ctrl+5",
-        "Ctrl+6",        "Esc",            "Ctrl+A",       "Alt",         "Ctrl+G",        "Alt+3",
-        "Alt+Backquote", "Alt+Left",       "Alt+Up",       "Alt+Right",   "Alt+Down",      "Ctrl+Alt+Left",
-        "Ctrl+Alt+Up",   "Ctrl+Alt+Right", "Ctrl+Alt+Down", "Ctrl+K",     "Shift+Backspace"};
+    static const char* const kKeys[] = {"Left",
+                                        "Right",
+                                        "Up",
+                                        "Down",
+                                        "Home",
+                                        "End",
+                                        "Tab",
+                                        "Backspace",
+                                        "Delete",
+                                        "Enter",
+                                        "Shift+Enter",
+                                        "Shift+Left",
+                                        "Shift+Right",
+                                        "Shift+Home",
+                                        "Shift+End",
+                                        "Ctrl+Home",
+                                        "Ctrl+End",
+                                        "Backspace",
+                                        "Delete",
+                                        "Ctrl+1",
+                                        "Ctrl+2",
+                                        "Ctrl+3",
+                                        "Ctrl+4",
+                                        "Ctrl+5",
+                                        "Ctrl+6",
+                                        "Esc",
+                                        "Ctrl+A",
+                                        "Alt",
+                                        "Ctrl+G",
+                                        "Alt+3",
+                                        "Alt+Backquote",
+                                        "Alt+Left",
+                                        "Alt+Up",
+                                        "Alt+Right",
+                                        "Alt+Down",
+                                        "Ctrl+Alt+Left",
+                                        "Ctrl+Alt+Up",
+                                        "Ctrl+Alt+Right",
+                                        "Ctrl+Alt+Down",
+                                        "Ctrl+K",
+                                        "Shift+Backspace"};
     // Fractions, bevelled and small fractions, long division, radicals,
     // scripts, an integral, a big operator, brackets, a 2-chain bracket pair,
     // a vector and a cases array.
-    static const int kStructures[] = {128, 129, 132, 131, 136, 137, 173, 174, 175, 181, 290, 308, 337, 338, 367, 369, 370};
+    static const int kStructures[] = {128, 129, 132, 131, 136, 137, 173, 174, 175,
+                                      181, 290, 308, 337, 338, 367, 369, 370};
     static const char16_t kChars[] = u"abxyz0123=+-.,()";
     static const char16_t kLetters[] = u"abxyz";
     auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
@@ -74,8 +108,7 @@ QString randomStep(std::mt19937& rng, QSize client) {
     case 3:
     case 4:
     case 5: return QStringLiteral("key ") + QLatin1String(kKeys[pick(int(std::size(kKeys)))]);
-    case 6:
-        return QStringLiteral("click %1,%2").arg(pick(client.width())).arg(pick(client.height()));
+    case 6: return QStringLiteral("click %1,%2").arg(pick(client.width())).arg(pick(client.height()));
     case 7:
         return QStringLiteral("drag %1,%2 %3,%4")
             .arg(pick(client.width()))
@@ -86,7 +119,9 @@ QString randomStep(std::mt19937& rng, QSize client) {
     case 9: {
         // An input-method commit of letters of one style (one step at most),
         // or a typed character as the window system hands it over.
-        if (pick(2)) return QStringLiteral("char %1").arg(pick(3) ? int(kChars[pick(int(std::size(kChars)) - 1)]) : 1 + pick(31));
+        if (pick(2))
+            return QStringLiteral("char %1").arg(pick(3) ? int(kChars[pick(int(std::size(kChars)) - 1)])
+                                                         : 1 + pick(31));
         QString text;
         const int n = 1 + pick(3);
         for (int i = 0; i < n; ++i) text += QChar(kLetters[pick(int(std::size(kLetters)) - 1)]);

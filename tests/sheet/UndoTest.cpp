@@ -364,10 +364,29 @@ public:
 
     void step() {
         static const InsertionKey kKeys[] = {
-            {128, 0},       {131, 0}, {137, 0},  {173, 0},  {175, 0},  {178, 0},
-            {274, 0},       {308, 0}, {337, 0},  {355, 0},  {367, 0},  {370, 0, 2},
-            {371, 0, 2, 2}, {564, 0}, {608, 0},  {1536, 0}, {1042, 0}, {101, 0},
-            {210, 0},       {243, 0}, {629, 0},  {6, 19},   {EqTypeCharUpright, u'7'},
+            {128, 0},
+            {131, 0},
+            {137, 0},
+            {173, 0},
+            {175, 0},
+            {178, 0},
+            {274, 0},
+            {308, 0},
+            {337, 0},
+            {355, 0},
+            {367, 0},
+            {370, 0, 2},
+            {371, 0, 2, 2},
+            {564, 0},
+            {608, 0},
+            {1536, 0},
+            {1042, 0},
+            {101, 0},
+            {210, 0},
+            {243, 0},
+            {629, 0},
+            {6, 19},
+            {EqTypeCharUpright, u'7'},
         };
         EqElement* caret = GetEquationCaret(&eq);
         const bool inLine = !sel.exists();
@@ -383,15 +402,9 @@ public:
             change(inLine, [&] { InsertKey(&eq, sel, key); });
             break;
         }
-        case 3:
-            change(inLine && caret->type != EqTypeChainHead, [&] { DeleteBackward(&eq, sel); });
-            break;
-        case 4:
-            change(inLine && caret->next, [&] { DeleteForward(&eq, sel); });
-            break;
-        case 5:
-            change(false, [&] { BreakLine(&eq, sel); });
-            break;
+        case 3: change(inLine && caret->type != EqTypeChainHead, [&] { DeleteBackward(&eq, sel); }); break;
+        case 4: change(inLine && caret->next, [&] { DeleteForward(&eq, sel); }); break;
+        case 5: change(false, [&] { BreakLine(&eq, sel); }); break;
         case 6:
         case 7: {
             // Caret moves are no change.
@@ -436,10 +449,8 @@ public:
                 SetElementSelected(e, true);
             }
             SetEquationCaret(&eq, run.back());
-            if (pick(2))
-                change(false, [&] { DeleteSelection(&eq, sel); });
-            else
-                change(false, [&] { InsertKey(&eq, sel, {355, 0}); });
+            if (pick(2)) change(false, [&] { DeleteSelection(&eq, sel); });
+            else change(false, [&] { InsertKey(&eq, sel, {355, 0}); });
             break;
         }
         }

@@ -49,7 +49,10 @@ WordLists sample() {
     l.autoFormat[0] = true;
     l.autoFormat[1] = false;
     l.autoFormat[2] = true;
-    l.words = {{"sin", true, 0}, {"arcsin", false, 1}, {"", true, 3}, {QString(300, u'w'), true, 2},
+    l.words = {{"sin", true, 0},
+               {"arcsin", false, 1},
+               {"", true, 3},
+               {QString(300, u'w'), true, 2},
                {QString::fromUtf16(u"\u03b1\U0001D465"), true, 7}};
     l.constants = {{QString::fromUtf16(u"\u03c0"), true, 2 * std::asin(1.0)},
                    {"neg0", false, -0.0},
@@ -197,7 +200,8 @@ TEST_F(WordListsTest, ShippedDefaultFileHoldsFunctionNamesAndConstants) {
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(l.autoFormat[0] && l.autoFormat[1] && l.autoFormat[2]);
     for (const char* name : {"sin", "cos", "tan", "log", "ln", "lim", "exp", "max", "min", "det"}) {
-        const auto it = std::find_if(l.words.begin(), l.words.end(), [&](const AutoWord& w) { return w.word == name; });
+        const auto it =
+            std::find_if(l.words.begin(), l.words.end(), [&](const AutoWord& w) { return w.word == name; });
         ASSERT_NE(it, l.words.end()) << name;
         EXPECT_TRUE(it->enabled) << name;
         EXPECT_EQ(it->style, 0) << name << " is upright";

@@ -213,7 +213,9 @@ TEST_F(AutoCalPageTest, ImportShowsTheRowsInTheirOrderAndExportWritesThemBack) {
 
 TEST_F(AutoCalPageTest, ExportWritesBottomRowFirstWithoutUnnamedRows) {
     Page& p = page();
-    rows({{QStringLiteral("A"), true, 1}, {QString(), true, 9}, {QStringLiteral("B"), false, 2},
+    rows({{QStringLiteral("A"), true, 1},
+          {QString(), true, 9},
+          {QStringLiteral("B"), false, 2},
           {QStringLiteral("C"), true, 3}});
     const QString out = file(QStringLiteral("abc.acv"));
     dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(out));
@@ -260,9 +262,9 @@ TEST_F(AutoCalPageTest, NewAndEditRefuseANameAnotherRowHas) {
         QString name;
         bool added;
     } cases[] = {
-        {QStringLiteral("g"), false},                 // the first row
-        {QString(QChar(0x03C0)), false},              // the last row
-        {QStringLiteral("G"), true},                  // case counts
+        {QStringLiteral("g"), false},     // the first row
+        {QString(QChar(0x03C0)), false},  // the last row
+        {QStringLiteral("G"), true},      // case counts
     };
     for (const Case& c : cases) {
         messages.shown.clear();
@@ -303,7 +305,9 @@ TEST_F(AutoCalPageTest, NewAndEditRefuseANameAnotherRowHas) {
 
 TEST_F(AutoCalPageTest, MenuDeletesSelectedRowsAndSetsEveryCheck) {
     Page& p = page();
-    rows({{QStringLiteral("a"), true, 1}, {QStringLiteral("b"), false, 2}, {QStringLiteral("c"), true, 3},
+    rows({{QStringLiteral("a"), true, 1},
+          {QStringLiteral("b"), false, 2},
+          {QStringLiteral("c"), true, 3},
           {QStringLiteral("d"), false, 4}});
     // Without a selection the menu has no delete item.
     menuAnswer = 0;

@@ -42,10 +42,10 @@ TEST(ColourLayoutTest, HitsOnlyInsideASwatch) {
     const ColourPageLayout layout = ComputeColourLayout(0, 0, 700, 500);
     EXPECT_EQ(HitColourItem(layout, QPoint(217, 19)), 0);
     EXPECT_EQ(HitColourItem(layout, QPoint(300, 36)), 0);
-    EXPECT_EQ(HitColourItem(layout, QPoint(301, 25)), -1);  // right edge
-    EXPECT_EQ(HitColourItem(layout, QPoint(250, 37)), -1);  // bottom edge
+    EXPECT_EQ(HitColourItem(layout, QPoint(301, 25)), -1);   // right edge
+    EXPECT_EQ(HitColourItem(layout, QPoint(250, 37)), -1);   // bottom edge
     EXPECT_EQ(HitColourItem(layout, QPoint(350, 420)), -1);  // between columns
-    EXPECT_EQ(HitColourItem(layout, QPoint(100, 25)), -1);  // on the caption
+    EXPECT_EQ(HitColourItem(layout, QPoint(100, 25)), -1);   // on the caption
     EXPECT_EQ(HitColourItem(layout, QPoint(540, 470)), 21);
 }
 

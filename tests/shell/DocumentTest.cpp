@@ -62,7 +62,8 @@ TEST_F(DocumentTest, NewDocumentTakesTheOfficeDocumentsFontSize) {
         float expected;      // 0: the plain size
     };
     const Case cases[] = {
-        {true, "18", 18.0f}, {true, nullptr, 12.0f}, {true, "0", 0}, {true, "2", 0}, {true, "50", 36.0f}, {false, "18", 0},
+        {true, "18", 18.0f}, {true, nullptr, 12.0f}, {true, "0", 0},
+        {true, "2", 0},      {true, "50", 36.0f},    {false, "18", 0},
     };
     start();
     for (const Case& c : cases) {
@@ -172,8 +173,9 @@ TEST_F(DocumentTest, UnsavedChangesAreAskedAbout) {
         messages.shown.clear();
         messages.answers = {c.answer};
         dialogs.answers.clear();
-        dialogs.answers.push_back(c.dialogAccepts ? ScriptedDialogService::Answer::withFile(path)
-                                                  : ScriptedDialogService::Answer::cancel(ScriptedDialogService::Kind::File));
+        dialogs.answers.push_back(c.dialogAccepts
+                                      ? ScriptedDialogService::Answer::withFile(path)
+                                      : ScriptedDialogService::Answer::cancel(ScriptedDialogService::Kind::File));
         EXPECT_EQ(doc().SaveModified(), c.proceeds);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].flags & 0xF, unsigned(MB_YESNOCANCEL));

@@ -38,11 +38,25 @@ AutoWord word(const QString& text, bool enabled = true, uint8_t style = 0) {
 // three words in the sheet's order: "sin" (UTF-16, enabled byte 7, regular),
 // "ln" as 8-bit text (disabled, italic), "Ω" (UTF-16, enabled, bold).
 QByteArray fixtureFile() {
-    return QByteArray::fromHex("01" "00" "05"        // options, the third non-zero
-                               "03000000"            // three words
-                               "fffeff03" "7300" "6900" "6e00" "07" "00"  // "sin", enabled byte 7, regular
-                               "02" "6c6e" "00" "01"                      // 8-bit "ln", disabled, italic
-                               "fffeff01" "a903" "01" "02");              // "Ω", enabled, bold
+    return QByteArray::fromHex(
+        "01"
+        "00"
+        "05"        // options, the third non-zero
+        "03000000"  // three words
+        "fffeff03"
+        "7300"
+        "6900"
+        "6e00"
+        "07"
+        "00"  // "sin", enabled byte 7, regular
+        "02"
+        "6c6e"
+        "00"
+        "01"  // 8-bit "ln", disabled, italic
+        "fffeff01"
+        "a903"
+        "01"
+        "02");  // "Ω", enabled, bold
 }
 
 class EditorPageTest : public SettingsDialogFixture {
@@ -89,7 +103,9 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void writeFile(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(WriteFileSafely(path, bytes, nullptr)); }
+    void writeFile(const QString& path, const QByteArray& bytes) {
+        ASSERT_TRUE(WriteFileSafely(path, bytes, nullptr));
+    }
     QStringList sheetWords() {
         QStringList out;
         for (const AutoWord& w : sheet->wordLists().words) out << w.word;
@@ -133,9 +149,15 @@ TEST(AutoWordFilesTest, FixtureReadsAndWritesBackInTheCanonicalForm) {
     EXPECT_EQ(lists.constants.size(), 1u) << "an .aad file leaves the constants alone";
 
     // Written back: options and enabled bytes as 0/1, every string UTF-16.
-    EXPECT_EQ(AutoWordData(lists).toHex(),
-              QByteArray("010001" "03000000" "fffeff0373006900" "6e00" "0100" "fffeff026c006e00" "0001"
-                         "fffeff01a903" "0102"));
+    EXPECT_EQ(AutoWordData(lists).toHex(), QByteArray("010001"
+                                                      "03000000"
+                                                      "fffeff0373006900"
+                                                      "6e00"
+                                                      "0100"
+                                                      "fffeff026c006e00"
+                                                      "0001"
+                                                      "fffeff01a903"
+                                                      "0102"));
     WordLists again;
     ASSERT_EQ(ReadAutoWordData(AutoWordData(lists), again), AutoWordFileStatus::Read);
     EXPECT_EQ(AutoWordData(again), AutoWordData(lists));
@@ -145,9 +167,15 @@ TEST(AutoWordFilesTest, FixtureReadsAndWritesBackInTheCanonicalForm) {
 // UTF-8, else one character per byte.
 TEST(AutoWordFilesTest, EightBitWordsReadAsUtf8ElseLatin1) {
     WordLists lists;
-    const QByteArray bytes = QByteArray::fromHex("010101" "02000000"
-                                                 "04" "63c3a974" "0100"  // "cét" in UTF-8
-                                                 "03" "63e974" "0103");  // "cét" in Latin-1
+    const QByteArray bytes = QByteArray::fromHex(
+        "010101"
+        "02000000"
+        "04"
+        "63c3a974"
+        "0100"  // "cét" in UTF-8
+        "03"
+        "63e974"
+        "0103");  // "cét" in Latin-1
     ASSERT_EQ(ReadAutoWordData(bytes, lists), AutoWordFileStatus::Read);
     ASSERT_EQ(lists.words.size(), 2u);
     EXPECT_EQ(lists.words[0].word, QString::fromUtf8("c\xc3\xa9t"));
@@ -185,7 +213,8 @@ TEST(AutoWordFilesTest, DamagedFilesLeaveTheListsAsTheyWere) {
         {"cut before the last style", good.left(good.size() - 1)},
         {"negative count", QByteArray::fromHex("010101ffffffff")},
         {"count past the end", QByteArray::fromHex("01010102000000") + good.mid(7, 10)},
-        {"string longer than the file", QByteArray::fromHex("01010101000000fffeff10" "7300")},
+        {"string longer than the file", QByteArray::fromHex("01010101000000fffeff10"
+                                                            "7300")},
     };
     for (const auto& c : cases) {
         WordLists lists;
@@ -261,7 +290,7 @@ TEST_F(EditorPageTest, ApplyStoresEveryBoxAndTheRowsInTheSheetsOrder) {
     };
     CEEDPP_Editor& p = page();
     const uint32_t otherBits = app.options & ~uint32_t(OptDottedSeparators | OptShowSpaceMarks | OptAutoBrackets |
-                                                        OptExtraUpright1 | OptExtraUpright2);
+                                                       OptExtraUpright1 | OptExtraUpright2);
     for (const bool on : {true, false}) {
         for (const auto& b : boxes) p.checkBox(b.box)->setChecked(on);
         dialog->ApplyPages();

@@ -26,9 +26,7 @@ const QString kFolders = QStringLiteral("Software\\Toliva\\FDInit");
 class EquationSettingsTest : public SettingsDialogFixture {
 protected:
     QString defaultsFile() const { return app.userFolder + QStringLiteral("KwELayout.dat"); }
-    QCheckBox* defaultsBox() const {
-        return qobject_cast<QCheckBox*>(dialog->control(CEESettingDlg::kWriteDefaults));
-    }
+    QCheckBox* defaultsBox() const { return qobject_cast<QCheckBox*>(dialog->control(CEESettingDlg::kWriteDefaults)); }
     static QString failedToOpen(const QString& path) { return NoteText({EqNoteKind::DamagedFile, path}); }
     // A record that differs from the built-in style in every kind of field.
     static EqLayoutSettings distinctStyle() {
@@ -333,7 +331,6 @@ TEST_F(EquationSettingsTest, CancelledThemeDialogChangesNothing) {
     EXPECT_EQ(dialogs.asked.size(), 2u);
     EXPECT_FALSE(hasValue(kFolders, QStringLiteral("LID_3")));
 }
-
 
 // The three office options stand on the Advanced page and again on the
 // Layout page; a click on one shows on its twin when the other page comes up.

@@ -43,8 +43,8 @@ void writeDword(const QString& name, int value) {
     ASSERT_TRUE(WriteRegDword(key, name, value));
 }
 QRect storedPlacement() {
-    return QRect(readDword(QStringLiteral("MF_X")), readDword(QStringLiteral("MF_Y")), readDword(QStringLiteral("MF_W")),
-                 readDword(QStringLiteral("MF_H")));
+    return QRect(readDword(QStringLiteral("MF_X")), readDword(QStringLiteral("MF_Y")),
+                 readDword(QStringLiteral("MF_W")), readDword(QStringLiteral("MF_H")));
 }
 
 // ---- the placement arithmetic
@@ -327,7 +327,7 @@ TEST_F(FrameDropTest, DroppedFilesOpenOrAreRecognised) {
     struct Case {
         const char* what;
         QStringList paths;
-        QString opened;             // the document open afterwards ("" unnamed)
+        QString opened;  // the document open afterwards ("" unnamed)
         std::vector<QSize> recognised;
     };
     const Case cases[] = {
@@ -364,7 +364,8 @@ TEST_F(FrameTest, AboutBoxTextsAndLinksFollowTheLanguage) {
     const Case cases[] = {
         {0, "About Toliva", "OK", "Contact us", "mailto:toliva@ravelt.example", "https://www.ravelt.example/toliva"},
         {1, "About Toliva", "OK", "Contact us", "mailto:toliva@ravelt.example", "https://www.ravelt.example/toliva"},
-        {2, "关于 Toliva", "确定", "联系我们", "mailto:toliva-cn@ravelt.example", "https://www.ravelt.example/cn/toliva"},
+        {2, "关于 Toliva", "确定", "联系我们", "mailto:toliva-cn@ravelt.example",
+         "https://www.ravelt.example/cn/toliva"},
         {3, "About Toliva", "OK", "Contact us", "mailto:toliva-cn@ravelt.example",
          "https://www.ravelt.example/cn/toliva"},
     };
@@ -379,8 +380,8 @@ TEST_F(FrameTest, AboutBoxTextsAndLinksFollowTheLanguage) {
             EXPECT_EQ(dialog.button(CAboutDlg::kOk)->text(), QString::fromUtf8(c.ok));
             EXPECT_EQ(dialog.button(CAboutDlg::kContactLink)->text(), QString::fromUtf8(c.contact));
             LangTable table(context.languageCode(), QStringLiteral("LANG_07.xml"));
-            const std::pair<int, int> labels[] = {{CAboutDlg::kVersionText, 3}, {CAboutDlg::kCopyright, 4},
-                                                  {CAboutDlg::kDescription, 9}};
+            const std::pair<int, int> labels[] = {
+                {CAboutDlg::kVersionText, 3}, {CAboutDlg::kCopyright, 4}, {CAboutDlg::kDescription, 9}};
             for (const auto& [id, item] : labels) {
                 const QString expected = LoadLangString(table, QStringLiteral("gCS_1"), item);
                 EXPECT_FALSE(expected.isEmpty());

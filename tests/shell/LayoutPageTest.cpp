@@ -125,16 +125,19 @@ struct ButtonCase {
 
 TEST(LayoutPageRules, ButtonsAndOptionBytesBothWays) {
     const ButtonCase cases[] = {
-        {0, 0, {1190}, 0},         {0, 1, {1102}, 1},         {0, 2, {1103}, 2},   {0, 3, {1191}, 3},
-        {0, 4, {1192}, 4},         {0, 5, {1193}, 5},         {0, 9, {1193}, 5},   {1, 0, {1105}, 0},
-        {1, 1, {1104}, 1},         {1, 2, {1105, 1187}, 2},   {1, 3, {1104, 1187}, 3}, {2, 0, {1107}, 0},
-        {2, 1, {1106}, 1},         {3, 0, {1108}, 0},         {3, 1, {1109}, 1},   {3, 2, {1183}, 2},
-        {7, 0, {1180}, 0},         {7, 1, {1181}, 1},         {7, 2, {1182}, 2},   {7, 3, {1184}, 3},
-        {8, 0, {1186}, 0},         {8, 1, {1185}, 1},         {9, 0, {1189}, 0},   {9, 1, {1188}, 1},
+        {0, 0, {1190}, 0},       {0, 1, {1102}, 1}, {0, 2, {1103}, 2}, {0, 3, {1191}, 3}, {0, 4, {1192}, 4},
+        {0, 5, {1193}, 5},       {0, 9, {1193}, 5}, {1, 0, {1105}, 0}, {1, 1, {1104}, 1}, {1, 2, {1105, 1187}, 2},
+        {1, 3, {1104, 1187}, 3}, {2, 0, {1107}, 0}, {2, 1, {1106}, 1}, {3, 0, {1108}, 0}, {3, 1, {1109}, 1},
+        {3, 2, {1183}, 2},       {7, 0, {1180}, 0}, {7, 1, {1181}, 1}, {7, 2, {1182}, 2}, {7, 3, {1184}, 3},
+        {8, 0, {1186}, 0},       {8, 1, {1185}, 1}, {9, 0, {1189}, 0}, {9, 1, {1188}, 1},
     };
-    const std::map<int, std::set<int>> buttonsOf = {
-        {0, {1190, 1102, 1103, 1191, 1192, 1193}}, {1, {1104, 1105, 1187}}, {2, {1106, 1107}},
-        {3, {1108, 1109, 1183}}, {7, {1180, 1181, 1182, 1184}}, {8, {1185, 1186}}, {9, {1188, 1189}}};
+    const std::map<int, std::set<int>> buttonsOf = {{0, {1190, 1102, 1103, 1191, 1192, 1193}},
+                                                    {1, {1104, 1105, 1187}},
+                                                    {2, {1106, 1107}},
+                                                    {3, {1108, 1109, 1183}},
+                                                    {7, {1180, 1181, 1182, 1184}},
+                                                    {8, {1185, 1186}},
+                                                    {9, {1188, 1189}}};
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "byte " << c.byte << " = " << int(c.value));
         EqLayoutSettings s = builtInStyle();
@@ -231,7 +234,8 @@ TEST(LayoutPageRules, EveryPictureControlBelongsToExactlyOneSection) {
     EXPECT_EQ(LayoutSpacingEditId(56), 1177);
     EXPECT_EQ(LayoutSpacingOfEdit(1130), -1);
     EXPECT_EQ(LayoutSpacingEditId(57), -1);
-    const std::vector<int> fonts(kLayoutSections[kLayoutFontSection].begin(), kLayoutSections[kLayoutFontSection].end());
+    const std::vector<int> fonts(kLayoutSections[kLayoutFontSection].begin(),
+                                 kLayoutSections[kLayoutFontSection].end());
     EXPECT_EQ(fonts, (std::vector<int>{1225, 1096, 1227, 1112, 1226, 1110, 1420, 1097}));
 }
 

@@ -42,7 +42,8 @@ EqElement* findMatrix(EqElement* head) {
 QString cellText(const EqElement* head) {
     QString text;
     for (const EqElement* e = head ? head->next : nullptr; e; e = e->next) {
-        if (e->type == EqTypeSubscript) text += QLatin1Char('_') + cellText(e->children.empty() ? nullptr : e->children[0]);
+        if (e->type == EqTypeSubscript)
+            text += QLatin1Char('_') + cellText(e->children.empty() ? nullptr : e->children[0]);
         else if (e->type == 1106) text += QStringLiteral("…");
         else if (e->type == 1107) text += QStringLiteral("⋮");
         else if (e->type == 1108) text += QStringLiteral("⋱");
@@ -92,12 +93,12 @@ TEST_F(MatrixDialogsShellTest, StripMatrixCellsAskTheShapeAndInsertIt) {
         int count1, count2;
         int32_t bracket;  // the structure the matrix lies in, 0 for none
     } cases[] = {
-        {66, "2", "3", 0, EqTypeMatrix, 3, 2, 0},        // columns, rows
-        {66, "1", "40", 0, EqTypeMatrixRow, 32, 1, 0},   // a typed 40 is 32
-        {65, "9", "4", 1, EqTypeMatrixRow, 4, 1, 0},     // a row: the columns
+        {66, "2", "3", 0, EqTypeMatrix, 3, 2, 0},          // columns, rows
+        {66, "1", "40", 0, EqTypeMatrixRow, 32, 1, 0},     // a typed 40 is 32
+        {65, "9", "4", 1, EqTypeMatrixRow, 4, 1, 0},       // a row: the columns
         {64, "abc", "4", 2, EqTypeMatrixColumn, 1, 1, 0},  // a column of 1 ...
         {64, "3.9", "4", 2, EqTypeMatrixColumn, 1, 3, 0},  // ... and of 3
-        {90, "2", "2", 0, EqTypeMatrix, 2, 2, 338},      // in square brackets
+        {90, "2", "2", 0, EqTypeMatrix, 2, 2, 338},        // in square brackets
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -49,7 +49,7 @@ struct WmfRecord {
 
 struct Wmf {
     bool placeable = false;
-    QRect bounds;      // placeable header
+    QRect bounds;  // placeable header
     int unitsPerInch = 0;
     std::vector<WmfRecord> records;
 };
@@ -63,7 +63,8 @@ Wmf readWmf(const QByteArray& bytes) {
     qsizetype at = 0;
     if (bytes.size() >= 22 && u32At(bytes, 0) == 0x9AC6CDD7) {
         wmf.placeable = true;
-        wmf.bounds = QRect(QPoint(i16At(bytes, 6), i16At(bytes, 8)), QPoint(i16At(bytes, 10) - 1, i16At(bytes, 12) - 1));
+        wmf.bounds =
+            QRect(QPoint(i16At(bytes, 6), i16At(bytes, 8)), QPoint(i16At(bytes, 10) - 1, i16At(bytes, 12) - 1));
         wmf.unitsPerInch = u16At(bytes, 14);
         at = 22;
     }
@@ -144,8 +145,9 @@ public:
             case 0x0106: m_winding = u16At(a, 0) == 2; break;
             case 0x001E: p.save(); break;
             case 0x0127: p.restore(); break;
-            case 0x0416: p.setClipRect(map(QRectF(QPointF(i16At(a, 6), i16At(a, 4)), QPointF(i16At(a, 2), i16At(a, 0)))),
-                                       Qt::IntersectClip);
+            case 0x0416:
+                p.setClipRect(map(QRectF(QPointF(i16At(a, 6), i16At(a, 4)), QPointF(i16At(a, 2), i16At(a, 0)))),
+                              Qt::IntersectClip);
                 break;
             case 0x0324:
             case 0x0325: {
@@ -271,8 +273,10 @@ bool unmatched(const QImage& image, const QImage& other, int x, int y) {
 void expectSamePicture(const QImage& got, const QImage& want, const char* what) {
     SCOPED_TRACE(what);
     if (!qEnvironmentVariableIsEmpty("TOLIVA_SHAPE_PNG_DIR")) {
-        got.save(qEnvironmentVariable("TOLIVA_SHAPE_PNG_DIR") + QStringLiteral("/%1-got.png").arg(QLatin1String(what)));
-        want.save(qEnvironmentVariable("TOLIVA_SHAPE_PNG_DIR") + QStringLiteral("/%1-want.png").arg(QLatin1String(what)));
+        got.save(qEnvironmentVariable("TOLIVA_SHAPE_PNG_DIR") +
+                 QStringLiteral("/%1-got.png").arg(QLatin1String(what)));
+        want.save(qEnvironmentVariable("TOLIVA_SHAPE_PNG_DIR") +
+                  QStringLiteral("/%1-want.png").arg(QLatin1String(what)));
     }
     ASSERT_EQ(got.size(), want.size());
     int ink = 0, differ = 0;
@@ -404,7 +408,8 @@ TEST(PresentationRecords, ReferenceDeviceFollowsTheDisplay) {
     const float ratio96 = float(0.26458333333 / 0.35260416666666666);
     EXPECT_EQ(PresentationReferenceDpi(ratio96), 96);
     EXPECT_EQ(PresentationReferenceDpi(ratio96 / 2), 192);
-    for (const float unusable : {0.0f, -1.0f, std::nanf(""), 1e-6f, 1e6f}) EXPECT_EQ(PresentationReferenceDpi(unusable), 96);
+    for (const float unusable : {0.0f, -1.0f, std::nanf(""), 1e-6f, 1e6f})
+        EXPECT_EQ(PresentationReferenceDpi(unusable), 96);
     EXPECT_NEAR(MmRatioOfDpi(96), ratio96, 1e-6);
 }
 
@@ -469,7 +474,6 @@ protected:
         const double k = doc().m_fExtentY / doc().m_fPictureHeight;
         return i16At(comments.front(), 10) / 0.448 / k;
     }
-
 };
 
 TEST_F(PresentationTest, LaTeXTextFollowsTheDelimiterCode) {
@@ -480,12 +484,8 @@ TEST_F(PresentationTest, LaTeXTextFollowsTheDelimiterCode) {
         const char* text;
     };
     const Case cases[] = {
-        {2, false, "\\[a\n\\\\\nb\\]"},
-        {2, true, "\\[\na\n\\\\\nb\n\\]\n"},
-        {4, false, "a\n\\\\\nb"},
-        {7, false, "$$a\n\\\\\nb$$"},
-        {0, false, "$$a\n\\\\\nb$$"},
-        {1, true, "$\na\n\\\\\nb\n$\n"},
+        {2, false, "\\[a\n\\\\\nb\\]"}, {2, true, "\\[\na\n\\\\\nb\n\\]\n"}, {4, false, "a\n\\\\\nb"},
+        {7, false, "$$a\n\\\\\nb$$"},   {0, false, "$$a\n\\\\\nb$$"},        {1, true, "$\na\n\\\\\nb\n$\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -508,7 +508,8 @@ TEST_F(PresentationTest, EmptyEquationDrawsTheHatchAndTheBaselineOnly) {
     bool hatch = false;
     int polygons = 0;
     for (const WmfRecord& r : readWmf(picture).records) {
-        if (r.function == 0x02FC) hatch = u16At(r.params, 0) == 2 && u32At(r.params, 2) == 0 && u16At(r.params, 6) == 3;
+        if (r.function == 0x02FC)
+            hatch = u16At(r.params, 0) == 2 && u32At(r.params, 2) == 0 && u16At(r.params, 6) == 3;
         if (r.function == 0x0324) ++polygons;
     }
     EXPECT_TRUE(hatch) << "a black backward-diagonal hatch brush";
@@ -521,7 +522,9 @@ TEST_F(PresentationTest, EmptyEquationDrawsTheHatchAndTheBaselineOnly) {
 
 TEST_F(PresentationTest, MetafilesReadBackAndDrawTheEquation) {
     const std::vector<std::vector<std::u16string>> equations = {
-        {u"x"}, {u"ab+c", u"xyz"}, {u"f", u"gh", u"k"},
+        {u"x"},
+        {u"ab+c", u"xyz"},
+        {u"f", u"gh", u"k"},
     };
     for (const auto& lines : equations) {
         SCOPED_TRACE(lines.size());
@@ -562,7 +565,7 @@ TEST_F(PresentationTest, BaselineLiesOnTheInkBottomOfX) {
     for (const Case c : {Case{1, false, 0}, Case{3, false, 2}, Case{3, true, 1}, Case{1, true, 0}}) {
         SCOPED_TRACE(testing::Message() << c.lines << " lines, half height " << c.halfHeight);
         context.options = c.halfHeight ? context.options | OptHalfHeightBaseline
-                                        : context.options & ~uint32_t(OptHalfHeightBaseline);
+                                       : context.options & ~uint32_t(OptHalfHeightBaseline);
         setLines(std::vector<std::u16string>(size_t(c.lines), u"x"));
         const double baseline = reportedBaseline(draw());
 

@@ -304,8 +304,9 @@ TEST_F(PrintDialogTest, PreviewDrawsThePageInItsArea) {
     EXPECT_GT(dlg->equationSize().width, 0);
     const float f = dlg->previewFit();
     const gp::PointF corner = dlg->previewCorner();
-    EXPECT_NEAR(f, std::min((area.width() - 50) / (210 * kPageUnitsPerMillimetre),
-                            (area.height() - 50) / (297 * kPageUnitsPerMillimetre)),
+    EXPECT_NEAR(f,
+                std::min((area.width() - 50) / (210 * kPageUnitsPerMillimetre),
+                         (area.height() - 50) / (297 * kPageUnitsPerMillimetre)),
                 1e-4f);
     EXPECT_EQ(image.pixel(2, 2), CDialogPrint::kBandColour);
     EXPECT_EQ(image.pixel(int(corner.x), int(corner.y) + 20), CDialogPrint::kPageFrameColour);

@@ -45,7 +45,7 @@ TEST(PrintPaper, SizesInHundredthsOfAnInch) {
         {8, PaperLandscape, 20, 950.0f, 412.5f},        // Envelope #10
         {9, PaperPortrait, 9, kA4Width, kA4Height},     // outside the table: A4
         {-1, PaperLandscape, 9, kA4Height, kA4Width},
-        {0, 7, 1, 1100.0f, 850.0f},                     // any orientation but portrait swaps
+        {0, 7, 1, 1100.0f, 850.0f},  // any orientation but portrait swaps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "paper " << c.index << " orientation " << c.orientation);

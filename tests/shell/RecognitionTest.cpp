@@ -95,16 +95,14 @@ TEST(RecognitionRecordTest, CrcAndRecordLayout) {
     EXPECT_EQ(Crc16Modbus(reinterpret_cast<const uint8_t*>(check.constData()), 9), 0x4B37);
 
     const RecognitionRequestRecord record = MakeRequestRecord(QDateTime(QDate(2025, 2, 22), QTime(9, 5, 7)));
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record.data()) + 60, 16),
-              QByteArray("20250222_090507", 16));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(record.data()) + 60, 16), QByteArray("20250222_090507", 16));
     const uint16_t crc = Crc16Modbus(record.data(), 76);
     EXPECT_EQ(record[76], crc & 0xFF);
     EXPECT_EQ(record[77], crc >> 8);
     const QString id = EncodeBase64Block(record);
     EXPECT_EQ(id.size(), 104);
     EXPECT_FALSE(id.contains(QLatin1Char('=')));
-    EXPECT_EQ(QByteArray::fromBase64(id.toLatin1()),
-              QByteArray(reinterpret_cast<const char*>(record.data()), 78));
+    EXPECT_EQ(QByteArray::fromBase64(id.toLatin1()), QByteArray(reinterpret_cast<const char*>(record.data()), 78));
 }
 
 TEST(RecognitionRecordTest, PatienceFromTheStoredWait) {
@@ -115,9 +113,9 @@ TEST(RecognitionRecordTest, PatienceFromTheStoredWait) {
         int checks, wait, timeout, polls;
     };
     const Case cases[] = {
-        {6.0f, 59, 6, 2, 5},   {1.0f, 29, 3, 2, 4},   {-5.0f, 29, 3, 2, 4}, {9.0f, 89, 9, 3, 6},
-        {nan, 59, 6, 2, 5},    {inf, 59, 6, 2, 5},    {-inf, 59, 6, 2, 5},  {1e9f, 59, 6, 2, 5},
-        {600.0f, 5999, 600, 200, 203},
+        {6.0f, 59, 6, 2, 5}, {1.0f, 29, 3, 2, 4}, {-5.0f, 29, 3, 2, 4},
+        {9.0f, 89, 9, 3, 6}, {nan, 59, 6, 2, 5},  {inf, 59, 6, 2, 5},
+        {-inf, 59, 6, 2, 5}, {1e9f, 59, 6, 2, 5}, {600.0f, 5999, 600, 200, 203},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -141,11 +139,11 @@ TEST(RecognitionReplyTest, WebServiceMarkers) {
         // The end marker without its closing quote, and text before the start.
         {R"(xx"res": {"latex": "x^{2}", "conf)", QStringLiteral("x^{2}")},
         {R"("res": {"latex": "\\\\alpha", "conf")", QStringLiteral("\\\\alpha")},
-        {R"("res": {"latex": "ab", "conf")", std::nullopt},  // 2 characters are not a result
+        {R"("res": {"latex": "ab", "conf")", std::nullopt},   // 2 characters are not a result
         {R"("res": {"latex": "\\a", "conf")", std::nullopt},  // "\a" once the pair is made one
         {R"("res": {"latex": "x^2"})", std::nullopt},         // no end marker
         {R"({"res": {"text": "x^2", "conf": 1}})", std::nullopt},
-        {R"("res": {"latex": ")", std::nullopt},              // not longer than the start marker
+        {R"("res": {"latex": ")", std::nullopt},  // not longer than the start marker
         {"", std::nullopt},
         {QByteArray("\"res\": {\"latex\": \"\xff\xfex^2\", \"conf\""), std::nullopt},  // not UTF-8
         {R"("res": {"latex": "\u03b1+1", "conf")", QStringLiteral("\\u03b1+1")},
@@ -163,9 +161,8 @@ TEST(RecognitionReplyTest, PollAndUploadAnswers) {
         std::optional<QString> latex;
     };
     const Poll polls[] = {
-        {"", std::nullopt},        {"$$", std::nullopt},     {"$$x^2", QStringLiteral("x^2")},
-        {"x^2", std::nullopt},     {"$x^2", std::nullopt},   {"$$ ", QStringLiteral(" ")},
-        {"$$\xff\xfe", std::nullopt},
+        {"", std::nullopt},     {"$$", std::nullopt},         {"$$x^2", QStringLiteral("x^2")}, {"x^2", std::nullopt},
+        {"$x^2", std::nullopt}, {"$$ ", QStringLiteral(" ")}, {"$$\xff\xfe", std::nullopt},
     };
     for (const Poll& p : polls) {
         SCOPED_TRACE(p.reply.toStdString());
@@ -186,7 +183,7 @@ TEST_F(RecognitionTest, PictureIsGreyIndexedAt72Dpi) {
     ASSERT_TRUE(ConvertToGrayPng(source, path, 72));
     const QByteArray png = test::readFile(path);
     ASSERT_GT(png.size(), 33);
-    EXPECT_EQ(uint8_t(png[24]), 8);  // bit depth
+    EXPECT_EQ(uint8_t(png[24]), 8);                                               // bit depth
     EXPECT_TRUE(uint8_t(png[25]) == 3 || uint8_t(png[25]) == 0) << int(png[25]);  // palette or grey
     const qsizetype phys = png.indexOf("pHYs");
     ASSERT_GT(phys, 0);
@@ -203,7 +200,7 @@ TEST_F(RecognitionTest, SizeLimitOnlyForTheServers) {
         bool saved;
     };
     const Case cases[] = {
-        {0, 2001, 10, false}, {0, 10, 2001, false}, {0, 1001, 1000, false}, {0, 2000, 500, true},
+        {0, 2001, 10, false},  {0, 10, 2001, false}, {0, 1001, 1000, false}, {0, 2000, 500, true},
         {0, 1000, 1000, true}, {1, 2001, 10, true},  {2, 2001, 10, true},    {7, 2001, 10, true},
     };
     for (const Case& c : cases) {
@@ -313,14 +310,15 @@ TEST_F(RecognitionTest, ServersRotateOneAttemptFirstThenOneMoreThanListed) {
     // run out (4 at WaitSec 1, each 2 s at most) and no other server is tried.
     setMode(RECOGNITION_MODE_SERVERS, 1.0f);
     network.answer = [](const HttpRequest& r) {
-        if (r.method == HttpRequest::Put) return QUrl(r.url).host() == QStringLiteral("127.0.0.42") ? replied("OK") : HttpReply{};
+        if (r.method == HttpRequest::Put)
+            return QUrl(r.url).host() == QStringLiteral("127.0.0.42") ? replied("OK") : HttpReply{};
         return replied("");
     };
     network.timeouts.clear();
     EXPECT_TRUE(client.RecognizeFormula(image).isEmpty());
-    EXPECT_EQ(uploads(), (QStringList{QStringLiteral("127.0.0.41"), QStringLiteral("127.0.0.42"),
-                                      QStringLiteral("127.0.0.42"), QStringLiteral("127.0.0.42"),
-                                      QStringLiteral("127.0.0.42"), QStringLiteral("127.0.0.42")}));
+    EXPECT_EQ(uploads(),
+              (QStringList{QStringLiteral("127.0.0.41"), QStringLiteral("127.0.0.42"), QStringLiteral("127.0.0.42"),
+                           QStringLiteral("127.0.0.42"), QStringLiteral("127.0.0.42"), QStringLiteral("127.0.0.42")}));
     EXPECT_EQ(network.timeouts, std::vector<int>(6, 2));
     EXPECT_EQ(sleeps, std::vector<int>(4, 3600));
     EXPECT_EQ(sink.shown.size(), 3u);
@@ -364,7 +362,8 @@ TEST_F(RecognitionTest, WebServicePostsTheFileWithTheToken) {
         LoopbackHttpServer::reply(fd, answer.toStdString());
     });
     ASSERT_TRUE(server.ok());
-    client.endpoints.webServiceUrl = QStringLiteral("http://%1:%2/api/latex_ocr").arg(QLatin1String(address)).arg(server.port());
+    client.endpoints.webServiceUrl =
+        QStringLiteral("http://%1:%2/api/latex_ocr").arg(QLatin1String(address)).arg(server.port());
     setMode(RECOGNITION_MODE_WEB_SERVICE);
     setValue(QStringLiteral("SimpleTeX_token"), QStringLiteral("tok-0123456789"));
 
@@ -531,7 +530,8 @@ TEST_F(RecognitionTest, SettingsDialogShowsAndStoresTheValues) {
 TEST(RecognitionMessagesTest, EveryMessageHasBothLanguages) {
     for (const char* code : {"en", "cn"}) {
         LangTable table(QString::fromLatin1(code), QStringLiteral("LANG_13.xml"));
-        for (int item : {1, 2, 3, 5, 6}) EXPECT_FALSE(LoadLangString(table, QStringLiteral("gMSG"), item).isEmpty()) << code << item;
+        for (int item : {1, 2, 3, 5, 6})
+            EXPECT_FALSE(LoadLangString(table, QStringLiteral("gMSG"), item).isEmpty()) << code << item;
     }
 }
 

@@ -77,7 +77,8 @@ TEST_F(SelectSymbolShellTest, TheBigOperatorsTakeTheChosenCharacter) {
         EXPECT_EQ(e->glyph->m[1], e->glyph->m[2]);
         if (type == 861) {
             QApplication::processEvents();
-            EXPECT_TRUE(view().grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("selsym_sheet_operator.png"))));
+            EXPECT_TRUE(
+                view().grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("selsym_sheet_operator.png"))));
         }
         sheet().Undo();
         EXPECT_EQ(find(type), nullptr);

@@ -105,8 +105,8 @@ protected:
                                         ShownMenu shown;
                                         for (QAction* a : menu.actions()) {
                                             const unsigned id = CKwMenu::ActionId(a);
-                                            shown.entries.emplace_back(id, a->isSeparator() ? QStringLiteral("-")
-                                                                                            : a->text());
+                                            shown.entries.emplace_back(
+                                                id, a->isSeparator() ? QStringLiteral("-") : a->text());
                                             const CKwMenu::ItemRecord* record = menu.FindRecord(id);
                                             if (!a->isSeparator() && (!record || !record->icon))
                                                 shown.allIcons = false;

@@ -25,17 +25,16 @@ class SettingsListMenuTest : public SettingsDialogFixture {
 protected:
     std::vector<ShownItem> shown;
     unsigned answer = 0;
-    EquationSettingsContext menuContext{app, settings, programFolder(), QFont(), [this](CKwMenu& menu, QPoint) {
-                                            shown.clear();
-                                            for (QAction* a : menu.actions()) {
-                                                const unsigned id = CKwMenu::ActionId(a);
-                                                const CKwMenu::ItemRecord* r = menu.FindRecord(id);
-                                                shown.push_back({id, a->isSeparator() ? QStringLiteral("-")
-                                                                                      : a->text(),
-                                                                 r && r->icon});
-                                            }
-                                            return answer;
-                                        }};
+    EquationSettingsContext menuContext{
+        app, settings, programFolder(), QFont(), [this](CKwMenu& menu, QPoint) {
+            shown.clear();
+            for (QAction* a : menu.actions()) {
+                const unsigned id = CKwMenu::ActionId(a);
+                const CKwMenu::ItemRecord* r = menu.FindRecord(id);
+                shown.push_back({id, a->isSeparator() ? QStringLiteral("-") : a->text(), r && r->icon});
+            }
+            return answer;
+        }};
     std::vector<unsigned> ids() const {
         std::vector<unsigned> out;
         for (const ShownItem& s : shown) out.push_back(s.id);
@@ -51,8 +50,8 @@ TEST_F(SettingsListMenuTest, EightItemsDeleteOnlyWithASelection) {
     EXPECT_EQ(ids(), (std::vector<unsigned>{1, 3, 0, 4, 0, 5, 6, 0, 7, 8}));
     menu.Track(QPoint(1, 1), true);
     EXPECT_EQ(ids(), (std::vector<unsigned>{1, 2, 3, 0, 4, 0, 5, 6, 0, 7, 8}));
-    const QStringList english = {"New...", "Delete Selected", "Clear List", "-", "Default List", "-", "Check All",
-                                 "Uncheck All", "-", "Import...", "Export..."};
+    const QStringList english = {"New...",    "Delete Selected", "Clear List", "-",         "Default List", "-",
+                                 "Check All", "Uncheck All",     "-",          "Import...", "Export..."};
     for (size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].text, english[qsizetype(i)]) << i;
         EXPECT_EQ(shown[i].icon, shown[i].id == 7 || shown[i].id == 8) << i;

@@ -25,10 +25,8 @@ public:
         qputenv(name, QFile::encodeName(value));
     }
     ~ScopedEnv() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
+        if (m_had) qputenv(m_name, m_old);
+        else qunsetenv(m_name);
     }
 
 private:
@@ -107,7 +105,7 @@ TEST_F(ShellRegistrationTest, RegisteringWritesBothFilesOnceAndRefreshesOnlyWhat
     EXPECT_EQ(test::readFile(mimePackage()), kMimePackage);
     EXPECT_EQ(test::readFile(desktopEntry()), desktopEntryFor("/usr/bin/toliva %f"));
     EXPECT_EQ(takeStarted(), QStringList({"update-mime-database " + home() + "/mime",
-                                           "update-desktop-database " + home() + "/applications"}));
+                                          "update-desktop-database " + home() + "/applications"}));
 
     // A second start with the same program writes nothing and starts nothing.
     age(mimePackage());
@@ -132,7 +130,7 @@ TEST_F(ShellRegistrationTest, UnregisteringRemovesBothFilesAndMissingFilesAreNoE
     EXPECT_FALSE(QFileInfo::exists(mimePackage()));
     EXPECT_FALSE(QFileInfo::exists(desktopEntry()));
     EXPECT_EQ(takeStarted(), QStringList({"update-mime-database " + home() + "/mime",
-                                           "update-desktop-database " + home() + "/applications"}));
+                                          "update-desktop-database " + home() + "/applications"}));
 
     EXPECT_TRUE(UnregisterShellFileTypes(&error));
     EXPECT_TRUE(takeStarted().isEmpty());

@@ -144,17 +144,19 @@ TEST_F(ShortcutPageTest, RowsListBoundCellsInGroupOrderThenTilesWithAKeyOrALabel
     table().SetBinding(node(0, 4)->key(), 21, true, true, false);
     table().SetBinding(node(0, 4)->key(), 22, false, false, true);
     table().SetBinding(node(0, 1)->key(), 23, false, true, true);
-    tile({0, 0, 0, 0, QStringLiteral("euler")});      // label only
-    tile({1, 0, 0, 7, QString()});                     // Ctrl + key
-    tile({0, 0, 1, 9, QString()});                     // Alt + key
-    tile({0, 1, 0, 4, QString()});                     // Shift alone: no hot key
-    tile({1, 0, 0, 0, QString()});                     // no key code
-    tile({0, 0, 0, 0, QString()});                     // nothing
+    tile({0, 0, 0, 0, QStringLiteral("euler")});  // label only
+    tile({1, 0, 0, 7, QString()});                // Ctrl + key
+    tile({0, 0, 1, 9, QString()});                // Alt + key
+    tile({0, 1, 0, 4, QString()});                // Shift alone: no hot key
+    tile({1, 0, 0, 0, QString()});                // no key code
+    tile({0, 0, 0, 0, QString()});                // nothing
 
     const std::vector<std::string> expected = {"symbol " + std::to_string(node(0, 1)->code),
                                                "symbol " + std::to_string(node(0, 4)->code),
                                                "symbol " + std::to_string(node(1, 2)->code),
-                                               "tile euler/0", "tile /7", "tile /9"};
+                                               "tile euler/0",
+                                               "tile /7",
+                                               "tile /9"};
     Page& p = page();
     EXPECT_EQ(describe(p), expected);
     // A rebuild starts again from nothing.
@@ -204,7 +206,7 @@ TEST_F(ShortcutPageTest, RowMenuHasTheFiveCommands) {
     ASSERT_EQ(menus.size(), 1u);
     const std::vector<std::pair<unsigned, QString>> expected = {
         {1, QStringLiteral("Delete Selected")}, {2, QStringLiteral("Clear List")}, {0, QStringLiteral("-")},
-        {3, QStringLiteral("Default List")}, {0, QStringLiteral("-")},        {4, QStringLiteral("Import...")},
+        {3, QStringLiteral("Default List")},    {0, QStringLiteral("-")},          {4, QStringLiteral("Import...")},
         {5, QStringLiteral("Export...")}};
     EXPECT_EQ(menus[0].entries, expected);
     EXPECT_FALSE(menus[0].allIcons) << "no pictures";
@@ -345,7 +347,8 @@ TEST_F(ShortcutPageTest, ScrollingStaysWithinTheRows) {
     // Fewer rows than fit: nothing moves, not even below 0.
     tile({0, 0, 0, 0, QStringLiteral("one")});
     p.BuildRows();
-    for (const auto& [value, absolute] : std::vector<std::pair<int, bool>>{{9, false}, {1, false}, {5, true}, {-3, true}}) {
+    for (const auto& [value, absolute] :
+         std::vector<std::pair<int, bool>>{{9, false}, {1, false}, {5, true}, {-3, true}}) {
         p.ScrollRows(value, absolute);
         EXPECT_EQ(p.firstRow(), 0) << value;
     }
@@ -359,9 +362,9 @@ TEST_F(ShortcutPageTest, ScrollingStaysWithinTheRows) {
         int code, track, expected;
     };
     const Step steps[] = {
-        {Page::LineUp, 0, 0},         {Page::LineDown, 0, 1},        {Page::PageDown, 0, 10},
-        {Page::PageUp, 0, 1},         {Page::PageUp, 0, 0},          {Page::ThumbTrack, 1000, last},
-        {Page::LineDown, 0, last},    {Page::ThumbTrack, 4, 4},      {Page::EndScroll, 0, 4},
+        {Page::LineUp, 0, 0},      {Page::LineDown, 0, 1},   {Page::PageDown, 0, 10},
+        {Page::PageUp, 0, 1},      {Page::PageUp, 0, 0},     {Page::ThumbTrack, 1000, last},
+        {Page::LineDown, 0, last}, {Page::ThumbTrack, 4, 4}, {Page::EndScroll, 0, 4},
     };
     for (const Step& s : steps) {
         p.OnScrollBar(s.code, s.track);
@@ -391,12 +394,10 @@ TEST_F(ShortcutPageTest, CheckBoxesShowTheirBitsAndAltTapIsInverted) {
         uint32_t bit;
         bool inverted;
     };
-    const Case cases[] = {{Page::kTeXTyping, OptTeXTyping, false},
-                          {Page::kPromptSheet, OptPromptForSheet, false},
-                          {Page::kPromptSource, OptPromptForSource, false},
-                          {Page::kKeepLineFeeds, OptKeepDelimiterLineFeeds, false},
-                          {Page::kUsLayout, OptNativeUsLayout, false},
-                          {Page::kAltTap, OptNoAltTap, true}};
+    const Case cases[] = {
+        {Page::kTeXTyping, OptTeXTyping, false},          {Page::kPromptSheet, OptPromptForSheet, false},
+        {Page::kPromptSource, OptPromptForSource, false}, {Page::kKeepLineFeeds, OptKeepDelimiterLineFeeds, false},
+        {Page::kUsLayout, OptNativeUsLayout, false},      {Page::kAltTap, OptNoAltTap, true}};
     const uint32_t others = 0x1 | 0x40 | 0x1000;
     Page& p = page();
     for (const Case& c : cases) {
@@ -479,7 +480,8 @@ TEST_F(ShortcutPageTest, LooksInBothLanguages) {
         const QString expected = lanSel == 2 ? QStringLiteral("单按 Alt 键切换斜体与正体")
                                              : QStringLiteral("Tapping Alt toggles italic and upright");
         EXPECT_EQ(p.checkBox(Page::kAltTap)->text(), expected);
-        dialog->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("eqsettings_%1_shortcuts.png").arg(lang)));
+        dialog->grab().save(
+            QDir(screenshotFolder()).filePath(QStringLiteral("eqsettings_%1_shortcuts.png").arg(lang)));
         dialog->hide();
     }
 }
@@ -511,7 +513,8 @@ TEST_F(ShortcutPageProgramTest, ListsTheStripsBoundCellsAndOpensTheLaTeXPaneSett
     // The side panel's tiles with a hot key or a label follow the cells.
     size_t tiles = 0;
     for (const auto& item : view().sidePanel()->sheet(CDlgMFCB::kTiles)->list().items)
-        tiles += !item->IsCaption() && (!item->texLabel.isEmpty() || ((item->ctrl > 0 || item->alt > 0) && item->keyCode > 0));
+        tiles += !item->IsCaption() &&
+                 (!item->texLabel.isEmpty() || ((item->ctrl > 0 || item->alt > 0) && item->keyCode > 0));
     EXPECT_GT(tiles, 0u);
 
     int runs = 0;

@@ -61,7 +61,8 @@ TEST_F(SidePanelSearchChild, DISABLED_TheSearchButtonSearchesTheShippedBooks) {
 
     QWebEngineView* web = dialog->View();
     ASSERT_TRUE(waitUntil([&] {
-        return evaluate(web, QStringLiteral("!!window.tolivaExternal && !!document.getElementById('sTarget')")).toBool();
+        return evaluate(web, QStringLiteral("!!window.tolivaExternal && !!document.getElementById('sTarget')"))
+            .toBool();
     })) << "the page never reached the dispatch object";
 
     bool finished = false;

@@ -106,8 +106,8 @@ TEST_F(SidePanelWiringTest, TheToolsBookShowsBothConvertersAndKeepsThemInTheHist
             ASSERT_NE(node, nullptr) << "the shipped books hold no such converter";
             EXPECT_EQ(node->file, QString::fromLatin1(entry.file));
             panel()->OpenPage(node, true);
-            ASSERT_TRUE(sheet->IsExtensionBound()) << "the page's library did not bind from "
-                                                   << theApp->m_strProgramFolder.toStdString();
+            ASSERT_TRUE(sheet->IsExtensionBound())
+                << "the page's library did not bind from " << theApp->m_strProgramFolder.toStdString();
             QString title;
             EXPECT_TRUE(sheet->GetPageTitle(&title));
             EXPECT_FALSE(title.isEmpty());

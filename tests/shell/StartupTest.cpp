@@ -28,11 +28,14 @@ protected:
     // A program started with the arguments from the given program folder
     // (empty: the real one beside the tests).
     bool start(const QStringList& arguments, const QString& folder = QString(), bool editorLibrary = true) {
-        return startProgram(arguments, [&](CTolivaApp& program) {
-            // Once loaded, the library is found by its name alone for the
-            // rest of the process: a missing one is stood in.
-            if (!editorLibrary) program.loadEditorLibrary = [](const QString&) { return SourceEditorLibrary{}; };
-        }, folder);
+        return startProgram(
+            arguments,
+            [&](CTolivaApp& program) {
+                // Once loaded, the library is found by its name alone for the
+                // rest of the process: a missing one is stood in.
+                if (!editorLibrary) program.loadEditorLibrary = [](const QString&) { return SourceEditorLibrary{}; };
+            },
+            folder);
     }
     void exit() { stopProgram(); }
 
@@ -155,10 +158,13 @@ TEST_F(StartupTest, MissingEditorLibraryStopsWithTheStoredLanguagesMessage) {
         RegistryStore::instance().deleteKey(kLanguage);
         if (c.lanSel) writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(c.lanSel));
         messages.shown.clear();
-        EXPECT_FALSE(startProgram({}, [&](CTolivaApp& program) {
-            program.loadEditorLibrary = [](const QString&) { return SourceEditorLibrary{}; };
-            program.userLocale = QString::fromLatin1(c.locale);
-        }, folder));
+        EXPECT_FALSE(startProgram(
+            {},
+            [&](CTolivaApp& program) {
+                program.loadEditorLibrary = [](const QString&) { return SourceEditorLibrary{}; };
+                program.userLocale = QString::fromLatin1(c.locale);
+            },
+            folder));
         ASSERT_EQ(messages.shown.size(), 1u);
         LangTable table(QString::fromLatin1(c.code), QStringLiteral("LANG_07.xml"));
         QString expected = LoadLangString(table, QStringLiteral("gMSG_1"), 1);
@@ -180,14 +186,20 @@ TEST_F(StartupTest, AFreshStoreTakesTheLocalesLanguageAndListsBoth) {
         int lanSel;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", nullptr, 1}, {"zh_CN.UTF-8", nullptr, 2}, {"zh_TW", nullptr, 2}, {"C.UTF-8", nullptr, 1},
-        {"", nullptr, 1},            {"zh_CN.UTF-8", "1", 1},    {"en_US.UTF-8", "02", 2},
+        {"en_US.UTF-8", nullptr, 1},
+        {"zh_CN.UTF-8", nullptr, 2},
+        {"zh_TW", nullptr, 2},
+        {"C.UTF-8", nullptr, 1},
+        {"", nullptr, 1},
+        {"zh_CN.UTF-8", "1", 1},
+        {"en_US.UTF-8", "02", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + (c.storedBefore ? c.storedBefore : "(missing)"));
         RegistryStore::instance().deleteKey(kLanguage);
         if (c.storedBefore) writeString(kLanguage, QStringLiteral("LanSel"), QString::fromLatin1(c.storedBefore));
-        ASSERT_TRUE(startProgram({}, [&](CTolivaApp& program) { program.userLocale = QString::fromLatin1(c.locale); }));
+        ASSERT_TRUE(
+            startProgram({}, [&](CTolivaApp& program) { program.userLocale = QString::fromLatin1(c.locale); }));
         EXPECT_EQ(context.lanSel, c.lanSel);
         EXPECT_EQ(readString(kLanguage, QStringLiteral("LanSel")),
                   c.storedBefore ? QString::fromLatin1(c.storedBefore) : QString::number(c.lanSel));
@@ -242,7 +254,8 @@ TEST_F(StartupTest, MissingSymbolLibraryStopsWithAMessageNamingTheFile) {
             messages.shown.clear();
             EXPECT_FALSE(start({}, folder));
             ASSERT_EQ(messages.shown.size(), 1u);
-            const QString code = QString::fromLatin1(lanSel) == QLatin1String("2") ? QStringLiteral("cn") : QStringLiteral("en");
+            const QString code =
+                QString::fromLatin1(lanSel) == QLatin1String("2") ? QStringLiteral("cn") : QStringLiteral("en");
             LangTable table(code, QStringLiteral("LANG_07.xml"));
             QString expected = LoadLangString(table, QStringLiteral("gMSG_1"), 10);
             ASSERT_FALSE(expected.isEmpty());
@@ -337,7 +350,8 @@ TEST_F(StartupTest, WhyAFileDidNotOpenIsSaidInTheUsersLanguage) {
             LangTable table(code, QStringLiteral("LANG_07.xml"));
             const QString reason = LoadLangString(table, QStringLiteral("gERR_1"), c.item);
             ASSERT_FALSE(reason.isEmpty());
-            EXPECT_EQ(messages.shown[0].text, ShellMessage(code, MsgCannotOpenFile) + c.path + QLatin1Char('\n') + reason);
+            EXPECT_EQ(messages.shown[0].text,
+                      ShellMessage(code, MsgCannotOpenFile) + c.path + QLatin1Char('\n') + reason);
             exit();
         }
     }

@@ -121,8 +121,8 @@ TEST(ToolbarDescriptionsTest, LaTeXBarHasThePaneCommandsAndTheWayBack) {
     checkButtons(bar);
     std::set<int> commands;
     for (const Button& b : bar) commands.insert(b.cmd);
-    for (const int c : {CTolivaView::kPaneCut, CTolivaView::kPaneCopy, CTolivaView::kPanePaste,
-                        CMD_TEX_TO_EQUATION, CMD_EQUATION_TO_TEX, CMD_TOGGLE_LATEX_MODE})
+    for (const int c : {CTolivaView::kPaneCut, CTolivaView::kPaneCopy, CTolivaView::kPanePaste, CMD_TEX_TO_EQUATION,
+                        CMD_EQUATION_TO_TEX, CMD_TOGGLE_LATEX_MODE})
         EXPECT_TRUE(commands.count(c)) << c;
 }
 
@@ -135,8 +135,9 @@ TEST(ToolbarDescriptionsTest, PadBarHasItsModeButtonsWhereThePadLooks) {
         EXPECT_EQ(bar.at(size_t(CDlgWritingPad::kModeButtons[m])).cmd, CDlgWritingPad::CmdThin + m) << m;
     std::set<int> commands;
     for (const Button& b : bar) commands.insert(b.cmd);
-    for (const int c : {CDlgWritingPad::CmdRecognitionSettings, CDlgWritingPad::CmdClear, CDlgWritingPad::CmdRecognize,
-                        CDlgWritingPad::CmdRecognizeAndClose, CDlgWritingPad::CmdClearAndClose, CDlgWritingPad::CmdHelp})
+    for (const int c :
+         {CDlgWritingPad::CmdRecognitionSettings, CDlgWritingPad::CmdClear, CDlgWritingPad::CmdRecognize,
+          CDlgWritingPad::CmdRecognizeAndClose, CDlgWritingPad::CmdClearAndClose, CDlgWritingPad::CmdHelp})
         EXPECT_TRUE(commands.count(c)) << c;
 }
 

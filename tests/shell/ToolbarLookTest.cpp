@@ -29,12 +29,14 @@ namespace toliva::test {
 namespace {
 
 void save(QWidget& widget, const QString& name) {
-    EXPECT_TRUE(widget.grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    EXPECT_TRUE(widget.grab().save(QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"))))
+        << name.toStdString();
 }
 
 void hover(CDlgToolbar& bar, int position) {
     const QPoint at = bar.buttons()[size_t(position)]->rect.center();
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(bar.mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(bar.mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(&bar, &e);
     for (int tick = 0; tick < 11; ++tick) bar.OnAnimationTimer();
 }
@@ -126,7 +128,8 @@ TEST_F(ToolbarLookTest, OneLineInputAsTheSheetAsksInBothLanguages) {
         view().editDialogs()->runString = [&](CDialogSetString& d) {
             d.show();
             QApplication::processEvents();
-            save(d, QStringLiteral("one_line_input_%1_%2").arg(shots++ ? QStringLiteral("fontsize") : QStringLiteral("space"), lang));
+            save(d, QStringLiteral("one_line_input_%1_%2")
+                        .arg(shots++ ? QStringLiteral("fontsize") : QStringLiteral("space"), lang));
             d.hide();
             return IDCANCEL;
         };

@@ -31,9 +31,7 @@ namespace toliva::test {
 namespace {
 
 // Characters typed with Shift on a US keyboard.
-bool needsShift(QChar c) {
-    return (c >= u'A' && c <= u'Z') || QStringLiteral("~!@#$%^&*()_+{}|:\"<>?").contains(c);
-}
+bool needsShift(QChar c) { return (c >= u'A' && c <= u'Z') || QStringLiteral("~!@#$%^&*()_+{}|:\"<>?").contains(c); }
 
 // A key pressed and released on a window as a person presses it.
 void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
@@ -255,8 +253,8 @@ TEST_F(TypingTest, ThePanesCommandsActOnlyInLaTeXMode) {
 
 TEST_F(TypingTest, TheCalculationSwitchFollowsTheStoredTriggerFromTheStart) {
     struct Case {
-        int trigger;       // "res_echotype"
-        bool atOnce;       // a typed "=" evaluates
+        int trigger;  // "res_echotype"
+        bool atOnce;  // a typed "=" evaluates
     };
     for (const Case c : {Case{1, false}, Case{0, true}}) {
         SCOPED_TRACE(c.trigger);

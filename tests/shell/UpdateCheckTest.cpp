@@ -211,29 +211,29 @@ TEST_P(UpdateReplyRule, Interprets) {
     EXPECT_EQ(meaning.newer, c.newer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, UpdateReplyRule,
-    ::testing::Values(ReplyCase{"LaterBuild", "==20250223==", true, true},
-                      ReplyCase{"SameBuild", "==20250222==", true, false},
-                      ReplyCase{"EarlierBuild", "==20241231==", true, false},
-                      ReplyCase{"ElevenCharacters", "==2025023==", false, std::nullopt},
-                      ReplyCase{"ThirteenCharacters", "==20250223==\n", false, std::nullopt},
-                      ReplyCase{"Empty", "", false, std::nullopt},
-                      ReplyCase{"FirstNotEquals", "x=20250223==", true, std::nullopt},
-                      ReplyCase{"LastNotEquals", "==20250223=x", true, std::nullopt},
-                      // No leading digits: the number is 0.
-                      ReplyCase{"NoDigits", "==abcdefgh==", true, false},
-                      // Every '=' goes, then the leading digits count.
-                      ReplyCase{"EqualsInside", "==2=025030==", true, false},
-                      ReplyCase{"DigitsThenLetters", "==2026abcd==", true, false},
-                      // Twelve characters in UTF-8, not twelve bytes.
-                      ReplyCase{"WideCharacters", "==\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0"
-                                                  "\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0==",
-                                true, false},
-                      // Invalid UTF-8: each bad byte is one replacement character.
-                      ReplyCase{"InvalidUtf8", QByteArray(12, '\xFF'), true, std::nullopt},
-                      ReplyCase{"EmbeddedNul", QByteArray("==2026\0\0\0\0==", 12), true, false}),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, UpdateReplyRule,
+                         ::testing::Values(ReplyCase{"LaterBuild", "==20250223==", true, true},
+                                           ReplyCase{"SameBuild", "==20250222==", true, false},
+                                           ReplyCase{"EarlierBuild", "==20241231==", true, false},
+                                           ReplyCase{"ElevenCharacters", "==2025023==", false, std::nullopt},
+                                           ReplyCase{"ThirteenCharacters", "==20250223==\n", false, std::nullopt},
+                                           ReplyCase{"Empty", "", false, std::nullopt},
+                                           ReplyCase{"FirstNotEquals", "x=20250223==", true, std::nullopt},
+                                           ReplyCase{"LastNotEquals", "==20250223=x", true, std::nullopt},
+                                           // No leading digits: the number is 0.
+                                           ReplyCase{"NoDigits", "==abcdefgh==", true, false},
+                                           // Every '=' goes, then the leading digits count.
+                                           ReplyCase{"EqualsInside", "==2=025030==", true, false},
+                                           ReplyCase{"DigitsThenLetters", "==2026abcd==", true, false},
+                                           // Twelve characters in UTF-8, not twelve bytes.
+                                           ReplyCase{"WideCharacters",
+                                                     "==\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0"
+                                                     "\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0\xE2\x91\xA0==",
+                                                     true, false},
+                                           // Invalid UTF-8: each bad byte is one replacement character.
+                                           ReplyCase{"InvalidUtf8", QByteArray(12, '\xFF'), true, std::nullopt},
+                                           ReplyCase{"EmbeddedNul", QByteArray("==2026\0\0\0\0==", 12), true, false}),
+                         [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 // ---- the request against the loopback interface
 
@@ -276,10 +276,7 @@ TEST_F(UpdateRequestTest, HostileRepliesFailCleanly) {
         {"127.0.0.45", [](const QByteArray&) { return LoopbackServer::ok(QByteArray(1 << 20, '=')); }, false},
         // Closed in the middle of the reply.
         {"127.0.0.46",
-         [](const QByteArray&) {
-             return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n==2026");
-         },
-         false},
+         [](const QByteArray&) { return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n==2026"); }, false},
         // Not HTTP at all.
         {"127.0.0.47", [](const QByteArray&) { return QByteArray("\x00\xFF garbage\r\n\r\n", 14); }, false},
         // An error page of an answer's size is the server's answer.
@@ -344,7 +341,8 @@ protected:
         return startProgram({}, [this, host](CTolivaApp& app) {
             app.updateCheck = loopbackConfig(host);
             app.runUpdateDialog = [this](CDlgCheckUpdate& dialog) {
-                shown.push_back({dialog.newer(), QThread::currentThread() == qApp->thread(), dialog.serverUnreachable});
+                shown.push_back(
+                    {dialog.newer(), QThread::currentThread() == qApp->thread(), dialog.serverUnreachable});
                 return int(IDCANCEL);
             };
         });
@@ -422,7 +420,7 @@ TEST_F(UpdateProgramTest, ManualChecksKeepTheNewerFlagAsRepliesSay) {
         bool newer;
     };
     const Step steps[] = {
-        {false, "", false, false},             // no check has succeeded yet
+        {false, "", false, false},            // no check has succeeded yet
         {true, "==20250301==", true, true},   // newer
         {true, "x=20250101==", true, true},   // malformed: the flag stays
         {true, "==2025030==", false, true},   // wrong size: nothing changes
@@ -533,11 +531,11 @@ TEST_F(UpdateDialogTest, TextsByLanguageAndNewerFlag) {
         dialog.adjustSize();
         const QString folder = screenshotFolder();
         QDir().mkpath(folder);
-        dialog.grab().save(QDir(folder).filePath(
-            QStringLiteral("update_%1_%2.png")
-                .arg(app.languageCode(), c.unreachable ? QStringLiteral("unreachable")
-                                         : c.newer     ? QStringLiteral("newer")
-                                                       : QStringLiteral("same"))));
+        dialog.grab().save(
+            QDir(folder).filePath(QStringLiteral("update_%1_%2.png")
+                                      .arg(app.languageCode(), c.unreachable ? QStringLiteral("unreachable")
+                                                               : c.newer     ? QStringLiteral("newer")
+                                                                             : QStringLiteral("same"))));
     }
 }
 

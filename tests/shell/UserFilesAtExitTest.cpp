@@ -58,7 +58,9 @@ protected:
         for (const RecordingMessageSink::Entry& e : messages.shown) out << e.text;
         return out;
     }
-    QString userFile(const char* name) const { return QDir(theApp->m_strUserFolder).filePath(QString::fromLatin1(name)); }
+    QString userFile(const char* name) const {
+        return QDir(theApp->m_strUserFolder).filePath(QString::fromLatin1(name));
+    }
 
     AppContext secondContext;
     std::unique_ptr<CTolivaApp> second;
@@ -87,9 +89,11 @@ TEST_F(UserFilesAtExitTest, TwoCopiesOnOneHomeKeepEachOthersWork) {
     stopSecond();
     // One word for all the files merged.
     const QStringList shown = shownTexts();
-    ASSERT_EQ(std::count_if(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Another copy"); }), 1)
+    ASSERT_EQ(std::count_if(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Another copy"); }),
+              1)
         << shown.join('\n').toStdString();
-    const QString merged = *std::find_if(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Another copy"); });
+    const QString merged =
+        *std::find_if(shown.begin(), shown.end(), [](const QString& t) { return t.contains("Another copy"); });
     for (const char* name : {"KwMEMO.dat", "KwEAFEAC.dat", "KwSSK.hks"}) EXPECT_TRUE(merged.contains(name)) << name;
     EXPECT_TRUE(TakeMergedFiles().isEmpty());
 
@@ -119,7 +123,8 @@ TEST_F(UserFilesAtExitTest, ADamagedWordListIsNotOverwrittenUnlessChanged) {
     messages.shown.clear();
 
     startWithPanel(1);
-    EXPECT_TRUE(shownTexts().join('\n').contains(QDir::toNativeSeparators(path))) << shownTexts().join('\n').toStdString();
+    EXPECT_TRUE(shownTexts().join('\n').contains(QDir::toNativeSeparators(path)))
+        << shownTexts().join('\n').toStdString();
     EXPECT_EQ(sheet().wordLists().words.size(), 1u);
     stopProgram();
     EXPECT_EQ(readFile(path), damaged);
@@ -159,12 +164,15 @@ TEST_F(UserFilesAtExitTest, SavesThatFailAtExitAreSaid) {
     const QStringList shown = shownTexts();
     for (const QString& path : {hotkeys, history}) {
         const QString prefix = SaveFailureText(path, QString()) + QLatin1Char('\n');
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(prefix) && t.size() > prefix.size(); }))
-            << path.toStdString() << "\n" << shown.join("\n---\n").toStdString();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const QString& t) { return t.startsWith(prefix) && t.size() > prefix.size(); }))
+            << path.toStdString() << "\n"
+            << shown.join("\n---\n").toStdString();
     }
     const QString settingsText = ShellMessage(QStringLiteral("en"), MsgSettingsNotSaved);
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) { return t.startsWith(settingsText) && t.contains("locked"); }))
-        << shown.join("\n---\n").toStdString();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& t) {
+        return t.startsWith(settingsText) && t.contains("locked");
+    })) << shown.join("\n---\n").toStdString();
 }
 
 }  // namespace

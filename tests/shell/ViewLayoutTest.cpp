@@ -42,34 +42,34 @@ TEST(ViewLayoutTest, RectanglesForSizesScalesModesAndOptions) {
     const QRect none;
     const Case cases[] = {
         {"1200x800 bars below, panel, top line", input(1200, 800, 1.0f, true, 0, false, true), 760, 0.25f, 0.5f,
-         edges(0, 1, 900, 571), edges(0, 572, 900, 612), edges(0, 611, 900, 811), none, none,
-         edges(906, 1, 1200, 800), edges(900, 1, 906, 800)},
+         edges(0, 1, 900, 571), edges(0, 572, 900, 612), edges(0, 611, 900, 811), none, none, edges(906, 1, 1200, 800),
+         edges(900, 1, 906, 800)},
         {"1200x800 bars below at 1.5", input(1200, 800, 1.5f, true, 0, false, true), 760, 0.25f, 0.5f,
-         edges(0, 1, 900, 478), edges(0, 479, 900, 531), edges(0, 530, 900, 811), none, none,
-         edges(906, 1, 1200, 800), edges(900, 1, 906, 800)},
+         edges(0, 1, 900, 478), edges(0, 479, 900, 531), edges(0, 530, 900, 811), none, none, edges(906, 1, 1200, 800),
+         edges(900, 1, 906, 800)},
         {"960x640 bars on top at 1.5, no panel", input(960, 640, 1.5f, false, 0, true, false), 600, 0.25f, 0.5f,
          edges(0, 322, 960, 640), edges(0, 0, 960, 52), edges(0, 51, 960, 321), none, none, none, none},
         {"960x640 bars on top, panel, top line", input(960, 640, 1.0f, true, 0, true, true), 760, 0.25f, 0.5f,
-         edges(0, 230, 720, 640), edges(0, 1, 720, 41), edges(0, 40, 720, 229), none, none,
-         edges(726, 1, 960, 640), edges(720, 1, 726, 640)},
+         edges(0, 230, 720, 640), edges(0, 1, 720, 41), edges(0, 40, 720, 229), none, none, edges(726, 1, 960, 640),
+         edges(720, 1, 726, 640)},
         {"1200x800 LaTeX mode, panel", input(1200, 800, 1.0f, true, 1, false, true), 760, 0.25f, 0.5f,
-         edges(0, 1, 900, 380), none, none, edges(0, 381, 900, 421), edges(0, 421, 900, 800),
-         edges(906, 1, 1200, 800), edges(900, 1, 906, 800)},
-        {"LaTeX ratio 0.9 is laid out and kept as 0.8",
-         input(1200, 800, 1.5f, false, 1, true, false, 0.25f, 0.9f), 600, 0.25f, 0.8f, edges(0, 0, 1200, 620), none,
-         none, edges(0, 621, 1200, 673), edges(0, 673, 1200, 800), none, none},
-        {"LaTeX ratio 0.1 becomes 0.2", input(1000, 700, 1.0f, false, 1, false, false, 0.25f, 0.1f), 600, 0.25f,
-         0.2f, edges(0, 0, 1000, 120), none, none, edges(0, 121, 1000, 161), edges(0, 161, 1000, 700), none, none},
+         edges(0, 1, 900, 380), none, none, edges(0, 381, 900, 421), edges(0, 421, 900, 800), edges(906, 1, 1200, 800),
+         edges(900, 1, 906, 800)},
+        {"LaTeX ratio 0.9 is laid out and kept as 0.8", input(1200, 800, 1.5f, false, 1, true, false, 0.25f, 0.9f),
+         600, 0.25f, 0.8f, edges(0, 0, 1200, 620), none, none, edges(0, 621, 1200, 673), edges(0, 673, 1200, 800),
+         none, none},
+        {"LaTeX ratio 0.1 becomes 0.2", input(1000, 700, 1.0f, false, 1, false, false, 0.25f, 0.1f), 600, 0.25f, 0.2f,
+         edges(0, 0, 1000, 120), none, none, edges(0, 121, 1000, 161), edges(0, 161, 1000, 700), none, none},
         // 0.25 of 700 is 175, but the sheet keeps 600: the panel gets 100.
         {"700 wide with 0.25", input(700, 600, 1.0f, true, 0, false, false), 760, 100.0f / 700, 0.5f,
-         edges(0, 0, 600, 371), edges(0, 372, 600, 412), edges(0, 411, 600, 611), none, none,
-         edges(606, 0, 700, 600), edges(600, 0, 606, 600)},
+         edges(0, 0, 600, 371), edges(0, 372, 600, 412), edges(0, 411, 600, 611), none, none, edges(606, 0, 700, 600),
+         edges(600, 0, 606, 600)},
         {"720 wide with 0.8", input(720, 600, 1.0f, true, 0, false, false, 0.8f), 760, 1.0f / 6, 0.5f,
-         edges(0, 0, 600, 371), edges(0, 372, 600, 412), edges(0, 411, 600, 611), none, none,
-         edges(606, 0, 720, 600), edges(600, 0, 606, 600)},
-        {"narrower than 600: the panel gets nothing", input(500, 300, 1.0f, true, 0, false, false), 760, 0.0f,
-         0.5f, edges(0, 0, 500, 71), edges(0, 72, 500, 112), edges(0, 111, 500, 311), none, none,
-         edges(500, 0, 500, 300), edges(500, 0, 500, 300)},
+         edges(0, 0, 600, 371), edges(0, 372, 600, 412), edges(0, 411, 600, 611), none, none, edges(606, 0, 720, 600),
+         edges(600, 0, 606, 600)},
+        {"narrower than 600: the panel gets nothing", input(500, 300, 1.0f, true, 0, false, false), 760, 0.0f, 0.5f,
+         edges(0, 0, 500, 71), edges(0, 72, 500, 112), edges(0, 111, 500, 311), none, none, edges(500, 0, 500, 300),
+         edges(500, 0, 500, 300)},
         {"lower than the bars: the sheet keeps its top", input(400, 100, 1.0f, false, 0, false, false), 600, 0.25f,
          0.5f, edges(0, 0, 400, 0), edges(0, 1, 400, 41), edges(0, 40, 400, 240), none, none, none, none},
     };
@@ -102,11 +102,12 @@ TEST(ViewLayoutTest, PartsNeverOverlapAndARelayoutIsStable) {
                     for (bool panel : {false, true})
                         for (bool onTop : {false, true})
                             for (bool topLine : {false, true}) {
-                                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " s" << scale
-                                                                << " r" << ratio << " mode" << mode << " panel" << panel
-                                                                << " top" << onTop << " line" << topLine);
-                                ViewLayoutInput in =
-                                    input(size.width(), size.height(), scale, panel, mode, onTop, topLine, ratio, ratio);
+                                SCOPED_TRACE(testing::Message()
+                                             << size.width() << "x" << size.height() << " s" << scale << " r" << ratio
+                                             << " mode" << mode << " panel" << panel << " top" << onTop << " line"
+                                             << topLine);
+                                ViewLayoutInput in = input(size.width(), size.height(), scale, panel, mode, onTop,
+                                                           topLine, ratio, ratio);
                                 const ViewLayout l = ComputeViewLayout(in);
                                 for (const QRect& r : {l.sheet, l.mainToolbar, l.strip, l.latexToolbar, l.latexPane,
                                                        l.sidePanel, l.splitter}) {
@@ -177,11 +178,10 @@ TEST(ViewLayoutTest, SidePanelSplitterDrag) {
         float expected;
     };
     const Case cases[] = {
-        {1200, 903, 803, 400.0f / 1200},  // 100 to the left: 300 + 100
-        {1200, 903, 1003, 200.0f / 1200},
-        {1200, 903, 1190, 160.0f / 1200},  // at least 160
-        {1200, 903, 0, 600.0f / 1200},     // the sheet keeps 600
-        {700, 603, 603, 160.0f / 700},     // 160 wins; the layout narrows it to 100
+        {1200, 903, 803, 400.0f / 1200},                                     // 100 to the left: 300 + 100
+        {1200, 903, 1003, 200.0f / 1200}, {1200, 903, 1190, 160.0f / 1200},  // at least 160
+        {1200, 903, 0, 600.0f / 1200},                                       // the sheet keeps 600
+        {700, 603, 603, 160.0f / 700},                                       // 160 wins; the layout narrows it to 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -213,12 +213,22 @@ TEST(ViewLayoutTest, DropScrollCounter) {
         int counter, scroll;
     };
     const std::vector<Step> steps = {
-        {300, 10, 1, 0},  {300, 10, 2, 0},     {300, 0, 3, 0},       {300, 49, 4, 0},   {300, 10, 5, 5},
-        {300, 10, 6, 6},  {300, 50, 0, 0},     // the middle stops it
-        {0, 300, -1, 0},  {10, 300, -2, 0},    {10, 300, -3, 0},     {10, 300, -4, 0},  {10, 300, -5, -5},
+        {300, 10, 1, 0},
+        {300, 10, 2, 0},
+        {300, 0, 3, 0},
+        {300, 49, 4, 0},
+        {300, 10, 5, 5},
+        {300, 10, 6, 6},
+        {300, 50, 0, 0},  // the middle stops it
+        {0, 300, -1, 0},
+        {10, 300, -2, 0},
+        {10, 300, -3, 0},
+        {10, 300, -4, 0},
+        {10, 300, -5, -5},
         {10, 300, -6, -6},
         // Straight to the other edge (a low sheet): counting starts afresh.
-        {60, 20, 1, 0},   {-1, 20, 0, 0},      // outside the sheet
+        {60, 20, 1, 0},
+        {-1, 20, 0, 0},  // outside the sheet
         {20, -3, 0, 0},
     };
     AutoScroll scroll;
@@ -242,9 +252,9 @@ TEST(ViewLayoutTest, StripReleaseTakesThePressedKeyOverItsCellOrTheSheet) {
         std::optional<SymbolKey> taken;
     };
     const Case cases[] = {
-        {a, a, false, a},                      // a click on a cell
-        {a, b, false, std::nullopt},           // released over another cell
-        {a, std::nullopt, true, a},            // dragged into the sheet
+        {a, a, false, a},                        // a click on a cell
+        {a, b, false, std::nullopt},             // released over another cell
+        {a, std::nullopt, true, a},              // dragged into the sheet
         {a, std::nullopt, false, std::nullopt},  // dropped beside everything
         {std::nullopt, a, false, std::nullopt},  // no press on a cell
         {std::nullopt, std::nullopt, true, std::nullopt},

@@ -206,7 +206,8 @@ TEST_F(ViewLibraryTest, HistoryTilesAndThePageSurviveARestart) {
     stopProgram();
 
     start();
-    EXPECT_EQ(panel()->history().value(0), PageListEntry(kPage, node == nullptr ? QString() : theApp->settings().lastBookName));
+    EXPECT_EQ(panel()->history().value(0),
+              PageListEntry(kPage, node == nullptr ? QString() : theApp->settings().lastBookName));
     EXPECT_TRUE(panel()->IsCurrentPageFavourite());
     EXPECT_EQ(sheetOf(CDlgMFCB::kTiles)->list().count(), tiles + 1);
     EXPECT_EQ(panel()->currentSheet(), sheetOf(CDlgMFCB::kTiles));
@@ -276,7 +277,8 @@ TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) 
     const struct {
         int view;
         QString says;
-    } refusals[] = {{CDlgMFCB::kTiles, QStringLiteral("locked")}, {CDlgMFCB::kBookPage, QStringLiteral("No page is open")}};
+    } refusals[] = {{CDlgMFCB::kTiles, QStringLiteral("locked")},
+                    {CDlgMFCB::kBookPage, QStringLiteral("No page is open")}};
     tiles->list().headers[2] = QStringLiteral("secret");
     sheetOf(CDlgMFCB::kBookPage)->LoadPage(QString());
     for (const auto& refusal : refusals) {
@@ -299,7 +301,8 @@ TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) 
     messages.shown.clear();
     dropOnPanel(files, overBar);
     EXPECT_EQ(notes->list().count(), noteCount + 1);
-    for (const auto& shown : messages.shown) EXPECT_TRUE(shown.text.contains(QStringLiteral("a.afx"))) << shown.text.toStdString();
+    for (const auto& shown : messages.shown)
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("a.afx"))) << shown.text.toStdString();
 
     stopProgram();
     start();

@@ -188,8 +188,8 @@ TEST_F(ViewMenusTest, ChoosingTheHotkeyEntryBindsTheButtonsCommand) {
 
 TEST_F(ViewMenusTest, SymbolMenuEntriesAndSeparatorsFollowTheirConditions) {
     CTeXCode& tex = *theApp->m_texCode;
-    const SymbolKey withHint{1, 209, 0};      // \hphantom
-    const SymbolKey more{10000, 10000, 0};    // the more-symbols cell
+    const SymbolKey withHint{1, 209, 0};    // \hphantom
+    const SymbolKey more{10000, 10000, 0};  // the more-symbols cell
     const SymbolKey accent{2, 0x2192, 0};
     ASSERT_FALSE(tex.TeXHintText(withHint.kind, withHint.code, withHint.ch).isEmpty());
     ASSERT_TRUE(tex.TeXHintText(more.kind, more.code, more.ch).isEmpty());
@@ -429,10 +429,10 @@ struct PageItem {
 // The dialog's items and their reset values. The tab background resets to
 // 0xF0E6E6, which is not its default at load (0xF0E6EA).
 const PageItem kPageItems[] = {
-    {0, 0, PageItem::Colour, 0xF0F0F0}, {0, 1, PageItem::Flag, 0},     {0, 2, PageItem::Flag, 1},
+    {0, 0, PageItem::Colour, 0xF0F0F0}, {0, 1, PageItem::Flag, 0},          {0, 2, PageItem::Flag, 1},
     {0, 3, PageItem::Choice, 0},        {1, 0, PageItem::Colour, 0xF0E6E6}, {1, 1, PageItem::Colour, 0xAAE6AA},
-    {1, 2, PageItem::Number, 50},       {1, 3, PageItem::Number, 25},   {1, 4, PageItem::Number, 75},
-    {1, 5, PageItem::Flag, 1},          {1, 6, PageItem::Flag, 1},      {2, 0, PageItem::Number, 2},
+    {1, 2, PageItem::Number, 50},       {1, 3, PageItem::Number, 25},       {1, 4, PageItem::Number, 75},
+    {1, 5, PageItem::Flag, 1},          {1, 6, PageItem::Flag, 1},          {2, 0, PageItem::Number, 2},
     {2, 1, PageItem::Number, 0},
 };
 
@@ -482,9 +482,8 @@ protected:
     }
     size_t sizeMessages() const {
         const QString text = langText(code(), "LANG_12.xml", "gMSG_1", 1);
-        return size_t(std::count_if(messages.shown.begin(), messages.shown.end(), [&](const auto& m) {
-            return m.text == text && (m.flags & MB_ICONINFORMATION);
-        }));
+        return size_t(std::count_if(messages.shown.begin(), messages.shown.end(),
+                                    [&](const auto& m) { return m.text == text && (m.flags & MB_ICONINFORMATION); }));
     }
     std::vector<int> start;
 };
@@ -686,7 +685,8 @@ TEST_F(ViewMenusTest, HelpDocumentsAndTheProductPage) {
         view().OpenHelpDocument(c.kind);
         ASSERT_FALSE(shell.documents.empty());
         const QString path = shell.documents.back();
-        EXPECT_TRUE(path.endsWith(QStringLiteral("Help/") + code() + u'/' + QLatin1String(c.file))) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(QStringLiteral("Help/") + code() + u'/' + QLatin1String(c.file)))
+            << path.toStdString();
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, notFound + path);
         // Found: opened, nothing said.

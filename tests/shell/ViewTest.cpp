@@ -90,7 +90,6 @@ protected:
         in.topLine = settings().panelOptions[3];
         return ComputeViewLayout(in);
     }
-
 };
 
 TEST_F(ViewTest, ChildrenTakeTheirPlacesInBothModes) {
@@ -172,7 +171,8 @@ TEST_F(ViewTest, CtrlTabSwitchesModesAndTheFocusFromEitherSide) {
     EXPECT_EQ(settings().viewMode, 1);
     EXPECT_EQ(frame().focusWidget(), editor());
     // The pane shows the equation as it is now.
-    EXPECT_EQ(view().latexPane()->editor().editorText().remove(QLatin1Char(' ')).contains(QStringLiteral("x+1")), true);
+    EXPECT_EQ(view().latexPane()->editor().editorText().remove(QLatin1Char(' ')).contains(QStringLiteral("x+1")),
+              true);
     EXPECT_EQ(text(), typed);  // the Tab went nowhere else
 
     key(editor(), Qt::Key_Tab, Qt::ControlModifier);

@@ -64,9 +64,8 @@ TEST(PadStrokesTest, HitsWithinFourPixelsOfTheLineWhateverItsLength) {
         {{103, 50}, {0, 50}, {100, 50}, true},   // 3 px past an end
         {{106, 50}, {0, 50}, {100, 50}, false},  // 6 px past it
         {{20, 20}, {20, 20}, {20, 20}, true},    // a segment of no length
-        {{25, 20}, {20, 20}, {20, 20}, false},
-        {{13, 10}, {0, 0}, {20, 20}, true},      // about 2.1 px beside a diagonal
-        {{16, 8}, {0, 0}, {20, 20}, false},      // about 5.7 px
+        {{25, 20}, {20, 20}, {20, 20}, false},  {{13, 10}, {0, 0}, {20, 20}, true},  // about 2.1 px beside a diagonal
+        {{16, 8}, {0, 0}, {20, 20}, false},                                          // about 5.7 px
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y() << " to " << c.a.x() << "," << c.a.y() << "-"
@@ -77,9 +76,9 @@ TEST(PadStrokesTest, HitsWithinFourPixelsOfTheLineWhateverItsLength) {
 
 TEST(PadStrokesTest, ErasingTakesTheNewestStrokeUnderThePointAndKeepsTheOrder) {
     PadStrokes pad;
-    draw(pad, {{0, 50}, {100, 50}});   // A, horizontal through (50, 50)
-    draw(pad, {{0, 200}, {100, 200}}); // B, elsewhere
-    draw(pad, {{50, 0}, {50, 100}});   // C, vertical through (50, 50)
+    draw(pad, {{0, 50}, {100, 50}});    // A, horizontal through (50, 50)
+    draw(pad, {{0, 200}, {100, 200}});  // B, elsewhere
+    draw(pad, {{50, 0}, {50, 100}});    // C, vertical through (50, 50)
     pad.SetMode(PAD_MODE_ERASER);
 
     // 6 px beside the long line, inside its bounds: nothing.
@@ -242,10 +241,8 @@ protected:
         QPoint last;
         for (QPoint p : points) {
             last = p + origin;
-            if (first)
-                mouse(&pad, QEvent::MouseButtonPress, last, Qt::LeftButton, Qt::LeftButton);
-            else
-                mouse(&pad, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+            if (first) mouse(&pad, QEvent::MouseButtonPress, last, Qt::LeftButton, Qt::LeftButton);
+            else mouse(&pad, QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
             first = false;
         }
         mouse(&pad, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
@@ -422,9 +419,9 @@ TEST_F(WritingPadTest, ThePlaceIsKeptWhenTheProgramEnds) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const DialogPlacementValues again{10, 20, v.w, v.h};
-    EXPECT_EQ(ScreenRect(pad).topLeft(),
-              PlaceDialog(ScreenRect(&sheet()), again, screen->virtualGeometry(), screen->availableGeometry())
-                  .topLeft());
+    EXPECT_EQ(
+        ScreenRect(pad).topLeft(),
+        PlaceDialog(ScreenRect(&sheet()), again, screen->virtualGeometry(), screen->availableGeometry()).topLeft());
 }
 
 TEST_F(WritingPadTest, HelpGoesThroughTheSheetAndSettingsSayWhenTheyAreMissing) {
@@ -432,7 +429,8 @@ TEST_F(WritingPadTest, HelpGoesThroughTheSheetAndSettingsSayWhenTheyAreMissing) 
     CDlgWritingPad* pad = openPad();
     ASSERT_NE(pad, nullptr);
     press(*pad, CDlgWritingPad::CmdHelp);
-    const bool helpOpened = !shell.documents.empty() && shell.documents.back().endsWith(QStringLiteral("OCR_Help.pdf"));
+    const bool helpOpened =
+        !shell.documents.empty() && shell.documents.back().endsWith(QStringLiteral("OCR_Help.pdf"));
     EXPECT_TRUE(helpOpened || !messages.shown.empty());
 
     // The program's pad opens the recognition settings (page set "OCR").

@@ -61,13 +61,10 @@ inline int naturalChains(int type) {
         mathml::BigOperatorForm form;
         if (!mathml::BigOperatorFormOf(type, &form)) return 1;
         switch (form.layout) {
-        case mathml::LimitLayout::Plain:
-            return 1;
+        case mathml::LimitLayout::Plain: return 1;
         case mathml::LimitLayout::Sub:
-        case mathml::LimitLayout::Under:
-            return 2;
-        default:
-            return 3;
+        case mathml::LimitLayout::Under: return 2;
+        default: return 3;
         }
     }
     if (IsMatrixType(type)) return type == 369 ? 3 : type == 371 ? 4 : 2;
@@ -87,12 +84,10 @@ inline int naturalChains(int type) {
     case 180:
     case 181:
     case 182:
-    case 191:
-        return 2;
+    case 191: return 2;
     case 131:
     case 178:
-    case 608:
-        return 3;
+    case 608: return 3;
     case 64:
     case 135:
     case 136:
@@ -101,10 +96,8 @@ inline int naturalChains(int type) {
     case 176:
     case 189:
     case 190:
-    case 1536:
-        return 1;
-    default:
-        break;
+    case 1536: return 1;
+    default: break;
     }
     if (IsOverAccentType(type) || IsUnderAccentType(type) || IsEnclosureType(type) || type == EqTypePhasor ||
         IsBracketType(type) || IsExtArrowType(type) || IsFrameMarkType(type))
@@ -143,10 +136,10 @@ private:
 
     void one(EqBuilder& b, EqElement* chain, int depth) {
         static const int kLeafTypes[] = {1, 2, 3, 4, 5, 16, 17, 6, 8, 96, 101, 104, 506, 530, 1042, 1049, 1059, 1123};
-        static const int kNodeTypes[] = {64,  128, 129, 130, 131, 132, 133, 135, 136, 137, 173, 174, 175, 176, 177, 178,
-                                         179, 180, 181, 182, 189, 190, 191, 208, 219, 224, 235, 240, 249, 256, 274, 276,
-                                         277, 282, 286, 290, 301, 306, 308, 769, 779, 786, 788, 848, 336, 337, 355, 369,
-                                         370, 371, 372, 553, 557, 564, 574, 624, 628, 634, 643, 590, 598, 608, 1536};
+        static const int kNodeTypes[] = {
+            64,  128, 129, 130, 131, 132, 133, 135, 136, 137, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 189,
+            190, 191, 208, 219, 224, 235, 240, 249, 256, 274, 276, 277, 282, 286, 290, 301, 306, 308, 769, 779, 786,
+            788, 848, 336, 337, 355, 369, 370, 371, 372, 553, 557, 564, 574, 624, 628, 634, 643, 590, 598, 608, 1536};
         static const uint16_t kChars[] = {u'x', u'1', u'+', u'(', 0x0127, 0x03A3, 0x03B1, 0x00E9, u'<', u'&', u'/'};
         if (depth >= 3 || pick(0, 2) == 0) {
             const int type = kLeafTypes[pick(0, int(std::size(kLeafTypes)) - 1)];
@@ -167,10 +160,8 @@ private:
         if (type == 369 || type == 370 || type == 372) chains = pick(1, 4);
         EqElement* e = b.add(chain, type, chains, ch);
         for (int i = 0; i < chains; ++i) {
-            if (isSlashFraction(type))
-                b.add(EqBuilder::arg(e, i), pick(0, 1) ? EqTypeCharItalic : 1042, 0, u'y');
-            else
-                this->chain(b, EqBuilder::arg(e, i), depth + 1);
+            if (isSlashFraction(type)) b.add(EqBuilder::arg(e, i), pick(0, 1) ? EqTypeCharItalic : 1042, 0, u'y');
+            else this->chain(b, EqBuilder::arg(e, i), depth + 1);
         }
         if (IsMatrixType(type)) {
             if (type == EqTypeMatrix) SetMatrixShape(2, e, 2);
@@ -319,8 +310,8 @@ inline std::vector<Sample> samples() {
         });
     for (int type : {208, 209, 211, 216, 217, 219, 224, 225, 232, 233, 235, 240, 241, 242, 246, 247, 248, 256})
         exact("decoration " + std::to_string(type), between(type, 1));
-    for (int type :
-         {553, 624, 625, 626, 627, 632, 633, 642, 634, 635, 636, 637, 638, 639, 628, 629, 630, 631, 640, 641, 643, 574})
+    for (int type : {553, 624, 625, 626, 627, 632, 633, 642, 634, 635, 636,
+                     637, 638, 639, 628, 629, 630, 631, 640, 641, 643, 574})
         exact("arrow " + std::to_string(type), between(type, naturalChains(type)));
     exact("def", [](EqBuilder& b, EqElement* line) {
         EqElement* e = b.add(line, 553, 1);

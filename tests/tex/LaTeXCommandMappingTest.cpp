@@ -39,18 +39,17 @@ void checkMapping(const MappingCase& k) {
     EXPECT_EQ(readerTree(again).toStdString(), k.again ? text(k.again).toStdString() : readerTree(eq).toStdString());
 }
 
-
 // Floors and ceilings after a size word stretch (the model has no fixed
 // size for them); bars and parentheses keep their fixed size. A lone sized
 // bar gets an empty \right and the \left. that pairs with it.
 TEST(LaTeXCommandMappingTest, SizedDelimiters) {
     const MappingCase cases[] = {
-        {uR"(\bigl\lfloor x \bigr\rceil)",
-         u"line 0\n  type=336 ch=0717\n    arg 0\n      type=2 ch=0078 'x'", u"", uR"(\lfloor x \rceil)"},
+        {uR"(\bigl\lfloor x \bigr\rceil)", u"line 0\n  type=336 ch=0717\n    arg 0\n      type=2 ch=0078 'x'", u"",
+         uR"(\lfloor x \rceil)"},
         {uR"(\big\lceil x\big\rceil)", u"line 0\n  type=336 ch=0817\n    arg 0\n      type=2 ch=0078 'x'", u"",
          uR"(\lceil x \rceil)"},
-        {uR"(\Biggl\lceil x \Biggr\rfloor)",
-         u"line 0\n  type=336 ch=0818\n    arg 0\n      type=2 ch=0078 'x'", u"", uR"(\lceil x \rfloor)"},
+        {uR"(\Biggl\lceil x \Biggr\rfloor)", u"line 0\n  type=336 ch=0818\n    arg 0\n      type=2 ch=0078 'x'", u"",
+         uR"(\lceil x \rfloor)"},
         {uR"(\bigl| x \bigr|)", u"line 0\n  type=336 ch=8999\n    arg 0\n      type=2 ch=0078 'x'", u"",
          uR"(\bigl| x \bigr|)"},
         {uR"(\bigl|)", u"line 0\n  type=336 ch=8900\n    arg 0", u"", uR"(\left. \bigl|  \right.)"},
@@ -74,9 +73,8 @@ TEST(LaTeXCommandMappingTest, DelimitersWithoutACodeStayCharacters) {
          u"  type=1 ch=005C '\\'",
          uR"(\left/ \right\backslash)", uR"(\left. /x \right. \backslash)"},
         {uR"(\big/ x)", u"line 0\n  type=1 ch=002F '/'\n  type=2 ch=0078 'x'", uR"(\big/)", uR"(/x)"},
-        {uR"(\left\uparrow x \right\Downarrow)",
-         u"line 0\n  type=6 ch=00EA\n  type=2 ch=0078 'x'\n  type=6 ch=00FE", uR"(\left\uparrow \right\Downarrow)",
-         uR"(\uparrow x\Downarrow)"},
+        {uR"(\left\uparrow x \right\Downarrow)", u"line 0\n  type=6 ch=00EA\n  type=2 ch=0078 'x'\n  type=6 ch=00FE",
+         uR"(\left\uparrow \right\Downarrow)", uR"(\uparrow x\Downarrow)"},
     };
     for (const MappingCase& k : cases) checkMapping(k);
 }
@@ -91,8 +89,9 @@ TEST(LaTeXCommandMappingTest, ColoursRoomAndSymbols) {
          u"line 0\n  type=2 ch=0078 'x' colour=FF0000FF\n  type=1042 ch=0000 colour=FF0000FF\n"
          u"  type=1 ch=0031 '1' colour=FF0000FF\n  type=2 ch=0079 'y'",
          u"", uR"({\color{blue} x+1}y)"},
-        {uR"(\colorbox{yellow}{x})", u"line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=2 ch=0078 'x'",
-         u"", uR"(\bbox[yellow]{x})"},
+        {uR"(\colorbox{yellow}{x})",
+         u"line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=2 ch=0078 'x'", u"",
+         uR"(\bbox[yellow]{x})"},
         {uR"(\colorbox[rgb]{1,0.5,0}{x})",
          u"line 0\n  type=249 ch=0000 payload=FF 80 00\n    arg 0\n      type=2 ch=0078 'x'", u"",
          uR"(\bbox[255, 128, 0]{x})"},
@@ -128,18 +127,18 @@ TEST(LaTeXCommandMappingTest, ColoursRoomAndSymbols) {
 // LaTeX become the letters of their face.
 TEST(LaTeXCommandMappingTest, MathematicalAlphanumerics) {
     const MappingCase cases[] = {
-        {u"\U0001D400", u"line 0\n  type=3 ch=0041 'A'", u"", uR"(\mathbf{A})"},                   // bold A
-        {u"\U0001D44E", u"line 0\n  type=2 ch=0061 'a'", u"", u"a"},                                // italic a
-        {u"\U0001D505", u"line 0\n  type=6 ch=0055", u"", uR"(\mathfrak{B})"},                      // fraktur B
-        {u"\U0001D49C", u"line 0\n  type=6 ch=003A", u"", uR"(\mathcal{A})"},                       // script A
-        {u"\U0001D4D1", u"line 0\n  type=8 ch=003B", u"", uR"(\mathcalbf{B})"},                     // bold script B
-        {u"\U0001D538", u"line 0\n  type=6 ch=0002", u"", uR"(\mathbb{A})"},                        // double-struck A
-        {u"\U0001D55C", u"line 0\n  type=6 ch=01CD", u"", uR"(\mathbb{k})"},                        // double-struck k
-        {u"\U0001D7D9", u"line 0\n  type=6 ch=01BA", u"", uR"(\mathbb{1})"},                        // double-struck 1
-        {u"\U0001D5A0", u"line 0\n  type=16 ch=0041 'A'", u"", uR"(\mathsf{A})"},                   // sans-serif A
-        {u"\U0001D68A", u"line 0\n  type=17 ch=0061 'a'", u"", uR"(\mathtt{a})"},                   // monospace a
-        {u"\U0001D6C2", u"line 0\n  type=3 ch=03B1 'α'", u"", uR"(\mathbf{\alpha })"},              // bold alpha
-        {u"\U0001D6E4", u"line 0\n  type=2 ch=0393 'Γ'", u"", uR"(\varGamma)"},                     // italic Gamma
+        {u"\U0001D400", u"line 0\n  type=3 ch=0041 'A'", u"", uR"(\mathbf{A})"},        // bold A
+        {u"\U0001D44E", u"line 0\n  type=2 ch=0061 'a'", u"", u"a"},                    // italic a
+        {u"\U0001D505", u"line 0\n  type=6 ch=0055", u"", uR"(\mathfrak{B})"},          // fraktur B
+        {u"\U0001D49C", u"line 0\n  type=6 ch=003A", u"", uR"(\mathcal{A})"},           // script A
+        {u"\U0001D4D1", u"line 0\n  type=8 ch=003B", u"", uR"(\mathcalbf{B})"},         // bold script B
+        {u"\U0001D538", u"line 0\n  type=6 ch=0002", u"", uR"(\mathbb{A})"},            // double-struck A
+        {u"\U0001D55C", u"line 0\n  type=6 ch=01CD", u"", uR"(\mathbb{k})"},            // double-struck k
+        {u"\U0001D7D9", u"line 0\n  type=6 ch=01BA", u"", uR"(\mathbb{1})"},            // double-struck 1
+        {u"\U0001D5A0", u"line 0\n  type=16 ch=0041 'A'", u"", uR"(\mathsf{A})"},       // sans-serif A
+        {u"\U0001D68A", u"line 0\n  type=17 ch=0061 'a'", u"", uR"(\mathtt{a})"},       // monospace a
+        {u"\U0001D6C2", u"line 0\n  type=3 ch=03B1 'α'", u"", uR"(\mathbf{\alpha })"},  // bold alpha
+        {u"\U0001D6E4", u"line 0\n  type=2 ch=0393 'Γ'", u"", uR"(\varGamma)"},         // italic Gamma
         {u"x\U0001D41Fy", u"line 0\n  type=2 ch=0078 'x'\n  type=3 ch=0066 'f'\n  type=2 ch=0079 'y'", u"",
          uR"(x\mathbf{f}y)"},
     };

@@ -53,9 +53,10 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         }
     }
     const int n = int(formulas.size());
-    std::printf("LaTeX corpus: %d formulas; %d converted (%.1f%%); %d without loss (%.1f%%); "
-                "%d read back to the same text\n",
-                n, converted, 100.0 * converted / n, withoutLoss, 100.0 * withoutLoss / n, stable);
+    std::printf(
+        "LaTeX corpus: %d formulas; %d converted (%.1f%%); %d without loss (%.1f%%); "
+        "%d read back to the same text\n",
+        n, converted, 100.0 * converted / n, withoutLoss, 100.0 * withoutLoss / n, stable);
     for (const auto& [message, count] : failures) std::printf("  %3d x %s\n", count, qPrintable(message));
     std::vector<std::pair<int, QString>> names;
     for (const auto& [name, count] : unknown) names.push_back({count, name});

@@ -56,7 +56,8 @@ protected:
 TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
     expectTrees({
         {"two pairs in a row: one cell per pair, each marked where its second part starts",
-         uR"(\begin{aligned} a &= 1 & b &= 2 \end{aligned})", u"line 0\n"
+         uR"(\begin{aligned} a &= 1 & b &= 2 \end{aligned})",
+         u"line 0\n"
          u"  type=371 ch=0003 payload=01 02\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -66,8 +67,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=2 ch=0062 'b'\n"
          u"      type=1049 ch=0000 align\n"
          u"      type=1 ch=0032 '2'\n"},
-        {"a row with fewer pairs gets empty cells",
-         uR"(\begin{aligned} a &= 1 & b &= 2 \\ c &= 3 \end{aligned})", u"line 0\n"
+        {"a row with fewer pairs gets empty cells", uR"(\begin{aligned} a &= 1 & b &= 2 \\ c &= 3 \end{aligned})",
+         u"line 0\n"
          u"  type=371 ch=0003 payload=02 02\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -83,8 +84,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=1 ch=0033 '3'\n"
          u"    arg 3\n"
          u"      type=0 ch=0000 align\n"},
-        {"a pair without its second part ends at the point",
-         uR"(\begin{aligned} a &= 1 & bb \end{aligned})", u"line 0\n"
+        {"a pair without its second part ends at the point", uR"(\begin{aligned} a &= 1 & bb \end{aligned})",
+         u"line 0\n"
          u"  type=371 ch=0003 payload=01 02\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -94,8 +95,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=0 ch=0000 align\n"
          u"      type=2 ch=0062 'b'\n"
          u"      type=2 ch=0062 'b'\n"},
-        {"alignat: the column count is no content",
-         uR"(\begin{alignat}{2} x &= 1 & y &= 2 \\ z &= 3 \end{alignat})", u"line 0\n"
+        {"alignat: the column count is no content", uR"(\begin{alignat}{2} x &= 1 & y &= 2 \\ z &= 3 \end{alignat})",
+         u"line 0\n"
          u"  type=371 ch=0003 payload=02 02\n"
          u"    arg 0\n"
          u"      type=2 ch=0078 'x'\n"
@@ -122,7 +123,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=2 ch=0063 'c'\n"
          u"      type=1049 ch=0000 align\n"
          u"      type=2 ch=0064 'd'\n"},
-        {"xalignat*", uR"(\begin{xalignat*}{2} a &= b & c &= d \end{xalignat*})", u"line 0\n"
+        {"xalignat*", uR"(\begin{xalignat*}{2} a &= b & c &= d \end{xalignat*})",
+         u"line 0\n"
          u"  type=371 ch=0003 payload=01 02\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -132,7 +134,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=2 ch=0063 'c'\n"
          u"      type=1049 ch=0000 align\n"
          u"      type=2 ch=0064 'd'\n"},
-        {"flalign is aligned", uR"(\begin{flalign} a &= b \\ c &= d \end{flalign})", u"line 0\n"
+        {"flalign is aligned", uR"(\begin{flalign} a &= b \\ c &= d \end{flalign})",
+         u"line 0\n"
          u"  type=370 ch=0003\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -142,7 +145,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=2 ch=0063 'c'\n"
          u"      type=1049 ch=0000 align\n"
          u"      type=2 ch=0064 'd'\n"},
-        {"gather: centred lines", uR"(\begin{gather} a \\ b+c \end{gather})", u"line 0\n"
+        {"gather: centred lines", uR"(\begin{gather} a \\ b+c \end{gather})",
+         u"line 0\n"
          u"  type=370 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -150,7 +154,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
          u"      type=2 ch=0062 'b'\n"
          u"      type=1042 ch=0000\n"
          u"      type=2 ch=0063 'c'\n"},
-        {"multline*: centred lines", uR"(\begin{multline*} a \\ b \end{multline*})", u"line 0\n"
+        {"multline*: centred lines", uR"(\begin{multline*} a \\ b \end{multline*})",
+         u"line 0\n"
          u"  type=370 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -195,7 +200,8 @@ TEST_F(LaTeXEnvironmentsTest, AlignedPairsAreDrawnApartAndAligned) {
 
 TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
     expectTrees({
-        {"\\choose: a stack in round brackets", uR"({n \choose k})", u"line 0\n"
+        {"\\choose: a stack in round brackets", uR"({n \choose k})",
+         u"line 0\n"
          u"  type=337 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0000\n"
@@ -203,7 +209,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=006E 'n'\n"
          u"        arg 1\n"
          u"          type=2 ch=006B 'k'\n"},
-        {"\\over: a fraction of everything before and after", uR"({1\over n^2})", u"line 0\n"
+        {"\\over: a fraction of everything before and after", uR"({1\over n^2})",
+         u"line 0\n"
          u"  type=128 ch=0000\n"
          u"    arg 0\n"
          u"      type=1 ch=0031 '1'\n"
@@ -212,13 +219,15 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"      type=173 ch=0000\n"
          u"        arg 0\n"
          u"          type=1 ch=0032 '2'\n"},
-        {"\\atop: a stack", uR"(a \atop b)", u"line 0\n"
+        {"\\atop: a stack", uR"(a \atop b)",
+         u"line 0\n"
          u"  type=370 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
          u"    arg 1\n"
          u"      type=2 ch=0062 'b'\n"},
-        {"\\brace and \\brack", uR"({n \brace k}{n\brack k})", u"line 0\n"
+        {"\\brace and \\brack", uR"({n \brace k}{n\brack k})",
+         u"line 0\n"
          u"  type=339 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0000\n"
@@ -233,19 +242,22 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=006E 'n'\n"
          u"        arg 1\n"
          u"          type=2 ch=006B 'k'\n"},
-        {"\\above with a rule: a fraction", uR"(a \above 2pt b)", u"line 0\n"
+        {"\\above with a rule: a fraction", uR"(a \above 2pt b)",
+         u"line 0\n"
          u"  type=128 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
          u"    arg 1\n"
          u"      type=2 ch=0062 'b'\n"},
-        {"\\above without a rule: a stack", uR"(a \above{0pt} b)", u"line 0\n"
+        {"\\above without a rule: a stack", uR"(a \above{0pt} b)",
+         u"line 0\n"
          u"  type=370 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
          u"    arg 1\n"
          u"      type=2 ch=0062 'b'\n"},
-        {"\\overwithdelims", uR"(a \overwithdelims [ ] b)", u"line 0\n"
+        {"\\overwithdelims", uR"(a \overwithdelims [ ] b)",
+         u"line 0\n"
          u"  type=338 ch=0000\n"
          u"    arg 0\n"
          u"      type=128 ch=0000\n"
@@ -253,7 +265,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=0061 'a'\n"
          u"        arg 1\n"
          u"          type=2 ch=0062 'b'\n"},
-        {"\\atopwithdelims with delimiter names", uR"(a \atopwithdelims \lbrace \rbrace b)", u"line 0\n"
+        {"\\atopwithdelims with delimiter names", uR"(a \atopwithdelims \lbrace \rbrace b)",
+         u"line 0\n"
          u"  type=339 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0000\n"
@@ -261,7 +274,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=0061 'a'\n"
          u"        arg 1\n"
          u"          type=2 ch=0062 'b'\n"},
-        {"\\genfrac without a rule", uR"(\genfrac{(}{)}{0pt}{}{a}{b})", u"line 0\n"
+        {"\\genfrac without a rule", uR"(\genfrac{(}{)}{0pt}{}{a}{b})",
+         u"line 0\n"
          u"  type=337 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0000\n"
@@ -269,13 +283,15 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=0061 'a'\n"
          u"        arg 1\n"
          u"          type=2 ch=0062 'b'\n"},
-        {"\\genfrac in text size", uR"(\genfrac{}{}{}{1}{a}{b})", u"line 0\n"
+        {"\\genfrac in text size", uR"(\genfrac{}{}{}{1}{a}{b})",
+         u"line 0\n"
          u"  type=132 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
          u"    arg 1\n"
          u"      type=2 ch=0062 'b'\n"},
-        {"\\genfrac with one delimiter and bare parts", uR"(\genfrac{[}{}{1pt}{}ab)", u"line 0\n"
+        {"\\genfrac with one delimiter and bare parts", uR"(\genfrac{[}{}{1pt}{}ab)",
+         u"line 0\n"
          u"  type=354 ch=0000\n"
          u"    arg 0\n"
          u"      type=128 ch=0000\n"
@@ -283,7 +299,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=0061 'a'\n"
          u"        arg 1\n"
          u"          type=2 ch=0062 'b'\n"},
-        {"inside a cell", uR"(\begin{matrix} a \over b & c \end{matrix})", u"line 0\n"
+        {"inside a cell", uR"(\begin{matrix} a \over b & c \end{matrix})",
+         u"line 0\n"
          u"  type=369 ch=0000\n"
          u"    arg 0\n"
          u"      type=128 ch=0000\n"
@@ -293,7 +310,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"          type=2 ch=0062 'b'\n"
          u"    arg 1\n"
          u"      type=2 ch=0063 'c'\n"},
-        {"a line break ends the parts", uR"(a \over b \\ c)", u"line 0\n"
+        {"a line break ends the parts", uR"(a \over b \\ c)",
+         u"line 0\n"
          u"  type=128 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -301,7 +319,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
          u"      type=2 ch=0062 'b'\n"
          u"line 1\n"
          u"  type=2 ch=0063 'c'\n"},
-        {"\\substack: stacked lines under a sum", uR"(\sum_{\substack{i<n\\j<m}} x)", u"line 0\n"
+        {"\\substack: stacked lines under a sum", uR"(\sum_{\substack{i<n\\j<m}} x)",
+         u"line 0\n"
          u"  type=307 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0000\n"
@@ -320,7 +339,8 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
 
 TEST_F(LaTeXEnvironmentsTest, ColumnFormatsAreNoContent) {
     expectTrees({
-        {"@{} and !{} insert nothing", uR"(\begin{array}{@{}c@{\;}c!{:}c@{}} a & b & c \end{array})", u"line 0\n"
+        {"@{} and !{} insert nothing", uR"(\begin{array}{@{}c@{\;}c!{:}c@{}} a & b & c \end{array})",
+         u"line 0\n"
          u"  type=369 ch=0000\n"
          u"    arg 0\n"
          u"      type=2 ch=0061 'a'\n"
@@ -329,7 +349,8 @@ TEST_F(LaTeXEnvironmentsTest, ColumnFormatsAreNoContent) {
          u"    arg 2\n"
          u"      type=2 ch=0063 'c'\n"},
         {"an inner rule and outer rules: bars around the matrix",
-         uR"(\begin{array}{|c|c|} a & b \\ c & d \end{array})", u"line 0\n"
+         uR"(\begin{array}{|c|c|} a & b \\ c & d \end{array})",
+         u"line 0\n"
          u"  type=341 ch=0000\n"
          u"    arg 0\n"
          u"      type=371 ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
@@ -341,7 +362,8 @@ TEST_F(LaTeXEnvironmentsTest, ColumnFormatsAreNoContent) {
          u"          type=2 ch=0063 'c'\n"
          u"        arg 3\n"
          u"          type=2 ch=0064 'd'\n"},
-        {"a rule on the left only", uR"(\begin{array}{|l} a \\ b \end{array})", u"line 0\n"
+        {"a rule on the left only", uR"(\begin{array}{|l} a \\ b \end{array})",
+         u"line 0\n"
          u"  type=357 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0001\n"
@@ -354,7 +376,8 @@ TEST_F(LaTeXEnvironmentsTest, ColumnFormatsAreNoContent) {
 
 TEST_F(LaTeXEnvironmentsTest, BracketEnvironmentsKeepTheirBrackets) {
     expectTrees({
-        {"rcases: the brace on the right", uR"(\begin{rcases} a & x>0 \\ b & x<0 \end{rcases})", u"line 0\n"
+        {"rcases: the brace on the right", uR"(\begin{rcases} a & x>0 \\ b & x<0 \end{rcases})",
+         u"line 0\n"
          u"  type=362 ch=0000\n"
          u"    arg 0\n"
          u"      type=371 ch=0001 payload=02 02\n"
@@ -370,7 +393,8 @@ TEST_F(LaTeXEnvironmentsTest, BracketEnvironmentsKeepTheirBrackets) {
          u"          type=2 ch=0078 'x'\n"
          u"          type=1060 ch=0000\n"
          u"          type=1 ch=0030 '0'\n"},
-        {"pmatrix* with an alignment", uR"(\begin{pmatrix*}[r] -1 & 2 \\ 3 & -4 \end{pmatrix*})", u"line 0\n"
+        {"pmatrix* with an alignment", uR"(\begin{pmatrix*}[r] -1 & 2 \\ 3 & -4 \end{pmatrix*})",
+         u"line 0\n"
          u"  type=337 ch=0000\n"
          u"    arg 0\n"
          u"      type=371 ch=0002 payload=02 02\n"
@@ -384,7 +408,8 @@ TEST_F(LaTeXEnvironmentsTest, BracketEnvironmentsKeepTheirBrackets) {
          u"        arg 3\n"
          u"          type=1043 ch=0000\n"
          u"          type=1 ch=0034 '4'\n"},
-        {"bmatrix* with one column", uR"(\begin{bmatrix*}[l] a \\ bb \end{bmatrix*})", u"line 0\n"
+        {"bmatrix* with one column", uR"(\begin{bmatrix*}[l] a \\ bb \end{bmatrix*})",
+         u"line 0\n"
          u"  type=338 ch=0000\n"
          u"    arg 0\n"
          u"      type=370 ch=0001\n"

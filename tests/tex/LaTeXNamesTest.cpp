@@ -175,14 +175,15 @@ QString sweep() {
     }
     {
         Tree t;
-        const std::u16string chars = u"abcsinxyz0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\u00B0\u2032\u2033\u2034"
-                                     u"\u0393\u0394\u0398\u039B\u039E\u03A0\u03A3\u03A6\u03A8\u03A9\u03D2\u4E2D\u03B1\u221E";
+        const std::u16string chars =
+            u"abcsinxyz0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\u00B0\u2032\u2033\u2034"
+            u"\u0393\u0394\u0398\u039B\u039E\u03A0\u03A3\u03A6\u03A8\u03A9\u03D2\u4E2D\u03B1\u221E";
         for (int type : {1, 2, 3, 4, 5, 16, 17}) t.text(t.line, chars, type);
         for (int code = 0; code < 256; ++code) t.text(t.line, u"x")->payload = {uint8_t(code)};
-        for (const char16_t* name : {u"ln", u"sinh", u"cosh", u"tanh", u"coth", u"sech", u"csch", u"sin", u"cos",
-                                     u"sec", u"csc", u"tan", u"cot", u"exp", u"lg", u"log", u"lim", u"max", u"min",
-                                     u"abs", u"det", u"arcsin", u"arccos", u"arctan", u"arccot", u"arcsec", u"arccsc",
-                                     u"sgn"}) {
+        for (const char16_t* name :
+             {u"ln",  u"sinh",   u"cosh",   u"tanh",   u"coth",   u"sech",   u"csch",   u"sin", u"cos", u"sec",
+              u"csc", u"tan",    u"cot",    u"exp",    u"lg",     u"log",    u"lim",    u"max", u"min", u"abs",
+              u"det", u"arcsin", u"arccos", u"arctan", u"arccot", u"arcsec", u"arccsc", u"sgn"}) {
             t.text(t.line, name, 1);
             t.add(t.line, 98);
         }
@@ -190,7 +191,8 @@ QString sweep() {
         t.with(t.line, 182, {u"a", u"b"});
         t.with(t.line, 306, {u"c"});
         for (int type = 96; type <= 105; ++type) t.add(t.line, type);
-        for (int command = 0; command <= 6; ++command) SetSpaceAmount(t.add(t.line, 104, 0, uint16_t(command << 8)), 1);
+        for (int command = 0; command <= 6; ++command)
+            SetSpaceAmount(t.add(t.line, 104, 0, uint16_t(command << 8)), 1);
         for (int type : {6, 8})
             for (int index = 1; index <= 600; ++index) t.add(t.line, type, 0, uint16_t(index));
         for (int8_t kind = 1; kind <= 3; ++kind) SetPhantomKind(t.text(t.line, u"x"), kind, false);
@@ -217,9 +219,10 @@ TEST(LaTeXNamesTest, EveryEmittedCommandIsKnown) {
     ASSERT_TRUE(tableLoaded());
     std::set<QString> names;
     collectCommands(sweep(), &names);
-    for (const char* name : {"left", "right", "middle", "Biggl", "begin", "end", "hline", "hdashline", "\\", "frac",
-                             "color", "phantom", "mathbb", "mathbbbf", "sum", "int", "xrightarrow", "bbox", "kern",
-                             "dot", "ul", "sideset", "not", "alpha", "degree", "sin", "{", "|"})
+    for (const char* name :
+         {"left",  "right",   "middle", "Biggl",    "begin",  "end", "hline",       "hdashline", "\\",   "frac",
+          "color", "phantom", "mathbb", "mathbbbf", "sum",    "int", "xrightarrow", "bbox",      "kern", "dot",
+          "ul",    "sideset", "not",    "alpha",    "degree", "sin", "{",           "|"})
         EXPECT_TRUE(names.count(QString::fromLatin1(name))) << "the sweep no longer writes \\" << name;
     QStringList missing;
     for (const QString& name : names) {

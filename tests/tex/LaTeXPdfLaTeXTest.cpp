@@ -28,17 +28,17 @@ namespace {
 
 // The packages the writer's commands come from.
 const char* const kPackages[] = {
-    "amsmath",     // \dfrac, \dddot, \overset, \sideset, \xrightarrow, \iiiint, \dotsi, matrices, cases
-    "amssymb",     // \mathbb, \mathfrak, the AMS symbols and negated relations
-    "mathtools",   // \overbracket, \underbracket, \xLeftarrow, \xleftrightharpoons
-    "esint",       // \oiint, \ointclockwise, \ointctrclockwise
-    "mathrsfs",    // \mathscr
-    "cancel",      // \cancel
-    "arydshln",    // \hdashline and ':' columns
-    "stmaryrd",    // \llbracket-style brackets and further symbols
-    "gensymb",     // \degree
-    "harpoon",     // harpoon accents
-    "xcolor",      // \color
+    "amsmath",    // \dfrac, \dddot, \overset, \sideset, \xrightarrow, \iiiint, \dotsi, matrices, cases
+    "amssymb",    // \mathbb, \mathfrak, the AMS symbols and negated relations
+    "mathtools",  // \overbracket, \underbracket, \xLeftarrow, \xleftrightharpoons
+    "esint",      // \oiint, \ointclockwise, \ointctrclockwise
+    "mathrsfs",   // \mathscr
+    "cancel",     // \cancel
+    "arydshln",   // \hdashline and ':' columns
+    "stmaryrd",   // \llbracket-style brackets and further symbols
+    "gensymb",    // \degree
+    "harpoon",    // harpoon accents
+    "xcolor",     // \color
 };
 
 // Commands the writer uses that no package of Debian's TeX Live has, with
@@ -155,7 +155,8 @@ std::vector<Formula> formulasToJudge() {
     const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
     for (const CorpusFormula& f : readCorpus()) {
         EqModel eq(builtInStyle());
-        if (ReadLaTeXDocument(f.tex, &eq, readContext(), nullptr)) formulas.push_back({f.id, EquationToLaTeX(eq, write)});
+        if (ReadLaTeXDocument(f.tex, &eq, readContext(), nullptr))
+            formulas.push_back({f.id, EquationToLaTeX(eq, write)});
     }
     // Every element type, glyph, accent, delimiter, character style, space,
     // matrix and script run; not the random nestings.

@@ -252,19 +252,20 @@ private:
         case 176:
         case 189:
         case 190:
-        case 256:
-            return add(chain, type, 1);
-        case 128: case 129: case 130: case 132: case 137: case 175: case 191: case 1536:
-            return add(chain, type, 2);
-        case 131:
-            return add(chain, type, 3);
+        case 256: return add(chain, type, 1);
+        case 128:
+        case 129:
+        case 130:
+        case 132:
+        case 137:
+        case 175:
+        case 191:
+        case 1536: return add(chain, type, 2);
+        case 131: return add(chain, type, 3);
         case 177:
-        case 179:
-            return add(chain, type, 2, pick(2));
-        case 178:
-            return add(chain, type, 3, pick(2));
-        case 180:
-            return add(chain, type, 2);
+        case 179: return add(chain, type, 2, pick(2));
+        case 178: return add(chain, type, 3, pick(2));
+        case 180: return add(chain, type, 2);
         default:
             if ((type >= 208 && type <= 252) || (type >= 590 && type <= 598)) return add(chain, type, 1);
             if (IsExtArrowType(type)) return add(chain, type, 1 + pick(2));
@@ -316,7 +317,7 @@ QString readBack(const QString& latex, QString* dump = nullptr) {
     LaTeXReadResult r;
     ReadLaTeXDocument(latex, &t.eq, readContext(), &r);
     EXPECT_TRUE(r.ok && !r.error && !r.overflow) << r.message.toStdString() << " at " << r.position << " in\n"
-                                               << latex.toStdString();
+                                                 << latex.toStdString();
     if (dump) *dump = DumpEquation(t.eq);
     return EquationToLaTeX(t.eq, writeContext(LaTeXNoDelimiters));
 }
@@ -336,7 +337,8 @@ TEST(LaTeXRoundTripTest, GeneratedTreesReadBackToTheSameText) {
             ++failures;
             ADD_FAILURE() << "seed " << seed << "\nwritten: " << first.toStdString()
                           << "\nread back: " << second.toStdString() << "\ntree:\n"
-                          << DumpEquation(t.eq).toStdString() << "read:\n" << dump.toStdString();
+                          << DumpEquation(t.eq).toStdString() << "read:\n"
+                          << dump.toStdString();
         }
     }
     EXPECT_TRUE(sink.shown.empty());
@@ -371,8 +373,7 @@ TEST(LaTeXRoundTripTest, RoughTreesSettle) {
             ADD_FAILURE() << "seed " << seed << "\n" << texts.join(QStringLiteral("\n")).toStdString();
         }
     }
-    std::printf("rough trees: %u; read back unchanged: %d; settled after one reading: %d\n", count, unchanged,
-                once);
+    std::printf("rough trees: %u; read back unchanged: %d; settled after one reading: %d\n", count, unchanged, once);
 }
 
 }  // namespace

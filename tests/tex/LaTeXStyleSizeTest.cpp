@@ -37,7 +37,7 @@ QString shape(const EqElement* head) {
 
 struct TreeCase {
     const char* latex;
-    const char* tree;  // shape() of the first line
+    const char* tree;       // shape() of the first line
     bool readsBack = true;  // written and read again, the tree is the same
 };
 

@@ -74,8 +74,8 @@ private:
             return chance(95) ? uint16_t(kChars[size_t(pick(int(kChars.size())))]) : uint16_t(pick(0x10000));
         if (IsGlyphSymbolType(type)) return uint16_t(pick(600));
         if (IsBracketType(type)) {
-            const int interesting[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30,
-                                       33, 0x31, 0x4A, 0x5F, 0x65, 0x7B, 0x8A, 0x9C, 0xF1};
+            const int interesting[] = {0,  1,  2,  3,  4,  5,  6,  7,    8,    9,    12,   17,   18,   19,   20,
+                                       21, 22, 23, 24, 25, 30, 33, 0x31, 0x4A, 0x5F, 0x65, 0x7B, 0x8A, 0x9C, 0xF1};
             const int n = int(std::size(interesting));
             return uint16_t(interesting[pick(n)] << 8 | interesting[pick(n)]);
         }
@@ -117,10 +117,8 @@ private:
             }
         }
         if (chance(12)) {
-            if (chance(50))
-                SetPhantomKind(e, int8_t(1 + pick(3)), false);
-            else
-                e->phantom = int8_t(1 + pick(3));
+            if (chance(50)) SetPhantomKind(e, int8_t(1 + pick(3)), false);
+            else e->phantom = int8_t(1 + pick(3));
         }
         if (chance(25)) {
             const uint32_t colours[] = {0x0000FF, 0xFF0000, 0x563412, 0x00FF00};
@@ -164,12 +162,12 @@ Nesting checkNesting(const QString& s) {
         const QString name = s.mid(i + 1, j - i - 1);
         if (name == QLatin1String("left")) ++delimiters;
         if (name == QLatin1String("right") && --delimiters < 0) fail(QStringLiteral("\\right without \\left"));
-        if (name == QLatin1String("middle") && delimiters <= 0) fail(QStringLiteral("\\middle outside \\left/\\right"));
+        if (name == QLatin1String("middle") && delimiters <= 0)
+            fail(QStringLiteral("\\middle outside \\left/\\right"));
         if (name == QLatin1String("begin") || name == QLatin1String("end")) {
             const qsizetype close = s.indexOf(QLatin1Char('}'), j);
             const QString env = s.mid(j, close - j + 1);
-            if (name == QLatin1String("begin"))
-                environments.push_back(env);
+            if (name == QLatin1String("begin")) environments.push_back(env);
             else if (environments.isEmpty() || environments.takeLast() != env)
                 fail(QStringLiteral("\\end without its \\begin"));
         }

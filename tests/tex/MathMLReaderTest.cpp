@@ -66,7 +66,8 @@ TEST_P(MathMLReaderCases, Reads) {
 
 const Case kTokens[] = {
     {"OneLetterIdentifierIsItalic", "<mi>x</mi>", "  type=2 ch=0078 'x'\n"},
-    {"LongerIdentifierIsUpright", "<mi>sin</mi>", "  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n"},
+    {"LongerIdentifierIsUpright", "<mi>sin</mi>",
+     "  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n"},
     {"NormalVariantIsUpright", "<mi mathvariant=\"normal\">x</mi>", "  type=1 ch=0078 'x'\n"},
     {"StyleVariants",
      "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mn mathvariant=\"italic\">1</mn>"
@@ -271,7 +272,8 @@ const Case kOverUnder[] = {
     {"AccentMarksStack",
      "<munder accentunder=\"true\"><mover accent=\"true\"><mi>x</mi><mo>\u02D9</mo></mover><mo>~</mo></munder>",
      "  type=2 ch=0078 'x' payload=01 8C\n"},
-    {"DoubledMark", "<mover accent=\"true\"><mi>x</mi><mo>\u033F</mo></mover>", "  type=2 ch=0078 'x' payload=0B 0B\n"},
+    {"DoubledMark", "<mover accent=\"true\"><mi>x</mi><mo>\u033F</mo></mover>",
+     "  type=2 ch=0078 'x' payload=0B 0B\n"},
     {"AccentAttributeOnTheMark", "<mover><mi>v</mi><mo accent=\"true\">\u2192</mo></mover>",
      "  type=2 ch=0076 'v' payload=05\n"},
     {"WideAccent", "<mover accent=\"true\"><mrow><mi>a</mi><mi>b</mi></mrow><mo>^</mo></mover>",
@@ -304,7 +306,8 @@ const Case kBrackets[] = {
      "      type=2 ch=0064 'd'\n"},
     {"FencedDefaults", "<mfenced><mi>a</mi></mfenced>",
      "  type=336 ch=0111\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
-    {"FencedWithTwoChains", "<mfenced open=\"\u27E8\" close=\"\u232A\" separators=\"|\"><mi>a</mi><mi>b</mi></mfenced>",
+    {"FencedWithTwoChains",
+     "<mfenced open=\"\u27E8\" close=\"\u232A\" separators=\"|\"><mi>a</mi><mi>b</mi></mfenced>",
      "  type=336 ch=0414\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
      "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
 };
@@ -319,7 +322,8 @@ std::string cells(int count) {
 const Case kSpacesAndTables[] = {
     {"Space", "<mspace width=\"0.25em\"/>", "  type=104 ch=0000 payload=00 00 80 3E\n"},
     // The widths the writer gives the named spaces read as those spaces.
-    {"NamedSpaces", "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"1em\"/><mspace width=\"0.5em\"/>",
+    {"NamedSpaces",
+     "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"1em\"/><mspace width=\"0.5em\"/>",
      "  type=96 ch=0000\n  type=97 ch=0000\n  type=102 ch=0000\n  type=105 ch=0000\n"},
     {"ZeroSpaceGivesNothing", "<mi>a</mi><mspace width=\"0pt\"/><mspace/>", "  type=2 ch=0061 'a'\n"},
     {"NegativeSpace", "<mspace width=\"-3mu\"/><mspace width=\"2%\"/>",
@@ -368,8 +372,8 @@ TEST(MathMLReader, EveryMathElementIsOneLine) {
 }
 
 TEST(MathMLReader, ReadsUtf16WithAndWithoutByteOrderMark) {
-    for (const QString& text : {QStringLiteral("\uFEFF<math><mi>\u03B1</mi></math>"),
-                                QStringLiteral("<math><mi>\u03B1</mi></math>")}) {
+    for (const QString& text :
+         {QStringLiteral("\uFEFF<math><mi>\u03B1</mi></math>"), QStringLiteral("<math><mi>\u03B1</mi></math>")}) {
         MathMLReader reader;
         const MathMLReadResult r = ReadMathML(reader, text.utf16(), size_t(text.size()) * 2, test::builtInStyle());
         ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -490,8 +494,8 @@ size_t elementCount(const EqModel& eq) {
 // larger than the input limit is not read at all. Each case is a body
 // repeated to about the given size inside one "math" element.
 TEST(MathMLReader, LargeInputsStopAtTheirBudgets) {
-    const QString elementLimit = QStringLiteral("The element limit (%1 elements) was reached; the rest was left out.")
-                                     .arg(kMaxMathMLElements);
+    const QString elementLimit =
+        QStringLiteral("The element limit (%1 elements) was reached; the rest was left out.").arg(kMaxMathMLElements);
     const QString textLimit =
         QStringLiteral("The text limit (%1 characters) was reached; the rest was left out.").arg(kMaxMathMLText);
     struct Budget {
@@ -516,8 +520,8 @@ TEST(MathMLReader, LargeInputsStopAtTheirBudgets) {
         {"ManyMathElements", "</math>", "<math><mi>x</mi></math>", "<math>", size_t(4) << 20, true, elementLimit},
         {"EmptyScripts", "", "<msubsup/>", "", size_t(4) << 20, true, elementLimit},
         {"TablesOfPaddedCells", "", paddedTable, "", size_t(1) << 20, true, elementLimit},
-        {"DeepStructures", "", "<msqrt><mfrac><mi>a</mi><mrow><mi>b</mi></mrow></mfrac></msqrt>", "",
-         size_t(4) << 20, true, elementLimit},
+        {"DeepStructures", "", "<msqrt><mfrac><mi>a</mi><mrow><mi>b</mi></mrow></mfrac></msqrt>", "", size_t(4) << 20,
+         true, elementLimit},
         {"TextOfBlanks", "<mtext>", mostlyBlank, "</mtext>", size_t(kMaxMathMLText) + 4096, true, textLimit},
         {"LongText", "<mtext>", "ab ", "</mtext>", size_t(kMaxMathMLText) * 2, true, elementLimit + u' ' + textLimit},
         {"TooLarge", "", "<mi>x</mi>", "", kMaxMathMLInputSize + 1, false,

@@ -22,11 +22,13 @@
 namespace toliva {
 namespace {
 
+using gallery::between;
 using gallery::Sample;
 using gallery::samples;
-using gallery::between;
 
-QString mathml(const EqModel& eq) { return EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration); }
+QString mathml(const EqModel& eq) {
+    return EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration);
+}
 
 // Reads MathML back; null when it converts to nothing.
 std::unique_ptr<EqModel> readBack(const QString& text, QString* message) {
@@ -97,13 +99,26 @@ struct CorpusException {
 };
 const CorpusException kCorpusExceptions[] = {
     {"colours are not written",
-     {"katex-screenshotter.tsv:Boxed", "katex-screenshotter.tsv:Colors", "katex-screenshotter.tsv:ColorImplicit",
-      "katex-screenshotter.tsv:ColorSpacing", "katex-screenshotter.tsv:Functions", "katex-screenshotter.tsv:HTML",
-      "katex-screenshotter.tsv:LargeRuleNumerator", "katex-screenshotter.tsv:LowerAccent",
-      "katex-screenshotter.tsv:OverUnderline", "katex-screenshotter.tsv:Phantom",
-      "katex-screenshotter.tsv:StretchyAccentColor", "katex-screenshotter.tsv:StrikeThroughColor",
-      "katex-screenshotter.tsv:SvgReset", "wiki-formulas.tsv:12", "wiki-formulas.tsv:223", "wiki-formulas.tsv:224",
-      "wiki-formulas.tsv:225", "wiki-formulas.tsv:226", "wiki-formulas.tsv:227", "wiki-formulas.tsv:228"}},
+     {"katex-screenshotter.tsv:Boxed",
+      "katex-screenshotter.tsv:Colors",
+      "katex-screenshotter.tsv:ColorImplicit",
+      "katex-screenshotter.tsv:ColorSpacing",
+      "katex-screenshotter.tsv:Functions",
+      "katex-screenshotter.tsv:HTML",
+      "katex-screenshotter.tsv:LargeRuleNumerator",
+      "katex-screenshotter.tsv:LowerAccent",
+      "katex-screenshotter.tsv:OverUnderline",
+      "katex-screenshotter.tsv:Phantom",
+      "katex-screenshotter.tsv:StretchyAccentColor",
+      "katex-screenshotter.tsv:StrikeThroughColor",
+      "katex-screenshotter.tsv:SvgReset",
+      "wiki-formulas.tsv:12",
+      "wiki-formulas.tsv:223",
+      "wiki-formulas.tsv:224",
+      "wiki-formulas.tsv:225",
+      "wiki-formulas.tsv:226",
+      "wiki-formulas.tsv:227",
+      "wiki-formulas.tsv:228"}},
     {"the lines are written into one math element",
      {"katex-screenshotter.tsv:BoldSymbol", "katex-screenshotter.tsv:NewLine", "katex-screenshotter.tsv:Sqrt",
       "wiki-formulas.tsv:78", "wiki-formulas.tsv:107", "wiki-formulas.tsv:108", "wiki-formulas.tsv:111",
@@ -118,12 +133,26 @@ const CorpusException kCorpusExceptions[] = {
       "katex-screenshotter.tsv:SizingBaseline", "katex-screenshotter.tsv:Sizing", "katex-screenshotter.tsv:Spacing",
       "katex-screenshotter.tsv:StyleSpacing", "katex-screenshotter.tsv:StyleSwitching", "wiki-formulas.tsv:217"}},
     {"bracket types with fixed delimiters read as the bracket of those delimiters",
-     {"katex-screenshotter.tsv:Arrays", "katex-screenshotter.tsv:ArrayRemoveEmptyLine",
-      "katex-screenshotter.tsv:BinomTest", "katex-screenshotter.tsv:Cases", "katex-screenshotter.tsv:FractionTest",
-      "katex-screenshotter.tsv:MathtoolsMatrix", "katex-screenshotter.tsv:Mod", "wiki-formulas.tsv:27",
-      "wiki-formulas.tsv:145", "wiki-formulas.tsv:146", "wiki-formulas.tsv:147", "wiki-formulas.tsv:149",
-      "wiki-formulas.tsv:150", "wiki-formulas.tsv:151", "wiki-formulas.tsv:152", "wiki-formulas.tsv:153",
-      "wiki-formulas.tsv:155", "wiki-formulas.tsv:156", "wiki-formulas.tsv:165", "wiki-formulas.tsv:255"}},
+     {"katex-screenshotter.tsv:Arrays",
+      "katex-screenshotter.tsv:ArrayRemoveEmptyLine",
+      "katex-screenshotter.tsv:BinomTest",
+      "katex-screenshotter.tsv:Cases",
+      "katex-screenshotter.tsv:FractionTest",
+      "katex-screenshotter.tsv:MathtoolsMatrix",
+      "katex-screenshotter.tsv:Mod",
+      "wiki-formulas.tsv:27",
+      "wiki-formulas.tsv:145",
+      "wiki-formulas.tsv:146",
+      "wiki-formulas.tsv:147",
+      "wiki-formulas.tsv:149",
+      "wiki-formulas.tsv:150",
+      "wiki-formulas.tsv:151",
+      "wiki-formulas.tsv:152",
+      "wiki-formulas.tsv:153",
+      "wiki-formulas.tsv:155",
+      "wiki-formulas.tsv:156",
+      "wiki-formulas.tsv:165",
+      "wiki-formulas.tsv:255"}},
     {"fixed-size delimiters are written by their character",
      {"katex-screenshotter.tsv:DeepFontSizing", "katex-screenshotter.tsv:DelimiterSizing",
       "katex-screenshotter.tsv:SupSubHorizSpacing", "wiki-formulas.tsv:154", "wiki-formulas.tsv:178",
@@ -155,8 +184,7 @@ const CorpusException kCorpusExceptions[] = {
       "wiki-formulas.tsv:230", "wiki-formulas.tsv:232", "wiki-formulas.tsv:233"}},
     {"glyph letters of alphabets that share one variant read as the letters of the first",
      {"katex-screenshotter.tsv:BoldSpacing", "katex-screenshotter.tsv:MathScr"}},
-    {"accent marks without a character of their own are written as a bar",
-     {"katex-screenshotter.tsv:AccentsText"}},
+    {"accent marks without a character of their own are written as a bar", {"katex-screenshotter.tsv:AccentsText"}},
     {"a single letter outside the italic letters reads upright",
      {"katex-screenshotter.tsv:CD", "wiki-formulas.tsv:26"}},
     {"enclosures that share one notation read as the first",
@@ -165,8 +193,7 @@ const CorpusException kCorpusExceptions[] = {
      {"katex-screenshotter.tsv:DashesAndQuotes", "katex-screenshotter.tsv:Tag", "katex-screenshotter.tsv:Verb"}},
     {"extensible arrows with texts over and under read as an over-and-under structure",
      {"katex-screenshotter.tsv:ExtensibleArrows"}},
-    {"side scripts of a big operator read as scripts of an empty base",
-     {"wiki-formulas.tsv:110.1"}},
+    {"side scripts of a big operator read as scripts of an empty base", {"wiki-formulas.tsv:110.1"}},
 };
 
 // The formulas of the public corpus, read from their LaTeX: their MathML
@@ -188,7 +215,8 @@ TEST(MathMLRoundTrip, CorpusFormulasReadBack) {
         const std::unique_ptr<EqModel> t2 = readBack(m1, &message);
         // Only a formula the writer leaves empty reads as nothing.
         if (!t2) {
-            EXPECT_EQ(m1, QStringLiteral("<math xmlns=\"http://www.w3.org/1998/Math/MathML\" />")) << f.id.toStdString();
+            EXPECT_EQ(m1, QStringLiteral("<math xmlns=\"http://www.w3.org/1998/Math/MathML\" />"))
+                << f.id.toStdString();
             continue;
         }
         ++read;

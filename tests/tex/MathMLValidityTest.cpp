@@ -43,13 +43,15 @@ public:
         EqBuilder b(&eq);
         build(b, b.line());
         // One line per document, without declaration, to be batched.
-        m_samples.push_back({what, EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration)});
+        m_samples.push_back(
+            {what, EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration)});
     }
     // A formula of the corpus, read from its LaTeX.
     void addLaTeX(const std::string& what, const QString& latex) {
         EqModel eq(test::builtInStyle());
         if (!ReadLaTeXDocument(latex, &eq, test::readContext(), nullptr)) return;
-        m_samples.push_back({what, EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration)});
+        m_samples.push_back(
+            {what, EquationToMathML(eq, TeXWriteContext(), pugi::format_raw | pugi::format_no_declaration)});
     }
     const std::vector<Sample>& all() const { return m_samples; }
 
@@ -94,12 +96,13 @@ private:
 
     void one(EqBuilder& b, EqElement* chain, int depth) {
         static const int kLeafTypes[] = {1, 2, 3, 4, 5, 16, 17, 6, 8, 96, 101, 104, 506, 530, 1042, 1049, 1060, 1289};
-        static const int kNodeTypes[] = {64, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 173, 174, 175, 176,
-                                         177, 178, 179, 180, 181, 182, 189, 190, 191, 208, 219, 224, 235, 240, 249,
-                                         256, 274, 277, 282, 290, 301, 306, 308, 769, 779, 787, 848, 861, 863, 336,
-                                         337, 355, 369, 370, 371, 372, 553, 557, 564, 574, 624, 628, 634, 643, 590,
-                                         598, 608, 1536, 999};
-        static const uint16_t kChars[] = {u'x', u'1', u'+', 0x0127, 0x03A3, 381, 382, 0x01, 0xD835, 0xDD38, u'<', u'&'};
+        static const int kNodeTypes[] = {64,  128, 129, 130, 131, 132, 133, 134, 135, 136, 137,  173, 174,
+                                         175, 176, 177, 178, 179, 180, 181, 182, 189, 190, 191,  208, 219,
+                                         224, 235, 240, 249, 256, 274, 277, 282, 290, 301, 306,  308, 769,
+                                         779, 787, 848, 861, 863, 336, 337, 355, 369, 370, 371,  372, 553,
+                                         557, 564, 574, 624, 628, 634, 643, 590, 598, 608, 1536, 999};
+        static const uint16_t kChars[] = {u'x', u'1', u'+',   0x0127, 0x03A3, 381,
+                                          382,  0x01, 0xD835, 0xDD38, u'<',   u'&'};
         if (depth >= 3 || pick(0, 2) == 0) {
             const int type = kLeafTypes[pick(0, int(std::size(kLeafTypes)) - 1)];
             uint16_t ch = kChars[pick(0, int(std::size(kChars)) - 1)];
@@ -166,8 +169,8 @@ Samples generateSamples() {
 
     // Characters XML cannot hold or must escape.
     for (int type : {1, 2, 3, 4, 5, 16, 17}) {
-        for (uint16_t ch : {0x00, 0x01, 0x09, 0x0A, 0x0D, 0x1F, 0x22, 0x26, 0x27, 0x3C, 0x3E, 0x7F, 381, 382, 0xD800,
-                            0xDBFF, 0xDC00, 0xFFFE, 0xFFFF, 0x0127, 0x03A3}) {
+        for (uint16_t ch : {0x00, 0x01, 0x09, 0x0A,   0x0D,   0x1F,   0x22,   0x26,   0x27,   0x3C,  0x3E,
+                            0x7F, 381,  382,  0xD800, 0xDBFF, 0xDC00, 0xFFFE, 0xFFFF, 0x0127, 0x03A3}) {
             s.add("character type " + std::to_string(type) + " code " + std::to_string(ch), between(type, 0, ch));
         }
         s.add("surrogate pair type " + std::to_string(type), [type](EqBuilder& b, EqElement* line) {

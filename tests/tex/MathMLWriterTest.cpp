@@ -77,7 +77,11 @@ TEST_P(MathMLWriterCases, Writes) {
 
 const Case kCharacters[] = {
     {"ItalicLetter", [](Tree& t) { t.text(u"x"); }, mi("x")},
-    {"UprightRunIsOneToken", [](Tree& t) { t.text(u"sin", 1); t.text(u"x"); },
+    {"UprightRunIsOneToken",
+     [](Tree& t) {
+         t.text(u"sin", 1);
+         t.text(u"x");
+     },
      "<mi mathvariant=\"normal\">sin</mi>" + mi("x")},
     {"DigitsAndLettersSplit", [](Tree& t) { t.text(u"12ab3", 1); },
      "<mn>12</mn><mi mathvariant=\"normal\">ab</mi><mn>3</mn>"},
@@ -85,20 +89,33 @@ const Case kCharacters[] = {
     // A number is upright by default, so a styled digit names its style.
     {"StyledTypes",
      [](Tree& t) {
-         t.text(u"a", 3); t.text(u"b", 4); t.text(u"c", 16); t.text(u"7", 3); t.text(u"8", 2); t.text(u"9", 1);
+         t.text(u"a", 3);
+         t.text(u"b", 4);
+         t.text(u"c", 16);
+         t.text(u"7", 3);
+         t.text(u"8", 2);
+         t.text(u"9", 1);
          t.text(u"t1", 17);
      },
      "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn mathvariant=\"bold\">7</mn>"
      "<mn mathvariant=\"italic\">8</mn><mn>9</mn><mi mathvariant=\"monospace\">t</mi><mn mathvariant=\"monospace\">1</mn>"},
-    {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); },
-     mi("ℏ") + mi("℧") + mi("∆") + mi("∑")},
+    {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); }, mi("ℏ") + mi("℧") + mi("∆") + mi("∑")},
     {"CaronLettersSurvive", [](Tree& t) { t.text(u"\u017D\u017E", 1); }, "<mi mathvariant=\"normal\">Žž</mi>"},
     {"ReservedCharactersAsNumericReferences", [](Tree& t) { t.text(u"<&>\"", 1); },
      "<mi mathvariant=\"normal\">&#60;&#38;&#62;\"</mi>"},
-    {"ControlCharacterGivesEmptyToken", [](Tree& t) { t.add(1, 0, 0x01); t.add(2, 0, 0x1F); },
+    {"ControlCharacterGivesEmptyToken",
+     [](Tree& t) {
+         t.add(1, 0, 0x01);
+         t.add(2, 0, 0x1F);
+     },
      "<mi mathvariant=\"normal\"/><mi/>"},
     {"SurrogatePairIsOneCharacter", [](Tree& t) { t.text(u"\U0001D538"); }, mi("𝔸")},
-    {"LoneSurrogateIsDropped", [](Tree& t) { t.add(2, 0, 0xD835); t.text(u"x"); }, "<mi/>" + mi("x")},
+    {"LoneSurrogateIsDropped",
+     [](Tree& t) {
+         t.add(2, 0, 0xD835);
+         t.text(u"x");
+     },
+     "<mi/>" + mi("x")},
     {"AccentedUprightStartsNewToken",
      [](Tree& t) {
          t.text(u"a", 1);
@@ -117,18 +134,28 @@ const Case kAccents[] = {
      "<mover accent=\"true\">" + row(mi("x")) + "<mo>→</mo></mover>"},
     {"UnderUsesAccentunder", [](Tree& t) { t.text(u"x")->payload = {128 + 14}; },
      "<munder accentunder=\"true\">" + row(mi("x")) + "<mo>ˇ</mo></munder>"},
-    {"LastByteOutermost", [](Tree& t) { t.text(u"x")->payload = {2, 128 + 12}; },
+    {"LastByteOutermost",
+     [](Tree& t) {
+         t.text(u"x")->payload = {2, 128 + 12};
+     },
      "<munder accentunder=\"true\"><mrow><mover accent=\"true\">" + row(mi("x")) +
          "<mo>¨</mo></mover></mrow><mo>~</mo></munder>"},
     {"UnlistedCodeIsBar", [](Tree& t) { t.text(u"x")->payload = {11}; },
      "<mover accent=\"true\">" + row(mi("x")) + "<mo>-</mo></mover>"},
-    {"EmptyMarkBytesAreSkipped", [](Tree& t) { t.text(u"x")->payload = {0, 128}; }, mi("x")},
+    {"EmptyMarkBytesAreSkipped",
+     [](Tree& t) {
+         t.text(u"x")->payload = {0, 128};
+     },
+     mi("x")},
 };
 INSTANTIATE_TEST_SUITE_P(Accents, MathMLWriterCases, ::testing::ValuesIn(kAccents),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kSpaces[] = {
-    {"Fixed", [](Tree& t) { for (int type : {96, 97, 99, 102, 105}) t.add(type); },
+    {"Fixed",
+     [](Tree& t) {
+         for (int type : {96, 97, 99, 102, 105}) t.add(type);
+     },
      "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"0.222222em\"/>"
      "<mspace width=\"1em\"/><mspace width=\"0.5em\"/>"},
     {"ThinSpaceAfterFunctionNameIsFunctionApplication",
@@ -161,25 +188,50 @@ std::string fenced(const std::string& open, const std::string& close, const std:
 const Case kBrackets[] = {
     {"Round", [](Tree& t) { t.with(337, {u"x"}); }, fenced("(", ")", row(mi("x")))},
     {"OpenOnly", [](Tree& t) { t.with(353, {u"x"}); }, fenced("(", "", row(mi("x")))},
-    {"FloorAndAngles", [](Tree& t) { t.with(343, {u"x"}); t.with(340, {u"y"}); },
+    {"FloorAndAngles",
+     [](Tree& t) {
+         t.with(343, {u"x"});
+         t.with(340, {u"y"});
+     },
      fenced("⌊", "⌋", row(mi("x"))) + fenced("\u2329", "\u232A", row(mi("y")))},
     {"CodesInCharacter", [](Tree& t) { t.with(336, {u"x"}, 0x0913); }, fenced("⟦", "}", row(mi("x")))},
-    {"FixedSizeUsesLowNibble", [](Tree& t) { t.with(336, {u"x"}, 0x4342); t.with(336, {u"y"}, 0x2A8F); },
+    {"FixedSizeUsesLowNibble",
+     [](Tree& t) {
+         t.with(336, {u"x"}, 0x4342);
+         t.with(336, {u"y"}, 0x2A8F);
+     },
      fenced("[", ")", row(mi("x"))) + fenced("‖", "", row(mi("y")))},
-    {"TwoChainsFirstAndLast", [](Tree& t) { t.with(367, {u"a", u"b", u"c"}); },
+    {"TwoChainsFirstAndLast",
+     [](Tree& t) {
+         t.with(367, {u"a", u"b", u"c"});
+     },
      fenced("[", "]", row(mi("a")) + row(mi("c")))},
 };
 INSTANTIATE_TEST_SUITE_P(Brackets, MathMLWriterCases, ::testing::ValuesIn(kBrackets),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kSymbols[] = {
-    {"Operators", [](Tree& t) { for (int type : {1042, 1060, 1049, 1288}) t.add(type); },
+    {"Operators",
+     [](Tree& t) {
+         for (int type : {1042, 1060, 1049, 1288}) t.add(type);
+     },
      "<mo>+</mo><mo>&#60;</mo><mo>=</mo><mo>≕</mo>"},
     {"OperatorWithoutCharacter", [](Tree& t) { t.add(1289); }, "<mo/>"},
     // The negation slash is the combining long solidus overlay.
-    {"NegatedOperators", [](Tree& t) { t.add(1049, 0, 0xEEFF); t.add(1082, 0, 0xEEFF); t.add(1289, 0, 0xEEFF); },
+    {"NegatedOperators",
+     [](Tree& t) {
+         t.add(1049, 0, 0xEEFF);
+         t.add(1082, 0, 0xEEFF);
+         t.add(1289, 0, 0xEEFF);
+     },
      "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo/>"},
-    {"ArrowSymbols", [](Tree& t) { t.add(507); t.add(542); t.add(550); }, "<mo>↗</mo><mo>↪</mo><mo>→</mo>"},
+    {"ArrowSymbols",
+     [](Tree& t) {
+         t.add(507);
+         t.add(542);
+         t.add(550);
+     },
+     "<mo>↗</mo><mo>↪</mo><mo>→</mo>"},
     {"GlyphAlphabets",
      [](Tree& t) {
          t.add(6, 0, 2);
@@ -194,7 +246,13 @@ const Case kSymbols[] = {
      "<mi mathvariant=\"double-struck\">A</mi><mi mathvariant=\"double-struck\">A</mi>"
      "<mi mathvariant=\"script\">A</mi><mi mathvariant=\"bold-script\">A</mi><mi mathvariant=\"script\">Z</mi>"
      "<mi mathvariant=\"bold-fraktur\">a</mi><mi mathvariant=\"bold-script\">Z</mi><mi mathvariant=\"script\">H</mi>"},
-    {"GlyphSymbols", [](Tree& t) { t.add(6, 0, 148); t.add(6, 0, 235); t.add(6, 0, 301); t.add(6, 0, 302); },
+    {"GlyphSymbols",
+     [](Tree& t) {
+         t.add(6, 0, 148);
+         t.add(6, 0, 235);
+         t.add(6, 0, 301);
+         t.add(6, 0, 302);
+     },
      "<mo>⓪</mo><mo>→</mo><mo>⇢</mo><mo/>"},
     {"GlyphAlphabetsOfTheHints",
      [](Tree& t) {
@@ -205,11 +263,19 @@ const Case kSymbols[] = {
      },
      "<mi mathvariant=\"sans-serif\">A</mi><mi mathvariant=\"bold-sans-serif\">z</mi>"
      "<mn mathvariant=\"double-struck\">0</mn><mi mathvariant=\"double-struck\">z</mi>"},
-    {"UnlistedGlyphsGiveEmptyTokens", [](Tree& t) { for (int i : {1, 28, 31, 140, 500}) t.add(6, 0, uint16_t(i)); },
+    {"UnlistedGlyphsGiveEmptyTokens",
+     [](Tree& t) {
+         for (int i : {1, 28, 31, 140, 500}) t.add(6, 0, uint16_t(i));
+     },
      "<mo/><mo/><mo/><mo/><mo/>"},
     // Without the symbol library the angle brackets still have their
     // characters.
-    {"AngleBracketGlyphs", [](Tree& t) { t.add(6, 0, 381); t.add(6, 0, 382); }, "<mo>\u2329</mo><mo>\u232A</mo>"},
+    {"AngleBracketGlyphs",
+     [](Tree& t) {
+         t.add(6, 0, 381);
+         t.add(6, 0, 382);
+     },
+     "<mo>\u2329</mo><mo>\u232A</mo>"},
     {"UnlistedGlyphTakesItsOutlineCharacter",
      [](Tree& t) {
          EqElement* g = t.add(6, 0, 320);
@@ -226,30 +292,68 @@ INSTANTIATE_TEST_SUITE_P(Symbols, MathMLWriterCases, ::testing::ValuesIn(kSymbol
 
 const Case kStructures[] = {
     {"CalcResultWritesItsChain", [](Tree& t) { t.with(64, {u"x"}); }, mi("x")},
-    {"Fraction", [](Tree& t) { t.with(128, {u"a", u"b"}); }, "<mfrac>" + row(mi("a")) + row(mi("b")) + "</mfrac>"},
-    {"BevelledFractions", [](Tree& t) { t.with(129, {u"a", u"b"}); t.with(132, {u"c", u"d"}); },
-     "<mfrac bevelled=\"true\">" + row(mi("a")) + row(mi("b")) + "</mfrac><mstyle displaystyle=\"false\"><mfrac bevelled=\"true\">" +
-         row(mi("c")) + row(mi("d")) + "</mfrac></mstyle>"},
-    {"SlashFraction", [](Tree& t) { t.with(130, {u"a", u"b"}); },
+    {"Fraction",
+     [](Tree& t) {
+         t.with(128, {u"a", u"b"});
+     },
+     "<mfrac>" + row(mi("a")) + row(mi("b")) + "</mfrac>"},
+    {"BevelledFractions",
+     [](Tree& t) {
+         t.with(129, {u"a", u"b"});
+         t.with(132, {u"c", u"d"});
+     },
+     "<mfrac bevelled=\"true\">" + row(mi("a")) + row(mi("b")) +
+         "</mfrac><mstyle displaystyle=\"false\"><mfrac bevelled=\"true\">" + row(mi("c")) + row(mi("d")) +
+         "</mfrac></mstyle>"},
+    {"SlashFraction",
+     [](Tree& t) {
+         t.with(130, {u"a", u"b"});
+     },
      "<mrow>" + mi("a") + "<mo>/</mo>" + mi("b") + "</mrow>"},
-    {"LongDivision", [](Tree& t) { t.with(131, {u"a", u"b", u"c"}); },
+    {"LongDivision",
+     [](Tree& t) {
+         t.with(131, {u"a", u"b", u"c"});
+     },
      "<mlongdiv>" + row(mi("b")) + row(mi("c")) + row(mi("a")) + "</mlongdiv>"},
     {"FractionMissingChainKeepsTwoArguments", [](Tree& t) { t.with(128, {u"a"}); },
      "<mfrac>" + row(mi("a")) + row("") + "</mfrac>"},
-    {"Radicals", [](Tree& t) { t.with(136, {u"a"}); t.with(137, {u"b", u"n"}); },
+    {"Radicals",
+     [](Tree& t) {
+         t.with(136, {u"a"});
+         t.with(137, {u"b", u"n"});
+     },
      "<msqrt>" + row(mi("a")) + "</msqrt><mroot>" + row(mi("b")) + row(mi("n")) + "</mroot>"},
-    {"OverUnder", [](Tree& t) { t.with(177, {u"a", u"b"}); t.with(179, {u"c", u"d"}); t.with(180, {u"e", u"f"}); },
+    {"OverUnder",
+     [](Tree& t) {
+         t.with(177, {u"a", u"b"});
+         t.with(179, {u"c", u"d"});
+         t.with(180, {u"e", u"f"});
+     },
      "<mover>" + row(mi("a")) + row(mi("b")) + "</mover><munder>" + row(mi("c")) + row(mi("d")) + "</munder><munder>" +
          row(mi("e")) + row(mi("f")) + "</munder>"},
-    {"UnderOverThreeChains", [](Tree& t) { t.with(178, {u"a", u"b", u"c"}); },
+    {"UnderOverThreeChains",
+     [](Tree& t) {
+         t.with(178, {u"a", u"b", u"c"});
+     },
      "<munderover>" + row(mi("a")) + row(mi("c")) + row(mi("b")) + "</munderover>"},
     // Over a single element the accent attribute is false, so that the wide
     // accent does not read back as that element's accent mark.
-    {"WideAccents", [](Tree& t) { t.with(216, {u"ab"}); t.with(225, {u"b"}); t.with(217, {u"c"}); t.with(233, {u"d"}); },
+    {"WideAccents",
+     [](Tree& t) {
+         t.with(216, {u"ab"});
+         t.with(225, {u"b"});
+         t.with(217, {u"c"});
+         t.with(233, {u"d"});
+     },
      "<mover accent=\"true\">" + row(mi("a") + mi("b")) + "<mo>⏞</mo></mover><munder accentunder=\"false\">" +
          row(mi("b")) + "<mo>~</mo></munder><mover accent=\"false\">" + row(mi("c")) +
          "<mo>-</mo></mover><munder accentunder=\"false\">" + row(mi("d")) + "<mo>_</mo></munder>"},
-    {"Enclosures", [](Tree& t) { t.with(241, {u"a"}); t.with(256, {u"b"}); t.with(250, {u"c"}); },
+    {"Enclosures",
+     [](Tree& t) {
+         t.with(241, {u"a"});
+         t.with(256, {u"b"});
+         t.with(250, {u"c"});
+     },
      "<menclose notation=\"downdiagonalstrike\">" + row(mi("a")) + "</menclose><menclose notation=\"phasorangle\">" +
          row(mi("b")) + "</menclose><menclose notation=\"box\">" + row(mi("c")) + "</menclose>"},
 };
@@ -259,22 +363,40 @@ INSTANTIATE_TEST_SUITE_P(Structures, MathMLWriterCases, ::testing::ValuesIn(kStr
 const Case kBigOperators[] = {
     {"SumPlain", [](Tree& t) { t.with(306, {u"x"}); },
      "<mrow><mo stretchy=\"false\">∑</mo>" + row(mi("x")) + "</mrow>"},
-    {"SumUnderOver", [](Tree& t) { t.with(308, {u"n", u"i", u"x"}); },
+    {"SumUnderOver",
+     [](Tree& t) {
+         t.with(308, {u"n", u"i", u"x"});
+     },
      "<mrow><munderover><mo stretchy=\"false\">∑</mo>" + row(mi("i")) + row(mi("n")) + "</munderover>" + row(mi("x")) +
          "</mrow>"},
-    {"IntegralSubSup", [](Tree& t) { t.with(290, {u"b", u"a", u"f"}); },
+    {"IntegralSubSup",
+     [](Tree& t) {
+         t.with(290, {u"b", u"a", u"f"});
+     },
      "<mrow><msubsup><mo stretchy=\"false\">∫</mo>" + row(mi("a")) + row(mi("b")) + "</msubsup>" + row(mi("f")) +
          "</mrow>"},
-    {"ContourSub", [](Tree& t) { t.with(292, {u"C", u"f"}); },
+    {"ContourSub",
+     [](Tree& t) {
+         t.with(292, {u"C", u"f"});
+     },
      "<mrow><msub><mo stretchy=\"false\">∮</mo>" + row(mi("C")) + "</msub>" + row(mi("f")) + "</mrow>"},
-    {"MissingLimitKeepsSlots", [](Tree& t) { t.with(308, {u"i", u"x"}); },
+    {"MissingLimitKeepsSlots",
+     [](Tree& t) {
+         t.with(308, {u"i", u"x"});
+     },
      "<mrow><munderover><mo stretchy=\"false\">∑</mo>" + row(mi("i")) + row("") + "</munderover>" + row(mi("x")) +
          "</mrow>"},
-    {"DottedIntegralByChains", [](Tree& t) { t.with(277, {u"D", u"f"}); },
+    {"DottedIntegralByChains",
+     [](Tree& t) {
+         t.with(277, {u"D", u"f"});
+     },
      "<mrow><msub><mo stretchy=\"false\">∫⋯∫</mo>" + row(mi("D")) + "</msub>" + row(mi("f")) + "</mrow>"},
-    {"QuadrupleIntegralStacked", [](Tree& t) { t.with(785, {u"b", u"a", u"f"}); },
-     "<mrow><munderover><mo stretchy=\"false\">⨌</mo>" + row(mi("a")) + row(mi("b")) + "</munderover>" +
-         row(mi("f")) + "</mrow>"},
+    {"QuadrupleIntegralStacked",
+     [](Tree& t) {
+         t.with(785, {u"b", u"a", u"f"});
+     },
+     "<mrow><munderover><mo stretchy=\"false\">⨌</mo>" + row(mi("a")) + row(mi("b")) + "</munderover>" + row(mi("f")) +
+         "</mrow>"},
     {"NoChains", [](Tree& t) { t.add(306); }, "<mrow><mo stretchy=\"false\">∑</mo></mrow>"},
 };
 INSTANTIATE_TEST_SUITE_P(BigOperators, MathMLWriterCases, ::testing::ValuesIn(kBigOperators),
@@ -303,8 +425,9 @@ const Case kPhantoms[] = {
          SetPhantomKind(f, PhantomFull, false);
          SetPhantomKind(t.with(136, {u"z"}, 0, EqBuilder::arg(f, 0)), PhantomVertical, false);
      },
-     "<mphantom><mfrac>" + row(mi("x") + "<mpadded width=\"0\"><mphantom><msqrt>" + row(mi("z")) +
-         "</msqrt></mphantom></mpadded>") + row(mi("y")) + "</mfrac></mphantom>"},
+     "<mphantom><mfrac>" +
+         row(mi("x") + "<mpadded width=\"0\"><mphantom><msqrt>" + row(mi("z")) + "</msqrt></mphantom></mpadded>") +
+         row(mi("y")) + "</mfrac></mphantom>"},
 };
 INSTANTIATE_TEST_SUITE_P(Phantoms, MathMLWriterCases, ::testing::ValuesIn(kPhantoms),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -337,42 +460,100 @@ const Case kMatrices[] = {
      fenced("{", "", row("<mtable><mtr>" + td(mi("a")) + "</mtr><mtr>" + td(mi("b")) + "</mtr></mtable>"))},
     {"LeftAlignedColumn", [](Tree& t) { cells(t, 370, {u"a"})->ch = 1; },
      "<mtable columnalign=\"left\"><mtr>" + td(mi("a")) + "</mtr></mtable>"},
-    {"OverlappingPairIsFractionWithoutBar", [](Tree& t) { cells(t, 370, {u"n", u"k"})->ch = 0x0100; },
+    {"OverlappingPairIsFractionWithoutBar",
+     [](Tree& t) {
+         cells(t, 370, {u"n", u"k"})->ch = 0x0100;
+     },
      "<mfrac linethickness=\"0\">" + row(mi("n")) + row(mi("k")) + "</mfrac>"},
-    {"OverlappingRowsOtherwiseStayATable", [](Tree& t) { cells(t, 370, {u"a", u"b", u"c"})->ch = 0x0100; },
+    {"OverlappingRowsOtherwiseStayATable",
+     [](Tree& t) {
+         cells(t, 370, {u"a", u"b", u"c"})->ch = 0x0100;
+     },
      "<mtable><mtr>" + td(mi("a")) + "</mtr><mtr>" + td(mi("b")) + "</mtr><mtr>" + td(mi("c")) + "</mtr></mtable>"},
 };
 INSTANTIATE_TEST_SUITE_P(Matrices, MathMLWriterCases, ::testing::ValuesIn(kMatrices),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kScripts[] = {
-    {"Superscript", [](Tree& t) { t.text(u"x"); t.with(173, {u"n"}); },
+    {"Superscript",
+     [](Tree& t) {
+         t.text(u"x");
+         t.with(173, {u"n"});
+     },
      "<msup>" + row(mi("x")) + row(mi("n")) + "</msup>"},
-    {"SubscriptThenSuperscriptNest", [](Tree& t) { t.text(u"x"); t.with(174, {u"i"}); t.with(173, {u"n"}); },
+    {"SubscriptThenSuperscriptNest",
+     [](Tree& t) {
+         t.text(u"x");
+         t.with(174, {u"i"});
+         t.with(173, {u"n"});
+     },
      "<msup><msub>" + row(mi("x")) + row(mi("i")) + "</msub>" + row(mi("n")) + "</msup>"},
-    {"BothScriptsSubscriptFirst", [](Tree& t) { t.text(u"x"); t.with(175, {u"n", u"i"}); t.text(u"y"); },
+    {"BothScriptsSubscriptFirst",
+     [](Tree& t) {
+         t.text(u"x");
+         t.with(175, {u"n", u"i"});
+         t.text(u"y");
+     },
      "<msubsup>" + row(mi("x")) + row(mi("i")) + row(mi("n")) + "</msubsup>" + mi("y")},
-    {"BaseOfAnUprightRun", [](Tree& t) { t.text(u"ab", 1); t.with(173, {u"2"}); },
-     "<mi mathvariant=\"normal\">a</mi><msup><mrow><mi mathvariant=\"normal\">b</mi></mrow>" + row("<mn mathvariant=\"italic\">2</mn>") +
-         "</msup>"},
+    {"BaseOfAnUprightRun",
+     [](Tree& t) {
+         t.text(u"ab", 1);
+         t.with(173, {u"2"});
+     },
+     "<mi mathvariant=\"normal\">a</mi><msup><mrow><mi mathvariant=\"normal\">b</mi></mrow>" +
+         row("<mn mathvariant=\"italic\">2</mn>") + "</msup>"},
     {"ScriptAtChainStart", [](Tree& t) { t.with(174, {u"i"}); }, "<msub>" + row("") + row(mi("i")) + "</msub>"},
-    {"ScriptOfASurrogatePair", [](Tree& t) { t.text(u"\U0001D538"); t.with(173, {u"n"}); },
+    {"ScriptOfASurrogatePair",
+     [](Tree& t) {
+         t.text(u"\U0001D538");
+         t.with(173, {u"n"});
+     },
      "<msup>" + row(mi("𝔸")) + row(mi("n")) + "</msup>"},
-    {"PreSuperscript", [](Tree& t) { t.with(189, {u"a"}); t.text(u"X"); t.text(u"y"); },
+    {"PreSuperscript",
+     [](Tree& t) {
+         t.with(189, {u"a"});
+         t.text(u"X");
+         t.text(u"y");
+     },
      "<mmultiscripts>" + row(mi("X")) + "<mprescripts/><none/>" + row(mi("a")) + "</mmultiscripts>" + mi("y")},
-    {"PreSubscriptAndBoth", [](Tree& t) { t.with(190, {u"a"}); t.text(u"X"); t.with(191, {u"p", u"b"}); t.text(u"Y"); },
+    {"PreSubscriptAndBoth",
+     [](Tree& t) {
+         t.with(190, {u"a"});
+         t.text(u"X");
+         t.with(191, {u"p", u"b"});
+         t.text(u"Y");
+     },
      "<mmultiscripts>" + row(mi("X")) + "<mprescripts/>" + row(mi("a")) + "<none/></mmultiscripts><mmultiscripts>" +
          row(mi("Y")) + "<mprescripts/>" + row(mi("b")) + row(mi("p")) + "</mmultiscripts>"},
     {"ScriptAfterPrescriptBaseKept",
-     [](Tree& t) { t.with(189, {u"a"}); t.text(u"X"); t.with(173, {u"n"}); t.text(u"y"); },
+     [](Tree& t) {
+         t.with(189, {u"a"});
+         t.text(u"X");
+         t.with(173, {u"n"});
+         t.text(u"y");
+     },
      "<mmultiscripts><mrow><msup>" + row(mi("X")) + row(mi("n")) + "</msup></mrow><mprescripts/><none/>" +
          row(mi("a")) + "</mmultiscripts>" + mi("y")},
-    {"PrescriptAtChainEndHasEmptyBase", [](Tree& t) { t.text(u"y"); t.with(189, {u"a"}); },
+    {"PrescriptAtChainEndHasEmptyBase",
+     [](Tree& t) {
+         t.text(u"y");
+         t.with(189, {u"a"});
+     },
      mi("y") + "<mmultiscripts>" + row("") + "<mprescripts/><none/>" + row(mi("a")) + "</mmultiscripts>"},
-    {"PrescriptsNest", [](Tree& t) { t.with(189, {u"a"}); t.with(190, {u"b"}); t.text(u"X"); t.text(u"y"); },
+    {"PrescriptsNest",
+     [](Tree& t) {
+         t.with(189, {u"a"});
+         t.with(190, {u"b"});
+         t.text(u"X");
+         t.text(u"y");
+     },
      "<mmultiscripts><mrow><mmultiscripts>" + row(mi("X")) + "<mprescripts/>" + row(mi("b")) +
          "<none/></mmultiscripts></mrow><mprescripts/><none/>" + row(mi("a")) + "</mmultiscripts>" + mi("y")},
-    {"RunAfterPrescriptStartsNewToken", [](Tree& t) { t.with(189, {u"a"}); t.text(u"bc", 1); },
+    {"RunAfterPrescriptStartsNewToken",
+     [](Tree& t) {
+         t.with(189, {u"a"});
+         t.text(u"bc", 1);
+     },
      "<mmultiscripts><mrow><mi mathvariant=\"normal\">b</mi></mrow><mprescripts/><none/>" + row(mi("a")) +
          "</mmultiscripts><mi mathvariant=\"normal\">c</mi>"},
 };
@@ -383,14 +564,25 @@ const Case kArrows[] = {
     {"DefinedAs", [](Tree& t) { t.text(u"def", 1, EqBuilder::arg(t.add(553, 1), 0)); }, "<mo>≝</mo>"},
     {"EqualsWithText", [](Tree& t) { t.with(553, {u"x"}); },
      "<mover accent=\"false\"><mo>=</mo>" + row(mi("x")) + "</mover>"},
-    {"OverAndUnder", [](Tree& t) { t.with(554, {u"a"}); t.with(639, {u"b"}); },
+    {"OverAndUnder",
+     [](Tree& t) {
+         t.with(554, {u"a"});
+         t.with(639, {u"b"});
+     },
      "<mover accent=\"false\"><mo>→</mo>" + row(mi("a")) + "</mover><munder accentunder=\"false\"><mo>⇔</mo>" +
          row(mi("b")) + "</munder>"},
-    {"TextAboveAndBelow", [](Tree& t) { t.with(564, {u"a", u"b"}); },
+    {"TextAboveAndBelow",
+     [](Tree& t) {
+         t.with(564, {u"a", u"b"});
+     },
      "<munderover accent=\"false\" accentunder=\"false\"><mo>→</mo>" + row(mi("b")) + row(mi("a")) + "</munderover>"},
     {"OutlineArrowWithOneText", [](Tree& t) { t.with(643, {u"a"}); },
      "<munderover accent=\"false\" accentunder=\"false\"><mo>~</mo>" + row("") + row(mi("a")) + "</munderover>"},
-    {"PairedArrows", [](Tree& t) { t.with(557, {u"a"}); t.with(570, {u"b", u"c"}); },
+    {"PairedArrows",
+     [](Tree& t) {
+         t.with(557, {u"a"});
+         t.with(570, {u"b", u"c"});
+     },
      "<mover accent=\"false\"><mo>⇄</mo>" + row(mi("a")) +
          "</mover><munderover accent=\"false\" accentunder=\"false\"><mo>⇌</mo>" + row(mi("c")) + row(mi("b")) +
          "</munderover>"},
@@ -399,13 +591,29 @@ INSTANTIATE_TEST_SUITE_P(Arrows, MathMLWriterCases, ::testing::ValuesIn(kArrows)
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kGroups[] = {
-    {"StacksWriteTheirChains", [](Tree& t) { t.with(133, {u"a", u"b"}); },
+    {"StacksWriteTheirChains",
+     [](Tree& t) {
+         t.with(133, {u"a", u"b"});
+     },
      "<mrow>" + row(mi("a")) + row(mi("b")) + "</mrow>"},
-    {"FrameMarkArcAndSmallGroup", [](Tree& t) { t.with(590, {u"a"}); t.with(135, {u"b"}); t.with(1536, {u"c"}); },
+    {"FrameMarkArcAndSmallGroup",
+     [](Tree& t) {
+         t.with(590, {u"a"});
+         t.with(135, {u"b"});
+         t.with(1536, {u"c"});
+     },
      "<mrow>" + row(mi("a")) + "</mrow><mrow>" + row(mi("b")) + "</mrow><mrow>" + row(mi("c")) + "</mrow>"},
-    {"ChemicalForm", [](Tree& t) { t.with(608, {u"O", u"", u"", u"", u""}); },
+    {"ChemicalForm",
+     [](Tree& t) {
+         t.with(608, {u"O", u"", u"", u"", u""});
+     },
      "<mrow>" + row(mi("O")) + row("") + row("") + row("") + row("") + "</mrow>"},
-    {"UnknownTypeWritesNothing", [](Tree& t) { t.with(999, {u"a"}); t.text(u"b"); }, mi("b")},
+    {"UnknownTypeWritesNothing",
+     [](Tree& t) {
+         t.with(999, {u"a"});
+         t.text(u"b");
+     },
+     mi("b")},
 };
 INSTANTIATE_TEST_SUITE_P(Groups, MathMLWriterCases, ::testing::ValuesIn(kGroups),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -19,7 +19,7 @@ TEST(ReadReportTest, LaTeXReportNamesEachProblemWhereItStands) {
     const struct {
         const char* what;
         const char* latex;
-        bool ok;          // a formula came out
+        bool ok;             // a formula came out
         const char* report;  // the lines, joined by newlines
     } cases[] = {
         {"clean", "\\frac{a}{b}+\\sin x", true, ""},
@@ -65,8 +65,7 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
          "1:1: unknown environment {cases*}", "1ifx>0"},
         {"a repeated column format", "\\begin{array}{r*{2}{|c}} a & b & c \\end{array}", "",
          "\\begin{array}{r|r|r}a&b&c\\\\\\end{array}"},
-        {"the columns of the array package",
-         "\\begin{array}{>{\\bf}l!{:}p{2cm}} a & b \\end{array}",
+        {"the columns of the array package", "\\begin{array}{>{\\bf}l!{:}p{2cm}} a & b \\end{array}",
          "1:15: >{\\bf} in the column format: what it puts into each cell of the column is not kept\n"
          "1:22: !{:} in the column format: what it puts between the columns is not kept\n"
          "1:26: p{2cm} in the column format: the width of the column is not kept; it is left-aligned",
@@ -98,7 +97,8 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
          "a\\}b\\\\c\\}d\\\\e\\}"},
         {"a stray brace in text", "\\text{a}b}", "1:10: \"}\" without its \"{\" is read as a character",
          "\\mathrm{a}b\\}"},
-        {"braces that only group text are no stray braces", "\\text{a {b} c}", "", "\\mathrm{a}\\ \\mathrm{b}\\ \\mathrm{c}"},
+        {"braces that only group text are no stray braces", "\\text{a {b} c}", "",
+         "\\mathrm{a}\\ \\mathrm{b}\\ \\mathrm{c}"},
         {"an accent of text", "\\text{\\'e}", "", "\\acute{\\mathrm{e}}"},
         {"an unknown colour", "\\color{zork} x", "1:7: the colour {zork} is not known; the colour before it is kept",
          "x"},
@@ -136,8 +136,9 @@ TEST(ReadReportTest, MathMLReportNamesEachProblemWhereItStands) {
          "byte 16: unknown element <ms>, read as its content"},
         {"each unknown name once", "<math><zork><mi>x</mi></zork><zork/></math>", true,
          "byte 6: unknown element <zork>, read as its content"},
-        {"numbered row", "<math><mtable><mlabeledtr><mtd><mtext>(1)</mtext></mtd><mtd><mi>x</mi></mtd>"
-                         "</mlabeledtr></mtable></math>",
+        {"numbered row",
+         "<math><mtable><mlabeledtr><mtd><mtext>(1)</mtext></mtd><mtd><mi>x</mi></mtd>"
+         "</mlabeledtr></mtable></math>",
          true, "byte 26: the label of a numbered row <mlabeledtr> was left out"},
         {"not XML", "<math><mi>x</math>", false,
          "The text is not well-formed XML (Start-end tags mismatch at byte 13)."},

@@ -57,11 +57,10 @@ struct Key {
 };
 
 const std::vector<Row> kSample = {
-    {u"alpha", 4, 0, 0x03B1},    {u"Gamma", 4, 1, 0x0393},   {u"varGamma", 4, 0, 0x0393},
-    {u"partial", 6, 0x2202, 0},  {u"frac", 3, 128, 0},       {u"cdot", 3, 1044, 0},
-    {u"leftarrow", 13, 233, 0},  {u"gets", 13, 233, 0},      {u"dot", 2, 1, 0},
-    {u"!", 3, 96, 0},            {u"2pi", 3, 1106, 0},       {u"\u00E9", 6, 0xE9, 0},
-    {u"Bbbk", 13, 31, 0},        {u"left", 153, 1024, 0},
+    {u"alpha", 4, 0, 0x03B1}, {u"Gamma", 4, 1, 0x0393}, {u"varGamma", 4, 0, 0x0393}, {u"partial", 6, 0x2202, 0},
+    {u"frac", 3, 128, 0},     {u"cdot", 3, 1044, 0},    {u"leftarrow", 13, 233, 0},  {u"gets", 13, 233, 0},
+    {u"dot", 2, 1, 0},        {u"!", 3, 96, 0},         {u"2pi", 3, 1106, 0},        {u"\u00E9", 6, 0xE9, 0},
+    {u"Bbbk", 13, 31, 0},     {u"left", 153, 1024, 0},
 };
 
 class TeXCodeTest : public ::testing::Test {
@@ -106,8 +105,8 @@ TEST(TeXNameTableWriterTest, WritesTheFileLayout) {
     struct Bucket {
         int bucket, size, start;
     };
-    for (const Bucket& b : {Bucket{0, 1, 0}, Bucket{1, 0, 1}, Bucket{26, 1, 1}, Bucket{27, 1, 2}, Bucket{28, 0, 3},
-                            Bucket{52, 0, 3}}) {
+    for (const Bucket& b :
+         {Bucket{0, 1, 0}, Bucket{1, 0, 1}, Bucket{26, 1, 1}, Bucket{27, 1, 2}, Bucket{28, 0, 3}, Bucket{52, 0, 3}}) {
         EXPECT_EQ(i32At(bytes, bucketSizeOffset(b.bucket)), b.size) << b.bucket;
         EXPECT_EQ(i32At(bytes, bucketStartOffset(b.bucket)), b.start) << b.bucket;
     }
@@ -155,7 +154,8 @@ TEST_F(TeXCodeTest, NamesFindTheirKeys) {
     load(tableBytes(kSample));
     EXPECT_TRUE(noted().empty());
     EXPECT_EQ(table->count(), int(kSample.size()));
-    for (const Row& r : kSample) EXPECT_EQ(lookup(r.name), (Key{r.kind, r.value1, r.value2})) << QString::fromUtf16(r.name).toStdString();
+    for (const Row& r : kSample)
+        EXPECT_EQ(lookup(r.name), (Key{r.kind, r.value1, r.value2})) << QString::fromUtf16(r.name).toStdString();
     // Names beginning with a digit or a symbol live in the last bucket.
     EXPECT_EQ(table->bucketSize(52), 3);
     EXPECT_EQ(lookup(u"2pi"), (Key{3, 1106, 0}));
@@ -244,8 +244,9 @@ TEST_F(TeXCodeTest, AShortFileKeepsTheEntriesRead) {
         int size;
         int entries;
     };
-    for (const Case c : {Case{0, 0}, Case{3, 0}, Case{header - 1, 0}, Case{header, 0}, Case{header + entryBytes - 1, 0},
-                         Case{header + 5 * entryBytes + 40, 5}, Case{int(full.size()) - 1, int(kSample.size()) - 1}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{3, 0}, Case{header - 1, 0}, Case{header, 0}, Case{header + entryBytes - 1, 0},
+          Case{header + 5 * entryBytes + 40, 5}, Case{int(full.size()) - 1, int(kSample.size()) - 1}}) {
         notes.clear();
         load(full.left(c.size));
         EXPECT_TRUE(table->loaded()) << c.size;
@@ -278,16 +279,31 @@ TEST_F(TeXCodeTest, CountsAndBucketsAreCheckedAgainstTheFile) {
         {"negative count", [](QByteArray* b) { setI32(b, 0, -5); }, 0, {}, {u"alpha", u"beta", u"cdot"}},
         {"huge count", [](QByteArray* b) { setI32(b, 0, 0x7FFFFFFF); }, 3, {u"alpha", u"beta", u"cdot"}, {}},
         {"count one past the data", [](QByteArray* b) { setI32(b, 0, 4); }, 3, {u"alpha", u"beta", u"cdot"}, {}},
-        {"bucket start past the end", [](QByteArray* b) { setI32(b, bucketStartOffset(27), 3); }, 3,
-         {u"alpha", u"cdot"}, {u"beta"}},
-        {"huge bucket start", [](QByteArray* b) { setI32(b, bucketStartOffset(27), 0x7FFFFFFF); }, 3,
-         {u"alpha", u"cdot"}, {u"beta"}},
-        {"negative bucket start", [](QByteArray* b) { setI32(b, bucketStartOffset(27), -1); }, 3,
-         {u"alpha", u"cdot"}, {u"beta"}},
-        {"negative bucket size", [](QByteArray* b) { setI32(b, bucketSizeOffset(28), -1); }, 3,
-         {u"alpha", u"beta"}, {u"cdot"}},
-        {"bucket running past the end", [](QByteArray* b) { setI32(b, bucketSizeOffset(28), 0x7FFFFFFF); }, 3,
-         {u"alpha", u"beta", u"cdot"}, {}},
+        {"bucket start past the end",
+         [](QByteArray* b) { setI32(b, bucketStartOffset(27), 3); },
+         3,
+         {u"alpha", u"cdot"},
+         {u"beta"}},
+        {"huge bucket start",
+         [](QByteArray* b) { setI32(b, bucketStartOffset(27), 0x7FFFFFFF); },
+         3,
+         {u"alpha", u"cdot"},
+         {u"beta"}},
+        {"negative bucket start",
+         [](QByteArray* b) { setI32(b, bucketStartOffset(27), -1); },
+         3,
+         {u"alpha", u"cdot"},
+         {u"beta"}},
+        {"negative bucket size",
+         [](QByteArray* b) { setI32(b, bucketSizeOffset(28), -1); },
+         3,
+         {u"alpha", u"beta"},
+         {u"cdot"}},
+        {"bucket running past the end",
+         [](QByteArray* b) { setI32(b, bucketSizeOffset(28), 0x7FFFFFFF); },
+         3,
+         {u"alpha", u"beta", u"cdot"},
+         {}},
     };
     for (const Case& c : cases) {
         notes.clear();

@@ -126,7 +126,8 @@ TEST_F(ShippedTable, BucketsHoldTheirNamesInOrder) {
             EXPECT_EQ(table->bucketStart(b), next) << b;
         }
         for (int i = table->bucketStart(b); i < table->bucketStart(b) + table->bucketSize(b); ++i)
-            EXPECT_EQ(CTeXCode::BucketOf(table->entries()[size_t(i)].name[0]), b) << describe(table->entries()[size_t(i)]).toStdString();
+            EXPECT_EQ(CTeXCode::BucketOf(table->entries()[size_t(i)].name[0]), b)
+                << describe(table->entries()[size_t(i)]).toStdString();
         next += table->bucketSize(b);
     }
     EXPECT_EQ(next, table->count());
@@ -161,7 +162,10 @@ TEST_F(ShippedTable, EveryNameReadsBackToItsKey) {
         if (found == keyOf(e)) continue;
         const TeXNameEntry* shadow = nullptr;
         for (const TeXNameEntry& f : table->entries())
-            if (f.nameText() == e.nameText()) { shadow = &f; break; }
+            if (f.nameText() == e.nameText()) {
+                shadow = &f;
+                break;
+            }
         const bool sameSymbol = shadow && symbolChar(*shadow) != 0 && symbolChar(*shadow) == symbolChar(e);
         if (!sameSymbol) wrong << describe(e) + QStringLiteral(": shadowed by another symbol");
         else if (!namesItsKey(e)) wrong << describe(e) + QStringLiteral(": shadowed and never named");
@@ -210,74 +214,225 @@ TEST_F(ShippedTable, TheWritersCommandsHaveTheirKeys) {
     };
     const Case cases[] = {
         // structures
-        {"frac", 3, 128, 0}, {"tfrac", 3, 132, 0}, {"longdiv", 3, 131, 0}, {"sqrt", 3, 136, 0},
-        {"overset", 3, 177, 0}, {"underset", 3, 179, 0}, {"presuperscript", 3, 189, 0}, {"presubscript", 3, 190, 0},
-        {"prescript", 3, 191, 0}, {"small", 3, 1536, 0}, {"mid", 3, 1123, 0}, {"dotsi", 3, 1106, 0},
-        {"sideset", 149, 80, 0}, {"mathop", 151, 224, 0}, {"lim", 149, 5, 0}, {"max", 149, 6, 0}, {"min", 149, 7, 0},
+        {"frac", 3, 128, 0},
+        {"tfrac", 3, 132, 0},
+        {"longdiv", 3, 131, 0},
+        {"sqrt", 3, 136, 0},
+        {"overset", 3, 177, 0},
+        {"underset", 3, 179, 0},
+        {"presuperscript", 3, 189, 0},
+        {"presubscript", 3, 190, 0},
+        {"prescript", 3, 191, 0},
+        {"small", 3, 1536, 0},
+        {"mid", 3, 1123, 0},
+        {"dotsi", 3, 1106, 0},
+        {"sideset", 149, 80, 0},
+        {"mathop", 151, 224, 0},
+        {"lim", 149, 5, 0},
+        {"max", 149, 6, 0},
+        {"min", 149, 7, 0},
         // decorations
-        {"overgroup", 3, 208, 0}, {"widetilde", 3, 209, 0}, {"overbracket", 3, 210, 0}, {"widehat", 3, 211, 0},
-        {"overrightarrow", 3, 212, 0}, {"overleftrightarrow", 3, 213, 0}, {"overleftarrow", 3, 214, 0},
-        {"overrightharpoon", 3, 215, 0}, {"overbrace", 3, 216, 0}, {"overline", 3, 217, 0},
-        {"underbracket", 3, 226, 0}, {"underrightarrow", 3, 228, 0}, {"underleftrightarrow", 3, 229, 0},
-        {"underleftarrow", 3, 230, 0}, {"underrightharpoon", 3, 231, 0}, {"underbrace", 3, 232, 0},
-        {"underline", 3, 233, 0}, {"cancel", 3, 242, 0}, {"bbox", 3, 249, 0}, {"phase", 3, 256, 0},
+        {"overgroup", 3, 208, 0},
+        {"widetilde", 3, 209, 0},
+        {"overbracket", 3, 210, 0},
+        {"widehat", 3, 211, 0},
+        {"overrightarrow", 3, 212, 0},
+        {"overleftrightarrow", 3, 213, 0},
+        {"overleftarrow", 3, 214, 0},
+        {"overrightharpoon", 3, 215, 0},
+        {"overbrace", 3, 216, 0},
+        {"overline", 3, 217, 0},
+        {"underbracket", 3, 226, 0},
+        {"underrightarrow", 3, 228, 0},
+        {"underleftrightarrow", 3, 229, 0},
+        {"underleftarrow", 3, 230, 0},
+        {"underrightharpoon", 3, 231, 0},
+        {"underbrace", 3, 232, 0},
+        {"underline", 3, 233, 0},
+        {"cancel", 3, 242, 0},
+        {"bbox", 3, 249, 0},
+        {"phase", 3, 256, 0},
         {"textcircled", 3, 598, 0},
         // big operators and integrals
-        {"sum", 3, 306, 0}, {"prod", 3, 309, 0}, {"coprod", 3, 312, 0}, {"bigcap", 3, 315, 0}, {"bigcup", 3, 318, 0},
-        {"bigvee", 3, 321, 0}, {"bigwedge", 3, 324, 0}, {"bigotimes", 3, 327, 0}, {"bigodot", 3, 330, 0},
-        {"bigoplus", 3, 333, 0}, {"bigsqcup", 3, 800, 0}, {"biguplus", 3, 803, 0}, {"int", 3, 288, 0},
-        {"oint", 3, 291, 0}, {"iint", 3, 293, 0}, {"oiint", 3, 295, 0}, {"iiint", 3, 297, 0}, {"oiiint", 3, 299, 0},
-        {"iiiint", 3, 286, 0}, {"ointclockwise", 3, 302, 0}, {"ointctrclockwise", 3, 304, 0}, {"lowint", 3, 274, 0},
+        {"sum", 3, 306, 0},
+        {"prod", 3, 309, 0},
+        {"coprod", 3, 312, 0},
+        {"bigcap", 3, 315, 0},
+        {"bigcup", 3, 318, 0},
+        {"bigvee", 3, 321, 0},
+        {"bigwedge", 3, 324, 0},
+        {"bigotimes", 3, 327, 0},
+        {"bigodot", 3, 330, 0},
+        {"bigoplus", 3, 333, 0},
+        {"bigsqcup", 3, 800, 0},
+        {"biguplus", 3, 803, 0},
+        {"int", 3, 288, 0},
+        {"oint", 3, 291, 0},
+        {"iint", 3, 293, 0},
+        {"oiint", 3, 295, 0},
+        {"iiint", 3, 297, 0},
+        {"oiiint", 3, 299, 0},
+        {"iiiint", 3, 286, 0},
+        {"ointclockwise", 3, 302, 0},
+        {"ointctrclockwise", 3, 304, 0},
+        {"lowint", 3, 274, 0},
         {"upint", 3, 275, 0},
         // extensible arrows
-        {"xrightarrow", 152, 1, 0}, {"xleftarrow", 152, 2, 0}, {"xleftrightarrow", 152, 3, 0},
-        {"xlongequal", 152, 4, 0}, {"xRightarrow", 152, 5, 0}, {"xleftrightharpoons", 152, 6, 0},
-        {"xLeftarrow", 152, 7, 0}, {"xLeftrightarrow", 152, 8, 0}, {"xsim", 152, 9, 0},
+        {"xrightarrow", 152, 1, 0},
+        {"xleftarrow", 152, 2, 0},
+        {"xleftrightarrow", 152, 3, 0},
+        {"xlongequal", 152, 4, 0},
+        {"xRightarrow", 152, 5, 0},
+        {"xleftrightharpoons", 152, 6, 0},
+        {"xLeftarrow", 152, 7, 0},
+        {"xLeftrightarrow", 152, 8, 0},
+        {"xsim", 152, 9, 0},
         // spaces
-        {"!", 3, 96, 0}, {",", 3, 98, 0}, {":", 3, 99, 0}, {";", 3, 100, 0}, {"quad", 3, 102, 0},
-        {"qquad", 3, 103, 0}, {"enspace", 3, 105, 0}, {" ", 3, 101, 0}, {"mspace", 149, 68, 0},
-        {"hspace", 149, 68, 1}, {"kern", 149, 68, 2}, {"hskip", 149, 68, 3}, {"mkern", 149, 68, 4},
+        {"!", 3, 96, 0},
+        {",", 3, 98, 0},
+        {":", 3, 99, 0},
+        {";", 3, 100, 0},
+        {"quad", 3, 102, 0},
+        {"qquad", 3, 103, 0},
+        {"enspace", 3, 105, 0},
+        {" ", 3, 101, 0},
+        {"mspace", 149, 68, 0},
+        {"hspace", 149, 68, 1},
+        {"kern", 149, 68, 2},
+        {"hskip", 149, 68, 3},
+        {"mkern", 149, 68, 4},
         {"mskip", 149, 68, 5},
         // phantoms, styles and the symbol by code
-        {"hphantom", 149, 65, 0}, {"vphantom", 149, 66, 0}, {"phantom", 149, 67, 0}, {"text", 151, 10, 0},
-        {"mathrm", 151, 2, 0}, {"mathbf", 151, 3, 0}, {"boldsymbol", 151, 4, 0}, {"mathcal", 151, 5, 0},
-        {"mathbb", 151, 6, 0}, {"mathfrak", 151, 7, 0}, {"mathscr", 151, 8, 0}, {"mathcalbf", 151, 14, 0},
-        {"mathsf", 151, 16, 0}, {"mathtt", 151, 17, 0}, {"mathbbbf", 151, 22, 0}, {"mathfrakbf", 151, 23, 0},
-        {"mathscrbf", 151, 24, 0}, {"symbol", 154, 0, 0},
+        {"hphantom", 149, 65, 0},
+        {"vphantom", 149, 66, 0},
+        {"phantom", 149, 67, 0},
+        {"text", 151, 10, 0},
+        {"mathrm", 151, 2, 0},
+        {"mathbf", 151, 3, 0},
+        {"boldsymbol", 151, 4, 0},
+        {"mathcal", 151, 5, 0},
+        {"mathbb", 151, 6, 0},
+        {"mathfrak", 151, 7, 0},
+        {"mathscr", 151, 8, 0},
+        {"mathcalbf", 151, 14, 0},
+        {"mathsf", 151, 16, 0},
+        {"mathtt", 151, 17, 0},
+        {"mathbbbf", 151, 22, 0},
+        {"mathfrakbf", 151, 23, 0},
+        {"mathscrbf", 151, 24, 0},
+        {"symbol", 154, 0, 0},
         // accents
-        {"dot", 2, 1, 0}, {"ddot", 2, 2, 0}, {"dddot", 2, 3, 0}, {"ddddot", 2, 4, 0}, {"vec", 2, 5, 0},
-        {"bar", 2, 11, 0}, {"tilde", 2, 12, 0}, {"hat", 2, 13, 0}, {"check", 2, 14, 0}, {"breve", 2, 16, 0},
-        {"mathring", 2, 20, 0}, {"grave", 2, 21, 0}, {"acute", 2, 22, 0}, {"overbridge", 2, 25, 0},
-        {"overstar", 2, 26, 0}, {"ul", 2, 139, 0},
+        {"dot", 2, 1, 0},
+        {"ddot", 2, 2, 0},
+        {"dddot", 2, 3, 0},
+        {"ddddot", 2, 4, 0},
+        {"vec", 2, 5, 0},
+        {"bar", 2, 11, 0},
+        {"tilde", 2, 12, 0},
+        {"hat", 2, 13, 0},
+        {"check", 2, 14, 0},
+        {"breve", 2, 16, 0},
+        {"mathring", 2, 20, 0},
+        {"grave", 2, 21, 0},
+        {"acute", 2, 22, 0},
+        {"overbridge", 2, 25, 0},
+        {"overstar", 2, 26, 0},
+        {"ul", 2, 139, 0},
         // reader words
-        {"limits", 153, 1, 0}, {"not", 153, 2, 0}, {"nolimits", 153, 3, 0}, {"color", 153, 4, 0},
-        {"middle", 153, 5, 0}, {"left", 153, 1024, 0}, {"right", 153, 1280, 0}, {"lfloor", 153, 1281, 7},
-        {"lceil", 153, 1281, 8}, {"Lbrack", 153, 1281, 9}, {"rceil", 153, 1296, 23}, {"rfloor", 153, 1296, 24},
-        {"Rbrack", 153, 1296, 25}, {"Biggl", 153, 1312, 0}, {"Biggr", 153, 1328, 0}, {"biggl", 153, 1344, 0},
-        {"biggr", 153, 1360, 0}, {"Bigl", 153, 1376, 0}, {"Bigr", 153, 1392, 0}, {"bigl", 153, 1408, 0},
-        {"bigr", 153, 1424, 0}, {"Bigg", 153, 1317, 0}, {"begin", 153, 512, 0}, {"end", 153, 768, 0},
-        {"\\", 153, 257, 0}, {"hline", 153, 258, 0}, {"hdashline", 153, 260, 0},
+        {"limits", 153, 1, 0},
+        {"not", 153, 2, 0},
+        {"nolimits", 153, 3, 0},
+        {"color", 153, 4, 0},
+        {"middle", 153, 5, 0},
+        {"left", 153, 1024, 0},
+        {"right", 153, 1280, 0},
+        {"lfloor", 153, 1281, 7},
+        {"lceil", 153, 1281, 8},
+        {"Lbrack", 153, 1281, 9},
+        {"rceil", 153, 1296, 23},
+        {"rfloor", 153, 1296, 24},
+        {"Rbrack", 153, 1296, 25},
+        {"Biggl", 153, 1312, 0},
+        {"Biggr", 153, 1328, 0},
+        {"biggl", 153, 1344, 0},
+        {"biggr", 153, 1360, 0},
+        {"Bigl", 153, 1376, 0},
+        {"Bigr", 153, 1392, 0},
+        {"bigl", 153, 1408, 0},
+        {"bigr", 153, 1424, 0},
+        {"Bigg", 153, 1317, 0},
+        {"begin", 153, 512, 0},
+        {"end", 153, 768, 0},
+        {"\\", 153, 257, 0},
+        {"hline", 153, 258, 0},
+        {"hdashline", 153, 260, 0},
         // characters
-        {"degree", 6, 0xB0, 0}, {"prime", 6, 0x2032, 0}, {"backslash", 6, 0x5C, 0}, {"-", 6, 0x2D, 0},
-        {"{", 6, 0x7B, 0}, {"}", 6, 0x7D, 0}, {"#", 6, 0x23, 0}, {"$", 6, 0x24, 0}, {"%", 6, 0x25, 0},
-        {"&", 6, 0x26, 0}, {"_", 6, 0x5F, 0},
-        {"Gamma", 4, 1, 0x393}, {"Delta", 4, 1, 0x394}, {"Theta", 4, 1, 0x398}, {"Lambda", 4, 1, 0x39B},
-        {"Xi", 4, 1, 0x39E}, {"Pi", 4, 1, 0x3A0}, {"Sigma", 4, 1, 0x3A3}, {"Phi", 4, 1, 0x3A6},
-        {"Psi", 4, 1, 0x3A8}, {"Omega", 4, 1, 0x3A9}, {"Upsilon", 4, 1, 0x3D2}, {"varGamma", 4, 0, 0x393},
-        {"varDelta", 4, 0, 0x394}, {"varTheta", 4, 0, 0x398}, {"varLambda", 4, 0, 0x39B}, {"varXi", 4, 0, 0x39E},
-        {"varPi", 4, 0, 0x3A0}, {"varSigma", 4, 0, 0x3A3}, {"varPhi", 4, 0, 0x3A6}, {"varPsi", 4, 0, 0x3A8},
-        {"varOmega", 4, 0, 0x3A9}, {"varUpsilon", 4, 0, 0x3D2},
+        {"degree", 6, 0xB0, 0},
+        {"prime", 6, 0x2032, 0},
+        {"backslash", 6, 0x5C, 0},
+        {"-", 6, 0x2D, 0},
+        {"{", 6, 0x7B, 0},
+        {"}", 6, 0x7D, 0},
+        {"#", 6, 0x23, 0},
+        {"$", 6, 0x24, 0},
+        {"%", 6, 0x25, 0},
+        {"&", 6, 0x26, 0},
+        {"_", 6, 0x5F, 0},
+        {"Gamma", 4, 1, 0x393},
+        {"Delta", 4, 1, 0x394},
+        {"Theta", 4, 1, 0x398},
+        {"Lambda", 4, 1, 0x39B},
+        {"Xi", 4, 1, 0x39E},
+        {"Pi", 4, 1, 0x3A0},
+        {"Sigma", 4, 1, 0x3A3},
+        {"Phi", 4, 1, 0x3A6},
+        {"Psi", 4, 1, 0x3A8},
+        {"Omega", 4, 1, 0x3A9},
+        {"Upsilon", 4, 1, 0x3D2},
+        {"varGamma", 4, 0, 0x393},
+        {"varDelta", 4, 0, 0x394},
+        {"varTheta", 4, 0, 0x398},
+        {"varLambda", 4, 0, 0x39B},
+        {"varXi", 4, 0, 0x39E},
+        {"varPi", 4, 0, 0x3A0},
+        {"varSigma", 4, 0, 0x3A3},
+        {"varPhi", 4, 0, 0x3A6},
+        {"varPsi", 4, 0, 0x3A8},
+        {"varOmega", 4, 0, 0x3A9},
+        {"varUpsilon", 4, 0, 0x3D2},
         // arrows, by the direction they are drawn in
-        {"rightarrow", 13, 235, 0}, {"nearrow", 13, 240, 0}, {"uparrow", 13, 234, 0}, {"nwarrow", 13, 239, 0},
-        {"leftarrow", 13, 233, 0}, {"swarrow", 13, 242, 0}, {"downarrow", 13, 236, 0}, {"searrow", 13, 241, 0},
-        {"leftrightarrow", 13, 237, 0}, {"updownarrow", 13, 238, 0}, {"Rightarrow", 13, 253, 0},
-        {"Leftarrow", 13, 251, 0}, {"Downarrow", 13, 254, 0}, {"Uparrow", 13, 252, 0},
-        {"Leftrightarrow", 13, 255, 0}, {"Updownarrow", 13, 256, 0}, {"rightleftarrows", 13, 286, 0},
-        {"rightleftharpoons", 13, 250, 0}, {"mapsto", 13, 243, 0}, {"Rsh", 13, 277, 0}, {"Lsh", 13, 276, 0},
-        {"rightsquigarrow", 13, 299, 0}, {"leftsquigarrow", 3, 537, 0}, {"leftrightsquigarrow", 13, 274, 0},
-        {"looparrowright", 13, 272, 0}, {"looparrowleft", 13, 273, 0}, {"hookrightarrow", 13, 245, 0},
-        {"hookleftarrow", 13, 244, 0}, {"longrightarrow", 13, 258, 0}, {"Longleftrightarrow", 13, 262, 0},
-        {"langle", 13, 381, 0}, {"rangle", 13, 382, 0},
+        {"rightarrow", 13, 235, 0},
+        {"nearrow", 13, 240, 0},
+        {"uparrow", 13, 234, 0},
+        {"nwarrow", 13, 239, 0},
+        {"leftarrow", 13, 233, 0},
+        {"swarrow", 13, 242, 0},
+        {"downarrow", 13, 236, 0},
+        {"searrow", 13, 241, 0},
+        {"leftrightarrow", 13, 237, 0},
+        {"updownarrow", 13, 238, 0},
+        {"Rightarrow", 13, 253, 0},
+        {"Leftarrow", 13, 251, 0},
+        {"Downarrow", 13, 254, 0},
+        {"Uparrow", 13, 252, 0},
+        {"Leftrightarrow", 13, 255, 0},
+        {"Updownarrow", 13, 256, 0},
+        {"rightleftarrows", 13, 286, 0},
+        {"rightleftharpoons", 13, 250, 0},
+        {"mapsto", 13, 243, 0},
+        {"Rsh", 13, 277, 0},
+        {"Lsh", 13, 276, 0},
+        {"rightsquigarrow", 13, 299, 0},
+        {"leftsquigarrow", 3, 537, 0},
+        {"leftrightsquigarrow", 13, 274, 0},
+        {"looparrowright", 13, 272, 0},
+        {"looparrowleft", 13, 273, 0},
+        {"hookrightarrow", 13, 245, 0},
+        {"hookleftarrow", 13, 244, 0},
+        {"longrightarrow", 13, 258, 0},
+        {"Longleftrightarrow", 13, 262, 0},
+        {"langle", 13, 381, 0},
+        {"rangle", 13, 382, 0},
     };
     for (const Case& c : cases) {
         Key key;
@@ -289,9 +444,10 @@ TEST_F(ShippedTable, TheWritersCommandsHaveTheirKeys) {
 // Function names stay out of the table: the reader turns an unknown command
 // into its letters, upright, which is what the writer's \sin stands for.
 TEST_F(ShippedTable, FunctionNamesAreNotInTheTable) {
-    for (const char* name : {"ln", "sinh", "cosh", "tanh", "coth", "sech", "csch", "sin", "cos", "sec", "csc", "tan",
-                             "cot", "exp", "lg", "log", "abs", "det", "asin", "acos", "atan", "acot", "asec", "acsc",
-                             "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn"}) {
+    for (const char* name :
+         {"ln",   "sinh", "cosh",   "tanh",   "coth",   "sech",   "csch",   "sin",    "cos",  "sec",  "csc",
+          "tan",  "cot",  "exp",    "lg",     "log",    "abs",    "det",    "asin",   "acos", "atan", "acot",
+          "asec", "acsc", "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn"}) {
         Key key;
         EXPECT_FALSE(lookup(QString::fromUtf8(name), &key)) << name;
     }
@@ -341,18 +497,73 @@ TEST_F(ShippedTable, WordsThatChangeNothingAreSkipped) {
 // Names pandoc (the version of Debian 12) does not know, standard or not.
 const std::set<QString> kUnknownToPandoc = {
     // extensions: other packages and web math
-    "Alpha", "Beta", "Chi", "Epsilon", "Eta", "Iota", "Kappa", "Mu", "Nu", "Omicron", "Rho", "Tau", "Zeta",
-    "omicron", "lambdabar", "degree", "permil", "copyright", "minuso", "And", "empty",
+    "Alpha",
+    "Beta",
+    "Chi",
+    "Epsilon",
+    "Eta",
+    "Iota",
+    "Kappa",
+    "Mu",
+    "Nu",
+    "Omicron",
+    "Rho",
+    "Tau",
+    "Zeta",
+    "omicron",
+    "lambdabar",
+    "degree",
+    "permil",
+    "copyright",
+    "minuso",
+    "And",
+    "empty",
     // letters of text that web math also takes in formulas
-    "AA", "O", "o", "i", "j", "textdollar",
+    "AA",
+    "O",
+    "o",
+    "i",
+    "j",
+    "textdollar",
     "-",        // the writer's form of the hyphen
     "middle/",  // pandoc takes \middle only between \left and \right
     // standard LaTeX, amsmath and amssymb names that pandoc lacks
-    "P", "S", "smallint", "surd", "circledS", "doublecup", "doublecap", "llless", "gggtr", "lvertneqq",
-    "gvertneqq", "nleqq", "ngeqq", "nsubseteqq", "nsupseteqq", "nshortmid", "nshortparallel", "thicksim",
-    "diagup", "diagdown",
-    "thickapprox", "varsupsetneq", "varsubsetneqq", "varsupsetneqq", "mathellipsis", "varGamma", "varDelta",
-    "varTheta", "varLambda", "varXi", "varPi", "varSigma", "varUpsilon", "varPhi", "varPsi", "varOmega",
+    "P",
+    "S",
+    "smallint",
+    "surd",
+    "circledS",
+    "doublecup",
+    "doublecap",
+    "llless",
+    "gggtr",
+    "lvertneqq",
+    "gvertneqq",
+    "nleqq",
+    "ngeqq",
+    "nsubseteqq",
+    "nsupseteqq",
+    "nshortmid",
+    "nshortparallel",
+    "thicksim",
+    "diagup",
+    "diagdown",
+    "thickapprox",
+    "varsupsetneq",
+    "varsubsetneqq",
+    "varsupsetneqq",
+    "mathellipsis",
+    "varGamma",
+    "varDelta",
+    "varTheta",
+    "varLambda",
+    "varXi",
+    "varPi",
+    "varSigma",
+    "varUpsilon",
+    "varPhi",
+    "varPsi",
+    "varOmega",
 };
 
 // Names whose character differs from pandoc's on purpose: the editor draws the
@@ -415,14 +626,17 @@ char32_t sameSymbol(char32_t c) {
     }
 }
 
-QString hex(uint c) { return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')); }
+QString hex(uint c) {
+    return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
 
 QString unescapeXml(QString s) {
     static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9A-Fa-f]+);"));
     QRegularExpressionMatch m;
     while ((m = numeric.match(s)).hasMatch()) {
         const uint code = m.captured(2).toUInt(nullptr, m.captured(1).isEmpty() ? 10 : 16);
-        s.replace(m.capturedStart(), m.capturedLength(), QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+        s.replace(m.capturedStart(), m.capturedLength(),
+                  QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
     }
     s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
@@ -475,7 +689,8 @@ TEST_F(ShippedTable, SymbolNamesAgreeWithPandoc) {
         if (got.size() != 1 || sameSymbol(got[0]) != sameSymbol(symbolChar(e))) {
             QString codes;
             for (uint c : got) codes += QLatin1Char(' ') + hex(c);
-            wrong << describe(e) + QStringLiteral(": ") + hex(symbolChar(e)) + QStringLiteral(", pandoc gives") + codes;
+            wrong << describe(e) + QStringLiteral(": ") + hex(symbolChar(e)) + QStringLiteral(", pandoc gives") +
+                         codes;
         }
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();

@@ -32,8 +32,9 @@ bool hasInk(const QImage& picture) {
 }
 
 const char* const kSettings[] = {"plain", "scripted", "nested"};
-const char* const kFamilies[] = {"accents",  "brackets",     "bracket-sizes", "matrices", "integrals",
-                                 "integrals-over-under", "big-operators", "operators", "chemical"};
+const char* const kFamilies[] = {"accents",       "brackets",  "bracket-sizes",
+                                 "matrices",      "integrals", "integrals-over-under",
+                                 "big-operators", "operators", "chemical"};
 
 class EqtoolShapeGallery : public ::testing::Test {
 protected:
@@ -103,8 +104,8 @@ TEST_F(EqtoolShapeGallery, CoversEveryShapeTypeInEverySetting) {
         EXPECT_EQ(typesCovered(QStringLiteral("accent-below-(\\d+)-(\\d+)"), setting), range(1, 28));
         EXPECT_EQ(typesCovered(QStringLiteral("bracket-(\\d{4})"), setting), range(336, 368));
         for (const char* size : {"20", "30", "40", "50", "60", "70", "80", "90", "a0"})
-            EXPECT_TRUE(s_files->contains(QStringLiteral("bracket-fixed-%1-%2.png").arg(QLatin1String(size),
-                                                                                      QLatin1String(setting))))
+            EXPECT_TRUE(s_files->contains(
+                QStringLiteral("bracket-fixed-%1-%2.png").arg(QLatin1String(size), QLatin1String(setting))))
                 << "fixed size class " << size;
         EXPECT_EQ(typesCovered(QStringLiteral("matrix-0371-rule-(\\d)"), setting), range(1, 8));
         EXPECT_EQ(typesCovered(QStringLiteral("matrix-0371-align-(\\d)"), setting), range(0, 4));

@@ -18,9 +18,7 @@ namespace {
 using test::eqtool;
 using test::ToolRun;
 
-QString stream(const char* name) {
-    return test::testDataPath(QStringLiteral("streams/%1").arg(QLatin1String(name)));
-}
+QString stream(const char* name) { return test::testDataPath(QStringLiteral("streams/%1").arg(QLatin1String(name))); }
 
 // "width 12.50" lines to values.
 QMap<QString, double> measurements(const QString& out) {
@@ -43,7 +41,7 @@ TEST(EqtoolRender, WritesAPngOfThePrintedSize) {
     test::ScratchFolder dir;
     const QString png = dir.file(QStringLiteral("fields.png"));
     const ToolRun r = eqtool({QStringLiteral("render"), QStringLiteral("--stream"), stream("fields.eqs"),
-                                 QStringLiteral("-o"), png, QStringLiteral("--scale"), QStringLiteral("4")});
+                              QStringLiteral("-o"), png, QStringLiteral("--scale"), QStringLiteral("4")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QMap<QString, double> m = measurements(r.out);
     for (const char* key : {"width", "height", "baseline", "axis"}) EXPECT_TRUE(m.contains(QLatin1String(key))) << key;
@@ -58,7 +56,7 @@ TEST(EqtoolRender, WritesAPngOfThePrintedSize) {
 
     // Twice the scale, twice the picture.
     const ToolRun twice = eqtool({QStringLiteral("render"), QStringLiteral("--stream"), stream("fields.eqs"),
-                              QStringLiteral("-o"), png, QStringLiteral("--scale"), QStringLiteral("8")});
+                                  QStringLiteral("-o"), png, QStringLiteral("--scale"), QStringLiteral("8")});
     ASSERT_EQ(twice.exitCode, 0);
     EXPECT_NEAR(measurements(twice.out).value(QStringLiteral("width")), 2 * m.value(QStringLiteral("width")),
                 0.03 * m.value(QStringLiteral("width")));
@@ -115,7 +113,7 @@ TEST(EqtoolRender, DrawsLaTeXText) {
     test::ScratchFolder dir;
     const QString png = dir.file(QStringLiteral("frac.png"));
     const ToolRun r = eqtool({QStringLiteral("render"), QStringLiteral("--latex"),
-                                 QStringLiteral("\\frac{a}{b}+\\sqrt{x}"), QStringLiteral("-o"), png});
+                              QStringLiteral("\\frac{a}{b}+\\sqrt{x}"), QStringLiteral("-o"), png});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QMap<QString, double> m = measurements(r.out);
     const QImage image(png);
@@ -124,7 +122,7 @@ TEST(EqtoolRender, DrawsLaTeXText) {
     EXPECT_TRUE(hasInk(image));
     // A fraction stands taller than one line of text.
     const ToolRun plain = eqtool({QStringLiteral("render"), QStringLiteral("--latex"), QStringLiteral("ab"),
-                                     QStringLiteral("-o"), dir.file(QStringLiteral("ab.png"))});
+                                  QStringLiteral("-o"), dir.file(QStringLiteral("ab.png"))});
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     EXPECT_GT(m.value(QStringLiteral("height")), measurements(plain.out).value(QStringLiteral("height")));
 
@@ -141,7 +139,7 @@ TEST(EqtoolRender, DrawsLaTeXText) {
 
     // One source only.
     const ToolRun both = eqtool({QStringLiteral("render"), QStringLiteral("--stream"), stream("fields.eqs"),
-                                    QStringLiteral("--latex"), QStringLiteral("x"), QStringLiteral("-o"), none});
+                                 QStringLiteral("--latex"), QStringLiteral("x"), QStringLiteral("-o"), none});
     EXPECT_EQ(both.exitCode, 2);
 }
 

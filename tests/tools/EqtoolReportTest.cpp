@@ -38,8 +38,8 @@ const ReportCase kCases[] = {
      "eqtool: 1:1: unknown environment {zork}\n", true},
     {"error with position, the rest converted", Source::Latex, "$x$ and $\\frac{$", 3, "eqtool: 1:15: { without }\n",
      true},
-    {"error with position, nothing converted", Source::Latex, "a\n\\right)", 1, "eqtool: 2:1: \\right without \\left\n",
-     false},
+    {"error with position, nothing converted", Source::Latex, "a\n\\right)", 1,
+     "eqtool: 2:1: \\right without \\left\n", false},
     {"unknown MathML element", Source::Mathml, "<math><mi>x</mi><ms>y</ms></math>", 3,
      "eqtool: in.mml: byte 16: unknown element <ms>, read as its content\n", true},
     {"numbered MathML row", Source::Mathml,
@@ -82,7 +82,8 @@ TEST(EqtoolReport, EachProblemIsPrintedWithItsPlaceAndTheExitStatusTellsIt) {
             break;
         }
         // No runtime folder named: Qt must not warn about it.
-        const ToolRun r = eqtool(args, {0, {QByteArray("XDG_RUNTIME_DIR="), QByteArray("TOLIVA_HOME=") + dir.path().toUtf8()}});
+        const ToolRun r =
+            eqtool(args, {0, {QByteArray("XDG_RUNTIME_DIR="), QByteArray("TOLIVA_HOME=") + dir.path().toUtf8()}});
         EXPECT_EQ(r.exitCode, c.exitCode);
         QString err = r.err;
         err.replace(dir.path() + QLatin1Char('/'), QString());
@@ -99,7 +100,8 @@ TEST(EqtoolReport, LaTeXFromAFile) {
     const QString output = dir.file(QStringLiteral("out.eqs"));
     ASSERT_TRUE(test::writeFile(source, QByteArray("\xEF\xBB\xBF% the preview\n\\alpha^2 \\\\\n\\frac{1}{2}\n")));
     const test::ToolLimits home{0, {QByteArray("TOLIVA_HOME=") + dir.path().toUtf8()}};
-    ToolRun r = eqtool({QStringLiteral("from-latex"), QStringLiteral("--file"), source, QStringLiteral("-o"), output}, home);
+    ToolRun r =
+        eqtool({QStringLiteral("from-latex"), QStringLiteral("--file"), source, QStringLiteral("-o"), output}, home);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     r = eqtool({QStringLiteral("dump"), output}, home);
@@ -115,8 +117,8 @@ TEST(EqtoolReport, LaTeXFromAFile) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot read ") + missing)) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(other));
     // A file and a text at once, or --file without a name: the usage.
-    for (const QStringList& args : {QStringList{QStringLiteral("--file"), source, QStringLiteral("x")},
-                                    QStringList{QStringLiteral("--file")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--file"), source, QStringLiteral("x")}, QStringList{QStringLiteral("--file")}}) {
         r = eqtool(QStringList{QStringLiteral("from-latex")} << args << QStringLiteral("-o") << other, home);
         EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(other));

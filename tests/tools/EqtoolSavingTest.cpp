@@ -28,9 +28,7 @@ using test::ToolRun;
 
 const QByteArray kOld = "the old contents";
 
-QString stream(const char* name) {
-    return test::testDataPath(QStringLiteral("streams/%1").arg(QLatin1String(name)));
-}
+QString stream(const char* name) { return test::testDataPath(QStringLiteral("streams/%1").arg(QLatin1String(name))); }
 
 // The names in folder as the system spells them.
 std::set<QByteArray> namesIn(const QString& folder) {
@@ -69,9 +67,13 @@ std::vector<OutputCase> outputCases() {
         {"empty", {QStringLiteral("empty"), o, kOut}, "e.eqs", 400},
         {"from-latex", {QStringLiteral("from-latex"), QStringLiteral("\\frac{a}{b}"), o, kOut}, "l.eqs", 400},
         {"from-mathml", {QStringLiteral("from-mathml"), kMathML, o, kOut}, "m.eqs", 400},
-        {"render png", {QStringLiteral("render"), QStringLiteral("--latex"), QStringLiteral("x^2"), o, kOut}, "r.png",
+        {"render png",
+         {QStringLiteral("render"), QStringLiteral("--latex"), QStringLiteral("x^2"), o, kOut},
+         "r.png",
          200},
-        {"render svg", {QStringLiteral("render"), QStringLiteral("--latex"), QStringLiteral("x^2"), o, kOut}, "r.svg",
+        {"render svg",
+         {QStringLiteral("render"), QStringLiteral("--latex"), QStringLiteral("x^2"), o, kOut},
+         "r.svg",
          200},
         // Above the 16 KiB a buffered writer keeps before it writes.
         {"render large png",
@@ -173,8 +175,8 @@ TEST(EqtoolSaving, PicturesHaveASizeLimit) {
         test::ScratchFolder folder;
         const QString out = folder.file(QLatin1String(c.output));
         ASSERT_TRUE(test::writeFile(out, kOld));
-        const ToolRun r = eqtool({QStringLiteral("render"), QStringLiteral("--latex"), QLatin1String(c.latex),
-                                  QStringLiteral("-o"), out});
+        const ToolRun r = eqtool(
+            {QStringLiteral("render"), QStringLiteral("--latex"), QLatin1String(c.latex), QStringLiteral("-o"), out});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_EQ(test::readFile(out), kOld);
@@ -192,8 +194,9 @@ TEST(EqtoolSaving, InputFilesHaveASizeLimit) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(kMaxInputFileBytes + 1));  // sparse: no disk space taken
     }
-    const QString message = QStringLiteral("cannot read %1: the file is 67108865 bytes, more than the limit of "
-                                           "67108864 bytes")
+    const QString message = QStringLiteral(
+                                "cannot read %1: the file is 67108865 bytes, more than the limit of "
+                                "67108864 bytes")
                                 .arg(big);
     const QStringList cases[] = {
         {QStringLiteral("dump"), big},
@@ -237,7 +240,9 @@ TEST(EqtoolSaving, RunningOutOfMemoryIsReported) {
 // that name.
 TEST(EqtoolSaving, FileNamesThatAreNotUtf8PassUnchanged) {
     test::ScratchFolder folder;
-    const QByteArray streamName("a\xff" "b.eqs");
+    const QByteArray streamName(
+        "a\xff"
+        "b.eqs");
     const QByteArray pictureName("c\xfe.svg");
     const QString eqs = folder.file(DecodeFileName(streamName));
     const QString svg = folder.file(DecodeFileName(pictureName));

@@ -17,7 +17,8 @@ QString runEmptyIn(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOLIVA_HOME"), home);
     p.setProcessEnvironment(env);
-    p.start(test::ProgramInCopy(QStringLiteral(EQTOOL_PATH)), {QStringLiteral("empty"), QStringLiteral("-o"), home + "/empty.eqs"});
+    p.start(test::ProgramInCopy(QStringLiteral(EQTOOL_PATH)),
+            {QStringLiteral("empty"), QStringLiteral("-o"), home + "/empty.eqs"});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return "failed";
     return QString::fromUtf8(p.readAllStandardError());
 }

@@ -38,9 +38,9 @@ GenhelpRun runOn(const test::ScratchFolder& folder, const std::function<void(QBy
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(GENHELP_PATH), {QStringLiteral("--sources"), sources, QStringLiteral("--output"),
-                                           folder.file(QStringLiteral("out")), QStringLiteral("--languages"),
-                                           QStringLiteral(TOLIVA_LANGUAGE_FILES)});
+    p.start(QStringLiteral(GENHELP_PATH),
+            {QStringLiteral("--sources"), sources, QStringLiteral("--output"), folder.file(QStringLiteral("out")),
+             QStringLiteral("--languages"), QStringLiteral(TOLIVA_LANGUAGE_FILES)});
     GenhelpRun run;
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) return run;
     run.exitCode = p.exitCode();

@@ -66,18 +66,18 @@ QByteArray pageBytes(const std::vector<FieldRecord>& fields) {
 
 // Field indexes of the form page.
 enum FormField {
-    kName,       // item 1, text
-    kCheck,      // item 2, check box
-    kOptionA,    // item 3, option 0
-    kOptionB,    // item 3, option 1
-    kButton,     // item 4, button
-    kPath,       // item 5, text
-    kBrowse,     // item 5, path buttons
+    kName,     // item 1, text
+    kCheck,    // item 2, check box
+    kOptionA,  // item 3, option 0
+    kOptionB,  // item 3, option 1
+    kButton,   // item 4, button
+    kPath,     // item 5, text
+    kBrowse,   // item 5, path buttons
     kDesktop,
     kWorkPath,
-    kFont,       // item 6, font
-    kColour,     // item 7, colour (COLORREF)
-    kNotes,      // item 8, text box taller than 1.8 x the text size
+    kFont,    // item 6, font
+    kColour,  // item 7, colour (COLORREF)
+    kNotes,   // item 8, text box taller than 1.8 x the text size
 };
 
 const std::vector<FieldRecord> kFormPage = {
@@ -206,7 +206,7 @@ TEST(GridPageEntries, TitlesComeFromTheEntryOrTheFileName) {
         {"/p/$Display$010disp.apx", "/p/010disp.apx", "Display"},
         {"/p/010Display.apx", "/p/010Display.apx", "Display"},
         {"/p/Colours.APX", "/p/Colours.APX", "Colours"},
-        {"/p/007.apx", "/p/007.apx", "007"},   // not longer than three: kept
+        {"/p/007.apx", "/p/007.apx", "007"},  // not longer than three: kept
         {"/p/0123.apx", "/p/0123.apx", "3"},
         {"/p/$one dollar.apx", "/p/$one dollar.apx", "$one dollar"},  // one '$': no title
     };
@@ -293,8 +293,8 @@ TEST_F(GridTest, TabGoesThroughVisibleFieldsAndWraps) {
         key(Qt::Key_Tab);
         visited.push_back(grid->CurrentField());
     }
-    const std::vector<int> expected = {kName,    kOptionA, kOptionB, kButton, kPath, kBrowse,
-                                       kDesktop, kWorkPath, kFont,   kColour, kNotes, kName};
+    const std::vector<int> expected = {kName,    kOptionA,  kOptionB, kButton, kPath,  kBrowse,
+                                       kDesktop, kWorkPath, kFont,    kColour, kNotes, kName};
     EXPECT_EQ(visited, expected);
     // Tab from a field's edit and Shift+Tab behave the same way.
     EXPECT_TRUE(grid->SingleLineEdit()->isVisible());
@@ -588,17 +588,22 @@ TEST_F(GridTest, EnterAndEscapeReachTheOwnerAsCommands) {
 
 TEST_F(GridTest, PostedChoiceShowsTheColoursAFillStyleUses) {
     // Three colour fields, then the fill style.
-    const std::vector<FieldRecord> fill = {
-        {1, 3, 14, 10, 10, 60, 38}, {2, 3, 14, 70, 10, 120, 38}, {3, 3, 14, 130, 10, 180, 38},
-        {4, 3, 26, 190, 10, 300, 38}, {5, 3, 39, 10, 50, 60, 78}};
+    const std::vector<FieldRecord> fill = {{1, 3, 14, 10, 10, 60, 38},
+                                           {2, 3, 14, 70, 10, 120, 38},
+                                           {3, 3, 14, 130, 10, 180, 38},
+                                           {4, 3, 26, 190, 10, 300, 38},
+                                           {5, 3, 39, 10, 50, 60, 78}};
     open({writePage(QStringLiteral("fill.apx"), fill)});
     clickField(3);
     ASSERT_EQ(grid->CurrentField(), 3);
     struct Case {
         int choice;
         bool visible[3];
-    } cases[] = {{0, {false, false, false}}, {1, {true, false, false}}, {2, {true, true, false}},
-                 {54, {true, true, false}},  {55, {true, true, true}}};
+    } cases[] = {{0, {false, false, false}},
+                 {1, {true, false, false}},
+                 {2, {true, true, false}},
+                 {54, {true, true, false}},
+                 {55, {true, true, true}}};
     for (const Case& c : cases) {
         grid->pendingChoice = c.choice;
         PostWindowMessage(grid, WM_PROPERTY_GRID_POSTED, 1, 0);

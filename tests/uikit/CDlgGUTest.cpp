@@ -31,8 +31,8 @@ using test::ScratchFolder;
 TEST(SettingsDialogPlacement, ModesFactorsAndTheWorkArea) {
     const QSize size(900, 640);
     const QRect work(0, 0, 1920, 1040);
-    const QRect owner(100, 100, 800, 600);      // centre (500, 400)
-    const QRect lowOwner(0, 700, 400, 300);     // centre (200, 850)
+    const QRect owner(100, 100, 800, 600);   // centre (500, 400)
+    const QRect lowOwner(0, 700, 400, 300);  // centre (200, 850)
     struct Case {
         const char* what;
         int mode, x, y;
@@ -54,7 +54,14 @@ TEST(SettingsDialogPlacement, ModesFactorsAndTheWorkArea) {
         {"interface settings factors", 5, 0, 0, 0.72f, 1.0f, &owner, work, {176, 170, 648, 460}},
         {"past the right edge: moved left", 0, 1500, 0, 1, 1, nullptr, work, {1020, 0, 900, 640}},
         {"work area not at the origin", 0, 0, 0, 1, 1, nullptr, QRect(100, 50, 1000, 700), {100, 50, 900, 640}},
-        {"taller than the work area: top kept inside", 0, 0, 0, 1, 1, nullptr, QRect(0, 0, 1000, 500),
+        {"taller than the work area: top kept inside",
+         0,
+         0,
+         0,
+         1,
+         1,
+         nullptr,
+         QRect(0, 0, 1000, 500),
          {0, -140, 900, 640}},
     };
     for (const Case& c : cases)

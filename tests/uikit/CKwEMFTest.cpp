@@ -56,7 +56,8 @@ QByteArray filledEmf(QSizeF size, QColor colour, int padTo = 300) {
 // a drawing smaller than the recorder makes.
 QByteArray strippedEmf(const QByteArray& emf, int commentBytes) {
     emf::EmfRecordWalker walker(emf);
-    const int headerSize = int(emf::ByteReader(reinterpret_cast<const uint8_t*>(emf.constData()), size_t(emf.size())).u32(4));
+    const int headerSize =
+        int(emf::ByteReader(reinterpret_cast<const uint8_t*>(emf.constData()), size_t(emf.size())).u32(4));
     QByteArray out = emf.left(headerSize);
     uint32_t type = 0;
     emf::ByteReader record(nullptr, 0);
@@ -209,12 +210,12 @@ TEST(CKwEMFTest, ShortFileKeepsWhatWasRead) {
         int metafileBytes;
     };
     const Case cases[] = {
-        {2, 0, 0},                               // inside the count
-        {fieldsStart + 10, 0, 0},                // inside the first record
-        {fieldsStart + 40, 1, 0},                // inside the second record
-        {blockStart + 8, 2, 0},                  // inside the block's header
-        {blockStart + 16 + 150, 2, 150},         // inside the metafile bytes
-        {int(whole.size()), 2, int(emf.size())}, // whole
+        {2, 0, 0},                                // inside the count
+        {fieldsStart + 10, 0, 0},                 // inside the first record
+        {fieldsStart + 40, 1, 0},                 // inside the second record
+        {blockStart + 8, 2, 0},                   // inside the block's header
+        {blockStart + 16 + 150, 2, 150},          // inside the metafile bytes
+        {int(whole.size()), 2, int(emf.size())},  // whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cut);
@@ -267,9 +268,8 @@ TEST(CKwEMFTest, UnusableSizesDrawNothing) {
         gp::RectF rect;
     };
     const Case cases[] = {
-        {0, 10, {0, 0, 10, 10}},   {10, nan, {0, 0, 10, 10}}, {-10, 10, {0, 0, 10, 10}},
-        {10, 10, {0, 0, 0, 10}},   {10, 10, {0, 0, 10, nan}}, {10, 10, {0, 0, inf, 10}},
-        {10, 10, {nan, 0, 10, 10}}, {inf, 10, {0, 0, 10, 10}},
+        {0, 10, {0, 0, 10, 10}},   {10, nan, {0, 0, 10, 10}}, {-10, 10, {0, 0, 10, 10}},  {10, 10, {0, 0, 0, 10}},
+        {10, 10, {0, 0, 10, nan}}, {10, 10, {0, 0, inf, 10}}, {10, 10, {nan, 0, 10, 10}}, {inf, 10, {0, 0, 10, 10}},
     };
     const QByteArray emf = filledEmf({10, 10}, Qt::black);
     for (const Case& c : cases) {
@@ -371,7 +371,7 @@ TEST(CKwEMFTest, PageBundleLoadsEveryPageAndStopsAtDamage) {
     const Case cases[] = {
         {bundle, {"Display", "Keys", "Files"}, 1},
         {bundle.left(bundle.size() - 100), {"Display", "Keys", "Files"}, 1},  // last page short
-        {manyPages, {"Display", "Keys", "Files"}, 1},                          // count beyond the data
+        {manyPages, {"Display", "Keys", "Files"}, 1},                         // count beyond the data
     };
     for (const Case& c : cases) {
         ScratchFolder dir;

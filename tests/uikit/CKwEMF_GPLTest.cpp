@@ -113,8 +113,8 @@ bool isInk(QRgb c) { return qRed(c) < 128 && qGreen(c) < 128 && qBlue(c) < 128; 
 ::testing::AssertionResult pixelIs(const QImage& img, int x, int y, QRgb expected, int tolerance = 2) {
     const QRgb got = img.pixel(x, y);
     if (near(got, expected, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected "
-                                         << expected;
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << expected;
 }
 
 // ---- layout
@@ -136,11 +136,8 @@ TEST(PagePainterLayout, FieldsAreMappedByTheReferenceScaleAndCentred) {
     EXPECT_EQ(page.DrawAndLayout(g, {0, 0, 1000, 800}), 5);
 
     EXPECT_EQ(page.PageRect(), (gp::RectF{100, 100, 800, 600}));
-    const gp::RectF expected[] = {{120, 140, 80, 28},
-                                  {210, 140, 20, 28},
-                                  {240, 140, 20, 28},
-                                  {270, 142, 20, 24},
-                                  {120, 280, 20, 20}};
+    const gp::RectF expected[] = {
+        {120, 140, 80, 28}, {210, 140, 20, 28}, {240, 140, 20, 28}, {270, 142, 20, 24}, {120, 280, 20, 20}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(page.fields[size_t(i)].laidOut, expected[i]) << "field " << i;
     // The page picture lies under the layout.
     EXPECT_TRUE(pixelIs(img, 500, 400, kPaper));
@@ -256,7 +253,7 @@ TEST(PagePainterFields, CheckBoxShowsATickOrNone) {
     auto blue = [](QRgb p) { return near(p, kBlue, 8); };
     auto white = [](QRgb p) { return near(p, kWhite, 8); };
     EXPECT_GT(countPixels(img, checked, blue), 150);
-    EXPECT_GT(countPixels(img, checked, white), 20);      // the tick
+    EXPECT_GT(countPixels(img, checked, white), 20);         // the tick
     EXPECT_TRUE(pixelIs(img, 10 + 12, 50 + 21, kWhite, 8));  // on the tick's lower corner
     EXPECT_EQ(countPixels(img, unchecked, blue), 0);
     EXPECT_EQ(countPixels(img, unchecked, white), unchecked.width() * unchecked.height());

@@ -90,8 +90,8 @@ TEST(CKwPGLParse, EveryFormFromOneText) {
         {u"FF00H", 0, 0.0, false, 0x0000FF00u, false, u""},
         {u"ff00h", 0, 0.0, false, 0x0000FF00u, false, u""},
         {u"#123456789", 0, 0.0, false, 0x12345678u, false, u""},  // eight digits at most
-        {u"#XYZ", 0, 0.0, false, 0, false, u""},                   // no hex digit: the int stays
-        {u"#", 0, 0.0, false, 0, false, u""},                      // one character: no colour
+        {u"#XYZ", 0, 0.0, false, 0, false, u""},                  // no hex digit: the int stays
+        {u"#", 0, 0.0, false, 0, false, u""},                     // one character: no colour
         {u"7H", 7, 7.0, true, 0x7u, false, u""},
         {u"#FF0000#", 0, 0.0, false, 0xFF0000u, true, u"FF0000"},
         {u" #**# ", 0, 0.0, false, 0, true, u"**"},

@@ -29,20 +29,20 @@ struct Section {
     const char* fields;
 };
 constexpr Section kSections[] = {
-    {0, "eeeerrrrccl"},   // margins, line alignment, office options, their caption
-    {2, "eeec"},          // base size, smallest size, small groups, office font size
-    {3, "eeee"},          // line gap, gap beside characters, two kernings
-    {4, "eee"},           // text font metrics
-    {5, "eeeeeee"},       // scripts
-    {6, "eeee"},          // fractions
-    {7, "eeeeerr"},       // radicals and the two hook styles
-    {8, "eeeeeeerrrrrr"}, // integrals and the six sign styles
-    {9, "eeerrce"},       // big operators, their styles, the side-limit size
-    {10, "eeeeee"},       // matrices
-    {11, "eeee"},         // accents
-    {12, "rrrrreeee"},    // brackets: two brace styles, three round styles
-    {13, "eeerr"},        // operators and the unary minus
-    {14, "ee"},           // CJK characters
+    {0, "eeeerrrrccl"},    // margins, line alignment, office options, their caption
+    {2, "eeec"},           // base size, smallest size, small groups, office font size
+    {3, "eeee"},           // line gap, gap beside characters, two kernings
+    {4, "eee"},            // text font metrics
+    {5, "eeeeeee"},        // scripts
+    {6, "eeee"},           // fractions
+    {7, "eeeeerr"},        // radicals and the two hook styles
+    {8, "eeeeeeerrrrrr"},  // integrals and the six sign styles
+    {9, "eeerrce"},        // big operators, their styles, the side-limit size
+    {10, "eeeeee"},        // matrices
+    {11, "eeee"},          // accents
+    {12, "rrrrreeee"},     // brackets: two brace styles, three round styles
+    {13, "eeerr"},         // operators and the unary minus
+    {14, "ee"},            // CJK characters
 };
 
 constexpr float kPageWidth = 640, kPageHeight = 400, kReferenceHeight = 26;
@@ -135,8 +135,8 @@ TEST_P(LayoutSectionPictures, LayOutInsideTheSectionArea) {
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 if (qAlpha(image.pixel(x, y)) < 48) continue;
-                const bool within = x + 1 > page.x - 1.5f && x < page.x + page.width + 1.5f &&
-                                    y + 1 > page.y - 1.5f && y < page.y + page.height + 1.5f;
+                const bool within = x + 1 > page.x - 1.5f && x < page.x + page.width + 1.5f && y + 1 > page.y - 1.5f &&
+                                    y < page.y + page.height + 1.5f;
                 (within ? in : out)++;
             }
         }
@@ -151,9 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, LayoutSectionPictures, ::testing::ValuesIn(kSe
                          });
 
 // The fonts' section shows the preview instead of a picture.
-TEST(LayoutSectionPicturesSet, TheFontsSectionHasNoPicture) {
-    EXPECT_FALSE(QFileInfo::exists(picturePath(1)));
-}
+TEST(LayoutSectionPicturesSet, TheFontsSectionHasNoPicture) { EXPECT_FALSE(QFileInfo::exists(picturePath(1))); }
 
 // The section list: items 16 down to 2 of "gLC_1" name sections 0 to 14,
 // item 1 is the list's title; each in both languages, no two alike.

@@ -139,9 +139,7 @@ public:
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
     }
-    bool owns() const {
-        return m_display && XGetSelectionOwner(m_display, atom("CLIPBOARD_MANAGER")) == m_window;
-    }
+    bool owns() const { return m_display && XGetSelectionOwner(m_display, atom("CLIPBOARD_MANAGER")) == m_window; }
 
     // Waits for a request to save the clipboard, takes every target and
     // answers it; false when none came in time.

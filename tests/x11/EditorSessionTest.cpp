@@ -33,12 +33,12 @@ protected:
     // Starts the editor through the README's first command on this build,
     // which runs it from a copy of the program folder.
     void startEditor(const QStringList& arguments) {
-        EditorJourney::startEditor(QStringLiteral("bash"),
-                                   QStringList{QStringLiteral(TOLIVA_SOURCE_DIR "/tools/run-editor.sh"),
-                                               QStringLiteral("--preset"), QStringLiteral("debug"),
-                                               QStringLiteral("--copy-to"), programCopy.path()} +
-                                       arguments,
-                                   editorEnvironment());
+        EditorJourney::startEditor(
+            QStringLiteral("bash"),
+            QStringList{QStringLiteral(TOLIVA_SOURCE_DIR "/tools/run-editor.sh"), QStringLiteral("--preset"),
+                        QStringLiteral("debug"), QStringLiteral("--copy-to"), programCopy.path()} +
+                arguments,
+            editorEnvironment());
     }
     // The editor's window, focused for the keys that follow (the script
     // checks the packages and the build first).
@@ -80,12 +80,12 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
     screenshot(id, QStringLiteral("editor-empty-en.png"));
 
     // y = a + 2, typed as a person types it.
-    EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-                         QStringLiteral("y=a+2")}));
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("y=a+2")}));
     EXPECT_TRUE(pollUntil([&] { return screenshot(id, QStringLiteral("editor-typed-en.png")); }));
     // The smallest size the window keeps.
-    EXPECT_TRUE(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QStringLiteral("960"),
-                         QStringLiteral("640")}));
+    EXPECT_TRUE(xdotool(
+        {QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QStringLiteral("960"), QStringLiteral("640")}));
     EXPECT_TRUE(pollUntil([&] { return screenshot(id, QStringLiteral("editor-typed-960x640-en.png")); }));
     keys({QStringLiteral("ctrl+s")});
     keys({QStringLiteral("ctrl+w")});
@@ -110,7 +110,8 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
 
     // A change and Ctrl+W: the program asks about the change (in Chinese);
     // Escape answers Cancel and the window stays.
-    EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("+1")}));
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("+1")}));
     const QStringList before = windowsOf(editor.processId());
     keys({QStringLiteral("ctrl+w")});
     const QString question = waitForNewWindow(before);

@@ -45,7 +45,6 @@ constexpr double kAlike = 0.02, kUnlike = 0.04;
 
 using test::WindowRect;
 
-
 class FirstStartJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
@@ -95,8 +94,9 @@ protected:
         }
         ASSERT_FALSE(opened.isEmpty()) << "F1 opened nothing";
         const QString path = QUrl(opened).isLocalFile() ? QUrl(opened).toLocalFile() : opened;
-        EXPECT_EQ(QFileInfo(path).canonicalFilePath(),
-                  QFileInfo(programs + QStringLiteral("/Help/%1/Help.pdf").arg(QLatin1String(language))).canonicalFilePath())
+        EXPECT_EQ(
+            QFileInfo(path).canonicalFilePath(),
+            QFileInfo(programs + QStringLiteral("/Help/%1/Help.pdf").arg(QLatin1String(language))).canonicalFilePath())
             << opened.toStdString();
         EXPECT_TRUE(test::readFile(path).startsWith("%PDF-")) << path.toStdString();
     }
@@ -219,7 +219,8 @@ TEST_F(FirstStartJourney, TheLocalesLanguageTheLanguageListAndAnUnreachableUpdat
     keys(QStringList(kLanguageListDowns, QStringLiteral("Down")) << QStringLiteral("Right"));
     const QStringList chineseList = waitForWindows(withSwitched, 1);
     ASSERT_EQ(chineseList.size(), 1);
-    shoot(switchedMenu.rect.united(WindowRect(chineseList.first())), QStringLiteral("first-start-language-menu-switched-cn.png"));
+    shoot(switchedMenu.rect.united(WindowRect(chineseList.first())),
+          QStringLiteral("first-start-language-menu-switched-cn.png"));
     // The menu's texts changed language.
     EXPECT_GT(differingShare(switchedMenu.picture, englishMenu.picture), kUnlike);
     // Back to English: the first entry, which the opened list selects.

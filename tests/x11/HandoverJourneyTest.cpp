@@ -182,8 +182,8 @@ protected:
     }
     QByteArray clipboard(const QString& target) {
         QProcess p;
-        p.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target, QStringLiteral("-o")});
+        p.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), target, QStringLiteral("-o")});
         p.waitForFinished(-1);
         return p.readAllStandardOutput();
     }
@@ -246,7 +246,8 @@ TEST_F(HandoverJourney, SendToTolivaStartsTheEditorBesideItAndThePictureArrives)
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
     QThread::msleep(1000);
     screenshot(QStringLiteral("handover-editor-en.png"));
-    runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf marker | xclip -selection clipboard")});
+    runTool(QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("printf marker | xclip -selection clipboard")});
     keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
     QString latex;
     ASSERT_TRUE(test::waitUntil(
@@ -274,15 +275,15 @@ TEST_F(HandoverJourney, SendToTolivaStartsTheEditorBesideItAndThePictureArrives)
     const QString png = home.path() + QStringLiteral("/copy.png");
     const QString svg = home.path() + QStringLiteral("/copy.svg");
     const QString svgDrawn = home.path() + QStringLiteral("/copy-svg.png");
-    ASSERT_TRUE(runTool(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                               QStringLiteral("xclip -selection clipboard -t image/png -o > '%1' && "
+    ASSERT_TRUE(runTool(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("xclip -selection clipboard -t image/png -o > '%1' && "
                                                               "xclip -selection clipboard -t image/svg+xml -o > '%2'")
                                                    .arg(png, svg)}));
     QString kind;
     ASSERT_TRUE(runTool(QStringLiteral("file"), {QStringLiteral("-b"), png}, &kind));
     EXPECT_TRUE(kind.startsWith(QStringLiteral("PNG image data"))) << kind.toStdString();
-    ASSERT_TRUE(runTool(QStringLiteral("rsvg-convert"), {QStringLiteral("-b"), QStringLiteral("white"),
-                                                         QStringLiteral("-o"), svgDrawn, svg}))
+    ASSERT_TRUE(runTool(QStringLiteral("rsvg-convert"),
+                        {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), svgDrawn, svg}))
         << "the SVG does not render";
     // Both show the same formula: ink of the same proportions.
     const QRect pngInk = test::InkBox(QImage(png));

@@ -143,8 +143,9 @@ protected:
     // The visible windows of a process.
     static QStringList windowsOf(qint64 pid) {
         QString found;
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
-                &found);
+        xdotool(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+            &found);
         return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
     }
 
@@ -175,9 +176,8 @@ protected:
     // A copy of the build's program folder (hard links) under test-programs/,
     // removed after the test; the folder, without a trailing '/'.
     QString copyProgramFolder(const QString& name) {
-        programs = QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/%1-%2")
-                       .arg(name)
-                       .arg(QCoreApplication::applicationPid());
+        programs =
+            QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/%1-%2").arg(name).arg(QCoreApplication::applicationPid());
         QDir(programs).removeRecursively();
         QString error;
         EXPECT_TRUE(MirrorFolder(QStringLiteral(TOLIVA_BINARY_DIR "/bin"), programs, &error)) << error.toStdString();
@@ -194,8 +194,7 @@ protected:
         return env;
     }
     // Starts program with the editor's environment.
-    void startEditor(const QString& program, const QStringList& arguments,
-                     const QProcessEnvironment& env) {
+    void startEditor(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
         editor.setProcessEnvironment(env);
         editor.setProcessChannelMode(QProcess::ForwardedChannels);
         editor.start(program, arguments);
@@ -261,7 +260,8 @@ protected:
         const QDeadlineTimer deadline(kPollMs);
         while (!deadline.hasExpired() && editor.state() != QProcess::NotRunning) {
             QString found;
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name}, &found);
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name},
+                    &found);
             const QString id = found.section(QLatin1Char('\n'), 0, 0);
             if (!id.isEmpty()) {
                 xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
@@ -343,8 +343,8 @@ protected:
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), mainWindowId});
     }
     void keys(const QStringList& names, int delayMs = 80) {
-        EXPECT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} +
-                            names));
+        EXPECT_TRUE(
+            xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} + names));
         QThread::msleep(400);
     }
     void type(const QString& text) {

@@ -69,7 +69,9 @@ protected:
     // Settings the program reads at start ("Software\Toliva\...").
     void setting(const QString& key, const QString& name, const QString& text) { setRegistryString(key, name, text); }
     void settingDword(const QString& name, uint32_t value) { setRegistryDword(kAppSettingsKey, name, int(value)); }
-    void language(int lanSel) { setting(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"), number(lanSel)); }
+    void language(int lanSel) {
+        setting(QStringLiteral("Software\\Toliva\\Language"), QStringLiteral("LanSel"), number(lanSel));
+    }
 
     // Starts the program on the document and waits for its window; the
     // window's place goes to window.
@@ -208,7 +210,8 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
     language(1);
     settingDword(QStringLiteral("CTS_enhli"), 1);  // the tiles shown
     start();
-    EXPECT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("x+1")}));
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("x+1")}));
     keys(QStringLiteral("ctrl+s"));
     const std::string typed = documentText();
     ASSERT_FALSE(typed.empty());

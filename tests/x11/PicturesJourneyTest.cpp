@@ -89,8 +89,8 @@ TEST_F(PicturesJourney, SixPictureTypesThroughTheExportDialogAndAPrintToPdf) {
         const char* name;
         const char* format;  // Qt's reader; empty for the metafile
     };
-    const Picture pictures[] = {{"formula.png", "png"}, {"formula.jpg", "jpeg"}, {"formula.gif", "gif"},
-                                {"formula.tif", "tiff"}, {"formula.bmp", "bmp"}, {"formula.emf", ""}};
+    const Picture pictures[] = {{"formula.png", "png"},  {"formula.jpg", "jpeg"}, {"formula.gif", "gif"},
+                                {"formula.tif", "tiff"}, {"formula.bmp", "bmp"},  {"formula.emf", ""}};
     bool first = true;
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.name);

@@ -81,9 +81,8 @@ TEST_F(SembrixJourney, TheConfirmingFieldClickedWritesTheResultIntoTheSlot) {
         ASSERT_FALSE(window.isEmpty()) << "the form did not appear";
         const QRect frame = test::WindowRect(window);
         // Drawn: the form's pages are white where the empty screen is black.
-        ASSERT_TRUE(pollUntil([&] {
-            return test::screenshot().pixelColor(frame.topLeft() + QPoint(4, 4)) == QColor(Qt::white);
-        }));
+        ASSERT_TRUE(pollUntil(
+            [&] { return test::screenshot().pixelColor(frame.topLeft() + QPoint(4, 4)) == QColor(Qt::white); }));
         test::screenshot(QStringLiteral("sembrix-journey-fen-%1.png").arg(QLatin1String(run.language)), frame);
 
         clickAt(frame.topLeft() + confirm);

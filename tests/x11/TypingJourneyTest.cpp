@@ -53,7 +53,6 @@ protected:
                        &found) &&
                !found.isEmpty();
     }
-
 };
 
 TEST_F(TypingJourney, TypedLaTeXAndAPaneEditAcrossAModeSwitchAreSaved) {
@@ -103,9 +102,9 @@ TEST_F(TypingJourney, TypedLaTeXAndAPaneEditAcrossAModeSwitchAreSaved) {
     QString reason;
     ASSERT_TRUE(ReadAfxFile(path, saved, &reason)) << reason.toStdString();
     const std::string text = test::equationText(*saved.equation);
-    EXPECT_EQ(text.rfind("[128:1|n", 0), 0u) << text;     // the fraction, 1 over n squared
+    EXPECT_EQ(text.rfind("[128:1|n", 0), 0u) << text;            // the fraction, 1 over n squared
     EXPECT_NE(text.find("[1042]x"), std::string::npos) << text;  // the pane's "+x"
-    EXPECT_EQ(text.find('\\'), std::string::npos) << text;    // nothing left as typed TeX
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;       // nothing left as typed TeX
     EXPECT_EQ(text.find('{'), std::string::npos) << text;
 
     // The bar in Chinese.

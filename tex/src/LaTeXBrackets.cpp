@@ -59,8 +59,7 @@ QString withoutMarkers(QString text) {
 bool holdsCaseList(const EqElement* bracket) {
     if (!bracket || bracket->type != 355 || bracket->children.size() != 1) return false;
     const EqElement* only = bracket->children[0]->next;
-    return only && !only->next && IsMatrixType(only->type) && (only->ch & 0x0F) == 1 &&
-           only->children.size() != 1;
+    return only && !only->next && IsMatrixType(only->type) && (only->ch & 0x0F) == 1 && only->children.size() != 1;
 }
 
 }  // namespace
@@ -84,19 +83,33 @@ QString LaTeXDelimiterText(int code, bool leftSide, bool* sideWord) {
         // Bars take the word of the side they stand on, so that \left and
         // \right always pair.
         case 5:
-        case 21:
-            text = leftSide ? QStringLiteral("\\left| ") : QStringLiteral(" \\right|");
-            break;
+        case 21: text = leftSide ? QStringLiteral("\\left| ") : QStringLiteral(" \\right|"); break;
         case 6:
-        case 22:
-            text = leftSide ? QStringLiteral("\\left\\| ") : QStringLiteral(" \\right\\| ");
+        case 22: text = leftSide ? QStringLiteral("\\left\\| ") : QStringLiteral(" \\right\\| "); break;
+        case 7:
+            text = QStringLiteral("\\lfloor ");
+            word = false;
             break;
-        case 7: text = QStringLiteral("\\lfloor "); word = false; break;
-        case 8: text = QStringLiteral("\\lceil "); word = false; break;
-        case 9: text = QStringLiteral("\\Lbrack "); word = false; break;
-        case 23: text = QStringLiteral(" \\rceil "); word = false; break;
-        case 24: text = QStringLiteral(" \\rfloor "); word = false; break;
-        case 25: text = QStringLiteral(" \\Rbrack "); word = false; break;
+        case 8:
+            text = QStringLiteral("\\lceil ");
+            word = false;
+            break;
+        case 9:
+            text = QStringLiteral("\\Lbrack ");
+            word = false;
+            break;
+        case 23:
+            text = QStringLiteral(" \\rceil ");
+            word = false;
+            break;
+        case 24:
+            text = QStringLiteral(" \\rfloor ");
+            word = false;
+            break;
+        case 25:
+            text = QStringLiteral(" \\Rbrack ");
+            word = false;
+            break;
         default: text = sided(leftSide, ". "); break;
         }
     }
@@ -123,10 +136,8 @@ void WriteLaTeXBracket(const TeXWriteContext& ctx, const EqElement* e, QString* 
         if (!rightWord)
             right += right.endsWith(QLatin1Char(' ')) ? QStringLiteral("\\right. ") : QStringLiteral(" \\right. ");
     }
-    if (twoParts)
-        *text = left + first + QStringLiteral(" \\middle| ") + LaTeXChildText(ctx, e, 2) + right;
-    else
-        *text = left + first + right;
+    if (twoParts) *text = left + first + QStringLiteral(" \\middle| ") + LaTeXChildText(ctx, e, 2) + right;
+    else *text = left + first + right;
 }
 
 QString ResolveLaTeXAlignMarkers(const QString& row) {
@@ -200,16 +211,12 @@ void WriteLaTeXMatrix(const TeXWriteContext& ctx, const EqElement* e, QString* t
     }
 
     QString environment;
-    if (cases)
-        environment = QStringLiteral("cases");
-    else if (small)
-        environment = QStringLiteral("smallmatrix");
+    if (cases) environment = QStringLiteral("cases");
+    else if (small) environment = QStringLiteral("smallmatrix");
     else if (e->type == EqTypeMatrixColumn || e->type == EqTypeCases)
         environment = aligned ? QStringLiteral("aligned") : QStringLiteral("array");
-    else if (alignedPairs)
-        environment = QStringLiteral("aligned");
-    else
-        environment = letterPreamble || separators || lines ? QStringLiteral("array") : QStringLiteral("matrix");
+    else if (alignedPairs) environment = QStringLiteral("aligned");
+    else environment = letterPreamble || separators || lines ? QStringLiteral("array") : QStringLiteral("matrix");
 
     // Only array takes a column format; elsewhere it would become cell text.
     const bool array = environment == QLatin1String("array");

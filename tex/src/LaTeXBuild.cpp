@@ -39,11 +39,25 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool uprightInItalic(int c) {
     if (isDigit(c) || (c >= 0x2032 && c <= 0x2035)) return true;
     switch (c) {
-    case '!': case '&': case '(': case ')': case '*': case ',': case '.': case '/': case ':': case ';': case '?':
-    case '[': case '\\': case ']': case '{': case '|': case '}': case '~':
-        return true;
-    default:
-        return false;
+    case '!':
+    case '&':
+    case '(':
+    case ')':
+    case '*':
+    case ',':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '?':
+    case '[':
+    case '\\':
+    case ']':
+    case '{':
+    case '|':
+    case '}':
+    case '~': return true;
+    default: return false;
     }
 }
 
@@ -52,8 +66,12 @@ Styled italic(int c) { return {uprightInItalic(c) ? EqTypeCharUpright : EqTypeCh
 // A character in a style of the style commands.
 Styled styledCharacter(int c, int style) {
     switch (style) {
-    case 2: case 9: case 10: case 13: return {EqTypeCharUpright, c};
-    case 3: case 11: return {EqTypeCharBold, c};
+    case 2:
+    case 9:
+    case 10:
+    case 13: return {EqTypeCharUpright, c};
+    case 3:
+    case 11: return {EqTypeCharBold, c};
     case 4: return {EqTypeCharBoldItalic, c};
     case 16: return {EqTypeCharSans, c};
     case 17: return {EqTypeCharMono, c};
@@ -80,8 +98,7 @@ Styled styledCharacter(int c, int style) {
     case 24:  // script
         if (isUpper(c)) return {style == 8 ? EqTypeGlyphSymbol : EqTypeGlyphSymbolBold, c - 33};
         return italic(c);
-    default:
-        return italic(c);
+    default: return italic(c);
     }
 }
 
@@ -89,16 +106,26 @@ Styled styledCharacter(int c, int style) {
 // unless a style says otherwise; a few letter-like symbols are italic.
 int symbolCharacterType(int c, int style) {
     switch (style) {
-    case 3: case 11: return EqTypeCharBold;
+    case 3:
+    case 11: return EqTypeCharBold;
     case 4: return EqTypeCharBoldItalic;
     case 16: return EqTypeCharSans;
     case 17: return EqTypeCharMono;
-    case 1: case 12: return EqTypeCharItalic;
-    case 2: case 9: case 10: case 13: return EqTypeCharUpright;
+    case 1:
+    case 12: return EqTypeCharItalic;
+    case 2:
+    case 9:
+    case 10:
+    case 13: return EqTypeCharUpright;
     default: break;
     }
     switch (c) {
-    case 295: case 305: case 411: case 567: case 1009: case 1013: return EqTypeCharItalic;
+    case 295:
+    case 305:
+    case 411:
+    case 567:
+    case 1009:
+    case 1013: return EqTypeCharItalic;
     default: return EqTypeCharUpright;
     }
 }
@@ -120,12 +147,31 @@ int negatedOperator(int type) {
 
 bool isBigOperatorBase(int type) {
     switch (type) {
-    case 274: case 275: case 276: case 286: case 288: case 291: case 293: case 295: case 297: case 299: case 302:
-    case 304: case 306: case 309: case 312: case 315: case 318: case 321: case 324: case 327: case 330: case 333:
-    case 800: case 803:
-        return true;
-    default:
-        return false;
+    case 274:
+    case 275:
+    case 276:
+    case 286:
+    case 288:
+    case 291:
+    case 293:
+    case 295:
+    case 297:
+    case 299:
+    case 302:
+    case 304:
+    case 306:
+    case 309:
+    case 312:
+    case 315:
+    case 318:
+    case 321:
+    case 324:
+    case 327:
+    case 330:
+    case 333:
+    case 800:
+    case 803: return true;
+    default: return false;
     }
 }
 
@@ -151,10 +197,9 @@ int bigOperatorType(int base, bool both, bool one, int limits) {
         int base, bothAbove, both, oneAbove, one;
     };
     static const Integral kIntegrals[] = {
-        {276, 788, 278, 787, 277}, {286, 786, 287, 785, 301}, {288, 773, 290, 769, 289},
-        {291, 776, 281, 772, 292}, {293, 779, 282, 777, 294}, {295, 780, 283, 778, 296},
-        {297, 783, 284, 781, 298}, {299, 784, 285, 782, 300}, {302, 775, 280, 771, 303},
-        {304, 774, 279, 770, 305},
+        {276, 788, 278, 787, 277}, {286, 786, 287, 785, 301}, {288, 773, 290, 769, 289}, {291, 776, 281, 772, 292},
+        {293, 779, 282, 777, 294}, {295, 780, 283, 778, 296}, {297, 783, 284, 781, 298}, {299, 784, 285, 782, 300},
+        {302, 775, 280, 771, 303}, {304, 774, 279, 770, 305},
     };
     for (const Integral& i : kIntegrals) {
         if (i.base != base) continue;
@@ -226,31 +271,51 @@ bool namedColour(QStringView name, uint32_t* rgb) {
         uint32_t rgb;
     };
     static const Named kColours[] = {
-        {"black", 0x000000},  {"blue", 0x0000FF}, {"brown", 0xA52A2A},  {"cyan", 0x00FFFF},   {"gray", 0x808080},
-        {"green", 0x008000},  {"orange", 0xFFA500}, {"plum", 0xDDA0DD}, {"pink", 0xFFC0CB},   {"purple", 0x800080},
-        {"red", 0xFF0000},    {"white", 0xFFFFFF}, {"yellow", 0xFFFF00},
+        {"black", 0x000000}, {"blue", 0x0000FF},   {"brown", 0xA52A2A},  {"cyan", 0x00FFFF}, {"gray", 0x808080},
+        {"green", 0x008000}, {"orange", 0xFFA500}, {"plum", 0xDDA0DD},   {"pink", 0xFFC0CB}, {"purple", 0x800080},
+        {"red", 0xFF0000},   {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
     };
     // The further names of xcolor: its base colours, then the dvipsnames set
     // (their CMYK values as xcolor turns them into RGB).
     static const Named kFurther[] = {
-        {"darkgray", 0x404040}, {"lightgray", 0xBFBFBF}, {"lime", 0xBFFF00}, {"magenta", 0xFF00FF}, {"olive", 0x808000}, {"teal", 0x008080}, {"violet", 0x800080},
-        {"GreenYellow", 0xD9FF4F}, {"Yellow", 0xFFFF00}, {"Goldenrod", 0xFFE629}, {"Dandelion", 0xFFB529},
-        {"Apricot", 0xFFAD7A}, {"Peach", 0xFF804D}, {"Melon", 0xFF8A80}, {"YellowOrange", 0xFF9400},
-        {"Orange", 0xFF6321}, {"BurntOrange", 0xFF7D00}, {"Bittersweet", 0xC20300}, {"RedOrange", 0xFF3B21},
-        {"Mahogany", 0xA60000}, {"Maroon", 0xAD0000}, {"BrickRed", 0xB80000}, {"Red", 0xFF0000},
-        {"OrangeRed", 0xFF0080}, {"RubineRed", 0xFF00DE}, {"WildStrawberry", 0xFF0A9C}, {"Salmon", 0xFF789E},
-        {"CarnationPink", 0xFF5EFF}, {"Magenta", 0xFF00FF}, {"VioletRed", 0xFF30FF}, {"Rhodamine", 0xFF2EFF},
-        {"Mulberry", 0xA314FA}, {"RedViolet", 0x9600A8}, {"Fuchsia", 0x7303EB}, {"Lavender", 0xFF85FF},
-        {"Thistle", 0xE069FF}, {"Orchid", 0xAD5CFF}, {"DarkOrchid", 0x9933CC}, {"Purple", 0x8C24FF},
-        {"Plum", 0x8000FF}, {"Violet", 0x361FFF}, {"RoyalPurple", 0x4019FF}, {"BlueViolet", 0x190DF5},
-        {"Periwinkle", 0x6E73FF}, {"CadetBlue", 0x616EC4}, {"CornflowerBlue", 0x59DEFF}, {"MidnightBlue", 0x007091},
-        {"NavyBlue", 0x0F75FF}, {"RoyalBlue", 0x0080FF}, {"Blue", 0x0000FF}, {"Cerulean", 0x0FE3FF},
-        {"Cyan", 0x00FFFF}, {"ProcessBlue", 0x0AFFFF}, {"SkyBlue", 0x61FFE0}, {"Turquoise", 0x26FFCC},
-        {"TealBlue", 0x1FFAA3}, {"Aquamarine", 0x2EFFB2}, {"BlueGreen", 0x26FFAB}, {"Emerald", 0x00FF80},
-        {"JungleGreen", 0x03FF7A}, {"SeaGreen", 0x4FFF80}, {"Green", 0x00FF00}, {"ForestGreen", 0x00E000},
-        {"PineGreen", 0x00BF29}, {"LimeGreen", 0x80FF00}, {"YellowGreen", 0x8FFF42}, {"SpringGreen", 0xBDFF3D},
-        {"OliveGreen", 0x009900}, {"RawSienna", 0x8C0000}, {"Sepia", 0x4D0000}, {"Brown", 0x660000}, {"Tan", 0xDB9470},
-        {"Gray", 0x808080}, {"Black", 0x000000}, {"White", 0xFFFFFF},
+        {"darkgray", 0x404040},     {"lightgray", 0xBFBFBF},
+        {"lime", 0xBFFF00},         {"magenta", 0xFF00FF},
+        {"olive", 0x808000},        {"teal", 0x008080},
+        {"violet", 0x800080},       {"GreenYellow", 0xD9FF4F},
+        {"Yellow", 0xFFFF00},       {"Goldenrod", 0xFFE629},
+        {"Dandelion", 0xFFB529},    {"Apricot", 0xFFAD7A},
+        {"Peach", 0xFF804D},        {"Melon", 0xFF8A80},
+        {"YellowOrange", 0xFF9400}, {"Orange", 0xFF6321},
+        {"BurntOrange", 0xFF7D00},  {"Bittersweet", 0xC20300},
+        {"RedOrange", 0xFF3B21},    {"Mahogany", 0xA60000},
+        {"Maroon", 0xAD0000},       {"BrickRed", 0xB80000},
+        {"Red", 0xFF0000},          {"OrangeRed", 0xFF0080},
+        {"RubineRed", 0xFF00DE},    {"WildStrawberry", 0xFF0A9C},
+        {"Salmon", 0xFF789E},       {"CarnationPink", 0xFF5EFF},
+        {"Magenta", 0xFF00FF},      {"VioletRed", 0xFF30FF},
+        {"Rhodamine", 0xFF2EFF},    {"Mulberry", 0xA314FA},
+        {"RedViolet", 0x9600A8},    {"Fuchsia", 0x7303EB},
+        {"Lavender", 0xFF85FF},     {"Thistle", 0xE069FF},
+        {"Orchid", 0xAD5CFF},       {"DarkOrchid", 0x9933CC},
+        {"Purple", 0x8C24FF},       {"Plum", 0x8000FF},
+        {"Violet", 0x361FFF},       {"RoyalPurple", 0x4019FF},
+        {"BlueViolet", 0x190DF5},   {"Periwinkle", 0x6E73FF},
+        {"CadetBlue", 0x616EC4},    {"CornflowerBlue", 0x59DEFF},
+        {"MidnightBlue", 0x007091}, {"NavyBlue", 0x0F75FF},
+        {"RoyalBlue", 0x0080FF},    {"Blue", 0x0000FF},
+        {"Cerulean", 0x0FE3FF},     {"Cyan", 0x00FFFF},
+        {"ProcessBlue", 0x0AFFFF},  {"SkyBlue", 0x61FFE0},
+        {"Turquoise", 0x26FFCC},    {"TealBlue", 0x1FFAA3},
+        {"Aquamarine", 0x2EFFB2},   {"BlueGreen", 0x26FFAB},
+        {"Emerald", 0x00FF80},      {"JungleGreen", 0x03FF7A},
+        {"SeaGreen", 0x4FFF80},     {"Green", 0x00FF00},
+        {"ForestGreen", 0x00E000},  {"PineGreen", 0x00BF29},
+        {"LimeGreen", 0x80FF00},    {"YellowGreen", 0x8FFF42},
+        {"SpringGreen", 0xBDFF3D},  {"OliveGreen", 0x009900},
+        {"RawSienna", 0x8C0000},    {"Sepia", 0x4D0000},
+        {"Brown", 0x660000},        {"Tan", 0xDB9470},
+        {"Gray", 0x808080},         {"Black", 0x000000},
+        {"White", 0xFFFFFF},
     };
     for (const Named* table : {std::begin(kColours), std::begin(kFurther)}) {
         const Named* end = table == std::begin(kColours) ? std::end(kColours) : std::end(kFurther);
@@ -387,9 +452,9 @@ bool isPrimeToken(const LaTeXToken* t) { return t && t->kind == TokChar && t->va
 // Function names are read as their upright letters, which is what they are.
 bool isFunctionName(const QString& name) {
     static const char* const kNames[] = {
-        "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg",  "cos",  "cosh",   "cot",  "coth",
-        "csc",    "csch",   "deg",    "det",    "dim",    "exp",    "gcd",  "hom",  "ker",    "lg",   "liminf",
-        "limsup", "ln",     "log",    "Pr",     "sec",    "sech",   "sgn",  "sin",  "sinh",   "tan",  "tanh",
+        "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot", "coth",
+        "csc",    "csch",   "deg",    "det",    "dim",    "exp",    "gcd", "hom", "ker",  "lg",  "liminf",
+        "limsup", "ln",     "log",    "Pr",     "sec",    "sech",   "sgn", "sin", "sinh", "tan", "tanh",
     };
     for (const char* n : kNames)
         if (name == QLatin1String(n)) return true;
@@ -597,11 +662,8 @@ private:
             appendText(c, t->text);
             return t->next;
         case TokSub:
-        case TokSup:
-            return buildScript(t, c);
-        case TokGroup:
-            buildContent(t, c);
-            return t->next;
+        case TokSup: return buildScript(t, c);
+        case TokGroup: buildContent(t, c); return t->next;
         case TokOptional: {
             EqElement* b = add(c, 338);
             buildContentArgument(t, b);
@@ -610,12 +672,8 @@ private:
         case TokEnvironment: buildEnvironment(t, c); return t->next;
         case TokInfix: buildInfix(t, c); return t->next;
         case TokBracket: buildBracket(t, c); return t->next;
-        case TokMiddle:
-            add(c, EqTypeCharUpright, '|');
-            return t->next;
-        case TokMacro:
-            add(c, EqTypeLibraryRef, t->value2);
-            return t->next;
+        case TokMiddle: add(c, EqTypeCharUpright, '|'); return t->next;
+        case TokMacro: add(c, EqTypeLibraryRef, t->value2); return t->next;
         case TokNot: return buildNegation(t, c);
         case TokColor: return buildColour(t, c);
         case TokBlank:
@@ -665,8 +723,8 @@ private:
         }
         const LevelScope level(m_scriptLevel, m_scriptLevel + steps);
         // A style word that sets a larger size ends the small groups.
-        while (n && n->kind != TokLineBreak && !(n->keyKind == 153 && isMathStyleWord(n->text) &&
-                                                 styleLevel(n->text) < m_scriptLevel))
+        while (n && n->kind != TokLineBreak &&
+               !(n->keyKind == 153 && isMathStyleWord(n->text) && styleLevel(n->text) < m_scriptLevel))
             n = buildOne(n, sub);
         c.cur = outer;
         return n;
@@ -744,8 +802,9 @@ private:
                     parseColour(declaration.mid(colon + 1), {}, &rgb, &m_colours))
                     c.colour = 0xFF000000u | rgb;
                 else if (!declaration.trimmed().isEmpty())
-                    m_report->note(QStringLiteral("the style \"%1\" is not kept").arg(declaration.trimmed().toString()),
-                                   args[0]->pos);
+                    m_report->note(
+                        QStringLiteral("the style \"%1\" is not kept").arg(declaration.trimmed().toString()),
+                        args[0]->pos);
             }
         }
         LaTeXToken* n = buildOne(args[1], c);
@@ -835,11 +894,12 @@ private:
         }
         if (t->style == 13 && isLower(code)) code -= 32;
         const Styled s = styledCharacter(code, t->style);
-        if (const char* alphabet = letterAlphabet(t->style);
-            alphabet && s.type != EqTypeGlyphSymbol && s.type != EqTypeGlyphSymbolBold &&
-            (isUpper(code) || isLower(code) || isDigit(code)))
-            m_report->noteNotKept(QLatin1Char('\\') + QLatin1String(alphabet), t->pos,
-                                  QStringLiteral("%1 has no such form here; it is kept italic").arg(QChar(char16_t(code))));
+        if (const char* alphabet = letterAlphabet(t->style); alphabet && s.type != EqTypeGlyphSymbol &&
+                                                             s.type != EqTypeGlyphSymbolBold &&
+                                                             (isUpper(code) || isLower(code) || isDigit(code)))
+            m_report->noteNotKept(
+                QLatin1Char('\\') + QLatin1String(alphabet), t->pos,
+                QStringLiteral("%1 has no such form here; it is kept italic").arg(QChar(char16_t(code))));
         add(c, s.type, s.ch);
         return next;
     }
@@ -898,8 +958,9 @@ private:
 
     // A command or script whose argument is missing fails the segment.
     LaTeXToken* missingArgument(const LaTeXToken* t) {
-        const QString what = t->kind == TokSub ? QStringLiteral("_") : t->kind == TokSup ? QStringLiteral("^")
-                                                                                          : QLatin1Char('\\') + t->text;
+        const QString what = t->kind == TokSub   ? QStringLiteral("_")
+                             : t->kind == TokSup ? QStringLiteral("^")
+                                                 : QLatin1Char('\\') + t->text;
         // Reported where its sequence ends: there the argument was due.
         int at = t->end;
         for (const LaTeXToken* x = t; x; x = x->next) at = std::max(at, x->end);
@@ -912,25 +973,22 @@ private:
     LaTeXToken* buildSymbol(LaTeXToken* t, Chain& c) {
         switch (t->keyKind) {
         case 1:
-        case 4:
-            buildNamedCharacter(t, c);
-            return t->next;
+        case 4: buildNamedCharacter(t, c); return t->next;
         case 2: return buildAccent(t->next, c, t->value1);
         case 3: return buildStructure(t, c);
         case 6:
             // "\big/": a delimiter word before a character of its own.
             if (t->text.endsWith(QLatin1Char('/')) && t->text.size() > 1)
-                m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos,
-                                      t->text.startsWith(QLatin1String("middle"))
-                                          ? QStringLiteral("only a bar stretches in the middle; this delimiter is kept "
-                                                           "at its own size")
-                                          : QStringLiteral("this delimiter has no sized form here; it is kept at its "
-                                                           "own size"));
+                m_report->noteNotKept(
+                    QLatin1Char('\\') + t->text, t->pos,
+                    t->text.startsWith(QLatin1String("middle"))
+                        ? QStringLiteral("only a bar stretches in the middle; this delimiter is kept "
+                                         "at its own size")
+                        : QStringLiteral("this delimiter has no sized form here; it is kept at its "
+                                         "own size"));
             add(c, symbolCharacterType(t->value1, t->style), t->value1);
             return t->next;
-        case 13:
-            add(c, EqTypeGlyphSymbol, t->value1);
-            return t->next;
+        case 13: add(c, EqTypeGlyphSymbol, t->value1); return t->next;
         case 149: return buildNamed(t, c);
         case 150: {
             const int type = t->value1 == 2 ? 230 : t->value1 == 3 ? 233 : t->value1 == 4 ? 217 : 228;
@@ -958,10 +1016,8 @@ private:
     }
 
     static void negate(EqElement* op) {
-        if (const int negated = negatedOperator(op->type))
-            op->type = negated;
-        else
-            op->ch = 0xEEFF;
+        if (const int negated = negatedOperator(op->type)) op->type = negated;
+        else op->ch = 0xEEFF;
     }
 
     LaTeXToken* buildNegation(LaTeXToken* t, Chain& c) {
@@ -1010,8 +1066,8 @@ private:
         LaTeXToken* a = skipInsignificant(group->content);
         LaTeXToken* slash = nextSignificant(a);
         LaTeXToken* b = nextSignificant(slash);
-        if (!a || !a->isBraceGroup() || !slash || slash->kind != TokSymbol ||
-            slash->text != QLatin1String("Bigg/") || !b || !b->isBraceGroup() || nextSignificant(b))
+        if (!a || !a->isBraceGroup() || !slash || slash->kind != TokSymbol || slash->text != QLatin1String("Bigg/") ||
+            !b || !b->isBraceGroup() || nextSignificant(b))
             return false;
         EqElement* f = add(c, 130);
         buildContentArgument(a, f);
@@ -1192,8 +1248,7 @@ private:
             return buildFractionParts(n, add(c, m_textStyle && t->text == QLatin1String("frac") ? 132 : 128));
         case 129:
         case 130:
-        case 132:
-            return buildFractionParts(n, add(c, type));
+        case 132: return buildFractionParts(n, add(c, type));
         case 191: {
             EqElement* e = add(c, type);
             return buildArgument(buildArgument(n, e), e);
@@ -1204,9 +1259,7 @@ private:
             EqElement* e = add(c, type, t->value2);
             return buildArgument(buildArgument(n, e), e, ChainPrepend);
         }
-        default:
-            add(c, type, t->value2);
-            return n;
+        default: add(c, type, t->value2); return n;
         }
     }
 
@@ -1288,10 +1341,8 @@ private:
             LaTeXToken* arg = m_tree->makeExtra(TokGroup, p->pos);
             sup->parent = arg->parent = group;
             sup->prev = p->prev;
-            if (p->prev)
-                p->prev->next = sup;
-            else
-                group->content = sup;
+            if (p->prev) p->prev->next = sup;
+            else group->content = sup;
             sup->next = arg;
             arg->prev = sup;
             arg->next = last->next;
@@ -1314,13 +1365,12 @@ private:
             Chain inside = chainAt(newChain(bracket));
             // \tbinom, and \binom in text style, set their parts in script
             // size, as \tfrac does.
-            const bool small = t->text == QLatin1String("tbinom") || (m_textStyle && t->text == QLatin1String("binom"));
+            const bool small =
+                t->text == QLatin1String("tbinom") || (m_textStyle && t->text == QLatin1String("binom"));
             EqElement* m = add(inside, EqTypeMatrixColumn, small ? 16 : 0);
             return buildFractionParts(n, m);
         }
-        case 2:
-            appendText(c, u"mod");
-            return n;
+        case 2: appendText(c, u"mod"); return n;
         case 3:
         case 4: {
             EqElement* bracket = add(c, 337);
@@ -1331,7 +1381,11 @@ private:
             }
             return buildInPlace(n, inside);
         }
-        case 5: case 6: case 7: case 8: case 9: {
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9: {
             static const char16_t* const kNames[] = {u"lim", u"max", u"min", u"inf", u"sup"};
             const QStringView name(kNames[t->value1 - 5]);
             LaTeXToken* script = skipScriptGap(n);
@@ -1344,9 +1398,7 @@ private:
             appendText(nameChain, name);
             return buildArgument(skipScriptGap(script->next), e);
         }
-        case 32:
-            appendText(c, u"...");
-            return n;
+        case 32: appendText(c, u"..."); return n;
         case 48: {
             // "\cfrac[l]": the numerator's alignment has no form here.
             if (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional) {
@@ -1499,19 +1551,17 @@ private:
             if (q != u' ' && q != u'\t') text += q;
         bool ok = false;
         uint32_t code = 0;
-        if (text.startsWith(u'"'))
-            code = text.mid(1).toUInt(&ok, 16);
-        else if (text.startsWith(u'\''))
-            code = text.mid(1).toUInt(&ok, 8);
+        if (text.startsWith(u'"')) code = text.mid(1).toUInt(&ok, 16);
+        else if (text.startsWith(u'\'')) code = text.mid(1).toUInt(&ok, 8);
         else if (text.startsWith(u'`')) {
             QStringView rest = QStringView(text).mid(1);
             if (rest.startsWith(u'\\')) rest = rest.mid(1);
             ok = !rest.isEmpty();
-            if (ok) code = rest.size() >= 2 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate()
-                               ? QChar::surrogateToUcs4(rest[0], rest[1])
-                               : rest[0].unicode();
-        } else
-            code = text.toUInt(&ok, 10);
+            if (ok)
+                code = rest.size() >= 2 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate()
+                           ? QChar::surrogateToUcs4(rest[0], rest[1])
+                           : rest[0].unicode();
+        } else code = text.toUInt(&ok, 10);
         if (!ok) return n->next;
         if (code == 0x24EA) {
             add(c, EqTypeGlyphSymbol, 148);
@@ -1565,7 +1615,7 @@ private:
             inside = chainAt(newChain(bracket));
             target = &inside;
         }
-        const int type = t->value1 == InfixStack ? EqTypeMatrixColumn
+        const int type = t->value1 == InfixStack           ? EqTypeMatrixColumn
                          : t->value1 == InfixSmallFraction ? EqTypeSmallFraction
                                                            : EqTypeFraction;
         EqElement* e = add(*target, type);

@@ -93,10 +93,9 @@ bool onlyDigitsAndPunctuation(QStringView s) {
 }
 
 const char* const kFunctionNames[] = {
-    "ln",     "sinh",   "cosh",   "tanh",   "coth",   "sech",   "csch",   "sin",    "cos",  "sec",    "csc",
-    "tan",    "cot",    "exp",    "lg",     "log",    "lim",    "liminf", "limsup", "max",  "min",    "abs",
-    "det",    "asin",   "acos",   "atan",   "acot",   "asec",   "acsc",   "arcsin", "arccos", "arctan", "arccot",
-    "arcsec", "arccsc", "diag",   "sgn",
+    "ln",   "sinh", "cosh", "tanh",   "coth",   "sech",   "csch",   "sin",    "cos",    "sec",  "csc",  "tan",  "cot",
+    "exp",  "lg",   "log",  "lim",    "liminf", "limsup", "max",    "min",    "abs",    "det",  "asin", "acos", "atan",
+    "acot", "asec", "acsc", "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn",
 };
 
 bool upright(const char* name) {
@@ -129,11 +128,20 @@ const char* accentCommand(uint8_t code) {
     case 2: return "\\ddot";
     case 3: return "\\dddot";
     case 4: return "\\ddddot";
-    case 5: case 6: case 7: case 8: case 9: case 10: return "\\vec";
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10: return "\\vec";
     case 11: return "\\bar";
-    case 12: case 19: return "\\tilde";
-    case 13: case 15: case 17: return "\\hat";
-    case 14: case 18: return "\\check";
+    case 12:
+    case 19: return "\\tilde";
+    case 13:
+    case 15:
+    case 17: return "\\hat";
+    case 14:
+    case 18: return "\\check";
     case 16: return "\\breve";
     case 20: return "\\mathring";
     case 21: return "\\grave";
@@ -147,9 +155,7 @@ const char* accentCommand(uint8_t code) {
 }
 
 // A member of a run stands for itself when its text is its own character.
-bool isLiteral(const EqElement* e, const QString& text) {
-    return text.size() == 1 && text[0].unicode() == e->ch;
-}
+bool isLiteral(const EqElement* e, const QString& text) { return text.size() == 1 && text[0].unicode() == e->ch; }
 
 }  // namespace
 
@@ -180,14 +186,26 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     };
     switch (c) {
     case u' ': return alone(QStringLiteral("\\ "));
-    case u'!': case u'*': case u',': case u'.': case u'/': case u':': case u';': case u'?': case u'@':
-    case u'|':
-        return aloneInFace(QString(QChar(c)));
+    case u'!':
+    case u'*':
+    case u',':
+    case u'.':
+    case u'/':
+    case u':':
+    case u';':
+    case u'?':
+    case u'@':
+    case u'|': return aloneInFace(QString(QChar(c)));
     // A bare '~' would read as a tie, a space.
     case u'~': return alone(QStringLiteral("\\symbol{\"7E} "));
     case u'\\': return alone(QString(QChar(c)));
-    case u'#': case u'$': case u'%': case u'&': case u'_': case u'{': case u'}':
-        return aloneInFace(QLatin1Char('\\') + QChar(c));
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'_':
+    case u'{':
+    case u'}': return aloneInFace(QLatin1Char('\\') + QChar(c));
     case u'-': return alone(QStringLiteral("\\-"));
     // A bare '^' would read as a superscript.
     case u'^': return alone(QStringLiteral("\\symbol{\"5E} "));
@@ -225,8 +243,8 @@ const EqElement* WriteLaTeXCharRun(const TeXWriteContext& ctx, const EqElement* 
     const EqElement* last = first;
     if (!isRunClass(c)) {
         if (text == QLatin1String("\\")) text = QStringLiteral("\\backslash ");
-    } else if (c == LaTeXClassUpright && (IsNumberCharElement(first) || IsBracketCharElement(first) ||
-                                          IsPunctuationElement(first))) {
+    } else if (c == LaTeXClassUpright &&
+               (IsNumberCharElement(first) || IsBracketCharElement(first) || IsPunctuationElement(first))) {
         // written alone
     } else {
         QList<bool> literal(text.size(), isLiteral(first, text));
@@ -281,10 +299,8 @@ QString LaTeXFunctionNames(const QString& text, const QList<bool>& literalIn) {
         }
         --pos;
         if (pos > from) out += plainPart(QStringView(text).mid(from, pos - from));
-        if (upright(name))
-            out += QStringLiteral("\\mathrm{") + QLatin1String(name) + QLatin1Char('}');
-        else
-            out += QLatin1Char('\\') + QLatin1String(name) + QLatin1Char(' ');
+        if (upright(name)) out += QStringLiteral("\\mathrm{") + QLatin1String(name) + QLatin1Char('}');
+        else out += QLatin1Char('\\') + QLatin1String(name) + QLatin1Char(' ');
         from = pos + qstrlen(name);
     }
     return out;

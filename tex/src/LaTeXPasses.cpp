@@ -43,9 +43,7 @@ LaTeXToken* lastSignificant(LaTeXToken* first) {
 
 // ---- Pass 1: delimiters ------------------------------------------------------
 
-bool isOpener(const LaTeXToken* t) {
-    return t->kind == TokLeft || t->kind == TokNameLeft || isFixedLeftKind(t->kind);
-}
+bool isOpener(const LaTeXToken* t) { return t->kind == TokLeft || t->kind == TokNameLeft || isFixedLeftKind(t->kind); }
 bool isLenientOpener(const LaTeXToken* t) {
     return t->kind == TokNameLeft || isFixedLeftKind(t->kind) || isSelfPairKind(t->kind);
 }
@@ -71,10 +69,10 @@ bool reachesCut(const LaTeXToken* owner, int cutAt) {
 void failUnclosed(SegmentError* error, const LaTeXToken* owner, int cutAt, const QString& what, const QString& partner,
                   int where) {
     if (reachesCut(owner, cutAt))
-        error->fail(QStringLiteral("the token limit (%1 tokens) was reached before %2").arg(kLaTeXTokenCap).arg(partner),
-                    cutAt);
-    else
-        error->fail(what, where);
+        error->fail(
+            QStringLiteral("the token limit (%1 tokens) was reached before %2").arg(kLaTeXTokenCap).arg(partner),
+            cutAt);
+    else error->fail(what, where);
 }
 
 int codeOf(const LaTeXToken* t) { return t->value1 == kNoDelimiter ? 0 : t->value1 & 0xFF; }
@@ -163,10 +161,8 @@ bool pairDelimiters(LaTeXToken* owner, int cutAt, SegmentError* error) {
         if (isOpener(t)) {
             open.push_back(t);
         } else if (isSelfPairKind(t->kind)) {
-            if (!open.empty() && open.back()->kind == t->kind)
-                close(open.size() - 1, t);
-            else
-                open.push_back(t);
+            if (!open.empty() && open.back()->kind == t->kind) close(open.size() - 1, t);
+            else open.push_back(t);
         } else if (t->kind == TokRight) {
             // \right closes the nearest \left, or else the nearest other
             // opening word ("\lvert x \right|").
@@ -183,10 +179,8 @@ bool pairDelimiters(LaTeXToken* owner, int cutAt, SegmentError* error) {
             // the innermost \left; alone it is a right-only bracket.
             int k = int(open.size()) - 1;
             while (k >= 0 && open[size_t(k)]->kind != TokLeft && !isLenientOpener(open[size_t(k)])) --k;
-            if (k >= 0 && open[size_t(k)]->kind != TokLeft)
-                close(size_t(k), t);
-            else
-                makeHalfRight(t);
+            if (k >= 0 && open[size_t(k)]->kind != TokLeft) close(size_t(k), t);
+            else makeHalfRight(t);
         }
     }
     while (!open.empty()) {
@@ -218,23 +212,47 @@ struct EnvironmentName {
     int extra;
 };
 const EnvironmentName kEnvironments[] = {
-    {"bmatrix", 1, EnvPlain},       {"pmatrix", 2, EnvPlain},        {"Bmatrix", 3, EnvPlain},
-    {"vmatrix", 4, EnvPlain},       {"Vmatrix", 5, EnvPlain},        {"matrix", 6, EnvPlain},
-    {"subarray", 7, EnvPlain},      {"smallmatrix", 8, EnvPlain},    {"array", 9, EnvPlain},
-    {"gathered", 9, EnvPlain},      {"eqnarray", 10, EnvPlain},      {"align", 12, EnvPlain},
-    {"aligned", 12, EnvPlain},      {"align*", 13, EnvPlain},        {"aligned*", 13, EnvPlain},
-    {"equation", 14, EnvPlain},     {"cases", 15, EnvPlain},         {"dcases", 15, EnvPlain},
-    {"split", 16, EnvPlain},        {"eqnarray*", 16, EnvPlain},
+    {"bmatrix", 1, EnvPlain},
+    {"pmatrix", 2, EnvPlain},
+    {"Bmatrix", 3, EnvPlain},
+    {"vmatrix", 4, EnvPlain},
+    {"Vmatrix", 5, EnvPlain},
+    {"matrix", 6, EnvPlain},
+    {"subarray", 7, EnvPlain},
+    {"smallmatrix", 8, EnvPlain},
+    {"array", 9, EnvPlain},
+    {"gathered", 9, EnvPlain},
+    {"eqnarray", 10, EnvPlain},
+    {"align", 12, EnvPlain},
+    {"aligned", 12, EnvPlain},
+    {"align*", 13, EnvPlain},
+    {"aligned*", 13, EnvPlain},
+    {"equation", 14, EnvPlain},
+    {"cases", 15, EnvPlain},
+    {"dcases", 15, EnvPlain},
+    {"split", 16, EnvPlain},
+    {"eqnarray*", 16, EnvPlain},
     // Centred lines.
-    {"gather", 9, EnvPlain},        {"gather*", 9, EnvPlain},        {"multline", 9, EnvPlain},
+    {"gather", 9, EnvPlain},
+    {"gather*", 9, EnvPlain},
+    {"multline", 9, EnvPlain},
     {"multline*", 9, EnvPlain},
     // Aligned pairs of columns.
-    {"flalign", 12, EnvPlain},      {"flalign*", 13, EnvPlain},      {"alignat", 12, EnvColumnCount},
-    {"alignat*", 13, EnvColumnCount}, {"alignedat", 12, EnvColumnCount}, {"xalignat", 12, EnvColumnCount},
-    {"xalignat*", 13, EnvColumnCount}, {"xxalignat", 12, EnvColumnCount},
+    {"flalign", 12, EnvPlain},
+    {"flalign*", 13, EnvPlain},
+    {"alignat", 12, EnvColumnCount},
+    {"alignat*", 13, EnvColumnCount},
+    {"alignedat", 12, EnvColumnCount},
+    {"xalignat", 12, EnvColumnCount},
+    {"xalignat*", 13, EnvColumnCount},
+    {"xxalignat", 12, EnvColumnCount},
     // Matrices with a column alignment.
-    {"bmatrix*", 1, EnvStarAlign},  {"pmatrix*", 2, EnvStarAlign},   {"Bmatrix*", 3, EnvStarAlign},
-    {"vmatrix*", 4, EnvStarAlign},  {"Vmatrix*", 5, EnvStarAlign},   {"matrix*", 6, EnvStarAlign},
+    {"bmatrix*", 1, EnvStarAlign},
+    {"pmatrix*", 2, EnvStarAlign},
+    {"Bmatrix*", 3, EnvStarAlign},
+    {"vmatrix*", 4, EnvStarAlign},
+    {"Vmatrix*", 5, EnvStarAlign},
+    {"matrix*", 6, EnvStarAlign},
     {"rcases", 15, EnvRightBrace},
 };
 
@@ -248,8 +266,8 @@ const EnvironmentName* findEnvironment(QStringView name) {
 
 bool IsMathEnvironmentName(QStringView name) {
     if (findEnvironment(name)) return true;
-    static const char* const kTextCells[] = {"cases*", "dcases*", "rcases*", "drcases*", "numcases", "subnumcases",
-                                             "prooftree", "gather", "CD"};
+    static const char* const kTextCells[] = {"cases*",      "dcases*",   "rcases*", "drcases*", "numcases",
+                                             "subnumcases", "prooftree", "gather",  "CD"};
     for (const char* n : kTextCells)
         if (name == QLatin1String(n)) return true;
     return false;
@@ -280,9 +298,9 @@ qsizetype closingBrace(QStringView text, qsizetype open) {
 // A column format read into its columns and rules, with what of it the
 // matrix cannot hold.
 struct ColumnFormat {
-    QString items;  // 'l', 'c', 'r' for columns, ':' and '|' for rules
+    QString items;                       // 'l', 'c', 'r' for columns, ':' and '|' for rules
     std::vector<LaTeXReadProblem> lost;  // positions within the format's text
-    int steps = 0;  // formats read, repetitions counted
+    int steps = 0;                       // formats read, repetitions counted
 };
 constexpr int kMaxFormatSteps = 4096;
 
@@ -308,9 +326,9 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         return true;
     };
     auto lose = [&](qsizetype at, qsizetype end, const char* what) {
-        f->lost.push_back({QStringLiteral("%1 in the column format: %2")
-                               .arg(text.mid(at, end - at).toString(), QLatin1String(what)),
-                           int(at)});
+        f->lost.push_back(
+            {QStringLiteral("%1 in the column format: %2").arg(text.mid(at, end - at).toString(), QLatin1String(what)),
+             int(at)});
     };
     for (qsizetype i = from; i < to;) {
         const char16_t c = text[i].unicode();
@@ -361,10 +379,8 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
             size_t lostOnce = f->lost.size();
             for (int k = 0; k < n && f->items.size() < kMaxFormatItems; ++k) {
                 if (!readFormat(text, open + 1, i - 1, extended, depth + 1, f)) return false;
-                if (k == 0)
-                    lostOnce = f->lost.size();
-                else
-                    f->lost.resize(lostOnce);
+                if (k == 0) lostOnce = f->lost.size();
+                else f->lost.resize(lostOnce);
             }
         } else {
             return false;
@@ -387,10 +403,8 @@ bool readColumnSpecification(QStringView text, bool extended, int formatAt, Envi
     for (QChar q : format.items) {
         const char16_t c = q.unicode();
         if (c == u':' || c == u'|') {
-            if (*letters == 0)
-                env.ruleBefore = env.ruleBefore || c == u'|';
-            else if (pending->isNull() || c == u'|')
-                *pending = q;
+            if (*letters == 0) env.ruleBefore = env.ruleBefore || c == u'|';
+            else if (pending->isNull() || c == u'|') *pending = q;
             continue;
         }
         // A separator between two letters rules the boundary between them.
@@ -609,10 +623,8 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
             LaTeXToken* c = currentCell(t->pos);
             t->parent = c;
             t->prev = tail;
-            if (tail)
-                tail->next = t;
-            else
-                c->content = t;
+            if (tail) tail->next = t;
+            else c->content = t;
             tail = t;
             break;
         }
@@ -632,7 +644,6 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
     return true;
 }
 
-
 // ---- Two-part forms ---------------------------------------------------------------
 
 struct InfixWord {
@@ -643,10 +654,14 @@ struct InfixWord {
     bool dimension;  // a rule thickness follows
 };
 const InfixWord kInfixWords[] = {
-    {"over", InfixFraction, 0, 0, 0, false},          {"atop", InfixStack, 0, 0, 0, false},
-    {"above", InfixFraction, 0, 0, 0, true},          {"choose", InfixStack, 1, 1, 17, false},
-    {"brace", InfixStack, 1, 3, 19, false},           {"brack", InfixStack, 1, 2, 18, false},
-    {"overwithdelims", InfixFraction, 2, 0, 0, false}, {"atopwithdelims", InfixStack, 2, 0, 0, false},
+    {"over", InfixFraction, 0, 0, 0, false},
+    {"atop", InfixStack, 0, 0, 0, false},
+    {"above", InfixFraction, 0, 0, 0, true},
+    {"choose", InfixStack, 1, 1, 17, false},
+    {"brace", InfixStack, 1, 3, 19, false},
+    {"brack", InfixStack, 1, 2, 18, false},
+    {"overwithdelims", InfixFraction, 2, 0, 0, false},
+    {"atopwithdelims", InfixStack, 2, 0, 0, false},
     {"abovewithdelims", InfixFraction, 2, 0, 0, true},
 };
 

@@ -18,13 +18,12 @@ namespace {
 
 const QString kTooDeep = QStringLiteral("nested too deeply");
 
-
 // ---- Segments -------------------------------------------------------------------
 
 struct Mark {
     int pos;
-    int code;  // 1 \(  2 \)  3 \[  4 \]  5 $$  6 $
-    int text;  // where the innermost text command around the mark starts, -1 for none
+    int code;    // 1 \(  2 \)  3 \[  4 \]  5 $$  6 $
+    int text;    // where the innermost text command around the mark starts, -1 for none
     bool inner;  // inside a brace group or a math environment
 };
 
@@ -142,9 +141,13 @@ std::vector<Segment> splitSegments(QStringView text, CTeXCode* table) {
             }
             switch (text[i + 1].unicode()) {
             case u'(': mark(i, 1); break;
-            case u')': if (i != 0) mark(i, 2); break;
+            case u')':
+                if (i != 0) mark(i, 2);
+                break;
             case u'[': mark(i, 3); break;
-            case u']': if (i != 0) mark(i, 4); break;
+            case u']':
+                if (i != 0) mark(i, 4);
+                break;
             default: break;
             }
             i += 2;  // an escaped character ("\$", "\\") is no delimiter
@@ -347,21 +350,21 @@ QStringList LaTeXReadReport(const LaTeXReadResult& r, QStringView text) {
     for (qsizetype k = 0; k < r.unknown.size(); ++k) {
         const QString& name = r.unknown[k];
         const QString why = k < r.unknownReasons.size() ? r.unknownReasons[k] : QString();
-        const QString what = !why.isEmpty()                          ? QStringLiteral("%1: ") + why
+        const QString what = !why.isEmpty()                      ? QStringLiteral("%1: ") + why
                              : name.startsWith(QLatin1Char('{')) ? QStringLiteral("unknown environment %1")
-                                                                  : QStringLiteral("unknown command %1");
+                                                                 : QStringLiteral("unknown command %1");
         lines.push_back({k < r.unknownPositions.size() ? r.unknownPositions[k] : -1, what.arg(name)});
     }
     // Why nothing came out, when no problem above says it.
     if (!r.ok && !r.message.isEmpty()) {
         bool said = false;
-        for (const LaTeXReadProblem& p : r.problems) said = said || (p.message == r.message && p.position == r.position);
+        for (const LaTeXReadProblem& p : r.problems)
+            said = said || (p.message == r.message && p.position == r.position);
         if (!said) lines.push_back({r.position, r.message});
     }
     // In the order of the text; what has no position last.
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        return unsigned(a.position) < unsigned(b.position);
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return unsigned(a.position) < unsigned(b.position); });
     QStringList report;
     for (const Line& l : lines) {
         if (l.position < 0 || l.position > text.size()) {

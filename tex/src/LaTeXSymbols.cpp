@@ -16,9 +16,9 @@ QString childChainText(const TeXWriteContext& ctx, const EqElement* e) { return 
 struct StyledRange {
     int first;
     int last;
-    int offset;            // index + offset = the letter
-    const char* plain;     // pattern of type 6
-    const char* bold;      // pattern of type 8, or null: the plain one
+    int offset;         // index + offset = the letter
+    const char* plain;  // pattern of type 6
+    const char* bold;   // pattern of type 8, or null: the plain one
 };
 
 // Styled alphabets of the glyph library.
@@ -80,14 +80,20 @@ const char* decorationCommand(int t) {
     case 214: return "\\overleftarrow";
     case 215: return "\\overrightharpoon";
     case 216: return "\\overbrace";
-    case 217: case 218: case 219: return "\\overline";
+    case 217:
+    case 218:
+    case 219: return "\\overline";
     case 226: return "\\underbracket";
     case 228: return "\\underrightarrow";
     case 229: return "\\underleftrightarrow";
     case 230: return "\\underleftarrow";
     case 231: return "\\underrightharpoon";
     case 232: return "\\underbrace";
-    case 240: case 241: case 242: case 243: case 252: return "\\cancel";
+    case 240:
+    case 241:
+    case 242:
+    case 243:
+    case 252: return "\\cancel";
     case 248: return "\\boxed";
     case 598: return "\\textcircled";
     default: return "\\underline";
@@ -106,7 +112,9 @@ void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString*
     case 1061: name = QStringLiteral(">"); break;
     case 1104: name = QStringLiteral("\\text{\u223D}"); break;
     case 1105: name = QStringLiteral("\\text{\u224C}"); break;
-    default: if (ctx.names) ctx.names->TeXNameOfOperator(e->type, &name); break;
+    default:
+        if (ctx.names) ctx.names->TeXNameOfOperator(e->type, &name);
+        break;
     }
     if (e->ch == 0xEEFF && !name.isEmpty()) name.prepend(QStringLiteral("\\not "));
     *text = name;
@@ -117,22 +125,33 @@ void WriteLaTeXArrow(const EqElement* e, QString* text) {
     const char* name;
     switch (e->type) {
     case 507: name = "\\nearrow "; break;
-    case 508: case 535: name = "\\uparrow "; break;
+    case 508:
+    case 535: name = "\\uparrow "; break;
     case 509: name = "\\nwarrow "; break;
-    case 510: case 531: case 544: name = "\\leftarrow "; break;
+    case 510:
+    case 531:
+    case 544: name = "\\leftarrow "; break;
     case 511: name = "\\swarrow "; break;
-    case 512: case 534: name = "\\downarrow "; break;
+    case 512:
+    case 534: name = "\\downarrow "; break;
     case 513: name = "\\searrow "; break;
-    case 514: case 515: case 541: name = "\\leftrightarrow "; break;
-    case 516: case 517: name = "\\updownarrow "; break;
+    case 514:
+    case 515:
+    case 541: name = "\\leftrightarrow "; break;
+    case 516:
+    case 517: name = "\\updownarrow "; break;
     case 518: name = "\\Rightarrow "; break;
     case 519: name = "\\Leftarrow "; break;
     case 520: name = "\\Downarrow "; break;
     case 521: name = "\\Uparrow "; break;
     case 522: name = "\\Leftrightarrow "; break;
     case 523: name = "\\Updownarrow "; break;
-    case 524: case 525: case 526: name = "\\rightleftarrows "; break;
-    case 527: case 528: case 529: name = "\\rightleftharpoons "; break;
+    case 524:
+    case 525:
+    case 526: name = "\\rightleftarrows "; break;
+    case 527:
+    case 528:
+    case 529: name = "\\rightleftharpoons "; break;
     case 530: name = "\\mapsto "; break;
     case 532: name = "\\Rsh "; break;
     case 533: name = "\\Lsh "; break;
@@ -174,11 +193,11 @@ void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QStrin
 
 QString LaTeXBigOperatorCommand(int t) {
     static const char* const kSideCommands[] = {
-        "\\sum\\nolimits",    "\\prod\\nolimits",     "\\coprod\\nolimits",   "\\bigcap\\nolimits",
-        "\\bigcup\\nolimits", "\\bigvee\\nolimits",   "\\bigwedge\\nolimits", "\\bigsqcup\\nolimits",
-        "\\biguplus\\nolimits", "\\bigotimes\\nolimits", "\\bigodot\\nolimits", "\\bigoplus\\nolimits",
+        "\\sum\\nolimits",      "\\prod\\nolimits",      "\\coprod\\nolimits",   "\\bigcap\\nolimits",
+        "\\bigcup\\nolimits",   "\\bigvee\\nolimits",    "\\bigwedge\\nolimits", "\\bigsqcup\\nolimits",
+        "\\biguplus\\nolimits", "\\bigotimes\\nolimits", "\\bigodot\\nolimits",  "\\bigoplus\\nolimits",
     };
-    static const char* const kCommands[] = {"\\sum",    "\\prod",      "\\coprod",  "\\bigcap", "\\bigcup",
+    static const char* const kCommands[] = {"\\sum",    "\\prod",     "\\coprod",    "\\bigcap",  "\\bigcup",
                                             "\\bigvee", "\\bigwedge", "\\bigotimes", "\\bigodot", "\\bigoplus"};
     if (inRange(t, 306, 335)) return QLatin1String(kCommands[(t - 306) / 3]);
     if (inRange(t, 800, 802)) return QStringLiteral("\\bigsqcup");
@@ -191,44 +210,69 @@ QString LaTeXIntegralCommand(int t) {
     switch (t) {
     case 274: return QStringLiteral("\\lowint");
     case 275: return QStringLiteral("\\upint");
-    case 276: case 277: case 278: return QStringLiteral("\\int\\dotsi\\int");
-    case 279: case 304: case 305: return QStringLiteral("\\ointctrclockwise");
-    case 280: case 302: case 303: return QStringLiteral("\\ointclockwise");
-    case 281: case 291: case 292: return QStringLiteral("\\oint");
-    case 282: case 293: case 294: return QStringLiteral("\\iint");
-    case 283: case 295: case 296: return QStringLiteral("\\oiint");
-    case 284: case 297: case 298: return QStringLiteral("\\iiint");
-    case 285: case 299: case 300: return QStringLiteral("\\oiiint");
-    case 286: case 287: case 301: return QStringLiteral("\\iiiint");
-    case 769: case 773: return QStringLiteral("\\int\\limits");
-    case 770: case 774: return QStringLiteral("\\ointctrclockwise\\limits");
-    case 771: case 775: return QStringLiteral("\\ointclockwise\\limits");
-    case 772: case 776: return QStringLiteral("\\oint\\limits");
-    case 777: case 779: return QStringLiteral("\\iint\\limits");
-    case 778: case 780: return QStringLiteral("\\oiint\\limits");
-    case 781: case 783: return QStringLiteral("\\iiint\\limits");
-    case 782: case 784: return QStringLiteral("\\oiiint\\limits");
-    case 785: case 786: return QStringLiteral("\\iiiint\\limits");
-    case 787: case 788: return QStringLiteral("\\int\\dotsi\\int\\limits");
+    case 276:
+    case 277:
+    case 278: return QStringLiteral("\\int\\dotsi\\int");
+    case 279:
+    case 304:
+    case 305: return QStringLiteral("\\ointctrclockwise");
+    case 280:
+    case 302:
+    case 303: return QStringLiteral("\\ointclockwise");
+    case 281:
+    case 291:
+    case 292: return QStringLiteral("\\oint");
+    case 282:
+    case 293:
+    case 294: return QStringLiteral("\\iint");
+    case 283:
+    case 295:
+    case 296: return QStringLiteral("\\oiint");
+    case 284:
+    case 297:
+    case 298: return QStringLiteral("\\iiint");
+    case 285:
+    case 299:
+    case 300: return QStringLiteral("\\oiiint");
+    case 286:
+    case 287:
+    case 301: return QStringLiteral("\\iiiint");
+    case 769:
+    case 773: return QStringLiteral("\\int\\limits");
+    case 770:
+    case 774: return QStringLiteral("\\ointctrclockwise\\limits");
+    case 771:
+    case 775: return QStringLiteral("\\ointclockwise\\limits");
+    case 772:
+    case 776: return QStringLiteral("\\oint\\limits");
+    case 777:
+    case 779: return QStringLiteral("\\iint\\limits");
+    case 778:
+    case 780: return QStringLiteral("\\oiint\\limits");
+    case 781:
+    case 783: return QStringLiteral("\\iiint\\limits");
+    case 782:
+    case 784: return QStringLiteral("\\oiiint\\limits");
+    case 785:
+    case 786: return QStringLiteral("\\iiiint\\limits");
+    case 787:
+    case 788: return QStringLiteral("\\int\\dotsi\\int\\limits");
     default: return QStringLiteral("\\int");
     }
 }
 
 void WriteLaTeXLimits(const TeXWriteContext& ctx, const EqElement* e, const QString& command, QString* text) {
     switch (e->children.size()) {
-    case 0:
-        text->clear();
-        return;
-    case 1:
-        *text = command + QLatin1Char('{') + LaTeXChildText(ctx, e, 1) + QLatin1Char('}');
-        return;
+    case 0: text->clear(); return;
+    case 1: *text = command + QLatin1Char('{') + LaTeXChildText(ctx, e, 1) + QLatin1Char('}'); return;
     case 2:
         *text = command + QLatin1Char('_') + LaTeXBareArgument(LaTeXChildText(ctx, e, 1)) + QLatin1Char('{') +
                 LaTeXChildText(ctx, e, 2) + QLatin1Char('}');
         return;
     default:
         *text = command + QLatin1Char('_') + LaTeXBareArgument(LaTeXChildText(ctx, e, 2)) + QLatin1Char('^') +
-                LaTeXBareArgument(LaTeXChildText(ctx, e, 1)) + QLatin1Char('{') + LaTeXChildText(ctx, e, 3) + QLatin1Char('}');
+                LaTeXBareArgument(LaTeXChildText(ctx, e, 1)) + QLatin1Char('{') + LaTeXChildText(ctx, e, 3) +
+                QLatin1Char('}');
         return;
     }
 }

@@ -37,10 +37,8 @@ QStringView GroupText(const LaTeXToken* group, QStringView text) {
 }
 
 void UnlinkToken(LaTeXToken* t) {
-    if (t->prev)
-        t->prev->next = t->next;
-    else if (t->parent)
-        t->parent->content = t->next;
+    if (t->prev) t->prev->next = t->next;
+    else if (t->parent) t->parent->content = t->next;
     if (t->next) t->next->prev = t->prev;
     t->prev = nullptr;
     t->next = nullptr;
@@ -51,18 +49,14 @@ void MoveIntoContent(LaTeXToken* owner, LaTeXToken* first, LaTeXToken* last) {
     if (!first || !last) return;
     LaTeXToken* before = first->prev;
     LaTeXToken* after = last->next;
-    if (before)
-        before->next = after;
-    else if (first->parent)
-        first->parent->content = after;
+    if (before) before->next = after;
+    else if (first->parent) first->parent->content = after;
     if (after) after->prev = before;
 
     LaTeXToken* tail = lastOf(owner->content);
     first->prev = tail;
-    if (tail)
-        tail->next = first;
-    else
-        owner->content = first;
+    if (tail) tail->next = first;
+    else owner->content = first;
     last->next = nullptr;
     for (LaTeXToken* t = first; t; t = t->next) t->parent = owner;
 }
@@ -76,10 +70,8 @@ void SpliceContent(LaTeXToken* t) {
     LaTeXToken* last = lastOf(first);
     for (LaTeXToken* x = first; x; x = x->next) x->parent = t->parent;
     first->prev = t->prev;
-    if (t->prev)
-        t->prev->next = first;
-    else if (t->parent)
-        t->parent->content = first;
+    if (t->prev) t->prev->next = first;
+    else if (t->parent) t->parent->content = first;
     last->next = t->next;
     if (t->next) t->next->prev = last;
     t->content = nullptr;
@@ -90,9 +82,9 @@ void SpliceContent(LaTeXToken* t) {
 namespace {
 
 bool isDelimiterWordName(QStringView name) {
-    static const char* const kWords[] = {"left", "right", "middle", "big", "Big", "bigg", "Bigg", "bigl", "Bigl",
-                                         "biggl", "Biggl", "bigr", "Bigr", "biggr", "Biggr", "bigm", "Bigm",
-                                         "biggm", "Biggm"};
+    static const char* const kWords[] = {"left",  "right", "middle", "big",   "Big",  "bigg", "Bigg",
+                                         "bigl",  "Bigl",  "biggl",  "Biggl", "bigr", "Bigr", "biggr",
+                                         "Biggr", "bigm",  "Bigm",   "biggm", "Biggm"};
     for (const char* w : kWords)
         if (name == QLatin1String(w)) return true;
     return false;
@@ -163,30 +155,26 @@ struct Matches {
         for (size_t k = 0; k + 1 < dollars.size(); ++k) nextDollar[size_t(dollars[k])] = dollars[k + 1];
         int closing = -1;
         for (size_t k = parens.size(); k-- > 0;) {
-            if (parens[k] < 0)
-                closing = -1 - parens[k];
-            else
-                closeParen[size_t(parens[k])] = closing;
+            if (parens[k] < 0) closing = -1 - parens[k];
+            else closeParen[size_t(parens[k])] = closing;
         }
     }
 };
 
 // A frame of the tokeniser: the inside of one group.
 struct Frame {
-    int end;             // the frame's text ends here
-    int resume;          // where the enclosing frame goes on
-    LaTeXToken* owner;   // the group whose content is being made
-    LaTeXToken* last;    // the last token made in this frame
-    bool plain;          // inside the argument of a text command
+    int end;            // the frame's text ends here
+    int resume;         // where the enclosing frame goes on
+    LaTeXToken* owner;  // the group whose content is being made
+    LaTeXToken* last;   // the last token made in this frame
+    bool plain;         // inside the argument of a text command
 };
 
 void link(Frame& f, LaTeXToken* t) {
     t->parent = f.owner;
     t->prev = f.last;
-    if (f.last)
-        f.last->next = t;
-    else
-        f.owner->content = t;
+    if (f.last) f.last->next = t;
+    else f.owner->content = t;
     f.last = t;
 }
 
@@ -200,8 +188,15 @@ void setKey(LaTeXToken* t, int kind, int v1, int v2) {
 // The plain-character rule.
 void plainCharacter(LaTeXToken* t, char16_t c) {
     switch (c) {
-    case u' ': t->kind = TokBlank; t->keyKind = 3; t->value1 = 101; return;
-    case u'\'': t->kind = TokChar; t->value2 = 0x2032; return;
+    case u' ':
+        t->kind = TokBlank;
+        t->keyKind = 3;
+        t->value1 = 101;
+        return;
+    case u'\'':
+        t->kind = TokChar;
+        t->value2 = 0x2032;
+        return;
     case u'+': setKey(t, 3, 1042, 0); return;
     case u'-': setKey(t, 3, 1043, 0); return;
     case u'<': setKey(t, 3, 1060, 0); return;
@@ -233,17 +228,16 @@ bool takesOptionalArgument(const LaTeXToken* t) {
     if (t->keyKind == 149 && t->value1 == 48) return t->text == QLatin1String("cfrac");  // \cfrac[l]{a}{b}
     if (t->keyKind != 3) return false;
     switch (t->value1) {
-    case 210:   // \overbracket[thickness][height]
-    case 226:   // \underbracket
-    case 136:   // \sqrt
-    case 249:   // \bbox
+    case 210:  // \overbracket[thickness][height]
+    case 226:  // \underbracket
+    case 136:  // \sqrt
+    case 249:  // \bbox
     case 250:
     case 251:
     case 256:   // \phase[2]
     case 1536:  // \small[..]
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -310,7 +304,12 @@ int textAccentCode(QStringView name) {
     case u'u': return 16;
     case u'v': return 14;
     case u'r': return 20;
-    case u'H': case u'c': case u'k': case u'b': case u'd': case u't': return 0;
+    case u'H':
+    case u'c':
+    case u'k':
+    case u'b':
+    case u'd':
+    case u't': return 0;
     default: return -1;
     }
 }
@@ -344,16 +343,17 @@ int namedDelimiter(CTeXCode* table, const QString& name) {
         int code;
     };
     static const Named kNames[] = {
-        {"langle", 4}, {"rangle", 20}, {"vert", 5}, {"lvert", 5}, {"rvert", 21}, {"Vert", 6}, {"lVert", 6},
-        {"rVert", 22}, {"lbrace", 3}, {"rbrace", 19}, {"lbrack", 2}, {"rbrack", 18}, {"lfloor", 7},
-        {"rfloor", 24}, {"lceil", 8}, {"rceil", 23}, {"Lbrack", 9}, {"Rbrack", 25}, {"llbracket", 9},
-        {"rrbracket", 25}, {"lgroup", 1}, {"rgroup", 17}, {"lt", 4}, {"gt", 20},
+        {"langle", 4},    {"rangle", 20},    {"vert", 5},   {"lvert", 5},   {"rvert", 21}, {"Vert", 6},
+        {"lVert", 6},     {"rVert", 22},     {"lbrace", 3}, {"rbrace", 19}, {"lbrack", 2}, {"rbrack", 18},
+        {"lfloor", 7},    {"rfloor", 24},    {"lceil", 8},  {"rceil", 23},  {"Lbrack", 9}, {"Rbrack", 25},
+        {"llbracket", 9}, {"rrbracket", 25}, {"lgroup", 1}, {"rgroup", 17}, {"lt", 4},     {"gt", 20},
     };
     for (const Named& n : kNames)
         if (name == QLatin1String(n.name)) return n.code;
     // Further delimiter names of the table.
     int kind = 0, v1 = 0, v2 = 0;
-    if (table && table->LookupTeXName(name, &kind, &v1, &v2) && kind == 153 && (v1 == TokNameLeft || v1 == TokNameRight))
+    if (table && table->LookupTeXName(name, &kind, &v1, &v2) && kind == 153 &&
+        (v1 == TokNameLeft || v1 == TokNameRight))
         return v2;
     return -1;
 }
@@ -443,10 +443,15 @@ int fixedWordCode(const Delimiter& d, int s) {
         case 19: piece = 6; break;
         case 4: piece = 7; break;
         case 20: piece = 8; break;
-        case 5: case 21: piece = 9; break;
-        case 6: case 22: piece = 10; break;
+        case 5:
+        case 21: piece = 9; break;
+        case 6:
+        case 22: piece = 10; break;
         // Floors and ceilings have no fixed size: they stretch.
-        case 7: case 8: case 23: case 24: return d.named;
+        case 7:
+        case 8:
+        case 23:
+        case 24: return d.named;
         default: return kNoDelimiter;
         }
     }
@@ -461,9 +466,10 @@ int fixedWordCode(const Delimiter& d, int s) {
 void noteDelimiterNotKept(SegmentError* error, const LaTeXToken* t, QStringView s, int end, int at) {
     if (!error) return;
     const QString name = QLatin1Char('\\') + t->text + followingDelimiterText(s, end, at);
-    error->noteNotKept(name, t->pos, t->kind == TokLeft || t->kind == TokRight
-                                         ? QStringLiteral("this delimiter does not stretch here; it is kept at its own size")
-                                         : QStringLiteral("this delimiter has no sized form here; it is kept at its own size"));
+    error->noteNotKept(name, t->pos,
+                       t->kind == TokLeft || t->kind == TokRight
+                           ? QStringLiteral("this delimiter does not stretch here; it is kept at its own size")
+                           : QStringLiteral("this delimiter has no sized form here; it is kept at its own size"));
 }
 
 // The reader word of a name-table entry of kind 153.
@@ -685,8 +691,8 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
                 const int accent = i + 1 < f.end ? textAccentCode(name) : -1;
                 const bool small = found && kind == 3 && v1 == 1536 && name == u"small";
                 if (style || symbol || accent >= 0 || small || smallSizeSteps(name) > 0 ||
-                    (found && (kind == 153 && v1 == 0)) || (found && kind == 3 && (v1 == 233 || v1 == 240 ||
-                                                                              v1 == 217 || v1 == 598)) ||
+                    (found && (kind == 153 && v1 == 0)) ||
+                    (found && kind == 3 && (v1 == 233 || v1 == 240 || v1 == 217 || v1 == 598)) ||
                     (found && kind == 149 && v1 >= 65 && v1 <= 67)) {
                     if (found && kind != 153) setKey(t, kind, v1, v2);
                     if (found && kind == 153) noteWordNotKept(error, name, i);
@@ -695,8 +701,9 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
                     if (accent >= 0) {
                         setKey(t, 2, accent, 0);
                         if (accent == 0 && error)
-                            error->noteNotKept(QLatin1Char('\\') + name, i,
-                                               QStringLiteral("this accent has no mark here; the letter is kept without it"));
+                            error->noteNotKept(
+                                QLatin1Char('\\') + name, i,
+                                QStringLiteral("this accent has no mark here; the letter is kept without it"));
                     }
                     t->flags = kReadAsText;
                     t->text = name;

@@ -21,7 +21,7 @@
 namespace toliva {
 class EqModel;
 struct EqElement;
-}
+}  // namespace toliva
 
 namespace toliva::latex {
 
@@ -50,14 +50,14 @@ enum TokenKind : int {
     TokVLine = 259,
     TokHDashLine = 260,
     TokVDashLine = 261,
-    TokInfix = 262,      // a two-part form ("a \over b", \genfrac); content = its two parts; value1 = InfixForm,
-                         // value2 = left code * 256 + right code of its delimiters when flags is 1
-    TokBegin = 512,      // "\begin"; after the environment pass 512 + the environment code
-    TokEnd = 768,        // "\end"; likewise 768 + code
-    TokLeft = 1024,      // "\left"; value1 = the delimiter code
-    TokRight = 1280,     // "\right"
-    TokNameLeft = 1281,  // delimiter names: \lfloor, \lbrace, ...
-    TokNameRight = 1296, // \rfloor, \rbrace, ...
+    TokInfix = 262,       // a two-part form ("a \over b", \genfrac); content = its two parts; value1 = InfixForm,
+                          // value2 = left code * 256 + right code of its delimiters when flags is 1
+    TokBegin = 512,       // "\begin"; after the environment pass 512 + the environment code
+    TokEnd = 768,         // "\end"; likewise 768 + code
+    TokLeft = 1024,       // "\left"; value1 = the delimiter code
+    TokRight = 1280,      // "\right"
+    TokNameLeft = 1281,   // delimiter names: \lfloor, \lbrace, ...
+    TokNameRight = 1296,  // \rfloor, \rbrace, ...
 };
 
 // Fixed-size delimiter words (\Biggl, \bigr, \big, ...).
@@ -103,12 +103,12 @@ struct LaTeXToken;
 
 // The rows and cells of an environment, filled by the tree passes.
 struct Environment {
-    int code = 0;  // environment code (1-16)
+    int code = 0;                                // environment code (1-16)
     std::vector<std::vector<LaTeXToken*>> rows;  // each cell is a group token
     uint8_t rules[32] = {};
     bool hasRules = false;
-    int align = -1;  // alignment of a column format (0 c, 1 l, 2 r), -1 none
-    int bracket = -1;  // the enclosing bracket type when it is not the code's own, -1 the code's
+    int align = -1;           // alignment of a column format (0 c, 1 l, 2 r), -1 none
+    int bracket = -1;         // the enclosing bracket type when it is not the code's own, -1 the code's
     bool ruleBefore = false;  // a column format with a rule before its first column ("{|c|c}")
     bool ruleAfter = false;   // ... after its last column
 };
@@ -119,10 +119,10 @@ struct LaTeXToken {
     int value1 = 0;
     int value2 = 0;
     int flags = 0;
-    int style = 0;  // style mark of the style commands
-    int pos = 0;    // where the token starts in the segment's text
-    int end = 0;    // where it ends (after a group's closing character)
-    QString text;   // a command's name
+    int style = 0;                 // style mark of the style commands
+    int pos = 0;                   // where the token starts in the segment's text
+    int end = 0;                   // where it ends (after a group's closing character)
+    QString text;                  // a command's name
     LaTeXToken* parent = nullptr;  // the token whose content sequence holds this one
     LaTeXToken* prev = nullptr;
     LaTeXToken* next = nullptr;
@@ -151,8 +151,8 @@ struct SegmentError {
     bool failed = false;
     QString message;
     int position = -1;
-    QStringList unknown;  // "\name" of commands kept as text, "{name}" of ignored environments
-    QList<int> unknownAt;  // where each entry of unknown was first met, -1 when not known
+    QStringList unknown;     // "\name" of commands kept as text, "{name}" of ignored environments
+    QList<int> unknownAt;    // where each entry of unknown was first met, -1 when not known
     QStringList unknownWhy;  // why each entry was not kept; empty for a name not known at all
     // What was read otherwise than written, with where it stands (a "{"
     // without its "}" kept as a character); the segment still converts.

@@ -108,7 +108,9 @@ const EqElement* writeUnit(const TeXWriteContext& ctx, const EqElement* e, QStri
 }
 
 QString child(const TeXWriteContext& ctx, const EqElement* e, int i) { return LaTeXChildText(ctx, e, i); }
-QString lastChild(const TeXWriteContext& ctx, const EqElement* e) { return LaTeXChildText(ctx, e, int(e->children.size())); }
+QString lastChild(const TeXWriteContext& ctx, const EqElement* e) {
+    return LaTeXChildText(ctx, e, int(e->children.size()));
+}
 
 QString twoArguments(const TeXWriteContext& ctx, const char* command, const EqElement* e) {
     return QLatin1String(command) + QLatin1Char('{') + child(ctx, e, 1) + QStringLiteral("}{") + child(ctx, e, 2) +
@@ -124,7 +126,8 @@ QString optionalArgument(const QString& text) {
 }
 
 QString radicalForm(const TeXWriteContext& ctx, const char* command, const EqElement* e) {
-    if (e->children.size() <= 1) return QLatin1String(command) + QLatin1Char('{') + child(ctx, e, 1) + QLatin1Char('}');
+    if (e->children.size() <= 1)
+        return QLatin1String(command) + QLatin1Char('{') + child(ctx, e, 1) + QLatin1Char('}');
     return QLatin1String(command) + optionalArgument(lastChild(ctx, e)) + QLatin1Char('{') + child(ctx, e, 1) +
            QLatin1Char('}');
 }
@@ -219,22 +222,20 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     const int t = e->type;
     if (inRange(t, 557, 562) || inRange(t, 567, 572)) return radicalForm(ctx, "\\xleftrightharpoons", e);
     switch (t) {
-    case 64:
-        return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
+    case 64: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
     case 128: return twoArguments(ctx, inTextStyleCell(e) ? "\\dfrac" : "\\frac", e);
     case 129:
     case 130:
-        return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) + QStringLiteral("}}");
+        return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) +
+               QStringLiteral("}}");
     case 131: return twoArguments(ctx, "\\longdiv", e);
     case 132: return twoArguments(ctx, "\\tfrac", e);
     case 133:
     case 134:
     case 135:
-    case 608:
-        return argumentsOnly(ctx, e);
+    case 608: return argumentsOnly(ctx, e);
     case 136:
-    case 137:
-        return radicalForm(ctx, "\\sqrt", e);
+    case 137: return radicalForm(ctx, "\\sqrt", e);
     case 173:
     case 174:
     case 175:
@@ -242,22 +243,27 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
         // After the scripts of a barred or side-script element, a script
         // needs a base of its own ("\mid_a^b{}^c"), else it is a double
         // script.
-        if (e->prev && (e->prev->type == 181 || e->prev->type == 182)) return QStringLiteral("{}") + scriptsText(ctx, e);
+        if (e->prev && (e->prev->type == 181 || e->prev->type == 182))
+            return QStringLiteral("{}") + scriptsText(ctx, e);
         return scriptsText(ctx, e);
     case 177:
         if (e->ch == 1)
-            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}^") + LaTeXBareArgument(child(ctx, e, 2));
-        return QStringLiteral("\\overset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) + QLatin1Char('}');
+            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}^") +
+                   LaTeXBareArgument(child(ctx, e, 2));
+        return QStringLiteral("\\overset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
+               QLatin1Char('}');
     case 178:
         if (e->ch == 1)
-            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") + LaTeXBareArgument(child(ctx, e, 3)) +
-                   QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 2));
+            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
+                   LaTeXBareArgument(child(ctx, e, 3)) + QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 2));
         return QStringLiteral("\\underset{") + child(ctx, e, 3) + QStringLiteral("}{\\overset{") + child(ctx, e, 2) +
                QStringLiteral("}{") + child(ctx, e, 1) + QStringLiteral("}}");
     case 179:
         if (e->ch == 1)
-            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") + LaTeXBareArgument(child(ctx, e, 2));
-        return QStringLiteral("\\underset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) + QLatin1Char('}');
+            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
+                   LaTeXBareArgument(child(ctx, e, 2));
+        return QStringLiteral("\\underset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
+               QLatin1Char('}');
     case 180: return limitUnderName(ctx, e);
     case 181: return QStringLiteral("\\mid") + scriptsText(ctx, e);
     case 182: return sidesetText(ctx, e);
@@ -265,34 +271,27 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     case 190: return radicalForm(ctx, "\\presubscript", e);
     case 191: return twoArguments(ctx, "\\prescript", e);
     case 553:
-    case 574:
-        return radicalForm(ctx, "\\xlongequal", e);
+    case 574: return radicalForm(ctx, "\\xlongequal", e);
     case 554:
     case 564:
     case 624:
-    case 628:
-        return radicalForm(ctx, "\\xrightarrow", e);
+    case 628: return radicalForm(ctx, "\\xrightarrow", e);
     case 555:
     case 565:
     case 625:
-    case 629:
-        return radicalForm(ctx, "\\xleftarrow", e);
+    case 629: return radicalForm(ctx, "\\xleftarrow", e);
     case 556:
     case 566:
     case 626:
-    case 630:
-        return radicalForm(ctx, "\\xleftrightarrow", e);
+    case 630: return radicalForm(ctx, "\\xleftrightarrow", e);
     case 563:
     case 573:
     case 627:
-    case 631:
-        return radicalForm(ctx, "\\xRightarrow", e);
+    case 631: return radicalForm(ctx, "\\xRightarrow", e);
     case 632:
-    case 640:
-        return radicalForm(ctx, "\\xLeftarrow", e);
+    case 640: return radicalForm(ctx, "\\xLeftarrow", e);
     case 633:
-    case 641:
-        return radicalForm(ctx, "\\xLeftrightarrow", e);
+    case 641: return radicalForm(ctx, "\\xLeftrightarrow", e);
     case 634: return arrowUnder(ctx, "\\xrightarrow", e);
     case 635: return arrowUnder(ctx, "\\xleftarrow", e);
     case 636: return arrowUnder(ctx, "\\xleftrightarrow", e);
@@ -300,11 +299,9 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     case 638: return arrowUnder(ctx, "\\xLeftarrow", e);
     case 639: return arrowUnder(ctx, "\\xLeftrightarrow", e);
     case 642:
-    case 643:
-        return radicalForm(ctx, "\\xsim", e);
+    case 643: return radicalForm(ctx, "\\xsim", e);
     case 1536: return radicalForm(ctx, "\\small", e);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -396,8 +393,7 @@ QString EquationToLaTeX(const EqModel& eq, const TeXWriteContext& ctx) {
         open = QStringLiteral("\\(\n");
         close = QStringLiteral("\n\\)\n");
         break;
-    case LaTeXNoDelimiters:
-        break;
+    case LaTeXNoDelimiters: break;
     default:
         open = QStringLiteral("$$\n");
         close = QStringLiteral("\n$$\n");
@@ -423,9 +419,9 @@ QString LaTeXColourText(uint32_t argb, int mode) {
         const char* name;
     };
     static const Named kNames[] = {
-        {0xFF000000, "black"},  {0xFF0000FF, "blue"},  {0xFF008000, "green"}, {0xFF00FFFF, "cyan"},
-        {0xFF800080, "purple"}, {0xFF808080, "gray"},  {0xFFA52A2A, "brown"}, {0xFFDDA0DD, "plum"},
-        {0xFFFF0000, "red"},    {0xFFFFA500, "orange"}, {0xFFFFC0CB, "pink"}, {0xFFFFFF00, "yellow"},
+        {0xFF000000, "black"},  {0xFF0000FF, "blue"},   {0xFF008000, "green"}, {0xFF00FFFF, "cyan"},
+        {0xFF800080, "purple"}, {0xFF808080, "gray"},   {0xFFA52A2A, "brown"}, {0xFFDDA0DD, "plum"},
+        {0xFFFF0000, "red"},    {0xFFFFA500, "orange"}, {0xFFFFC0CB, "pink"},  {0xFFFFFF00, "yellow"},
         {0xFFFFFFFF, "white"},
     };
     for (const Named& n : kNames) {

@@ -58,9 +58,9 @@ enum LaTeXCharClass : int {
     LaTeXClassBold = 3,
     LaTeXClassBoldItalic = 4,
     LaTeXClassText = 5,
-    LaTeXClassAlone = 6,        // spaces, punctuation and escaped characters
-    LaTeXClassGreekUpright = 7, // upright Greek capitals of type 1
-    LaTeXClassNamedSymbol = 8,  // characters named by a kind-6 entry
+    LaTeXClassAlone = 6,         // spaces, punctuation and escaped characters
+    LaTeXClassGreekUpright = 7,  // upright Greek capitals of type 1
+    LaTeXClassNamedSymbol = 8,   // characters named by a kind-6 entry
     LaTeXClassSans = 16,
     LaTeXClassMono = 17,
 };

@@ -93,8 +93,8 @@ int paddedPhantomKind(pugi::xml_node node) {
 // Elements read as their content on purpose: rows, styles and the parts of
 // tables and scripts met outside their owner.
 bool isContainer(const QString& name) {
-    static const char* const kNames[] = {"math", "mrow", "mstyle", "mpadded", "merror", "mtr", "mtd",
-                                         "mlabeledtr", "none", "mprescripts"};
+    static const char* const kNames[] = {"math", "mrow", "mstyle",     "mpadded", "merror",
+                                         "mtr",  "mtd",  "mlabeledtr", "none",    "mprescripts"};
     for (const char* n : kNames)
         if (name == QLatin1String(n)) return true;
     return false;
@@ -520,8 +520,8 @@ TreeReader::Step TreeReader::table(pugi::xml_node node, EqElement* after) {
         std::vector<pugi::xml_node>& cells = rows.emplace_back();
         pugi::xml_node label = labelled ? firstElement(tr) : pugi::xml_node();
         if (label)
-            m_problems.push_back({QStringLiteral("the label of a numbered row <mlabeledtr> was left out"),
-                                  elementOffset(label)});
+            m_problems.push_back(
+                {QStringLiteral("the label of a numbered row <mlabeledtr> was left out"), elementOffset(label)});
         for (pugi::xml_node td = label ? nextElement(label) : firstElement(tr); td; td = nextElement(td)) {
             if (!nameIs(td, u"mtd")) continue;
             if (cells.size() == size_t(kMaxMathMLTableSize)) {
@@ -576,8 +576,7 @@ EqElement* TreeReader::phantom(pugi::xml_node node, EqElement* after, int8_t kin
 void TreeReader::noteUnknown(pugi::xml_node node, const QString& name) {
     if (m_unknown.contains(name)) return;
     m_unknown << name;
-    m_problems.push_back({QStringLiteral("unknown element <%1>, read as its content").arg(name),
-                          elementOffset(node)});
+    m_problems.push_back({QStringLiteral("unknown element <%1>, read as its content").arg(name), elementOffset(node)});
 }
 
 // Divisor, quotient, dividend in MathML; dividend, divisor, quotient here.

@@ -61,7 +61,9 @@ int MathMLChildCount(pugi::xml_node node) {
     return n;
 }
 
-std::u16string MathMLTokenText(pugi::xml_node node) { return mathmlread::withLookAlikes(mathmlread::rawTokenText(node)); }
+std::u16string MathMLTokenText(pugi::xml_node node) {
+    return mathmlread::withLookAlikes(mathmlread::rawTokenText(node));
+}
 
 uint8_t DelimiterCode(char16_t c, bool closing) {
     switch (c) {
@@ -71,8 +73,10 @@ uint8_t DelimiterCode(char16_t c, bool closing) {
     case u']': return 0x12;
     case u'{': return 3;
     case u'}': return 0x13;
-    case 0x2329: case 0x27E8: return 4;
-    case 0x232A: case 0x27E9: return 0x14;
+    case 0x2329:
+    case 0x27E8: return 4;
+    case 0x232A:
+    case 0x27E9: return 0x14;
     case u'|': return closing ? 21 : 5;
     case 0x2016: return closing ? 22 : 6;
     case 0x230A: return 7;

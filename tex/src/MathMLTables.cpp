@@ -132,9 +132,12 @@ char16_t AccentChar(int kind) {
     case 7: return 0x20D1;
     case 8: return 0x20D0;
     case 9: return 0x20E1;
-    case 12: case 19: return u'~';
-    case 13: case 17: return u'^';
-    case 14: case 18: return 0x02C7;
+    case 12:
+    case 19: return u'~';
+    case 13:
+    case 17: return u'^';
+    case 14:
+    case 18: return 0x02C7;
     case 15: return 0x0311;
     case 16: return 0x02D8;
     case 21: return u'`';
@@ -148,15 +151,22 @@ char16_t AccentChar(int kind) {
 char16_t WideAccentChar(int type) {
     switch (type) {
     case 208: return 0x0311;
-    case 209: case 225: return u'~';
+    case 209:
+    case 225: return u'~';
     case 210: return 0x23B4;
-    case 211: case 227: return u'^';
-    case 212: case 228: return 0x2192;
-    case 213: case 229: return 0x20E1;
-    case 214: case 230: return 0x2190;
-    case 215: case 231: return 0x20D1;
+    case 211:
+    case 227: return u'^';
+    case 212:
+    case 228: return 0x2192;
+    case 213:
+    case 229: return 0x20E1;
+    case 214:
+    case 230: return 0x2190;
+    case 215:
+    case 231: return 0x20D1;
     case 216: return 0x23DE;
-    case 218: case 234: return 0x033F;
+    case 218:
+    case 234: return 0x033F;
     case 219: return 0x23E0;
     case 224: return 0x23DD;
     case 226: return 0x23B5;
@@ -200,7 +210,8 @@ const char* EnclosureNotation(int type) {
     switch (type) {
     case 240: return "horizontalstrike";
     case 241: return "downdiagonalstrike";
-    case 242: case 243: return "updiagonalstrike";
+    case 242:
+    case 243: return "updiagonalstrike";
     case 246: return "madruwb";
     case 247: return "actuarial";
     case 256: return "phasorangle";
@@ -279,8 +290,12 @@ bool BigOperatorFormOf(int type, BigOperatorForm* form) {
     switch (type) {
     case 274: *form = {u"\u2A1C", L::Sub}; return true;
     case 275: *form = {u"\u2A1B", L::Sub}; return true;
-    case 276: case 277: case 278: *form = {dotted, L::SideByCount}; return true;
-    case 286: case 287: case 301: *form = {quadruple, L::SideByCount}; return true;
+    case 276:
+    case 277:
+    case 278: *form = {dotted, L::SideByCount}; return true;
+    case 286:
+    case 287:
+    case 301: *form = {quadruple, L::SideByCount}; return true;
     case 288: *form = {u"\u222B", L::Plain}; return true;
     case 289: *form = {u"\u222B", L::Sub}; return true;
     case 290: *form = {u"\u222B", L::SubSup}; return true;
@@ -296,10 +311,14 @@ bool BigOperatorFormOf(int type, BigOperatorForm* form) {
     case 782: *form = {u"\u2230", L::Under}; return true;
     case 783: *form = {u"\u222D", L::UnderOver}; return true;
     case 784: *form = {u"\u2230", L::UnderOver}; return true;
-    case 785: case 786: *form = {quadruple, L::StackByCount}; return true;
-    case 787: case 788: *form = {dotted, L::StackByCount}; return true;
+    case 785:
+    case 786: *form = {quadruple, L::StackByCount}; return true;
+    case 787:
+    case 788: *form = {dotted, L::StackByCount}; return true;
     // Operators drawn from their own outline: the character comes from it.
-    case 860: case 861: case 862: *form = {nullptr, L::StackByCount}; return true;
+    case 860:
+    case 861:
+    case 862: *form = {nullptr, L::StackByCount}; return true;
     case 863: *form = {nullptr, L::SideByCount}; return true;
     default: break;
     }
@@ -324,10 +343,14 @@ ExtArrowForm ExtArrowFormOf(int type) {
     static const char16_t pairs[] = {0x21C4, 0x2942, 0x2944, 0x21CC, 0x21CC, 0x21CC};
     switch (type) {
     case 553: return {P::Over, u'='};
-    case 554: case 624: return {P::Over, 0x2192};
-    case 555: case 625: return {P::Over, 0x2190};
-    case 556: case 626: return {P::Over, 0x2194};
-    case 563: case 627: return {P::Over, 0x21D2};
+    case 554:
+    case 624: return {P::Over, 0x2192};
+    case 555:
+    case 625: return {P::Over, 0x2190};
+    case 556:
+    case 626: return {P::Over, 0x2194};
+    case 563:
+    case 627: return {P::Over, 0x21D2};
     case 632: return {P::Over, 0x21D0};
     case 633: return {P::Over, 0x21D4};
     case 642: return {P::Over, u'~'};
@@ -337,10 +360,14 @@ ExtArrowForm ExtArrowFormOf(int type) {
     case 637: return {P::Under, 0x21D2};
     case 638: return {P::Under, 0x21D0};
     case 639: return {P::Under, 0x21D4};
-    case 564: case 628: return {P::Both, 0x2192};
-    case 565: case 629: return {P::Both, 0x2190};
-    case 566: case 630: return {P::Both, 0x2194};
-    case 573: case 631: return {P::Both, 0x21D2};
+    case 564:
+    case 628: return {P::Both, 0x2192};
+    case 565:
+    case 629: return {P::Both, 0x2190};
+    case 566:
+    case 630: return {P::Both, 0x2194};
+    case 573:
+    case 631: return {P::Both, 0x21D2};
     case 574: return {P::Both, u'='};
     case 640: return {P::Both, 0x21D0};
     case 641: return {P::Both, 0x21D4};

@@ -97,7 +97,8 @@ const EqElement* pairedLowSurrogate(const EqElement* e) {
 const char* scriptElementName(int type) {
     switch (type) {
     case 173: return "msup";
-    case 174: case 176: return "msub";
+    case 174:
+    case 176: return "msub";
     default: return "msubsup";
     }
 }
@@ -251,12 +252,8 @@ private:
         case EqTypeCalcResult:
             if (const EqElement* head = child(e, 0)) chain(head, parent, true);
             break;
-        case 128:
-            wrappedChildren(e, parent.append_child("mfrac"), {0, 1});
-            break;
-        case 129:
-            bevelled(e, parent);
-            break;
+        case 128: wrappedChildren(e, parent.append_child("mfrac"), {0, 1}); break;
+        case 129: bevelled(e, parent); break;
         case 132: {
             // The small fraction: bevelled, in text style.
             pugi::xml_node style = parent.append_child("mstyle");
@@ -264,9 +261,7 @@ private:
             bevelled(e, style);
             break;
         }
-        case EqTypeLongDivision:
-            longDivision(e, parent);
-            break;
+        case EqTypeLongDivision: longDivision(e, parent); break;
         case 130: {
             pugi::xml_node row = parent.append_child("mrow");
             if (const EqElement* head = child(e, 0)) chain(head, row, true);
@@ -274,30 +269,20 @@ private:
             if (e->children.size() > 1) chain(e->children.back(), row, true);
             break;
         }
-        case EqTypeSqrt:
-            allChildrenWrapped(e, parent.append_child("msqrt"));
-            break;
-        case EqTypeRoot:
-            wrappedChildren(e, parent.append_child("mroot"), {0, 1});
-            break;
-        case 177:
-            wrappedChildren(e, parent.append_child("mover"), {0, 1});
-            break;
+        case EqTypeSqrt: allChildrenWrapped(e, parent.append_child("msqrt")); break;
+        case EqTypeRoot: wrappedChildren(e, parent.append_child("mroot"), {0, 1}); break;
+        case 177: wrappedChildren(e, parent.append_child("mover"), {0, 1}); break;
         case 178:
             if (e->children.size() == 3) wrappedChildren(e, parent.append_child("munderover"), {0, 2, 1});
             else wrappedChildren(e, parent.append_child("munderover"), {0, 1, 2});
             break;
         case 179:
-        case 180:
-            wrappedChildren(e, parent.append_child("munder"), {0, 1});
-            break;
+        case 180: wrappedChildren(e, parent.append_child("munder"), {0, 1}); break;
         case 133:
         case 134:
         case EqTypeArcMark:
         case EqTypeChemForm:
-        case EqTypeSmall:
-            allChildrenWrapped(e, parent.append_child("mrow"));
-            break;
+        case EqTypeSmall: allChildrenWrapped(e, parent.append_child("mrow")); break;
         default:
             if (IsFrameMarkType(e->type)) allChildrenWrapped(e, parent.append_child("mrow"));
             break;
@@ -406,7 +391,6 @@ private:
         setText(parent.append_child("mo"), xmlChar(ch, true));
     }
 
-
     // --- spaces, brackets, accents ------------------------------------------
 
     void space(const EqElement* e, pugi::xml_node parent) {
@@ -472,8 +456,7 @@ private:
             node.append_attribute("accent") = "false";
             node.append_attribute("accentunder") = "false";
             break;
-        case P::None:
-            return;
+        case P::None: return;
         }
         setText(node.append_child("mo"), xmlChar(form.ch));
         if (form.place == P::Both) {
@@ -540,9 +523,15 @@ private:
         const char* name = "msub";
         size_t limitSlots = 1;
         switch (layout) {
-        case LimitLayout::SubSup: name = "msubsup"; limitSlots = 2; break;
+        case LimitLayout::SubSup:
+            name = "msubsup";
+            limitSlots = 2;
+            break;
         case LimitLayout::Under: name = "munder"; break;
-        case LimitLayout::UnderOver: name = "munderover"; limitSlots = 2; break;
+        case LimitLayout::UnderOver:
+            name = "munderover";
+            limitSlots = 2;
+            break;
         default: break;
         }
         pugi::xml_node node = row.append_child(name);
@@ -562,7 +551,9 @@ private:
         bool any = false;
         for (int i = 1; i < count; ++i) {
             const int bit = i - 1;
-            auto has = [&](int style) { return bit < 32 && (MatrixRuleMask(shape, 2 * style + rowOffset) >> bit & 1u); };
+            auto has = [&](int style) {
+                return bit < 32 && (MatrixRuleMask(shape, 2 * style + rowOffset) >> bit & 1u);
+            };
             const char* entry = "none";
             if (has(0) || has(1)) entry = "dashed";
             else if (has(2) || has(3)) entry = "solid";

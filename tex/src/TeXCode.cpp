@@ -13,9 +13,7 @@ int TeXNameEntry::nameLength() const {
     return n;
 }
 
-QString TeXNameEntry::nameText() const {
-    return QString(reinterpret_cast<const QChar*>(name), nameLength());
-}
+QString TeXNameEntry::nameText() const { return QString(reinterpret_cast<const QChar*>(name), nameLength()); }
 
 int CTeXCode::BucketOf(char16_t first) {
     if (first >= u'A' && first <= u'Z') return first - u'A';
@@ -190,9 +188,7 @@ const TeXReverseEntry* findKey(const std::vector<TeXReverseEntry>& names, int32_
     return nullptr;
 }
 
-QString commandText(const TeXNameEntry& e) {
-    return QLatin1Char('\\') + e.nameText() + QLatin1Char(' ');
-}
+QString commandText(const TeXNameEntry& e) { return QLatin1Char('\\') + e.nameText() + QLatin1Char(' '); }
 
 }  // namespace
 
@@ -266,11 +262,11 @@ QString styledLetterHint(int index) {
         int offset;
     };
     static const Range kRanges[] = {
-        {2, 27, "TeX : \\mathbb ", 63},        {441, 450, "TeX : \\mathbb ", -393},
-        {451, 476, "TeX : \\mathbb ", -354},   {32, 57, "TeX : \\mathscr ", 33},
-        {58, 83, "TeX : \\mathcal ", 7},       {84, 109, "TeX : \\mathfrak ", -19},
-        {110, 135, "TeX : \\mathfrak ", -13},  {355, 380, "TeX : \\mathcalbf ", -290},
-        {383, 408, "TeX : \\mathsf ", -318},   {409, 434, "TeX : \\mathsf ", -312},
+        {2, 27, "TeX : \\mathbb ", 63},       {441, 450, "TeX : \\mathbb ", -393},
+        {451, 476, "TeX : \\mathbb ", -354},  {32, 57, "TeX : \\mathscr ", 33},
+        {58, 83, "TeX : \\mathcal ", 7},      {84, 109, "TeX : \\mathfrak ", -19},
+        {110, 135, "TeX : \\mathfrak ", -13}, {355, 380, "TeX : \\mathcalbf ", -290},
+        {383, 408, "TeX : \\mathsf ", -318},  {409, 434, "TeX : \\mathsf ", -312},
     };
     for (const Range& r : kRanges) {
         if (index >= r.first && index <= r.last) return QLatin1String(r.pattern) + QChar(char16_t(index + r.offset));

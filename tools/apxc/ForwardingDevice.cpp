@@ -60,17 +60,13 @@ void ForwardingEngine::updateState(const QPaintEngineState& state) {
 void ForwardingEngine::drawPath(const QPainterPath& path) { m_out->drawPath(path); }
 
 void ForwardingEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) {
-    if (mode == PolylineMode)
-        m_out->drawPolyline(points, count);
-    else
-        m_out->drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    if (mode == PolylineMode) m_out->drawPolyline(points, count);
+    else m_out->drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
 void ForwardingEngine::drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& sr) {
-    if (m_map)
-        m_out->drawImage(r, mapped(pixmap.toImage()), sr);
-    else
-        m_out->drawPixmap(r, pixmap, sr);
+    if (m_map) m_out->drawImage(r, mapped(pixmap.toImage()), sr);
+    else m_out->drawPixmap(r, pixmap, sr);
 }
 
 void ForwardingEngine::drawImage(const QRectF& r, const QImage& image, const QRectF& sr,

@@ -18,7 +18,8 @@ inline std::unique_ptr<QTemporaryDir> PrepareHeadlessRun(const QString& toolName
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QTemporaryDir> runtime;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + toolName + QStringLiteral("-runtime-XXXXXX"));
+        runtime =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + toolName + QStringLiteral("-runtime-XXXXXX"));
         if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
     return runtime;

@@ -45,16 +45,20 @@ std::vector<Cell> cells() {
     add("BuildArrowhead head", [](Graphics& g) { BuildArrowhead(g, kInk, 150, 4, 8, 0.8f, 0.8f, false); });
     add("BuildArrowhead short", [](Graphics& g) { BuildArrowhead(g, kInk, 30, 4, 8, 0.8f, 0.8f, true); });
     add("BuildHarpoonhead", [](Graphics& g) { BuildHarpoonhead(g, kInk, 150, 4, 8, 0.8f, 0.8f); });
-    add("DrawArrowBetween",
-        [](Graphics& g) { DrawArrowBetween(g, {-60, 45}, {60, -45}, kInk, 4, 8, 0.8f, 0.8f, true); });
+    add("DrawArrowBetween", [](Graphics& g) {
+        DrawArrowBetween(g, {-60, 45}, {60, -45}, kInk, 4, 8, 0.8f, 0.8f, true);
+    });
     add("DrawHarpoonBetween", [](Graphics& g) { DrawHarpoonBetween(g, {70, 0}, {-70, 0}, kInk, 4, 8, 0.8f, 0.8f); });
-    add("DoubleArrowFromMiddle",
-        [](Graphics& g) { DrawDoubleArrowFromMiddle(g, {-75, 0}, {75, 0}, kInk, 4, 7, 0.9f, 0.8f); });
+    add("DoubleArrowFromMiddle", [](Graphics& g) {
+        DrawDoubleArrowFromMiddle(g, {-75, 0}, {75, 0}, kInk, 4, 7, 0.9f, 0.8f);
+    });
     add("DrawDoubleLineArrow", [](Graphics& g) { DrawDoubleLineArrow(g, {-75, 0}, {75, 0}, kInk, 4, 6.667f); });
     add("DoubleLineArrowBoth", [](Graphics& g) { DrawDoubleLineArrowBoth(g, {-75, 0}, {75, 0}, kInk, 4, 6.667f); });
     add("TwoHorizontalLines", [](Graphics& g) { DrawTwoHorizontalLines(g, kInk, -70, -10, 70, 10, 3); });
     add("FillArrowCircle", [](Graphics& g) { FillArrowCircle(g, 45, 45, {0, 0}, -80, 359, kInk, 4, 2.5f, 2); });
-    add("FillArrowCircle ellipse", [](Graphics& g) { FillArrowCircle(g, 70, 35, {0, 0}, 90, -350, kInk, 4, 2.5f, 2); });
+    add("FillArrowCircle ellipse", [](Graphics& g) {
+        FillArrowCircle(g, 70, 35, {0, 0}, 90, -350, kInk, 4, 2.5f, 2);
+    });
     add("DrawZigzagArrow", [](Graphics& g) { DrawZigzagArrow(g, 110, 5, kInk, false); });
     add("DrawWaveArrow", [](Graphics& g) { DrawWaveArrow(g, 110, 5, kInk); });
     add("DrawLoopArrow", [](Graphics& g) { DrawLoopArrow(g, 130, 6, kInk, false); });
@@ -70,8 +74,9 @@ std::vector<Cell> cells() {
     });
     add("FillWideTilde", [](Graphics& g) { FillWideTilde(g, {-80, -20, 160, 40}, kInk); });
     for (int kind = 0; kind <= 4; ++kind)
-        add(QStringLiteral("FillArrowMark %1").arg(kind),
-            [kind](Graphics& g) { FillArrowMark(g, {-75, 0}, {75, 0}, 150, 4, 30, kInk, kind); });
+        add(QStringLiteral("FillArrowMark %1").arg(kind), [kind](Graphics& g) {
+            FillArrowMark(g, {-75, 0}, {75, 0}, 150, 4, 30, kInk, kind);
+        });
 
     // Radicals of a 100-pixel font: rule 0.04, hook 0.45, over a plain
     // radicand and over one with a deep descent (where the two forms differ).
@@ -96,8 +101,9 @@ std::vector<Cell> cells() {
     add("SquareBracketLine 90", [](Graphics& g) { DrawSquareBracketLine(g, 160, 36, 6, kInk, 90); });
 
     for (int type = 506; type <= 550; ++type)
-        add(QStringLiteral("arrow symbol %1").arg(type),
-            [type](Graphics& g) { DrawArrowSymbolShape(g, 100, {0, 0}, type, kInk); });
+        add(QStringLiteral("arrow symbol %1").arg(type), [type](Graphics& g) {
+            DrawArrowSymbolShape(g, 100, {0, 0}, type, kInk);
+        });
 
     // The operator primitive kinds, each in a unit of 60 with a stroke of 4.
     struct Prim {
@@ -105,11 +111,11 @@ std::vector<Cell> cells() {
         float x, y, sx, sy, angle;
     };
     const Prim prims[] = {
-        {1, -0.8f, 0.5f, 0.8f, -0.5f, 0}, {2, 0, 0, 1.6f, 0.5f, 0},  {3, 0, 0, 1.2f, 0.8f, 0},
-        {4, 0, 0, 1.2f, 1.0f, 0},         {5, 0, 0, 1.2f, 0.8f, 0},  {6, 0, 0, 1.2f, 0.8f, 0},
-        {7, 0, 0, 1.2f, 270, -90},        {8, 0, 0, 0.2f, 0, 0},     {9, 0, 0, 0.8f, 0.5f, 0},
+        {1, -0.8f, 0.5f, 0.8f, -0.5f, 0}, {2, 0, 0, 1.6f, 0.5f, 0},        {3, 0, 0, 1.2f, 0.8f, 0},
+        {4, 0, 0, 1.2f, 1.0f, 0},         {5, 0, 0, 1.2f, 0.8f, 0},        {6, 0, 0, 1.2f, 0.8f, 0},
+        {7, 0, 0, 1.2f, 270, -90},        {8, 0, 0, 0.2f, 0, 0},           {9, 0, 0, 0.8f, 0.5f, 0},
         {10, 0, 0, 1.0f, 1.0f, 0},        {11, 0.5f, 0.5f, 1.0f, 1.0f, 0}, {12, 0.5f, -0.5f, 1.0f, 1.0f, 0},
-        {13, 0, 0, 1.2f, 1.0f, 0},        {14, 0, 0, 2.0f, 0.6f, 0}, {15, 0, 0, 1.6f, 0.5f, 0},
+        {13, 0, 0, 1.2f, 1.0f, 0},        {14, 0, 0, 2.0f, 0.6f, 0},       {15, 0, 0, 1.6f, 0.5f, 0},
     };
     for (const Prim& p : prims) {
         add(QStringLiteral("operator primitive %1").arg(p.kind), [p](Graphics& g) {

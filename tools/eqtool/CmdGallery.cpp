@@ -57,8 +57,8 @@ std::vector<TypeEntry> galleryTypes() {
         add(16, "sans-serif"), add(17, "monospace");
     add(6, "glyph symbol"), add(7, "user symbol"), add(8, "bold glyph symbol");
     add(64, "calculation result");
-    const char* spaces[] = {"space -1/6", "space 1/18", "space 1/6",  "space 1/4.5", "space 5/18",
-                            "space 1/3",  "space 1",    "space 2",    "custom 1 cm", "space 1/2"};
+    const char* spaces[] = {"space -1/6", "space 1/18", "space 1/6", "space 1/4.5", "space 5/18",
+                            "space 1/3",  "space 1",    "space 2",   "custom 1 cm", "space 1/2"};
     for (int i = 0; i < 10; ++i) add(96 + i, spaces[i]);
     add(128, "fraction"), add(129, "bevelled"), add(130, "slash fraction"), add(131, "long division"),
         add(132, "small fraction");
@@ -85,17 +85,29 @@ std::vector<TypeEntry> galleryTypes() {
 std::vector<std::u16string> argTexts(int32_t type) {
     switch (type) {
     case 64: return {u""};
-    case 128: case 129: case 130: case 132: case 133: case 134: return {u"a", u"b"};
+    case 128:
+    case 129:
+    case 130:
+    case 132:
+    case 133:
+    case 134: return {u"a", u"b"};
     case 131: return {u"161", u"7", u"23"};  // dividend, divisor, quotient
     case 135: return {u"AB"};
     case 136: return {u"x"};
     case 137: return {u"x", u"3"};
-    case 173: case 174: case 176: case 189: case 190: return {u"2"};
-    case 175: case 191: return {u"2", u"i"};
-    case 177: case 179: return {u"x", u"n"};
+    case 173:
+    case 174:
+    case 176:
+    case 189:
+    case 190: return {u"2"};
+    case 175:
+    case 191: return {u"2", u"i"};
+    case 177:
+    case 179: return {u"x", u"n"};
     case 178: return {u"x", u"n", u"k"};
     case 180: return {u"lim", u"n"};
-    case 181: case 182: return {u"a", u"b"};
+    case 181:
+    case 182: return {u"a", u"b"};
     case 256: return {u"30"};
     case 1536: return {u"ab"};
     default: break;
@@ -184,9 +196,7 @@ void buildSample(EqModel* eq, const SymbolLibrary& library, int32_t type, Settin
     EqBuilder& b = sb.builder();
     EqElement* line = b.line();
     switch (setting) {
-    case Plain:
-        sb.append(line, type, false);
-        break;
+    case Plain: sb.append(line, type, false); break;
     case Nested:
         if (hasArgs(type)) {
             sb.append(line, type, true);
@@ -211,12 +221,12 @@ void buildSample(EqModel* eq, const SymbolLibrary& library, int32_t type, Settin
         for (int kind = 1; kind <= 3; ++kind) {
             b.text(line, kind == 1 ? u"a" : kind == 2 ? u"b" : u"c", EqTypeCharItalic);
             const Range r = sb.append(line, type, false, false);
-            for (EqElement* e = r.first; e; e = e == r.last ? nullptr : e->next) SetPhantomKind(e, int8_t(kind), false);
+            for (EqElement* e = r.first; e; e = e == r.last ? nullptr : e->next)
+                SetPhantomKind(e, int8_t(kind), false);
         }
         b.text(line, u"d", EqTypeCharItalic);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -292,8 +302,8 @@ void drawGalleryCell(QPainter& p, const QRect& cell, const GalleryShot& shot) {
     p.drawRect(cell.adjusted(0, 0, -1, -1));
     if (shot.image.isNull()) return;
     const QRect inner = cell.adjusted(4, 4, -4, -4);
-    const double k = std::min({1.0, double(inner.width()) / shot.image.width(),
-                               double(inner.height()) / shot.image.height()});
+    const double k =
+        std::min({1.0, double(inner.width()) / shot.image.width(), double(inner.height()) / shot.image.height()});
     const QSizeF size(shot.image.width() * k, shot.image.height() * k);
     const QRectF target(inner.x() + (inner.width() - size.width()) / 2,
                         inner.y() + (inner.height() - size.height()) / 2, size.width(), size.height());
@@ -312,7 +322,8 @@ namespace {
 QImage contactSheet(const std::vector<TypeEntry>& types, const std::vector<std::vector<Shot>>& shots) {
     const int rowsPerGroup = (int(types.size()) + kGroups - 1) / kGroups;
     const int groupWidth = kLabelWidth + SettingCount * kCellWidth;
-    QImage sheet(kGroups * groupWidth, kHeaderHeight + rowsPerGroup * kCellHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(kGroups * groupWidth, kHeaderHeight + rowsPerGroup * kCellHeight,
+                 QImage::Format_ARGB32_Premultiplied);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -40,12 +40,9 @@ int runIconsSheet(const QStringList& args) {
     QString output;
     QString folder = programFolder() + QStringLiteral("icons");
     for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("-o"))
-            output = args[i + 1];
-        else if (args[i] == QLatin1String("--icons"))
-            folder = args[i + 1];
-        else
-            return kUsageError;
+        if (args[i] == QLatin1String("-o")) output = args[i + 1];
+        else if (args[i] == QLatin1String("--icons")) folder = args[i + 1];
+        else return kUsageError;
     }
     if (output.isEmpty() || args.size() % 2 != 0) return kUsageError;
 

@@ -164,7 +164,8 @@ double scoreOperator(Context& c, const symlib::OperatorSource& op, const Operato
 
 class Sheet {
 public:
-    Sheet(int rows, int cell) : m_cell(cell), m_image(blankImage(kColumns * (2 * cell + 8) + 8, rows * (cell + kLabel) + 8)) {
+    Sheet(int rows, int cell)
+        : m_cell(cell), m_image(blankImage(kColumns * (2 * cell + 8) + 8, rows * (cell + kLabel) + 8)) {
         m_painter.begin(&m_image);
         m_painter.setRenderHint(QPainter::Antialiasing);
         m_graphics = std::make_unique<gp::PainterGraphics>(&m_painter);
@@ -216,7 +217,8 @@ void drawOutlines(Sheet& sheet, Context& c, SymbolLibrary& lib, int first) {
     const float height = kCell * 0.8f;
     for (int i = 0; i < count; ++i) {
         const int at = first + i;
-        const symlib::OutlineSource* src = i < int(c.sources.outlines.size()) ? &c.sources.outlines[size_t(i)] : nullptr;
+        const symlib::OutlineSource* src =
+            i < int(c.sources.outlines.size()) ? &c.sources.outlines[size_t(i)] : nullptr;
         sheet.frame(at, QStringLiteral("outline %1").arg(i));
         gp::GraphicsPath path;
         GetGlyphPath(*lib.outlines[size_t(i)], path, height, 0);
@@ -246,16 +248,19 @@ void drawGlyphs(Sheet& sheet, Context& c, SymbolLibrary& lib, int first) {
         sheet.frame(at, QString::number(i + 1));
         const QPointF l = sheet.left(at), r = sheet.right(at);
         drawGlyphRecord(sheet.graphics(), *lib.glyphs[i], float(l.x()), float(l.y()), kFontSize);
-        if (i < c.sources.glyphs.size()) drawGlyphReference(sheet.painter(), c, c.sources.glyphs[i], float(r.x()), float(r.y()), kFontSize);
+        if (i < c.sources.glyphs.size())
+            drawGlyphReference(sheet.painter(), c, c.sources.glyphs[i], float(r.x()), float(r.y()), kFontSize);
     }
 }
 
-void drawOperators(Sheet& sheet, Context& c, SymbolLibrary& lib, int first, std::vector<std::pair<double, int>>* scores) {
+void drawOperators(Sheet& sheet, Context& c, SymbolLibrary& lib, int first,
+                   std::vector<std::pair<double, int>>* scores) {
     for (int i = 0; i < lib.operatorCount; ++i) {
         const int at = first + i;
         const int type = kFirstOperatorType + i;
         const OperatorDrawRecord& r = lib.operators[size_t(i)];
-        const symlib::OperatorSource* src = i < int(c.sources.operators.size()) ? &c.sources.operators[size_t(i)] : nullptr;
+        const symlib::OperatorSource* src =
+            i < int(c.sources.operators.size()) ? &c.sources.operators[size_t(i)] : nullptr;
         double score = -1;
         if (src && operatorReference(*src) != 0) {
             score = scoreOperator(c, *src, r);

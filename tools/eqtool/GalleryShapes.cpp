@@ -55,9 +55,7 @@ struct ShapeFamily {
     std::vector<ShapeSample> samples;
     int nestedWidth = 0;  // the nested column's width when it differs
 
-    int columnWidth(int setting) const {
-        return setting == ShapeNested && nestedWidth > 0 ? nestedWidth : cellWidth;
-    }
+    int columnWidth(int setting) const { return setting == ShapeNested && nestedWidth > 0 ? nestedWidth : cellWidth; }
     int columnX(int setting) const {
         int x = 0;
         for (int s = 0; s < setting; ++s) x += columnWidth(s);
@@ -132,8 +130,7 @@ ShapeSample accentRow(int first, int last, bool below) {
 }
 
 // Characters of one type, each with the same marks.
-void markedText(EqBuilder& b, EqElement* chain, std::u16string_view text, int32_t type,
-                std::vector<uint8_t> marks) {
+void markedText(EqBuilder& b, EqElement* chain, std::u16string_view text, int32_t type, std::vector<uint8_t> marks) {
     for (char16_t c : text) b.text(chain, std::u16string(1, c), type)->payload = marks;
 }
 
@@ -143,8 +140,11 @@ ShapeFamily accentFamily() {
         for (int first = 1; first <= 28; first += 7) f.samples.push_back(accentRow(first, first + 6, below));
 
     auto extra = [&f](const char* key, const char* label, SampleBuild build) {
-        f.samples.push_back({QStringLiteral("accent-%1").arg(QLatin1String(key)), QString::fromUtf8(label),
-                             std::move(build), {}, false});
+        f.samples.push_back({QStringLiteral("accent-%1").arg(QLatin1String(key)),
+                             QString::fromUtf8(label),
+                             std::move(build),
+                             {},
+                             false});
     };
     extra("capitals", "bar 11 over AETWZ, a h x", [](EqBuilder& b, EqElement* chain, bool) {
         markedText(b, chain, u"AETWZ", EqTypeCharItalic, {11});
@@ -221,11 +221,12 @@ ShapeFamily bracketFamily() {
     const uint16_t ch336 = (4 << 8) | 18;  // an angle opening and a square closing
     for (int32_t type = 336; type <= 368; ++type) {
         const uint16_t ch = type == 336 ? ch336 : 0;
-        f.samples.push_back({QStringLiteral("bracket-%1").arg(code4(type)), bracketLabel(type, ch),
-                             [type, ch](EqBuilder& b, EqElement* chain, bool nest) {
-                                 bracket(b, chain, type, ch, nest);
-                             },
-                             {}, true});
+        f.samples.push_back(
+            {QStringLiteral("bracket-%1").arg(code4(type)),
+             bracketLabel(type, ch),
+             [type, ch](EqBuilder& b, EqElement* chain, bool nest) { bracket(b, chain, type, ch, nest); },
+             {},
+             true});
     }
 
     // Fixed sizes: one row per size class, the kinds 1-10 in pairs.
@@ -246,13 +247,17 @@ ShapeFamily bracketFamily() {
                                  for (int k = 1; k <= 9; k += 2)
                                      bracket(b, chain, 336, uint16_t((bits | k) << 8 | (bits | (k + 1))), nest);
                              },
-                             {}, true});
+                             {},
+                             true});
     }
-    f.samples.push_back({QStringLiteral("bracket-fixed-30-empty"), QStringLiteral("336 fixed 0x30 0x30 (no kind)"),
+    f.samples.push_back({QStringLiteral("bracket-fixed-30-empty"),
+                         QStringLiteral("336 fixed 0x30 0x30 (no kind)"),
                          [](EqBuilder& b, EqElement* chain, bool nest) { bracket(b, chain, 336, 0x3030, nest); },
-                         {}, true});
+                         {},
+                         true});
 
-    f.samples.push_back({QStringLiteral("bracket-middle-bar"), QStringLiteral("337 340 341 with two chains"),
+    f.samples.push_back({QStringLiteral("bracket-middle-bar"),
+                         QStringLiteral("337 340 341 with two chains"),
                          [](EqBuilder& b, EqElement* chain, bool nest) {
                              for (int32_t type : {337, 340, 341}) {
                                  EqElement* e = b.add(chain, type, 2);
@@ -267,15 +272,17 @@ ShapeFamily bracketFamily() {
                                  fraction(b, EqBuilder::arg(e, 1), u"b", u"c");
                              }
                          },
-                         {}, true});
-    f.samples.push_back({QStringLiteral("bracket-lone-braces"), QStringLiteral("355 around 372, 362 around 370"),
+                         {},
+                         true});
+    f.samples.push_back({QStringLiteral("bracket-lone-braces"),
+                         QStringLiteral("355 around 372, 362 around 370"),
                          [](EqBuilder& b, EqElement* chain, bool nest) {
                              math(b, chain, u"f=");
                              EqElement* cases = b.add(EqBuilder::arg(b.add(chain, 355, 1), 0), EqTypeCases, 2);
                              math(b, EqBuilder::arg(cases, 0), u"x+1");
                              if (nest) {
-                                 EqElement* inner = b.add(EqBuilder::arg(b.add(EqBuilder::arg(cases, 1), 355, 1), 0),
-                                                          EqTypeCases, 2);
+                                 EqElement* inner =
+                                     b.add(EqBuilder::arg(b.add(EqBuilder::arg(cases, 1), 355, 1), 0), EqTypeCases, 2);
                                  math(b, EqBuilder::arg(inner, 0), u"0");
                                  math(b, EqBuilder::arg(inner, 1), u"1");
                              } else {
@@ -285,26 +292,27 @@ ShapeFamily bracketFamily() {
                              EqElement* column = b.add(EqBuilder::arg(b.add(chain, 362, 1), 0), EqTypeMatrixColumn, 3);
                              for (int i = 0; i < 3; ++i) math(b, EqBuilder::arg(column, i), u"a");
                          },
-                         {}, true});
+                         {},
+                         true});
     return f;
 }
 
 // Delimiters growing with their content, one row per kind, and the styles
 // that change their shapes.
 ShapeFamily bracketSizeFamily() {
-    ShapeFamily f{QStringLiteral("bracket-sizes"), QStringLiteral("delimiters growing with their content"), 420,
-                  400, 1, {}};
+    ShapeFamily f{
+        QStringLiteral("bracket-sizes"), QStringLiteral("delimiters growing with their content"), 420, 400, 1, {}};
     for (int32_t type = 337; type <= 345; ++type)
         f.samples.push_back(bracketGrowth(type, {}, QStringLiteral("bracket-growth-%1").arg(code4(type)),
                                           bracketLabel(type, 0) + QStringLiteral(" growing")));
-    f.samples.push_back(bracketGrowth(339, [](EqLayoutSettings& s) { s.options[2] = 1; },
-                                      QStringLiteral("bracket-growth-0339-brace-style"),
-                                      QStringLiteral("339 { } growing, brace style on")));
+    f.samples.push_back(bracketGrowth(
+        339, [](EqLayoutSettings& s) { s.options[2] = 1; }, QStringLiteral("bracket-growth-0339-brace-style"),
+        QStringLiteral("339 { } growing, brace style on")));
     for (int round : {0, 1})
-        f.samples.push_back(bracketGrowth(337, [round](EqLayoutSettings& s) { s.options[3] = uint8_t(round); },
-                                          QStringLiteral("bracket-growth-0337-round-%1").arg(round),
-                                          QStringLiteral("337 ( ) growing, round style %1")
-                                              .arg(QLatin1String(round ? "on" : "off"))));
+        f.samples.push_back(bracketGrowth(
+            337, [round](EqLayoutSettings& s) { s.options[3] = uint8_t(round); },
+            QStringLiteral("bracket-growth-0337-round-%1").arg(round),
+            QStringLiteral("337 ( ) growing, round style %1").arg(QLatin1String(round ? "on" : "off"))));
     return f;
 }
 
@@ -352,12 +360,14 @@ EqElement* matrix(EqBuilder& b, EqElement* chain, const MatrixSpec& m, bool nest
 const std::vector<std::u16string> kCells3x3 = {u"1", u"x+y", u"0", u"22", u"b", u"c", u"0", u"1", u"z"};
 
 ShapeSample matrixSample(const QString& key, const QString& label, const MatrixSpec& m) {
-    return {QStringLiteral("matrix-%1").arg(key), label,
+    return {QStringLiteral("matrix-%1").arg(key),
+            label,
             [m](EqBuilder& b, EqElement* chain, bool nest) {
                 math(b, chain, u"A=");
                 matrix(b, chain, m, nest);
             },
-            {}, true};
+            {},
+            true};
 }
 
 ShapeFamily matrixFamily() {
@@ -397,7 +407,8 @@ ShapeFamily matrixFamily() {
         m.ch = 1 << 4;
         m.cells = kCells3x3;
         m.vertical = {4, 4};
-        f.samples.push_back(matrixSample(QStringLiteral("0371-script"), QStringLiteral("371 script size, ruled 4"), m));
+        f.samples.push_back(
+            matrixSample(QStringLiteral("0371-script"), QStringLiteral("371 script size, ruled 4"), m));
     }
     {
         MatrixSpec m;
@@ -421,9 +432,9 @@ ShapeFamily matrixFamily() {
         column.columns = 1;
         column.cells = {u"a", u"b+c", u"1"};
         if (ruled) column.horizontal = {2, 6};
-        f.samples.push_back(
-            matrixSample(QStringLiteral("0370%1").arg(QLatin1String(ruled ? "-ruled" : "")),
-                         QStringLiteral("370 column%1").arg(QLatin1String(ruled ? ", rules 2 6" : "")), column));
+        f.samples.push_back(matrixSample(QStringLiteral("0370%1").arg(QLatin1String(ruled ? "-ruled" : "")),
+                                         QStringLiteral("370 column%1").arg(QLatin1String(ruled ? ", rules 2 6" : "")),
+                                         column));
     }
     for (int align : {0, 1, 2}) {
         MatrixSpec m;
@@ -488,20 +499,27 @@ std::vector<int32_t> typesFrom(int32_t first, int32_t last) {
 
 // "a", then the element with no limits, one and both, each after a letter.
 ShapeSample limitsSample(const QString& key, const QString& label, int32_t type, RowItem item) {
-    return {key, label,
+    return {key,
+            label,
             [type, item](EqBuilder& b, EqElement* chain, bool nest) {
                 for (int limits = 0; limits <= 2; ++limits) {
                     math(b, chain, u"a");
                     item(b, chain, type, nest, limits);
                 }
             },
-            {}, true};
+            {},
+            true};
 }
 
 // Integrals with limits at the side (274-305) or above and below (769-788).
 ShapeFamily integralFamily(bool overUnder) {
     ShapeFamily f{QLatin1String(overUnder ? "integrals-over-under" : "integrals"),
-                  QStringLiteral("integrals by style (option byte 0)"), 760, 150, 1, {}, 1520};
+                  QStringLiteral("integrals by style (option byte 0)"),
+                  760,
+                  150,
+                  1,
+                  {},
+                  1520};
     const std::vector<std::pair<int, int>> rows =
         overUnder ? std::vector<std::pair<int, int>>{{769, 775}, {776, 782}, {783, 788}}
                   : std::vector<std::pair<int, int>>{{274, 281}, {282, 289}, {290, 297}, {298, 305}};
@@ -520,8 +538,13 @@ ShapeFamily integralFamily(bool overUnder) {
 }
 
 ShapeFamily bigOperatorFamily() {
-    ShapeFamily f{QStringLiteral("big-operators"), QStringLiteral("big operators (style 1 unless named)"), 760, 160,
-                  1, {}, 1480};
+    ShapeFamily f{QStringLiteral("big-operators"),
+                  QStringLiteral("big operators (style 1 unless named)"),
+                  760,
+                  160,
+                  1,
+                  {},
+                  1480};
     const RowItem item = [](EqBuilder& b, EqElement* chain, int32_t t, bool nest, int limits) {
         bigOperator(b, chain, t, nest, limits);
     };
@@ -530,8 +553,8 @@ ShapeFamily bigOperatorFamily() {
     for (auto [first, last] : rows)
         f.samples.push_back(typeRow(QStringLiteral("bigop"), QString(), typesFrom(first, last), item, -1, 0));
     for (int style = 0; style <= 3; ++style) {
-        ShapeSample s = typeRow(QStringLiteral("bigop-s%1").arg(style), QString(), {306, 309, 312, 848, 850}, item,
-                                1, style);
+        ShapeSample s =
+            typeRow(QStringLiteral("bigop-s%1").arg(style), QString(), {306, 309, 312, 848, 850}, item, 1, style);
         s.label = QStringLiteral("style %1: 306 309 312 848 850").arg(style);
         f.samples.push_back(std::move(s));
     }
@@ -539,7 +562,8 @@ ShapeFamily bigOperatorFamily() {
                                      QStringLiteral("306 after a letter, 0 1 2 limits"), 306, item));
     f.samples.push_back(limitsSample(QStringLiteral("bigop-0848-limits"),
                                      QStringLiteral("848 after a letter, 0 1 2 limits"), 848, item));
-    f.samples.push_back({QStringLiteral("bigop-0306-body-182"), QStringLiteral("306 with a body starting with 182"),
+    f.samples.push_back({QStringLiteral("bigop-0306-body-182"),
+                         QStringLiteral("306 with a body starting with 182"),
                          [](EqBuilder& b, EqElement* chain, bool nest) {
                              EqElement* e = b.add(chain, 306, 3);
                              math(b, EqBuilder::arg(e, 0), u"n");
@@ -551,7 +575,8 @@ ShapeFamily bigOperatorFamily() {
                              math(b, EqBuilder::arg(scripts, 1), u"b");
                              math(b, body, u"x");
                          },
-                         {}, true});
+                         {},
+                         true});
     return f;
 }
 
@@ -562,7 +587,8 @@ ShapeFamily operatorFamily() {
     constexpr int kPerRow = 12;
     for (int first = EqTypeOperatorFirst; first <= EqTypeOperatorLast; first += kPerRow) {
         const int last = std::min(first + kPerRow - 1, int(EqTypeOperatorLast));
-        f.samples.push_back({QStringLiteral("operator-%1-%2").arg(code4(first), code4(last)), range(first, last),
+        f.samples.push_back({QStringLiteral("operator-%1-%2").arg(code4(first), code4(last)),
+                             range(first, last),
                              [first, last](EqBuilder& b, EqElement* chain, bool) {
                                  for (int t = first; t <= last; ++t) {
                                      b.text(chain, std::u16string(1, char16_t(u'a' + (t - first) % 26)),
@@ -571,7 +597,8 @@ ShapeFamily operatorFamily() {
                                  }
                                  b.text(chain, u"z", EqTypeCharItalic);
                              },
-                             {}, false});
+                             {},
+                             false});
     }
     f.samples.push_back({QStringLiteral("operator-negated"),
                          QStringLiteral("negated 1049 1052 1055 1060 1061 1095 1132, then 1284"),
@@ -584,7 +611,8 @@ ShapeFamily operatorFamily() {
                              b.add(chain, 1284);
                              b.text(chain, u"b", EqTypeCharItalic);
                          },
-                         {}, false});
+                         {},
+                         false});
     const SampleBuild unary = [](EqBuilder& b, EqElement* chain, bool) {
         // -a, -b after a comma, =-c, (-d), e-f (binary)
         math(b, chain, u"-a");
@@ -595,8 +623,8 @@ ShapeFamily operatorFamily() {
         b.text(chain, u")", EqTypeCharUpright);
         math(b, chain, u"e-f");
     };
-    f.samples.push_back({QStringLiteral("operator-unary-minus"), QStringLiteral("unary minus (option byte 9 on)"),
-                         unary, {}, false});
+    f.samples.push_back(
+        {QStringLiteral("operator-unary-minus"), QStringLiteral("unary minus (option byte 9 on)"), unary, {}, false});
     f.samples.push_back({QStringLiteral("operator-unary-minus-off"), QStringLiteral("the same, option byte 9 off"),
                          unary, [](EqLayoutSettings& s) { s.options[9] = 0; }, false});
     return f;
@@ -613,8 +641,11 @@ void chem(EqBuilder& b, EqElement* chain, std::u16string_view symbol, std::vecto
 ShapeFamily chemFamily() {
     ShapeFamily f{QStringLiteral("chemical"), QStringLiteral("chemical marks (608)"), 300, 130, 1, {}};
     auto add = [&f](const char* key, const char* label, SampleBuild build) {
-        f.samples.push_back({QStringLiteral("chem-%1").arg(QLatin1String(key)), QString::fromUtf8(label),
-                             std::move(build), {}, false});
+        f.samples.push_back({QStringLiteral("chem-%1").arg(QLatin1String(key)),
+                             QString::fromUtf8(label),
+                             std::move(build),
+                             {},
+                             false});
     };
     add("dots", "1, 2, 3 dots on every side", [](EqBuilder& b, EqElement* chain, bool) {
         chem(b, chain, u"O", {0x01, 0x01, 0x01, 0x01, 0});
@@ -665,9 +696,7 @@ void buildSample(EqModel* eq, const ShapeSample& s, ShapeSetting setting) {
     EqBuilder b(eq);
     EqElement* line = b.line();
     switch (setting) {
-    case ShapePlain:
-        s.build(b, line, false);
-        break;
+    case ShapePlain: s.build(b, line, false); break;
     case ShapeScripted: {
         b.text(line, u"e", EqTypeCharItalic);
         s.build(b, EqBuilder::arg(b.add(line, 173, 1), 0), false);
@@ -682,8 +711,7 @@ void buildSample(EqModel* eq, const ShapeSample& s, ShapeSetting setting) {
             b.text(EqBuilder::arg(frac, 1), u"2", EqTypeCharUpright);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -786,9 +814,9 @@ void giveOwnOutline(EqElement* e, const SymbolLibrary& library, int glyphCode) {
 }
 
 bool writeShapeGallery(const RenderContext& context, const QDir& dir) {
-    const ShapeFamily families[] = {accentFamily(),        bracketFamily(),      bracketSizeFamily(),
-                                    matrixFamily(),        integralFamily(false), integralFamily(true),
-                                    bigOperatorFamily(),   operatorFamily(),     chemFamily()};
+    const ShapeFamily families[] = {accentFamily(),      bracketFamily(),       bracketSizeFamily(),
+                                    matrixFamily(),      integralFamily(false), integralFamily(true),
+                                    bigOperatorFamily(), operatorFamily(),      chemFamily()};
     int written = 0;
     for (const ShapeFamily& f : families) {
         std::vector<std::array<GalleryShot, ShapeSettingCount>> shots(f.samples.size());

@@ -15,7 +15,7 @@ class EqModel;
 class SymbolLibrary;
 struct EqElement;
 struct RenderContext;
-}
+}  // namespace toliva
 
 namespace toliva::eqtool {
 

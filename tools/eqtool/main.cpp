@@ -112,9 +112,7 @@ void showNotes(const EqNotes& notes) {
     }
 }
 
-void showNotes(EqModel* eq) {
-    showNotes(TakeEquationNotes(eq));
-}
+void showNotes(EqModel* eq) { showNotes(TakeEquationNotes(eq)); }
 
 void printReport(const QStringList& lines, const QString& source) {
     const QString prefix = source.isEmpty() ? QStringLiteral("eqtool: ") : QStringLiteral("eqtool: %1: ").arg(source);

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         if (kind != QLatin1String("token") && ++seen[kind] > 1) fail("the line is given twice");
         if (kind == QLatin1String("background") || kind == QLatin1String("caretline")) {
             uint32_t* colour = kind == QLatin1String("background") ? &style.backColour : &style.caretLineColour;
-            if (f.size() != 2 || !parseColour(f[1], colour)) fail("expected: " + kind.toStdString() + ", a colour #RRGGBB");
+            if (f.size() != 2 || !parseColour(f[1], colour))
+                fail("expected: " + kind.toStdString() + ", a colour #RRGGBB");
         } else if (kind == QLatin1String("font")) {
             if (f.size() != 2 || f[1].trimmed().isEmpty()) fail("expected: font, the face");
             else style.fontFace = f[1];

@@ -94,8 +94,8 @@ QImage DrawGroupStrip(KeyPictures& pictures, const MainStripGroup& group, float 
     return failed ? QImage() : strip;
 }
 
-bool GenerateBarPictures(KeyPictures& pictures, const QString& output, const QString& preview,
-                         BarPictureCount* count, QStringList* errors) {
+bool GenerateBarPictures(KeyPictures& pictures, const QString& output, const QString& preview, BarPictureCount* count,
+                         QStringList* errors) {
     const QDir out(output);
     for (const SizeFolder& size : kSizeFolders) {
         if (!out.mkpath(QLatin1String(size.name))) {
@@ -119,13 +119,15 @@ bool GenerateBarPictures(KeyPictures& pictures, const QString& output, const QSt
                 continue;
             }
             const bool png = scale > 1.0f;
-            const QString path = out.filePath(png ? QStringLiteral("200/%1.png").arg(name)
-                                                  : QStringLiteral("100/%1.bmp").arg(name));
+            const QString path =
+                out.filePath(png ? QStringLiteral("200/%1.png").arg(name) : QStringLiteral("100/%1.bmp").arg(name));
             if (!writeImage(path, strip, png ? "PNG" : "BMP", errors)) return false;
             ++files;
             if (!preview.isEmpty()) {
-                const QImage look = png ? strip : strip.scaled(strip.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-                if (!writeImage(QStringLiteral("%1/%2_%3.png").arg(preview, name, png ? "200" : "100"), look, "PNG", errors))
+                const QImage look =
+                    png ? strip : strip.scaled(strip.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                if (!writeImage(QStringLiteral("%1/%2_%3.png").arg(preview, name, png ? "200" : "100"), look, "PNG",
+                                errors))
                     return false;
             }
         }
@@ -155,11 +157,14 @@ bool GenerateBarPictures(KeyPictures& pictures, const QString& output, const QSt
         more.fill(Qt::white);
         QString reason;
         const int margin = 4 + int(std::lround(s));
-        if (!pictures.draw(kMoreSymbolsKey, 0, &more, QRect(margin, margin, side - 2 * margin, side - 2 * margin), &reason)) {
+        if (!pictures.draw(kMoreSymbolsKey, 0, &more, QRect(margin, margin, side - 2 * margin, side - 2 * margin),
+                           &reason)) {
             errors->append(reason);
             return false;
         }
-        if (!writeImage(out.filePath(QStringLiteral("%1/MORE.bmp").arg(QLatin1String(size.name))), more, "BMP", errors)) return false;
+        if (!writeImage(out.filePath(QStringLiteral("%1/MORE.bmp").arg(QLatin1String(size.name))), more, "BMP",
+                        errors))
+            return false;
         ++files;
         if (!preview.isEmpty()) {
             writeImage(QStringLiteral("%1/MORE_%2.png").arg(preview, QLatin1String(size.name)), more, "PNG", errors);

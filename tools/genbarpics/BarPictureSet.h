@@ -34,7 +34,7 @@ struct BarPictureCount {
 // copies of the strips (the scale 1 ones doubled), the header pictures side
 // by side and the more-symbols pictures go there for a person to look at.
 // False with the reasons in errors when something cannot be drawn or written.
-bool GenerateBarPictures(KeyPictures& pictures, const QString& output, const QString& preview,
-                         BarPictureCount* count, QStringList* errors);
+bool GenerateBarPictures(KeyPictures& pictures, const QString& output, const QString& preview, BarPictureCount* count,
+                         QStringList* errors);
 
 }  // namespace toliva

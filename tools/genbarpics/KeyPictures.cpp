@@ -39,9 +39,9 @@ bool PictureEditDialogs::chooseMatrix(const MatrixRequest& request, MatrixChoice
     } else {
         c.rows = 3;
         c.columns = 3;
-        c.names = {QString(), QString(), dot, QStringLiteral("-"), QString(), QString(),
-                   dot, QStringLiteral("|"), dot, QStringLiteral("\\"), dot, QStringLiteral("|"),
-                   QString(), QString(), dot, QStringLiteral("-"), QString(), QString()};
+        c.names = {QString(), QString(),           dot, QStringLiteral("-"),  QString(), QString(),
+                   dot,       QStringLiteral("|"), dot, QStringLiteral("\\"), dot,       QStringLiteral("|"),
+                   QString(), QString(),           dot, QStringLiteral("-"),  QString(), QString()};
     }
     c.alignment = request.alignment < 0 ? 0 : request.alignment;
     if (request.hideFill || !request.wantNames) c.names.clear();
@@ -152,7 +152,8 @@ QRect InkBounds(const QImage& image) {
 }
 
 KeyPictures::KeyPictures(QString svgFolder)
-    : m_svgFolder(std::move(svgFolder)), m_render(RenderContext::FromDataFolder()),
+    : m_svgFolder(std::move(svgFolder)),
+      m_render(RenderContext::FromDataFolder()),
       m_blank(std::make_unique<EqModel>(builtInStyle())) {
     AddEmptyLine(m_blank.get());
     m_sheet = std::make_unique<CKwEESheet>(m_app, m_render, nullptr, std::make_unique<HeadlessSheetBackend>());
@@ -258,8 +259,8 @@ bool KeyPictures::draw(const SymbolKey& key, float fontPixels, QImage* target, c
                 picture = drawEquation(m_render, eq.get(), scale, &ink);
                 if (ink.isEmpty()) break;
                 if (ink.width() <= box.width() && ink.height() <= box.height()) break;
-                const float fit = std::min(float(box.width()) / float(ink.width()),
-                                           float(box.height()) / float(ink.height()));
+                const float fit =
+                    std::min(float(box.width()) / float(ink.width()), float(box.height()) / float(ink.height()));
                 scale *= fit * (round < 2 ? 0.98f : 0.9f);
             }
             if (!ink.isEmpty() && ink.width() <= box.width() && ink.height() <= box.height()) {

@@ -288,9 +288,11 @@ int run(const QStringList& arguments) {
         return 1;
     }
     // Pages of earlier runs that no node names any more.
-    const QString pageFolder = QFileInfo(LibraryFilePath(context, QStringLiteral("KwBooks\\BP\\B0001.abk"))).absolutePath();
+    const QString pageFolder =
+        QFileInfo(LibraryFilePath(context, QStringLiteral("KwBooks\\BP\\B0001.abk"))).absolutePath();
     for (const QFileInfo& file : QDir(pageFolder).entryInfoList({QStringLiteral("B*.abk")}, QDir::Files)) {
-        if (!generator.written.contains(QDir::cleanPath(file.absoluteFilePath()))) QFile::remove(file.absoluteFilePath());
+        if (!generator.written.contains(QDir::cleanPath(file.absoluteFilePath())))
+            QFile::remove(file.absoluteFilePath());
     }
     std::printf("genbooks: %zu books, %d pages, %d formulas, %zu tiles\n", root.children.size(), countPages(root),
                 generator.formulas, sources.tiles.size());

@@ -77,7 +77,8 @@ QString defaultKeyRows(const QString& language, const QString& languagesFolder,
     std::vector<SymbolKey> keys;
     for (const auto& slot : table.entries)
         for (const SymbolKey& key : slot)
-            if (!toliva::IsEmptyKey(key) && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+            if (!toliva::IsEmptyKey(key) && std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
     QString rows;
     std::map<KeyId, QStringList> unused = descriptions;
     for (const SymbolKey& key : keys) {

@@ -37,10 +37,10 @@ struct FontSource {
 
 // One row of glyphs.tsv.
 struct GlyphSource {
-    int index = 0;        // 1-based glyph index
+    int index = 0;  // 1-based glyph index
     QString what;
-    char32_t ch = 0;      // the character drawn; 0 for an empty record
-    QString font;         // key of fonts.tsv
+    char32_t ch = 0;  // the character drawn; 0 for an empty record
+    QString font;     // key of fonts.tsv
     float scriptOffset = 0;
     QString notes;
     int line = 0;
@@ -134,13 +134,20 @@ inline bool parseFloat(const QString& text, float* v) {
 
 inline const std::map<QString, uint8_t>& primitiveKinds() {
     static const std::map<QString, uint8_t> kinds = {
-        {QStringLiteral("line"), OpPrimLine},        {QStringLiteral("scurve"), OpPrimSCurve},
-        {QStringLiteral("caret"), OpPrimCaret},      {QStringLiteral("triangle"), OpPrimTriangle},
-        {QStringLiteral("bracket"), OpPrimBracket},  {QStringLiteral("rectangle"), OpPrimRectangle},
-        {QStringLiteral("arc"), OpPrimArc},          {QStringLiteral("dot"), OpPrimDot},
-        {QStringLiteral("ellipse"), OpPrimEllipse},  {QStringLiteral("curl"), OpPrimCurl},
-        {QStringLiteral("quarter"), OpPrimQuarterArc}, {QStringLiteral("quarter2"), OpPrimQuarterArc2},
-        {QStringLiteral("bow"), OpPrimBow},          {QStringLiteral("loop"), OpPrimLoop},
+        {QStringLiteral("line"), OpPrimLine},
+        {QStringLiteral("scurve"), OpPrimSCurve},
+        {QStringLiteral("caret"), OpPrimCaret},
+        {QStringLiteral("triangle"), OpPrimTriangle},
+        {QStringLiteral("bracket"), OpPrimBracket},
+        {QStringLiteral("rectangle"), OpPrimRectangle},
+        {QStringLiteral("arc"), OpPrimArc},
+        {QStringLiteral("dot"), OpPrimDot},
+        {QStringLiteral("ellipse"), OpPrimEllipse},
+        {QStringLiteral("curl"), OpPrimCurl},
+        {QStringLiteral("quarter"), OpPrimQuarterArc},
+        {QStringLiteral("quarter2"), OpPrimQuarterArc2},
+        {QStringLiteral("bow"), OpPrimBow},
+        {QStringLiteral("loop"), OpPrimLoop},
         {QStringLiteral("scurve2"), OpPrimSCurveMirror},
     };
     return kinds;
@@ -197,7 +204,8 @@ inline bool readOutlineTable(const QString& path, std::vector<OutlineSource>* ou
         o.what = f[1].trimmed();
         o.font = f[3].trimmed();
         o.notes = f.value(5).trimmed();
-        if (o.index != int(out->size())) return detail::fail(error, path, n, QStringLiteral("indices must run 0, 1, 2, ..."));
+        if (o.index != int(out->size()))
+            return detail::fail(error, path, n, QStringLiteral("indices must run 0, 1, 2, ..."));
         out->push_back(o);
     }
     return true;
@@ -216,7 +224,8 @@ inline bool readOperatorText(const QString& path, std::vector<OperatorSource>* o
         if (!indented) {
             // 1042  U+002B  plus sign | w=0.8 h=1 class=0 axis pen=1.6
             const int bar = s.indexOf(u'|');
-            if (bar < 0) return detail::fail(error, path, n, QStringLiteral("a record line needs '|' before its settings"));
+            if (bar < 0)
+                return detail::fail(error, path, n, QStringLiteral("a record line needs '|' before its settings"));
             const QStringList head = s.left(bar).simplified().split(u' ');
             OperatorSource op;
             op.line = n;
@@ -235,14 +244,16 @@ inline bool readOperatorText(const QString& path, std::vector<OperatorSource>* o
                 }
                 const QString key = kv.section(u'=', 0, 0), value = kv.section(u'=', 1);
                 float v = 0;
-                if (!detail::parseFloat(value, &v)) return detail::fail(error, path, n, QStringLiteral("bad value: ") + kv);
+                if (!detail::parseFloat(value, &v))
+                    return detail::fail(error, path, n, QStringLiteral("bad value: ") + kv);
                 if (key == u"w") op.record.widthFactor = v;
                 else if (key == u"h") op.record.heightFactor = v;
                 else if (key == u"class") spacingClass = int(v);
                 else if (key == u"pen") defaultPen = v;
                 else return detail::fail(error, path, n, QStringLiteral("unknown setting: ") + key);
             }
-            if (spacingClass < 0 || spacingClass > 15) return detail::fail(error, path, n, QStringLiteral("class is 0 to 15"));
+            if (spacingClass < 0 || spacingClass > 15)
+                return detail::fail(error, path, n, QStringLiteral("class is 0 to 15"));
             op.record.flags = uint8_t(spacingClass | (axis ? 0x10 : 0));
             out->push_back(op);
             current = &out->back();
@@ -262,7 +273,8 @@ inline bool readOperatorText(const QString& path, std::vector<OperatorSource>* o
         for (const QString& kv : words.mid(1)) {
             const QString key = kv.section(u'=', 0, 0), value = kv.section(u'=', 1);
             float v = 0;
-            if (!detail::parseFloat(value, &v)) return detail::fail(error, path, n, QStringLiteral("bad value: ") + kv);
+            if (!detail::parseFloat(value, &v))
+                return detail::fail(error, path, n, QStringLiteral("bad value: ") + kv);
             if (key == u"x") p.x = v;
             else if (key == u"y") p.y = v;
             else if (key == u"sx") p.sx = v;

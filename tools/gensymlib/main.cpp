@@ -78,7 +78,9 @@ std::unique_ptr<GlyphOutline> makeOutline(const OutlineSource& o, const QRawFont
     const quint32 glyph = glyphOf(font, o.ch, o.variant);
     if (glyph == 0) {
         *error = QStringLiteral("outline %1: the font has no U+%2 (variant %3)")
-                     .arg(o.index).arg(uint(o.ch), 4, 16, QChar(u'0')).arg(o.variant);
+                     .arg(o.index)
+                     .arg(uint(o.ch), 4, 16, QChar(u'0'))
+                     .arg(o.variant);
         return nullptr;
     }
     QPainterPath path = glyphOutline(font, glyph, nullptr);
@@ -114,7 +116,10 @@ std::unique_ptr<GlyphOutline> makeGlyph(const GlyphSource& s, const QRawFont* fo
     }
     const quint32 glyph = glyphOf(*font, s.ch);
     if (glyph == 0) {
-        *error = QStringLiteral("glyph %1: font %2 has no U+%3").arg(s.index).arg(s.font).arg(uint(s.ch), 4, 16, QChar(u'0'));
+        *error = QStringLiteral("glyph %1: font %2 has no U+%3")
+                     .arg(s.index)
+                     .arg(s.font)
+                     .arg(uint(s.ch), 4, 16, QChar(u'0'));
         return nullptr;
     }
     qreal advance = 0;
@@ -162,28 +167,39 @@ int run(const QStringList& args) {
         else if (a == u"--output" && hasValue) output = args[++i];
         else if (a == u"--fonts" && hasValue) fontFolders << args[++i];
         else if (a == u"--reference" && hasValue) referenceKey = args[++i];
-        else return failWith(QStringLiteral("usage: gensymlib --sources DIR --output FILE [--fonts DIR]... [--reference KEY]"));
+        else
+            return failWith(
+                QStringLiteral("usage: gensymlib --sources DIR --output FILE [--fonts DIR]... [--reference KEY]"));
     }
     if (sourcesDir.isEmpty() || output.isEmpty())
-        return failWith(QStringLiteral("usage: gensymlib --sources DIR --output FILE [--fonts DIR]... [--reference KEY]"));
+        return failWith(
+            QStringLiteral("usage: gensymlib --sources DIR --output FILE [--fonts DIR]... [--reference KEY]"));
     if (fontFolders.isEmpty()) fontFolders = defaultFontFolders();
 
     Sources sources;
     QString error;
     if (!readSources(sourcesDir, &sources, &error)) return failWith(error);
     if (int(sources.glyphs.size()) < kMinGlyphs)
-        return failWith(QStringLiteral("glyphs.tsv lists %1 glyphs, at least %2 are needed").arg(sources.glyphs.size()).arg(kMinGlyphs));
+        return failWith(QStringLiteral("glyphs.tsv lists %1 glyphs, at least %2 are needed")
+                            .arg(sources.glyphs.size())
+                            .arg(kMinGlyphs));
     if (int(sources.outlines.size()) != kOutlines)
-        return failWith(QStringLiteral("outlines.tsv lists %1 outlines, %2 are needed").arg(sources.outlines.size()).arg(kOutlines));
+        return failWith(QStringLiteral("outlines.tsv lists %1 outlines, %2 are needed")
+                            .arg(sources.outlines.size())
+                            .arg(kOutlines));
     if (int(sources.operators.size()) != kOperatorTableSize)
-        return failWith(QStringLiteral("operators.txt lists %1 records, %2 are needed").arg(sources.operators.size()).arg(kOperatorTableSize));
+        return failWith(QStringLiteral("operators.txt lists %1 records, %2 are needed")
+                            .arg(sources.operators.size())
+                            .arg(kOperatorTableSize));
 
     // The script offsets are compiled into the layout; the table here must
     // say the same.
     for (const GlyphSource& s : sources.glyphs) {
         if (std::abs(s.scriptOffset - GlyphScriptOffset(s.index)) > 0.001f)
             return failWith(QStringLiteral("glyphs.tsv:%1: script offset %2 differs from GlyphScriptOffset (%3)")
-                                .arg(s.line).arg(s.scriptOffset).arg(GlyphScriptOffset(s.index)));
+                                .arg(s.line)
+                                .arg(s.scriptOffset)
+                                .arg(GlyphScriptOffset(s.index)));
     }
 
     FontCache fonts(fontFolders);

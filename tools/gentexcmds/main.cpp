@@ -102,7 +102,8 @@ bool parseKind(const QString& column, QString* text, int* kind, QString* why) {
         const int rows = m.hasMatch() ? m.captured(2).toInt() : 0;
         const int columns = m.hasMatch() ? m.captured(3).toInt() : 0;
         if (style < 0 || rows < 1 || rows > 15 || columns < 1 || columns > 15) {
-            *why = QStringLiteral("expected \"matrix STYLE ROWSxCOLUMNS\" with a known style and 1 to 15 rows and columns");
+            *why = QStringLiteral(
+                "expected \"matrix STYLE ROWSxCOLUMNS\" with a known style and 1 to 15 rows and columns");
             return false;
         }
         *kind = toliva::MatrixTemplateCode(style, rows, columns);

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
             p.setRenderHint(QPainter::Antialiasing);
             renderer.render(&p);
             p.end();
-            const QString out = output + QStringLiteral("/Pics/UC/") + QFileInfo(name).completeBaseName() + QStringLiteral(".bmp");
+            const QString out =
+                output + QStringLiteral("/Pics/UC/") + QFileInfo(name).completeBaseName() + QStringLiteral(".bmp");
             QDir().mkpath(QFileInfo(out).absolutePath());
             if (!image.save(out, "BMP")) {
                 std::fprintf(stderr, "genunits: cannot write %s\n", qPrintable(out));

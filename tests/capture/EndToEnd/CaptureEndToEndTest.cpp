@@ -156,15 +156,14 @@ protected:
     }
     QString captureWindow() {
         QString id;
-        waitFor(
-            [&] {
-                QString found;
-                xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QStringLiteral("Pirnel & Fenwo")},
-                        &found);
-                id = found.section(QLatin1Char('\n'), 0, 0);
-                return !id.isEmpty();
-            });
+        waitFor([&] {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("Pirnel & Fenwo")},
+                    &found);
+            id = found.section(QLatin1Char('\n'), 0, 0);
+            return !id.isEmpty();
+        });
         return id;
     }
     void move(int x, int y, int settleMs = 60) {
@@ -296,7 +295,8 @@ TEST_F(CaptureEndToEnd, TheHotKeyCaptureIsAnnotatedAndCopied) {
     target.show();
     ASSERT_TRUE(waitFor([&] { return target.isVisible(); }));
     for (const char* language : {"1", "2"}) {
-        const QString suffix = QLatin1String(language) == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("cn");
+        const QString suffix =
+            QLatin1String(language) == QLatin1String("1") ? QStringLiteral("en") : QStringLiteral("cn");
         setLanguage(language);
         // Started at log-on: it goes to the background at once.
         setValue(kCaptureRegKey, kCaptureStateValue, CaptureStatePending);

@@ -26,7 +26,7 @@ int g_page = 0;  // the page object: its address is the handle
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t __exp_tlext_cmd(void** page, HostBlock* block, QWidget* host,
-                                                                           int32_t* command) {
+                                                                          int32_t* command) {
     if (!ExtCommandAccepted(page, block, host, command)) return EXTRES_NONE;
     g_log.push_back({*command, block->x, block->y, block->nCommandId, block->pDC != nullptr});
     switch (*command) {
