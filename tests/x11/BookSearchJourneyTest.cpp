@@ -93,8 +93,43 @@ TEST_F(BookSearchJourney, ASearchOfTheShippedBooksOpensTheFoundPage) {
     ASSERT_TRUE(waitForStill(box));
     test::screenshot(QStringLiteral("book-search-start-en.png"), box);
 
-    // The words box has the focus: the words, Enter.
+    // The words box takes the focus when the page has loaded; on a busy
+    // machine that may come after the window is drawn, so the box is
+    // clicked, and the words typed once it shows its focus border (#3b7dd8).
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+    const auto wordsBox = [&] {
+        const QImage shot = test::screenshot(QString(), box);
+        const auto border = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c == QColor(0xa9, 0xb4, 0xc2) || c == QColor(0x3b, 0x7d, 0xd8);
+        };
+        // The boxes' row: the first line with a long run of border colour;
+        // the words box is the second box on it, after the scope box.
+        for (int y = 0; y < shot.height() && shot.pixelColor(4, y) != QColor(0xc8, 0xc8, 0xdc); ++y) {
+            int run = 0;
+            for (int x = 0; x < shot.width() && run < 40; ++x) run = border(x, y) ? run + 1 : 0;
+            if (run < 40) continue;
+            const int middle = y + 8;
+            QList<int> edges;
+            for (int x = 0; x < shot.width(); ++x)
+                if (border(x, middle) && (edges.isEmpty() || x > edges.last() + 2)) edges << x;
+            if (edges.size() >= 4) return QPoint(edges[2] + 12, middle);
+            return QPoint(-1, -1);
+        }
+        return QPoint(-1, -1);
+    };
+    QPoint words(-1, -1);
+    ASSERT_TRUE(pollUntil([&] {
+        words = wordsBox();
+        return words.x() >= 0;
+    })) << "the search page shows no words box";
+    clickAt(box.topLeft() + words);
+    ASSERT_TRUE(pollUntil([&] {
+        const QImage shot = test::screenshot(QString(), box);
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, words.y()) == QColor(0x3b, 0x7d, 0xd8)) return true;
+        return false;
+    })) << "the words box did not take the focus";
     type(QStringLiteral("Eigenvalues"));
     keys({QStringLiteral("Return")});
     QPoint link(-1, -1);
