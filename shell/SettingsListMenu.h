@@ -20,7 +20,7 @@ class QWidget;
 namespace toliva {
 
 class CKwMenu;
-class LangTable;
+struct LangTable;
 struct EquationSettingsContext;
 
 class SettingsListMenu : public QObject {
