@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mime.setData(QStringLiteral("text/uri-list"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QStringList paths = DroppedLocalPaths(&mime);
     if (paths.size() > mime.urls().size()) __builtin_trap();
+    // Every path is a local file's, though not every one makes an address
+    // again ("file:////[x" names "//[x", which no address can hold).
     for (const QString& path : paths)
-        if (path.isEmpty() || !QUrl::fromLocalFile(path).isLocalFile()) __builtin_trap();
+        if (path.isEmpty()) __builtin_trap();
     const DroppedFiles drop = ClassifyDroppedFiles(paths);
     if (drop.documents.size() > paths.size()) __builtin_trap();
     if (!drop.picture.isEmpty() && !paths.contains(drop.picture)) __builtin_trap();

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -42,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QFile out(cache);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
             __builtin_trap();
+    }
+    // Stamped as made from the shipped picture, so the bar takes it as
+    // current rather than making it again.
+    {
+        QFile shipped(context.programFolder + QStringLiteral("Pics/") + context.iconSizeFolder + QLatin1Char('/') +
+                      name + QStringLiteral(".bmp"));
+        QFile stamp(context.userFolder + name + context.iconSizeFolder + QStringLiteral(".stamp"));
+        if (!shipped.open(QIODevice::ReadOnly) || !stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            __builtin_trap();
+        stamp.write(QCryptographicHash::hash(shipped.readAll(), QCryptographicHash::Sha256).toHex());
     }
     const MainStripGroup& g = MainStripGroups()[size_t(index)];
     CKwTBG group(context);
