@@ -22,13 +22,27 @@ struct BaseExtent {
     float xOffset = 0;
 };
 
-enum class BracketRule { UpDown, BothUp, UpDownBelow };
+// How a script's base is read. After a bracket the base's ascent and
+// descent each grow by 0.05 S (Up) or shrink by it; after anything else but
+// a character both shrink by it. The glyph offset applies after type 6 when
+// glyphOffset is set, and after type 8 too when boldGlyphOffset is.
+struct BaseRule {
+    bool bracketAscentUp;
+    bool bracketDescentUp;
+    bool glyphOffset;
+    bool boldGlyphOffset;
+};
 
-// The base rule of the superscript: base is the element the script stands
-// beside. After a bracket the ascent grows by 0.05 S and the descent grows
-// (BothUp) or shrinks (UpDown) by it; the glyph offset applies after type 6
-// and, when glyph8 is set, after type 8.
-BaseExtent superscriptBase(const EqElement* base, float S, BracketRule rule, bool glyph8) {
+// The superscript and the pre-superscript: a bracket's descent shrinks.
+constexpr BaseRule kSuperscriptRule{true, false, true, true};
+// The script pairs: a bracket's descent grows too.
+constexpr BaseRule kScriptPairRule{true, true, true, false};
+// The pre-subscript: a bracket's ascent shrinks and its descent grows, and
+// no glyph offset.
+constexpr BaseRule kPreSubscriptRule{false, true, false, false};
+
+// The extent a script takes from base, the element it stands beside.
+BaseExtent scriptBase(const EqElement* base, float S, const BaseRule& rule) {
     BaseExtent b;
     if (!base) return b;
     if (IsCharType(base)) {
@@ -37,35 +51,15 @@ BaseExtent superscriptBase(const EqElement* base, float S, BracketRule rule, boo
         return b;
     }
     if (IsBracketType(base->type)) {
-        b.ascent = base->ascent + 0.05f * S;
-        b.descent = rule == BracketRule::BothUp ? base->descent + 0.05f * S : base->descent - 0.05f * S;
+        b.ascent = base->ascent + (rule.bracketAscentUp ? 0.05f : -0.05f) * S;
+        b.descent = base->descent + (rule.bracketDescentUp ? 0.05f : -0.05f) * S;
     } else {
         b.ascent = base->ascent - 0.05f * S;
         b.descent = base->descent - 0.05f * S;
     }
-    if (base->type == EqTypeGlyphSymbol || (glyph8 && base->type == EqTypeGlyphSymbolBold))
+    if ((rule.glyphOffset && base->type == EqTypeGlyphSymbol) ||
+        (rule.boldGlyphOffset && base->type == EqTypeGlyphSymbolBold))
         b.xOffset = S * GlyphScriptOffset(base->ch);
-    return b;
-}
-
-// The base rule of the pre-subscripts, which look at the element after them.
-BaseExtent preScriptBase(const EqElement* base, float S, bool bracketDescentUp, bool bracketAscentUp,
-                         bool glyphOffset) {
-    BaseExtent b;
-    if (!base) return b;
-    if (IsCharType(base)) {
-        b.ascent = b.descent = S / 2;
-        if (base->ch == '|') b.xOffset = 0.1f * S;
-        return b;
-    }
-    if (IsBracketType(base->type)) {
-        b.ascent = base->ascent + (bracketAscentUp ? 0.05f : -0.05f) * S;
-        b.descent = base->descent + (bracketDescentUp ? 0.05f : -0.05f) * S;
-    } else {
-        b.ascent = base->ascent - 0.05f * S;
-        b.descent = base->descent - 0.05f * S;
-    }
-    if (glyphOffset && base->type == EqTypeGlyphSymbol) b.xOffset = S * GlyphScriptOffset(base->ch);
     return b;
 }
 
@@ -91,7 +85,7 @@ bool isBlank(const EqElement* x) { return x && ((IsCharType(x) && x->ch == 0x20)
 void MeasureSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = superscriptBase(e->prev, S, BracketRule::UpDown, true);
+    const BaseExtent b = scriptBase(e->prev, S, kSuperscriptRule);
     setBox(e, 0, std::max(b.ascent, S * SpacingOf(e, SpacingSuperscriptRise) + c.height()), b.descent, b.xOffset);
     e->width = (GapAfterScript(e->next, e) + GapBeforeSuperscript(e)) * S + e->xOffset + c.width;
     const float k = SuperscriptKern(e) * S;
@@ -129,7 +123,7 @@ void MeasureSubSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float ts = scriptScale(e, s);
     const ChainBox sup = layChild(e, 0, g, ts, 1);
     const ChainBox sub = layChild(e, 1, g, ts, 1);
-    const BaseExtent b = superscriptBase(e->prev, S, BracketRule::BothUp, false);
+    const BaseExtent b = scriptBase(e->prev, S, kScriptPairRule);
     const float w = std::max(GapBeforeSuperscript(e) * S + sup.width, GapBeforeSubscript(e) * S + sub.width) +
                     b.xOffset + GapAfterScript(e->next, e) * S - (nextIsBracket(e) ? 0.1f * S : 0.0f);
     setBox(e, w, std::max(b.ascent, S * SpacingOf(e, SpacingSuperscriptRise) + sup.height()),
@@ -210,7 +204,7 @@ void MeasureSideScripts(EqElement* e, gp::Graphics* g, float s, uint8_t) {
 void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = superscriptBase(e->next, S, BracketRule::UpDown, true);
+    const BaseExtent b = scriptBase(e->next, S, kSuperscriptRule);
     const float x = (GapBeforePreSuperscript(e) + GapAfterScript(e->prev, e)) * S + b.xOffset;
     const float k = PreSuperscriptKern(e) * S;
     float w = x + c.width - k;
@@ -221,7 +215,7 @@ void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
 void MeasurePreSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = preScriptBase(e->next, S, true, false, false);
+    const BaseExtent b = scriptBase(e->next, S, kPreSubscriptRule);
     const float x = (GapAfterScript(e->prev, e) + GapBeforePreSubscript(e)) * S + b.xOffset;
     const float k = PreSubscriptKern(e) * S;
     float w = x + c.width + k;
@@ -236,7 +230,7 @@ void MeasurePreScripts(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const ChainBox sub = layChild(e, 1, g, ts, 1);
     const EqElement* base = e->next;
     if (isBlank(base) && base->next) base = SkipSpacesBack(static_cast<const EqElement*>(base->next));
-    const BaseExtent b = preScriptBase(base, S, true, true, true);
+    const BaseExtent b = scriptBase(base, S, kScriptPairRule);
     float w = std::max(GapBeforePreSuperscript(e) * S + sup.width, GapBeforePreSubscript(e) * S + sub.width) +
               b.xOffset + GapAfterScript(e->next, e) * S;
     if (prevIsBracket(e)) w -= 0.1f * S;
