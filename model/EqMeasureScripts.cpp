@@ -37,9 +37,9 @@ struct BaseRule {
 constexpr BaseRule kSuperscriptRule{true, false, true, true};
 // The script pairs: a bracket's descent grows too.
 constexpr BaseRule kScriptPairRule{true, true, true, false};
-// The pre-subscript: a bracket's ascent shrinks and its descent grows, and
-// no glyph offset.
-constexpr BaseRule kPreSubscriptRule{false, true, false, false};
+// The subscript and the pre-subscript: a bracket's ascent shrinks and its
+// descent grows, and no glyph offset.
+constexpr BaseRule kSubscriptRule{false, true, false, false};
 
 // The extent a script takes from base, the element it stands beside.
 BaseExtent scriptBase(const EqElement* base, float S, const BaseRule& rule) {
@@ -61,6 +61,15 @@ BaseExtent scriptBase(const EqElement* base, float S, const BaseRule& rule) {
         (rule.boldGlyphOffset && base->type == EqTypeGlyphSymbolBold))
         b.xOffset = S * GlyphScriptOffset(base->ch);
     return b;
+}
+
+// A script's kern (in units of S) pulls it towards its base; before a
+// bracket it takes 0.1 S less room too.
+void pullTowardsBase(EqElement* e, float kern, float S) {
+    const float k = kern * S;
+    e->width -= k;
+    e->xOffset -= k;
+    if (nextIsBracket(e)) e->width -= 0.1f * S;
 }
 
 // Side room of the over and under forms: g on each side that has a
@@ -88,34 +97,21 @@ void MeasureSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const BaseExtent b = scriptBase(e->prev, S, kSuperscriptRule);
     setBox(e, 0, std::max(b.ascent, S * SpacingOf(e, SpacingSuperscriptRise) + c.height()), b.descent, b.xOffset);
     e->width = (GapAfterScript(e->next, e) + GapBeforeSuperscript(e)) * S + e->xOffset + c.width;
-    const float k = SuperscriptKern(e) * S;
-    e->width -= k;
-    e->xOffset -= k;
-    if (nextIsBracket(e)) e->width -= 0.1f * S;
+    pullTowardsBase(e, SuperscriptKern(e), S);
 }
 
 void MeasureSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
     const EqElement* p = e->prev;
-    float ascent = 0;
-    float descent = 0;
-    float x = 0;
-    if (isChar(p)) {
-        ascent = descent = S / 2;
-        if (p->ch == '|') x = 0.1f * S;
-        else if (p->ch >= 0x2032 && p->ch <= 0x2035) x = -0.1f * S;
-    } else if (p) {
-        if (p->type == EqTypeSuperscript) x = -0.1f * S;
-        ascent = p->ascent - 0.05f * S;
-        descent = isBracket(p) ? p->descent + 0.05f * S : p->descent - 0.05f * S;
-    }
-    descent = std::max(descent, S * SpacingOf(e, SpacingSubscriptDrop) + c.height());
-    setBox(e, (GapAfterScript(e->next, e) + GapBeforeSubscript(e)) * S + x + c.width, ascent, descent, x);
-    const float k = SubscriptKern(e) * S;
-    e->width -= k;
-    e->xOffset -= k;
-    if (nextIsBracket(e)) e->width -= 0.1f * S;
+    BaseExtent b = scriptBase(p, S, kSubscriptRule);
+    // After a prime or a superscript the subscript moves back under it.
+    if (p && (p->type == EqTypeSuperscript || (isChar(p) && p->ch >= 0x2032 && p->ch <= 0x2035)))
+        b.xOffset = -0.1f * S;
+    const float descent = std::max(b.descent, S * SpacingOf(e, SpacingSubscriptDrop) + c.height());
+    setBox(e, (GapAfterScript(e->next, e) + GapBeforeSubscript(e)) * S + b.xOffset + c.width, b.ascent, descent,
+           b.xOffset);
+    pullTowardsBase(e, SubscriptKern(e), S);
 }
 
 void MeasureSubSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
@@ -215,7 +211,7 @@ void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
 void MeasurePreSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = scriptBase(e->next, S, kPreSubscriptRule);
+    const BaseExtent b = scriptBase(e->next, S, kSubscriptRule);
     const float x = (GapAfterScript(e->prev, e) + GapBeforePreSubscript(e)) * S + b.xOffset;
     const float k = PreSubscriptKern(e) * S;
     float w = x + c.width + k;
