@@ -33,9 +33,6 @@ protected:
         copyProgramFolder(QStringLiteral("editor-session"));
     }
 
-    void startEditor(const QStringList& arguments) {
-        EditorJourney::startEditor(programs + QStringLiteral("/toliva"), arguments, editorEnvironment());
-    }
     // The editor's window, focused for the keys that follow.
     QString waitForWindow() { return EditorJourney::waitForWindow(QStringLiteral("Toliva")); }
     bool editorEnded() {
@@ -66,7 +63,7 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
         ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
     }
     setLanguage("1");
-    startEditor({path});
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
     const QString id = waitForWindow();
     ASSERT_FALSE(id.isEmpty()) << "the editor's window did not appear";
     screenshot(id, QStringLiteral("editor-empty-en.png"));
@@ -91,7 +88,7 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
 
     // Opened again, in Chinese: the formula is there.
     setLanguage("2");
-    startEditor({path});
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
     const QString again = waitForWindow();
     ASSERT_FALSE(again.isEmpty());
     EXPECT_TRUE(pollUntil([&] { return screenshot(again, QStringLiteral("editor-reopened-cn.png")); }));
