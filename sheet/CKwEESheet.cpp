@@ -139,6 +139,44 @@ void CKwEESheet::refresh(int mode, bool notify) {
     if (mode == 0 && notify && m_host->IsEmbedded()) m_host->NotifyEmbeddedChanged();
 }
 
+void CKwEESheet::refreshAfterKey() {
+    if (!m_keyFromWindowSystem) {
+        m_refreshPending = false;
+        Refresh(0);
+        EnsureCaretVisible();
+        return;
+    }
+    m_refreshPending = true;
+    if (m_flushPosted) return;
+    // Posted events run once the window system's events at hand are
+    // delivered, before the next ones are read.
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            EnsureLaidOut();
+        },
+        Qt::QueuedConnection);
+}
+
+void CKwEESheet::EnsureLaidOut() {
+    if (!m_refreshPending || m_tearingDown) return;
+    m_refreshPending = false;
+    Refresh(0);
+    EnsureCaretVisible();
+}
+
+bool CKwEESheet::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: break;
+    default: EnsureLaidOut(); break;
+    }
+    return QWidget::event(event);
+}
+
 void CKwEESheet::refreshPictureCurrent() {
     m_pictureCurrent = true;
     Refresh(-1);
