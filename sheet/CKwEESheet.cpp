@@ -142,8 +142,7 @@ void CKwEESheet::refresh(int mode, bool notify) {
 void CKwEESheet::refreshAfterKey() {
     if (!m_keyFromWindowSystem) {
         m_refreshPending = false;
-        Refresh(0);
-        EnsureCaretVisible();
+        refreshAndShowCaret();
         return;
     }
     m_refreshPending = true;
@@ -163,8 +162,24 @@ void CKwEESheet::refreshAfterKey() {
 void CKwEESheet::EnsureLaidOut() {
     if (!m_refreshPending || m_tearingDown) return;
     m_refreshPending = false;
+    refreshAndShowCaret();
+}
+
+void CKwEESheet::refreshAndShowCaret() {
+    m_caretLine = CaretLine{true};
     Refresh(0);
     EnsureCaretVisible();
+    m_caretLine = CaretLine{};
+}
+
+EqElement* CKwEESheet::caretLineHead(EqElement* caret) const {
+    if (m_caretLine.kept && m_caretLine.caret == caret && caret) return m_caretLine.head;
+    EqElement* head = FindLineHead(caret);
+    if (m_caretLine.kept) {
+        m_caretLine.caret = caret;
+        m_caretLine.head = head;
+    }
+    return head;
 }
 
 bool CKwEESheet::event(QEvent* event) {
@@ -230,7 +245,7 @@ void CKwEESheet::RenderEquation(int mode) {
     }
     LayoutLines(m_render, m_eq, &graphics, s, mode < 0 ? -1 : 0, true);
     EqElement* caret = GetEquationCaret(m_eq);
-    const EqElement* caretLine = caret ? FindLineHead(caret) : nullptr;
+    const EqElement* caretLine = caret ? caretLineHead(caret) : nullptr;
     // The equation's size may have changed, and the scroll bars keep their
     // positions within the new ranges: when that moved them (a line that
     // became shorter), the picture is drawn again at the new positions.
@@ -475,7 +490,7 @@ void CKwEESheet::EnsureCaretVisible() {
         if (top < 0) dy = top - h / 2;
         else if (bottom > h - 50) dy = bottom - h / 2;
         if (dy != 0) {
-            const EqElement* line = FindLineHead(caret);
+            const EqElement* line = caretLineHead(caret);
             for (const LinePlacement& p : m_eq->placements) {
                 if (p.head != line) continue;
                 const int lineTop = roundPixel(p.y - p.ascent);
@@ -504,7 +519,8 @@ CKwEESheet::CaretGeometry CKwEESheet::ComputeCaretGeometry() const {
         g.bar = QRect(1, 1, 1, std::max(1, roundPixel(lineHeight)));
         return g;
     }
-    const EqElement* head = FindChainStart(caret);
+    // A caret in a line itself (not in a structure's chain) is in its chain.
+    const EqElement* head = caret->parent ? FindChainStart(caret) : caretLineHead(caret);
     const gp::RectF& chain = head->origin;  // the chain's box as last drawn
     const int top = roundPixel(chain.y + 0.5);
     const int height = std::max(1, roundPixel(chain.height));
@@ -545,7 +561,7 @@ void CKwEESheet::StartCaret() {
     bool placed = false;
     if (m_eq) {
         EqElement* caret = GetEquationCaret(m_eq);
-        const EqElement* line = caret ? FindLineHead(caret) : nullptr;
+        const EqElement* line = caret ? caretLineHead(caret) : nullptr;
         for (const LinePlacement& p : m_eq->placements)
             if (p.head == line) placed = p.visible;
         if (!caret) placed = true;

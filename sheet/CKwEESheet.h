@@ -582,6 +582,18 @@ private:
     bool m_keyFromWindowSystem = false;
     bool m_refreshPending = false;
     bool m_flushPosted = false;
+    // After a key, from the render to the caret drawn: the caret element's
+    // line head, found once (a line of many elements is long to walk), as
+    // nothing changes the tree meanwhile. Outside that span, nothing is kept.
+    struct CaretLine {
+        bool kept = false;
+        const EqElement* caret = nullptr;
+        EqElement* head = nullptr;
+    };
+    mutable CaretLine m_caretLine;
+    EqElement* caretLineHead(EqElement* caret) const;
+    // Refresh(0) and the caret brought into view, the caret's line found once.
+    void refreshAndShowCaret();
     bool m_caretEnabled = false;
     bool m_pictureCurrent = false;
     bool m_mouseSelecting = false;
