@@ -390,9 +390,11 @@ TEST_F(SheetWidgetTest, KeysThatComeTogetherEndAsTheSameKeysOneAtATime) {
     struct Key {
         int code;
         const char* text;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
     const Key a{Qt::Key_A, "a"}, q{Qt::Key_Q, "q"}, back{Qt::Key_Backspace, ""}, down{Qt::Key_Down, ""},
-        up{Qt::Key_Up, ""}, left{Qt::Key_Left, ""}, end{Qt::Key_End, ""}, enter{Qt::Key_Return, ""};
+        up{Qt::Key_Up, ""}, left{Qt::Key_Left, ""}, end{Qt::Key_End, ""}, enter{Qt::Key_Return, ""},
+        undo{Qt::Key_Z, "\x1a", Qt::ControlModifier};
     struct Case {
         const char* name;
         std::vector<Key> keys;
@@ -404,6 +406,7 @@ TEST_F(SheetWidgetTest, KeysThatComeTogetherEndAsTheSameKeysOneAtATime) {
         {"typed, then down under the end of what was typed", {q, q, q, q, q, q, down, a}},
         {"typed, then up and left", {a, a, a, up, left, q}},
         {"typed, Enter, typed", {q, a, enter, q, q}},
+        {"typed, undone, typed", {q, q, a, undo, q}},
         {"typed beyond the view's right edge", std::vector<Key>(60, q), 160},
         {"typed beyond the edge, then End and down", {q, q, q, q, q, q, q, q, q, q, q, q, end, down, a}, 120},
     };
@@ -426,9 +429,9 @@ TEST_F(SheetWidgetTest, KeysThatComeTogetherEndAsTheSameKeysOneAtATime) {
         auto inABatch = sheetFor(&together);
         for (const Key& k : c.keys) {
             for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent sent(type, k.code, Qt::NoModifier, QString::fromLatin1(k.text));
+                QKeyEvent sent(type, k.code, k.modifiers, QString::fromLatin1(k.text));
                 QApplication::sendEvent(oneByOne.get(), &sent);
-                QKeyEvent fromWindowSystem(type, k.code, Qt::NoModifier, QString::fromLatin1(k.text));
+                QKeyEvent fromWindowSystem(type, k.code, k.modifiers, QString::fromLatin1(k.text));
                 // As the window system delivers it (sendEvent would clear the mark).
                 QSpontaneKeyEvent::setSpontaneous(&fromWindowSystem);
                 QCoreApplication::instance()->notify(inABatch.get(), &fromWindowSystem);
