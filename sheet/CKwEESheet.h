@@ -12,7 +12,9 @@
 // Every change of the equation runs in this order: an undo snapshot
 // (PushUndo), the change on the element tree, Refresh (layout of the lines
 // whose cached pictures were dropped, rendering, repaint), and the document's
-// modified notification.
+// modified notification. A typing key from the window system leaves its
+// Refresh (and bringing the caret into view) for when the event loop has
+// handled the keys that came with it (EnsureLaidOut).
 #pragma once
 
 #include "model/RenderContext.h"
@@ -90,6 +92,13 @@ public:
     void Refresh(int mode);
     // After a change made outside the sheet's own operations.
     void CommitExternalEdit();
+    // Keys that come from the window system together are laid out and drawn
+    // once, when the event loop has handled them all; this does what such a
+    // key left for later (Refresh(0) and the caret brought into view) now.
+    // Whatever reads positions of the equation between two such keys calls
+    // it first.
+    void EnsureLaidOut();
+    bool layoutPending() const { return m_refreshPending; }
     void RenderEquation(int mode);
     void ComposeSelection();
     // The sheet has been painted once: before, Refresh does nothing. Runs
@@ -428,6 +437,8 @@ public:
     const RenderContext& renderContext() const { return m_render; }
 
 protected:
+    // Any event but a key lets a layout left for later run first.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -457,6 +468,10 @@ private:
     };
 
     void refresh(int mode, bool notify);
+    // After a key changed the equation: Refresh(0) and the caret brought into
+    // view, at once, or, while a key from the window system is handled, once
+    // the keys that came with it are handled too.
+    void refreshAfterKey();
     void ensureBitmaps();
     void drawCaret(bool on);
     bool scrollBy(Qt::Orientation o, int delta, bool restart);
@@ -562,6 +577,23 @@ private:
     bool m_caretElementVisible = true;
 
     bool m_shown = false;
+    // The key being handled came from the window system; a layout and
+    // rendering is left for later, and its run is posted.
+    bool m_keyFromWindowSystem = false;
+    bool m_refreshPending = false;
+    bool m_flushPosted = false;
+    // After a key, from the render to the caret drawn: the caret element's
+    // line head, found once (a line of many elements is long to walk), as
+    // nothing changes the tree meanwhile. Outside that span, nothing is kept.
+    struct CaretLine {
+        bool kept = false;
+        const EqElement* caret = nullptr;
+        EqElement* head = nullptr;
+    };
+    mutable CaretLine m_caretLine;
+    EqElement* caretLineHead(EqElement* caret) const;
+    // Refresh(0) and the caret brought into view, the caret's line found once.
+    void refreshAndShowCaret();
     bool m_caretEnabled = false;
     bool m_pictureCurrent = false;
     bool m_mouseSelecting = false;
