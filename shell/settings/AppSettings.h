@@ -5,7 +5,9 @@
 // The fields the libraries below the shell read (the option word "dw1", the
 // delimiter mode, the editor scale, the language, the interface scale, the
 // result background) live in the AppContext; everything else lives here.
-// Loading fills both; saving writes both back.
+// Loading fills both; saving writes both back. Each stored value is declared
+// once, as a row of AppSettings.cpp (its stored name, its range, the field);
+// a value without a default of its own starts as the field below does.
 #pragma once
 
 #include "platform/AppContext.h"
@@ -16,6 +18,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace toliva {
 
@@ -84,8 +88,8 @@ struct AppSettings {
 // The "TBP\Color" group: "Clr1" .. "Clr12" with their defaults (read only).
 std::array<uint32_t, 12> LoadPanelGroupColours();
 
-// "LanSel" is read with ParseLanguageSelection and ReadLanguageSelection
-// (platform/AppContext.h), which the libraries' own option loader shares.
+// "LanSel" is parsed with ParseLanguageSelection (platform/AppContext.h), as
+// the libraries' own option loader parses it.
 
 // The interface scale and icon folder of "AppUISS" (1 .. 5 fixed steps; any
 // other value follows the screen's dpi scale).
@@ -117,6 +121,10 @@ bool SaveAppSettings(const AppContext& app, const AppSettings& s, QString* reaso
 // writing anything (its default when it is missing), the option word and the
 // delimiter mode stay 0. Nothing is written; s.loaded stays false.
 void SetAddinModeSettings(AppContext& app, AppSettings& s);
+
+// Every stored value the loaders read or the save writes, as (key, name),
+// the "TBP\Color" group included.
+std::vector<std::pair<QString, QString>> AppSettingNames();
 
 // The calculation switch for the automatic calculation page's trigger
 // ("res_echotype"): 0 a typed "=" evaluates at once, 1 Shift+Enter after the
