@@ -23,15 +23,15 @@ using AppRow = RegSetting<AppContext, AppSettings>;
 
 // ---- what the rows keep in another form
 
-// "AppUISize": a whole size of at least 1, the scale at most 2.
+// The interface size: a whole size of at least 1, the scale at most 2.
 int uiSizeOf(const AppContext& app, const AppSettings&) { return int(app.uiScale); }
 void setUISize(int size, AppContext& app, AppSettings&) { app.uiScale = std::min(float(std::max(size, 1)), 2.0f); }
 
-// "LanSel": the language's number as text.
+// The language's number, stored as text.
 QString languageTextOf(const AppContext& app, const AppSettings&) { return QString::number(app.lanSel); }
 void setLanguageText(const QString& text, AppContext& app, AppSettings&) { app.lanSel = ParseLanguageSelection(text); }
 
-// "TBP" "dw1": the panel options as bits 0 .. 3.
+// The panel options, stored as bits 0 .. 3 of one word.
 int panelOptionBitsOf(const AppContext&, const AppSettings& s) {
     int options = 0;
     for (size_t bit = 0; bit < s.panelOptions.size(); ++bit) options |= int(s.panelOptions[bit]) << bit;
@@ -156,8 +156,7 @@ std::vector<SettingValue> allValues(const AppContext& app, const AppSettings& s)
 QString storedName(const SettingValue& v) { return RegistryStore::normaliseKey(*v.key) + QLatin1Char('\\') + v.name; }
 
 // A value's type and bytes as one, to compare what was stored with what is.
-QByteArray storedForm(uint32_t type, const QByteArray& data) { return RegistryStore::encodeDword(type) + data; }
-QByteArray storedForm(const RegValue& value) { return storedForm(value.type, value.data); }
+QByteArray storedForm(const RegValue& value) { return RegistryStore::encodeDword(value.type) + value.data; }
 
 // The value's stored form as the store holds it now; empty when missing.
 QByteArray storedNow(const SettingValue& v) {
