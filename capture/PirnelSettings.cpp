@@ -1,12 +1,30 @@
 #include "capture/PirnelSettings.h"
 
 #include "platform/RegKey.h"
+#include "platform/RegSettings.h"
 #include "platform/RegistryStore.h"
 #include "platform/Utilities.h"
 
 #include <algorithm>
 
 namespace toliva {
+namespace {
+
+// The values under "Software\Pirnel"; a missing one starts as the field of
+// CaptureSettings does.
+using CaptureRow = RegSetting<CaptureSettings>;
+const CaptureRow kCaptureRows[] = {
+    {.name = "RunAtStart", .field = &CaptureSettings::runAtStart},
+    {.name = "RunBackground", .field = &CaptureSettings::runBackground},
+    {.name = "HL_Size", .field = &CaptureSettings::penWidthIndex, .range = {0, 4}},
+    {.name = "HL_Color", .field = &CaptureSettings::penColourIndex, .range = {0, 4}},
+    {.name = "GHotKey_Alt", .field = &CaptureSettings::hotKeyAlt},
+    {.name = "GHotKey_Ctrl", .field = &CaptureSettings::hotKeyCtrl},
+    {.name = "GHotKey_Shift", .field = &CaptureSettings::hotKeyShift},
+    {.name = "GHotKey_VK", .field = &CaptureSettings::hotKeyVk},
+};
+
+}  // namespace
 
 const std::array<int, 66> kHotKeyKeyTable = {
     0xC0, '1', '2', '3',  '4',  '5',  '6',  '7',  '8',  '9',  '0',  0xBD, 0xBB, 0x6F, 0x6A, 0x6D, 'Q',
@@ -37,9 +55,10 @@ PirnelUiRecord ReadPirnelUiRecord(float dpiScale, float millimetresPerPixel, con
     ui.backColour = uint32_t(colour) & 0xFFFFFFu;
     RegKey language;
     OpenRegKey(kGablenLanguageKey, language);
-    if (RegistryStore::instance().query(kGablenLanguageKey, QStringLiteral("LanSel"))) {
+    const QString lanSelName = QStringLiteral("LanSel");
+    if (RegistryStore::instance().query(kGablenLanguageKey, lanSelName)) {
         QString lanSel;
-        ReadRegString(language, QStringLiteral("LanSel"), lanSel, QStringLiteral("2"));
+        ReadRegString(language, lanSelName, lanSel, QStringLiteral("2"));
         ui.languageNumber = TextToInt(lanSel);
     } else {
         ui.languageNumber = LanguageSelectionForLocale(localeName);
@@ -54,50 +73,34 @@ CaptureSettings ReadCaptureSettings() {
     CaptureSettings s;
     RegKey key;
     OpenRegKey(kPirnelKey, key);
-    int v = 0;
-    ReadRegDword(key, QStringLiteral("RunAtStart"), v, 1);
-    s.runAtStart = v != 0;
-    ReadRegDword(key, QStringLiteral("RunBackground"), v, 1);
-    s.runBackground = v != 0;
-    ReadRegDword(key, QStringLiteral("HL_Size"), v, 2);
-    s.penWidthIndex = std::clamp(v, 0, 4);
-    ReadRegDword(key, QStringLiteral("HL_Color"), v, 0);
-    s.penColourIndex = std::clamp(v, 0, 4);
-    ReadRegDword(key, QStringLiteral("GHotKey_Alt"), v, 1);
-    s.hotKeyAlt = v != 0;
-    ReadRegDword(key, QStringLiteral("GHotKey_Ctrl"), v, 1);
-    s.hotKeyCtrl = v != 0;
-    ReadRegDword(key, QStringLiteral("GHotKey_Shift"), v, 0);
-    s.hotKeyShift = v != 0;
-    ReadRegDword(key, QStringLiteral("GHotKey_VK"), v, 65);
-    s.hotKeyVk = v;
+    LoadRegSettings(key, kCaptureRows, s);
     return s;
 }
 
 void WriteHotKeySettings(const CaptureSettings& settings) {
     RegKey key;
     OpenRegKey(kPirnelKey, key);
-    WriteRegDword(key, QStringLiteral("GHotKey_Alt"), settings.hotKeyAlt ? 1 : 0);
-    WriteRegDword(key, QStringLiteral("GHotKey_Ctrl"), settings.hotKeyCtrl ? 1 : 0);
-    WriteRegDword(key, QStringLiteral("GHotKey_Shift"), settings.hotKeyShift ? 1 : 0);
-    WriteRegDword(key, QStringLiteral("GHotKey_VK"), settings.hotKeyVk);
+    SaveRegFields(key, kCaptureRows, settings, &CaptureSettings::hotKeyAlt, &CaptureSettings::hotKeyCtrl,
+                  &CaptureSettings::hotKeyShift, &CaptureSettings::hotKeyVk);
 }
 
 void WritePenSettings(int widthIndex, int colourIndex) {
+    CaptureSettings s;
+    s.penWidthIndex = widthIndex;
+    s.penColourIndex = colourIndex;
+    ClampRegSettings(kCaptureRows, s);
     RegKey key;
     OpenRegKey(kPirnelKey, key);
-    WriteRegDword(key, QStringLiteral("HL_Size"), std::clamp(widthIndex, 0, 4));
-    WriteRegDword(key, QStringLiteral("HL_Color"), std::clamp(colourIndex, 0, 4));
+    SaveRegFields(key, kCaptureRows, s, &CaptureSettings::penWidthIndex, &CaptureSettings::penColourIndex);
 }
 
 bool FlipRunBackground() {
+    CaptureSettings s = ReadCaptureSettings();
+    s.runBackground = !s.runBackground;
     RegKey key;
     OpenRegKey(kPirnelKey, key);
-    int v = 1;
-    ReadRegDword(key, QStringLiteral("RunBackground"), v, 1);
-    const bool on = v == 0;
-    WriteRegDword(key, QStringLiteral("RunBackground"), on ? 1 : 0);
-    return on;
+    SaveRegFields(key, kCaptureRows, s, &CaptureSettings::runBackground);
+    return s.runBackground;
 }
 
 }  // namespace toliva

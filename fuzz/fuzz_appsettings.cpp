@@ -16,8 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,49 +26,11 @@ using namespace toliva;
 
 const QString kRoot = QStringLiteral("Software\\Toliva");
 
-struct Name {
-    const char* key;
-    const char* name;
-};
-
-const Name kNames[] = {
-    {"AppSettings", "UI_ERBKColor"},
-    {"AppSettings", "AppUISize"},
-    {"Language", "LanSel"},
-    {"TBP", "dw1"},
-    {"TBP", "AppUISS"},
-    {"TBP", "ButtonRound"},
-    {"TBP", "ButtonAero"},
-    {"TBP", "ButtonGrad"},
-    {"TBP", "TabGrad"},
-    {"TBP", "ScrTabBkClr"},
-    {"TBP", "MarkerBarColor"},
-    {"AppSettings", "dw1"},
-    {"AppSettings", "ViewMode"},
-    {"AppSettings", "VSR_EES_MFCB"},
-    {"AppSettings", "VSR_EES_TeX"},
-    {"AppSettings", "CTS_enhli"},
-    {"AppSettings", "nReccentBooks"},
-    {"AppSettings", "CTS_BGColor0"},
-    {"AppSettings", "CTS_BGColor1"},
-    {"AppSettings", "CTS_BGColor2"},
-    {"AppSettings", "CTS_LabelColor"},
-    {"AppSettings", "CTSLastBookPN"},
-    {"AppSettings", "CTSLastBookName"},
-    {"AppSettings", "TilesAero"},
-    {"AppSettings", "TilesGrad"},
-    {"AppSettings", "TeXDelimCode"},
-    {"AppSettings", "clip_frames"},
-    {"AppSettings", "CaptureFormat"},
-    {"AppSettings", "res_echotype"},
-    {"AppSettings", "EEScale"},
-    {"AppSettings", "res_clr_bk_RGB"},
-    {"AppSettings", "CurCharCode"},
-    {"AppSettings", "auto_chk_update"},
-    {"AppSettings", "caller_is_Pirnel"},
-    {"TBP\\Color", "Clr1"},
-    {"TBP\\Color", "Clr12"},
-};
+// Every value the settings declare, as (key, name).
+const std::vector<std::pair<QString, QString>>& names() {
+    static const std::vector<std::pair<QString, QString>> all = AppSettingNames();
+    return all;
+}
 
 void useScratchHome() {
     static const bool once = [] {
@@ -129,14 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float dpiScale = 0.5f + data[0] / 64.0f;
     size_t at = 1;
     while (at + 3 <= size) {
-        const Name& n = kNames[data[at] % std::size(kNames)];
+        const auto& [key, name] = names()[data[at] % names().size()];
         const uint32_t type = data[at + 1] % 5;
         const size_t length = std::min<size_t>(data[at + 2], size - at - 3);
         const QByteArray bytes(reinterpret_cast<const char*>(data + at + 3), qsizetype(length));
         at += 3 + length;
-        const QString key = kRoot + QLatin1Char('\\') + QString::fromLatin1(n.key);
         store.createKey(key);
-        store.set(key, QString::fromLatin1(n.name), type, bytes);
+        store.set(key, name, type, bytes);
     }
 
     AppContext app;

@@ -99,4 +99,8 @@ bool WriteRegFloat(RegKey& key, const QString& name, float value) {
     return WriteRegDword(key, name, std::bit_cast<int>(value));
 }
 
+bool WriteRegValue(RegKey& key, const QString& name, const RegValue& value) {
+    return writeValue(key, name, value.type, value.data);
+}
+
 }  // namespace toliva

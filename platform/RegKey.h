@@ -61,5 +61,7 @@ bool WriteRegDword(RegKey& key, const QString& name, int value);
 bool WriteRegBool(RegKey& key, const QString& name, bool value);
 // The float's bits as a REG_DWORD.
 bool WriteRegFloat(RegKey& key, const QString& name, float value);
+// A value already in its stored form (type and bytes), as it stands.
+bool WriteRegValue(RegKey& key, const QString& name, const RegValue& value);
 
 }  // namespace toliva

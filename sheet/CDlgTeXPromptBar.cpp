@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/LangTable.h"
 #include "platform/RegKey.h"
+#include "platform/RegSettings.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/EditDialogs.h"
@@ -48,6 +49,24 @@ QString menuCaption(LangTable& table, int item) {
     if (text.isEmpty() && item >= 1 && item <= 12) text = QLatin1String(kEnglish[item - 1]);
     return text;
 }
+
+// The look as stored; a value without a default of its own starts as
+// PromptBarLook's field does. The load keeps the colours' 24 bits; setLook
+// keeps the rest in bounds.
+using LookRow = RegSetting<PromptBarLook>;
+const LookRow kLookRows[] = {
+    {.name = "FontFace", .field = &PromptBarLook::fontFace},
+    {.name = "FontSize", .field = &PromptBarLook::fontSize},
+    {.name = "FontItalic", .field = &PromptBarLook::fontItalic},
+    {.name = "FontBold", .field = &PromptBarLook::fontBold, .def = 0},
+    {.name = "SampleSize", .field = &PromptBarLook::sampleSize},
+    {.name = "SepLineClr", .field = &PromptBarLook::sepLineClr, .mask = 0xFFFFFF},
+    {.name = "TitleBkClr", .field = &PromptBarLook::titleBkClr, .mask = 0xFFFFFF},
+    {.name = "EMFBkClr", .field = &PromptBarLook::emfBkClr, .mask = 0xFFFFFF},
+    {.name = "TexTClr", .field = &PromptBarLook::texTClr, .mask = 0xFFFFFF},
+    {.name = "CandidateN", .field = &PromptBarLook::candidateN},
+    {.name = "FlatApp", .field = &PromptBarLook::flatApp},
+};
 
 }  // namespace
 
@@ -108,36 +127,11 @@ void CDlgTeXPromptBar::PromptBarSettings(int mode) {
     OpenRegKey(QLatin1String(kRegistryKey), key);
     if (mode == 1) {
         PromptBarLook look;
-        int colour = 0;
-        ReadRegString(key, QStringLiteral("FontFace"), look.fontFace, QStringLiteral("Consolas"));
-        ReadRegDword(key, QStringLiteral("FontSize"), look.fontSize, -16);
-        ReadRegDword(key, QStringLiteral("FontItalic"), look.fontItalic, 0);
-        ReadRegDword(key, QStringLiteral("FontBold"), look.fontBold, 0);
-        ReadRegFloat(key, QStringLiteral("SampleSize"), look.sampleSize, 12.0f);
-        ReadRegDword(key, QStringLiteral("SepLineClr"), colour, 0xFFFFFF);
-        look.sepLineClr = uint32_t(colour) & 0xFFFFFF;
-        ReadRegDword(key, QStringLiteral("TitleBkClr"), colour, 0x00356A);
-        look.titleBkClr = uint32_t(colour) & 0xFFFFFF;
-        ReadRegDword(key, QStringLiteral("EMFBkClr"), colour, 0x9D9DCE);
-        look.emfBkClr = uint32_t(colour) & 0xFFFFFF;
-        ReadRegDword(key, QStringLiteral("TexTClr"), colour, 0xFFFFFF);
-        look.texTClr = uint32_t(colour) & 0xFFFFFF;
-        ReadRegDword(key, QStringLiteral("CandidateN"), look.candidateN, 8);
-        ReadRegDword(key, QStringLiteral("FlatApp"), look.flatApp, 0);
-        if (look.fontFace.isEmpty()) look.fontFace = QStringLiteral("Consolas");
+        LoadRegSettings(key, kLookRows, look);
+        if (look.fontFace.isEmpty()) look.fontFace = PromptBarLook{}.fontFace;
         setLook(look);
     } else if (mode == 2) {
-        WriteRegString(key, QStringLiteral("FontFace"), m_look.fontFace);
-        WriteRegDword(key, QStringLiteral("FontSize"), m_look.fontSize);
-        WriteRegDword(key, QStringLiteral("FontItalic"), m_look.fontItalic);
-        WriteRegDword(key, QStringLiteral("FontBold"), m_look.fontBold);
-        WriteRegFloat(key, QStringLiteral("SampleSize"), m_look.sampleSize);
-        WriteRegDword(key, QStringLiteral("SepLineClr"), int(m_look.sepLineClr));
-        WriteRegDword(key, QStringLiteral("TitleBkClr"), int(m_look.titleBkClr));
-        WriteRegDword(key, QStringLiteral("EMFBkClr"), int(m_look.emfBkClr));
-        WriteRegDword(key, QStringLiteral("TexTClr"), int(m_look.texTClr));
-        WriteRegDword(key, QStringLiteral("CandidateN"), m_look.candidateN);
-        WriteRegDword(key, QStringLiteral("FlatApp"), m_look.flatApp);
+        SaveRegSettings(key, kLookRows, m_look);
     }
 }
 

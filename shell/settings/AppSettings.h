@@ -5,7 +5,9 @@
 // The fields the libraries below the shell read (the option word "dw1", the
 // delimiter mode, the editor scale, the language, the interface scale, the
 // result background) live in the AppContext; everything else lives here.
-// Loading fills both; saving writes both back.
+// Loading fills both; saving writes both back. Each stored value is declared
+// once, as a row of AppSettings.cpp (its stored name, its range, the field);
+// a value without a default of its own starts as the field below does.
 #pragma once
 
 #include "platform/AppContext.h"
@@ -16,6 +18,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace toliva {
 
@@ -27,46 +31,48 @@ struct DisplayMetrics {
 };
 
 struct AppSettings {
-    // ---- settings record ("AppSettings"); dw1, TeXDelimCode, CaptureFormat,
-    // EEScale and res_clr_bk_RGB are AppContext::options, texDelimCode,
-    // captureFormat, eeScale and resultBackColour.
-    bool keepEquationPictures = false;                                // not stored; true after every load
-    int viewMode = 0;                                                 // "ViewMode": 0 visual, 1 LaTeX pane
-    float texPaneRatio = 0.5f;                                        // "VSR_EES_TeX"
-    float libraryPanelRatio = 0.25f;                                  // "VSR_EES_MFCB", 0.1 .. 0.8 at load
-    int ctsEnhli = 2;                                                 // "CTS_enhli"
-    int uiMetric = 0;                                                 // not stored: (int)(uiScale * 12 + 3)
-    int recentBooks = 12;                                             // "nReccentBooks", 5 .. 100
-    uint32_t ctsBack0 = 0xF4FFFF;                                     // "CTS_BGColor0" (COLORREF)
-    uint32_t ctsBack1 = 0xFFFFFF;                                     // "CTS_BGColor1"
-    uint32_t ctsBack2 = 0xFFFFFF;                                     // "CTS_BGColor2"
-    uint32_t ctsLabel = 0xF0E6EA;                                     // "CTS_LabelColor"
-    QString lastBookPath = QStringLiteral("KwBooks\\BP\\B0025.abk");  // "CTSLastBookPN"
-    QString lastBookName;                 // "CTSLastBookName"; default: LANG_01 gCS_1 item 9
-    int tilesAero = 2;                    // "TilesAero"
-    int tilesGrad = 0;                    // "TilesGrad"
-    int clipFrames = 24;                  // "clip_frames", 2 .. 100
-    int resEchoType = 0;                  // "res_echotype": CalcSwitchFor
+    // ---- settings record ("AppSettings"; the option word, the delimiter
+    // mode, the capture format, the editor scale and the result background
+    // are AppContext's). The stored names and ranges are the rows of
+    // AppSettings.cpp; "not stored" marks what no row holds.
+    bool keepEquationPictures = false;  // not stored; true after every load
+    int viewMode = 0;                   // 0 visual, 1 LaTeX pane
+    float texPaneRatio = 0.5f;
+    float libraryPanelRatio = 0.25f;
+    int ctsEnhli = 2;
+    int uiMetric = 0;  // not stored: (int)(uiScale * 12 + 3)
+    int recentBooks = 12;
+    uint32_t ctsBack0 = 0xF4FFFF;  // COLORREF, as all colours here
+    uint32_t ctsBack1 = 0xFFFFFF;
+    uint32_t ctsBack2 = 0xFFFFFF;
+    uint32_t ctsLabel = 0xF0E6EA;
+    QString lastBookPath = QStringLiteral("KwBooks\\BP\\B0025.abk");
+    QString lastBookName;  // when none is stored: LANG_01 gCS_1 item 9
+    int tilesAero = 2;
+    int tilesGrad = 0;
+    int clipFrames = 24;
+    int resEchoType = 0;                  // see CalcSwitchFor
     int virtualLeft = 0, virtualTop = 0;  // not stored; set by the main frame
-    bool autoCheckUpdate = true;          // "auto_chk_update"
-    bool calledByCapture = false;         // "caller_is_Pirnel": read, never saved here
-    int charCodeMode = 2;                 // "CurCharCode": 2 at every load, written at save
+    bool autoCheckUpdate = true;
+    bool calledByCapture = false;  // read, never saved here
+    int charCodeMode = 2;          // 2 at every load, written at save
 
-    // ---- interface record ("AppSettings", "Language"); AppUISize and LanSel
-    // are AppContext::uiScale and lanSel (languageCode() derives the code).
-    uint32_t uiBack = 0xF0F0F0;  // "UI_ERBKColor"
+    // ---- interface record ("AppSettings", "Language"; the interface size
+    // and the language are AppContext::uiScale and lanSel, languageCode()
+    // derives the code).
+    uint32_t uiBack = 0xF0F0F0;
     DisplayMetrics display;
     int virtualWidth = 0, virtualHeight = 0;  // not stored; set by the main frame
 
     // ---- panel-style record ("TBP")
-    int uiSizeStep = 0;                                         // "AppUISS": 0 automatic, 1 .. 5 fixed
-    std::array<bool, 4> panelOptions{true, true, false, true};  // "TBP" "dw1" bits 0 .. 3 (default 11)
-    uint32_t scrTabBack = 0xF0E6EA;                             // "ScrTabBkClr"
-    uint32_t markerBar = 0xAAE6AA;                              // "MarkerBarColor"
-    int buttonRound = 100;                                      // "ButtonRound", 1 .. 100
-    int buttonAero = 25;                                        // "ButtonAero"
-    int buttonGrad = 75;                                        // "ButtonGrad"
-    int tabGrad = 50;                                           // "TabGrad"
+    int uiSizeStep = 0;                                         // 0 automatic, 1 .. 5 fixed
+    std::array<bool, 4> panelOptions{true, true, false, true};  // stored as bits 0 .. 3 of one word
+    uint32_t scrTabBack = 0xF0E6EA;
+    uint32_t markerBar = 0xAAE6AA;
+    int buttonRound = 100;
+    int buttonAero = 25;
+    int buttonGrad = 75;
+    int tabGrad = 50;
     int buttonRoundStyle = 2;  // not stored: 2 above 80, 1 for 31 .. 80, 0 for 1 .. 30
     QString cellOrderPattern = QStringLiteral("Dat\\KwTBNSeq%d.dat");  // not stored
     QString iconSizeFolder = QStringLiteral("100");                    // not stored
@@ -84,8 +90,8 @@ struct AppSettings {
 // The "TBP\Color" group: "Clr1" .. "Clr12" with their defaults (read only).
 std::array<uint32_t, 12> LoadPanelGroupColours();
 
-// "LanSel" is read with ParseLanguageSelection and ReadLanguageSelection
-// (platform/AppContext.h), which the libraries' own option loader shares.
+// "LanSel" is parsed with ParseLanguageSelection (platform/AppContext.h), as
+// the libraries' own option loader parses it.
 
 // The interface scale and icon folder of "AppUISS" (1 .. 5 fixed steps; any
 // other value follows the screen's dpi scale).
@@ -117,6 +123,10 @@ bool SaveAppSettings(const AppContext& app, const AppSettings& s, QString* reaso
 // writing anything (its default when it is missing), the option word and the
 // delimiter mode stay 0. Nothing is written; s.loaded stays false.
 void SetAddinModeSettings(AppContext& app, AppSettings& s);
+
+// Every stored value the loaders read or the save writes, as (key, name),
+// the "TBP\Color" group included.
+std::vector<std::pair<QString, QString>> AppSettingNames();
 
 // The calculation switch for the automatic calculation page's trigger
 // ("res_echotype"): 0 a typed "=" evaluates at once, 1 Shift+Enter after the

@@ -6,6 +6,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 #include <sqlite3.h>
 
 #include <bit>
@@ -517,6 +519,30 @@ TEST_F(AppSettingsTest, PanelGroupColours) {
     expected[2] = 0x123456;
     expected[11] = 0;
     EXPECT_EQ(LoadPanelGroupColours(), expected);
+}
+
+// The list the fuzz target feeds: every value a save leaves in the store,
+// the read-only hand-off flag and the panel colours, each once.
+TEST_F(AppSettingsTest, TheDeclaredNamesCoverWhatTheSaveWritesEachOnce) {
+    put({dword(kSettings, "caller_is_Pirnel", 1)});
+    load();
+    s.viewMode = 1;  // a change, so that the save writes
+    ASSERT_TRUE(SaveAppSettings(ctx, s));
+    QSet<QString> declared;
+    for (const auto& [key, name] : AppSettingNames()) {
+        const QString full = RegistryStore::normaliseKey(key) + QLatin1Char('\\') + name.toLower();
+        EXPECT_FALSE(declared.contains(full)) << full.toStdString();
+        declared.insert(full);
+    }
+    int stored = 0;
+    for (const QString& key : {kSettings, kLanguage, kTbp}) {
+        for (const QString& name : store().valueNames(key)) {
+            ++stored;
+            EXPECT_TRUE(declared.contains(RegistryStore::normaliseKey(key) + QLatin1Char('\\') + name.toLower()))
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(declared.size(), stored + 12);
 }
 
 }  // namespace
