@@ -6,12 +6,38 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWheelEvent>
 
+// Qt Gui's setter of the program's shared drawing context (exported, but
+// declared only among Qt's private headers).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace toliva {
+
+namespace {
+
+// The web engine draws its pages through a drawing context shared with the
+// program's windows, and finds it as it is loaded. A program that says so
+// before its application object exists gets one made at start (an OpenGL
+// context, some 100 ms); the program leaves that to the first search, and
+// the context is made here, before the view library loads the engine. It
+// lives to the end of the process, as the engine holds it.
+void EnsureSharedDrawingContext() {
+    if (QOpenGLContext::globalShareContext() || !QCoreApplication::instance()) return;
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+}  // namespace
 
 TolivaSearchViewFactory LoadSearchViewLibrary(QString* error) {
     // Loaded once and never unloaded: its views may outlive any one dialog.
@@ -21,6 +47,7 @@ TolivaSearchViewFactory LoadSearchViewLibrary(QString* error) {
     if (!factory && !library.isOpen()) {
         QString folder = programFolder();
         if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+        EnsureSharedDrawingContext();
         if (library.open(folder + QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY))) {
             factory = reinterpret_cast<TolivaSearchViewFactory>(library.symbol(TOLIVA_SEARCH_VIEW_FACTORY));
             if (!factory)
