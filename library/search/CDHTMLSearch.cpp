@@ -3,7 +3,6 @@
 #include "library/search/SearchDispatch.h"
 
 #include "platform/DynamicLibrary.h"
-#include "platform/Folders.h"
 #include "platform/MessageSink.h"
 
 #include <QCoreApplication>
@@ -13,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWheelEvent>
+
+#include <map>
 
 // Qt Gui's setter of the program's shared drawing context (exported, but
 // declared only among Qt's private headers).
@@ -39,24 +40,26 @@ void EnsureSharedDrawingContext() {
 
 }  // namespace
 
-TolivaSearchViewFactory LoadSearchViewLibrary(QString* error) {
-    // Loaded once and never unloaded: its views may outlive any one dialog.
-    static DynamicLibrary library;
-    static TolivaSearchViewFactory factory = nullptr;
-    static QString reason;
-    if (!factory && !library.isOpen()) {
-        QString folder = programFolder();
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-        EnsureSharedDrawingContext();
-        if (library.open(folder + QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY))) {
-            factory = reinterpret_cast<TolivaSearchViewFactory>(library.symbol(TOLIVA_SEARCH_VIEW_FACTORY));
-            if (!factory)
-                reason = library.path() + QStringLiteral(": no ") + QLatin1String(TOLIVA_SEARCH_VIEW_FACTORY);
-        } else {
-            reason = library.errorString();
-        }
+TolivaSearchViewFactory LoadSearchViewLibrary(const QString& programFolder, QString* error) {
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    const QString path = folder + QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY);
+    // A library loaded stays for the run: its views may outlive any dialog.
+    static std::map<QString, std::unique_ptr<DynamicLibrary>> loaded;
+    if (auto found = loaded.find(path); found != loaded.end())
+        return reinterpret_cast<TolivaSearchViewFactory>(found->second->symbol(TOLIVA_SEARCH_VIEW_FACTORY));
+    EnsureSharedDrawingContext();
+    auto library = std::make_unique<DynamicLibrary>();
+    if (!library->open(path)) {
+        if (error) *error = library->errorString();
+        return nullptr;
     }
-    if (!factory && error) *error = reason;
+    auto factory = reinterpret_cast<TolivaSearchViewFactory>(library->symbol(TOLIVA_SEARCH_VIEW_FACTORY));
+    if (!factory) {
+        if (error) *error = path + QStringLiteral(": no ") + QLatin1String(TOLIVA_SEARCH_VIEW_FACTORY);
+        return nullptr;
+    }
+    loaded.emplace(path, std::move(library));
     return factory;
 }
 
@@ -95,7 +98,7 @@ CDHTMLSearch::CDHTMLSearch(SearchContext context, QWidget* parent)
 
     m_session = std::make_unique<SearchSession>(std::move(context), m_host.get());
     m_dispatch = new SearchDispatch(m_session.get(), this);
-    if (TolivaSearchViewFactory create = LoadSearchViewLibrary()) {
+    if (TolivaSearchViewFactory create = LoadSearchViewLibrary(m_session->Context().library.programFolder)) {
         m_view = create(this);
         QWidget* view = m_view->widget();
         layout->addWidget(view);
@@ -203,7 +206,7 @@ void CDHTMLSearch::keyPressEvent(QKeyEvent* event) {
 CDHTMLSearch* ShowBookSearch(std::unique_ptr<CDHTMLSearch>& slot, const SearchContext& context, QWidget* parent) {
     if (!slot) {
         QString error;
-        if (!LoadSearchViewLibrary(&error)) {
+        if (!LoadSearchViewLibrary(context.library.programFolder, &error)) {
             const QString text =
                 context.lanSel >= 2
                     ? QStringLiteral("书籍搜索无法打开：它的网页组件未能载入。\n")

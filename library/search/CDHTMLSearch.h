@@ -20,9 +20,10 @@ namespace toliva {
 class SearchDispatch;
 class SearchWebView;
 
-// The view library's factory, loaded from the program folder once for the
-// run; null, with the loader's reason in error, when it cannot be loaded.
-TolivaSearchViewFactory LoadSearchViewLibrary(QString* error = nullptr);
+// The factory of the view library in the program folder (the context's
+// library.programFolder), loaded once for the run; null, with the loader's
+// reason in error, when the library cannot be loaded or has no factory.
+TolivaSearchViewFactory LoadSearchViewLibrary(const QString& programFolder, QString* error = nullptr);
 
 class CDHTMLSearch : public QDialog {
     Q_OBJECT

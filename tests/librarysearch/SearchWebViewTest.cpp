@@ -33,6 +33,7 @@ class SearchWebViewChild : public SearchFixture {};
 
 TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     copyShippedPieces();
+    copyViewLibrary();
     CKwTBT books;
     CKwTBT* book = books.AddChild(QStringLiteral("Geometry"), CKwTBT::Folder, 0);
     const QString hostile =
