@@ -17,6 +17,7 @@
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 
@@ -91,6 +92,15 @@ TEST_F(StartupTest, StandAloneOpensAnEmptyEquationReadyToType) {
     EXPECT_NE(dynamic_cast<RecognitionClient*>(theApp->recognition), nullptr);
     EXPECT_EQ(&sheet->recognition(), theApp->recognition);
     EXPECT_TRUE(QFileInfo::exists(context.userFolder + QStringLiteral("UserBooks/BP")));
+    // The desktop registration waits for the window's first frame, then
+    // follows it at once.
+    EXPECT_TRUE(theApp->afterFirstFramePending());
+    EXPECT_FALSE(QFileInfo::exists(desktopEntry()));
+    QElapsedTimer clock;
+    clock.start();
+    while (theApp->afterFirstFramePending() && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(sheet->hasBeenShown());
     EXPECT_TRUE(QFileInfo::exists(desktopEntry()));
     EXPECT_TRUE(QFileInfo::exists(mimePackage()));
     EXPECT_TRUE(messages.shown.empty());
@@ -279,6 +289,7 @@ TEST_F(StartupTest, EmbeddedStartShowsNoWindowAndListens) {
 }
 
 TEST_F(StartupTest, UnregisterRemovesTheRegistrationAndEndsTheRun) {
+    // A run that ends before its window's first frame registers as it ends.
     ASSERT_TRUE(start({}));
     exit();
     ASSERT_TRUE(QFileInfo::exists(desktopEntry()));
