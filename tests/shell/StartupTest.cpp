@@ -1,6 +1,7 @@
 // Start-up and shut-down of the editor program in its run modes, with a
 // temporary registry and per-user folder.
 #include "ShellTestSupport.h"
+#include "common/ScratchProgramFolder.h"
 
 #include "model/EqModel.h"
 #include "platform/Archive.h"
@@ -16,8 +17,10 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
+#include "library/search/SearchWebView.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 
@@ -43,6 +46,21 @@ protected:
     QString desktopEntry() const { return home() + QStringLiteral("applications/toliva.desktop"); }
     QString mimePackage() const { return home() + QStringLiteral("mime/packages/toliva-equation.xml"); }
 };
+
+#ifdef TOLIVA_PATH
+// The program starts without the web engine: only the book search's view
+// library names its libraries among those it needs to be loaded.
+TEST(ProgramLibrariesTest, OnlyTheSearchViewLibraryNeedsTheWebEngine) {
+    const auto needsWebEngine = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        // The names of the libraries needed lie in the file as plain text.
+        return file.readAll().contains("libQt6WebEngineCore.so");
+    };
+    EXPECT_FALSE(needsWebEngine(test::ProgramInCopy(QStringLiteral(TOLIVA_PATH))));
+    EXPECT_TRUE(needsWebEngine(programFolder() + QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY)));
+}
+#endif
 
 TEST(CommandLineTest, SwitchesAndFile) {
     struct Case {
