@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -42,7 +43,10 @@ struct Strip {
         // The strip of a full-HD main window with the side panel shown.
         strip->resize(int(1420 * scale / 2 + 710), int(163 * scale + 26));
         strip->show();
-        strip->grab();  // shown; every group's cache filled
+        strip->grab();  // shown
+        // The pictures of the groups out of sight are read after the first
+        // paint: every group's cache filled.
+        QCoreApplication::processEvents();
     }
     ~Strip() {
         strip.reset();

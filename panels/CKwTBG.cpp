@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace toliva {
 namespace {
@@ -229,6 +230,7 @@ void CKwTBG::drawNodePicture(QPainter& painter, const TBCell& cell, const CKwTBN
         // only borrows it (the more-symbols picker's), whose cells are at
         // least as large.
         const CKwTBG& strip = node.owner ? *node.owner : *this;
+        strip.loadPendingPicture();
         if (strip.m_strip.isNull() || pictureIndex < 0) return;
         picture = &strip.m_strip;
         const int w = int(strip.cellWidth), h = int(strip.cellHeight);
@@ -252,6 +254,7 @@ CKwTBG::ButtonColours CKwTBG::ButtonColoursFor(uint32_t base, int aero) {
 }
 
 void CKwTBG::RenderGroup(QPainter& painter, uint32_t background) {
+    loadPendingPicture();
     if (redraw) {
         const QSize size(int(width) + 1, int(height) + 1);
         if (m_bitmap.size() != size) m_bitmap = QImage(size, QImage::Format_RGB32);
@@ -319,7 +322,20 @@ void CKwTBG::DrawPressHighlight(int index, QPainter& painter) const {
     else painter.fillRect(QRectF(cell.x, cell.y, cell.width, cell.height), QColor::fromRgba(kPressTranslucent));
 }
 
+void CKwTBG::LoadGroupPictureLater(const QString& name) {
+    m_pendingPicture = name;
+    redraw = 1;
+}
+
+void CKwTBG::loadPendingPicture() const {
+    if (m_pendingPicture.isEmpty()) return;
+    auto& self = const_cast<CKwTBG&>(*this);
+    const QString name = std::exchange(self.m_pendingPicture, QString());
+    self.LoadGroupPicture(name);
+}
+
 bool CKwTBG::LoadGroupPicture(const QString& name) {
+    m_pendingPicture.clear();
     const QString& size = m_context.iconSizeFolder;
     const QString& program = m_context.programFolder;
     const QString cache = m_context.userFolder.isEmpty() ? QString() : m_context.userFolder + name + size + ".bmp";

@@ -75,8 +75,15 @@ public:
     const std::vector<int>& order() const { return m_order; }
     CKwTBN* moreNode() const { return m_more.get(); }
     const QImage& cachedBitmap() const { return m_bitmap; }
-    const QImage& pictureStrip() const { return m_strip; }
-    const QImage& morePicture() const { return m_morePicture; }
+    // The pictures (a picture left for later is loaded first).
+    const QImage& pictureStrip() const {
+        loadPendingPicture();
+        return m_strip;
+    }
+    const QImage& morePicture() const {
+        loadPendingPicture();
+        return m_morePicture;
+    }
 
     // Building (rows and cols set first).
     bool BuildGroup(float cellWidth, float cellHeight, int groupId, uint8_t shapeByte, const BarRecord* table);
@@ -98,6 +105,12 @@ public:
     // folder + ".bmp" (with a ".stamp" of the shipped picture it was made
     // from: a changed shipped picture makes it again). True when it loaded.
     bool LoadGroupPicture(const QString& pictureName);
+    // Names the picture strip without loading it: it is loaded (as by
+    // LoadGroupPicture) when the group is first drawn or its pictures are
+    // asked for, or by LoadPendingPicture.
+    void LoadGroupPictureLater(const QString& pictureName);
+    bool picturePending() const { return !m_pendingPicture.isEmpty(); }
+    void LoadPendingPicture() { loadPendingPicture(); }
     // The more-symbols picker over the group (id > 0); on OK key becomes the
     // chosen node's key.
     void PickFromMore(SymbolKey& key);
@@ -132,6 +145,9 @@ private:
     void drawNodePicture(QPainter& painter, const TBCell& cell, const CKwTBN& node, int pictureIndex, float dx,
                          float dy) const;
     void resetNodes();
+    // Groups are never made const: the pictures are loaded on first use
+    // from the const paths that draw or hand them out.
+    void loadPendingPicture() const;
 
     const PanelContext& m_context;
     std::vector<TBCell> m_cells;
@@ -143,6 +159,7 @@ private:
     QImage m_bitmap;
     QImage m_strip;
     QImage m_morePicture;
+    QString m_pendingPicture;
 };
 
 }  // namespace toliva

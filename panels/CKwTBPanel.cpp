@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -291,8 +292,21 @@ bool CKwTBPanel_Scr::AddGroupWithPicture(int rows, int cols, float cellWidth, fl
 }
 
 void CKwTBPanel_Scr::LoadGroupPictures(const QString& baseName) {
+    // The groups the strip shows load their pictures as they are first
+    // drawn; the others once the strip has been painted (DrawGroups), so
+    // that reading and caching pictures nobody sees yet does not hold up
+    // the window's first frame.
     int n = 1;
-    for (const auto& group : m_groups) group->LoadGroupPicture(baseName + QString::asprintf("%02d", n++));
+    for (const auto& group : m_groups) group->LoadGroupPictureLater(baseName + QString::asprintf("%02d", n++));
+    m_picturesPending = true;
+    if (shown()) LoadPendingPicturesLater();
+}
+
+void CKwTBPanel_Scr::LoadPendingPicturesLater() {
+    m_picturesPending = false;
+    QTimer::singleShot(0, this, [this] {
+        for (const auto& group : m_groups) group->LoadPendingPicture();
+    });
 }
 
 void CKwTBPanel_Scr::LoadStripOrder() {
@@ -729,6 +743,7 @@ void CKwTBPanel_Scr::DrawGroups(QPainter& painter) {
     CKwTBPanel::DrawGroups(painter);
     if (groupCount() > 0) painter.fillRect(m_marker, fromColorref(m_context.markerBar));
     drawEdgeFades(painter);
+    if (m_picturesPending) LoadPendingPicturesLater();
 }
 
 }  // namespace toliva

@@ -173,7 +173,9 @@ public:
     // programFolder + "Pics/" + icon size folder + name (name as "\T01.bmp").
     virtual bool AddGroupWithPicture(int rows, int cols, float cellWidth, float cellHeight, int groupId, int ignored,
                                      uint8_t shape, const BarRecord* table, const QString& pictureName);
-    // The picture strips: group n (1-based, list order) loads base + "%02d".
+    // The picture strips: group n (1-based, list order) loads base + "%02d",
+    // each as its group is first drawn, and all once the strip has been
+    // painted (at the next turn of the event loop).
     void LoadGroupPictures(const QString& baseName);
     // The order kept as "TBS_%02d" under kStripOrderKey: tabs and groups
     // rebuilt so position i holds the former element entry[i]; missing
@@ -220,6 +222,8 @@ private:
     void drawFlatTabs(QPainter& painter);
     void drawTabPicture(QPainter& painter, const StripTab& tab);
     void drawEdgeFades(QPainter& painter);
+    // Loads the pictures of every group left for later, at the next turn.
+    void LoadPendingPicturesLater();
 
     float m_headerHeight = 36.0f;
     float m_fullTabLaidOut = 0;  // the width of a full tab in the last layout
@@ -227,6 +231,7 @@ private:
     QRectF m_marker;
     std::vector<StripTab> m_tabs;
     uint32_t m_backArgb = 0xFFF0F0F0;
+    bool m_picturesPending = false;
 };
 
 }  // namespace toliva

@@ -16,9 +16,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -190,6 +192,28 @@ void CMainFrame::ActivateFrame() {
         return;
     }
     show();
+    // The window paints its frame as it is first exposed, within that
+    // event; the work after it runs at the next turn.
+    if (!onFirstFrame || !windowHandle()) return;
+    if (windowHandle()->isExposed()) RunFirstFrameWorkLater();
+    else windowHandle()->installEventFilter(this);
+}
+
+void CMainFrame::RunFirstFrameWorkLater() {
+    QTimer::singleShot(0, this, [this] {
+        if (!onFirstFrame) return;
+        const std::function<void()> work = std::move(onFirstFrame);
+        onFirstFrame = nullptr;
+        work();
+    });
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        RunFirstFrameWorkLater();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CMainFrame::UpdateFrameTitle() {

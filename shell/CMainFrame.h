@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QMimeData;
 
 namespace toliva {
@@ -95,6 +97,10 @@ public:
     // document keeps it hidden (the container shows it later).
     void ActivateFrame();
     bool firstActivation() const { return m_bFirstActivation; }
+    // Called once, at the turn of the event loop after the window's first
+    // frame was painted (set before the frame is first shown): the start
+    // leaves what the window does not need to then.
+    std::function<void()> onFirstFrame;
     // The title, which the view builds.
     void UpdateFrameTitle();
     // Timer 1 (kCloseTimerMs) closes the window when it fires.
@@ -115,6 +121,7 @@ public:
     void OnDropFiles(const QStringList& paths);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -125,6 +132,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void RunFirstFrameWorkLater();
+
     CTolivaApp& m_app;
     CTolivaView* m_view = nullptr;
     QBasicTimer m_closeTimer;

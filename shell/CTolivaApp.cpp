@@ -163,14 +163,28 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     CreateUserFolders();
     m_recentFiles.Load();
 
-    // Shell open: the document type and the program are made known to the
-    // desktop (the user's XDG data folder).
-    QString error;
-    RegisterShellFileTypes(m_listProgramPaths.value(0), &error);
     // The capture program finds this program through the folder recorded here.
     RecordMainProgramFolder(QFileInfo(m_listProgramPaths.value(0)).absolutePath());
 
     m_cmdInfo = ParseCommandLine(arguments);
+    // Shell open: the document type and the program are made known to the
+    // desktop (the user's XDG data folder; the desktop's caches refreshed by
+    // its own programs). A run with a window does it once its first frame is
+    // painted (RunAfterFirstFrame).
+    QString error;
+    const bool withWindow =
+        !m_cmdInfo.runEmbedded && !m_cmdInfo.runAutomated &&
+        (m_cmdInfo.shellCommand == CommandLineInfo::FileNew || m_cmdInfo.shellCommand == CommandLineInfo::FileOpen);
+    const QString programPath = m_listProgramPaths.value(0);
+    if (withWindow) {
+        m_afterFirstFrame = [programPath] {
+            QString ignored;
+            RegisterShellFileTypes(programPath, &ignored);
+            UpdateServerRegistration(programPath, true, &ignored);
+        };
+    } else {
+        RegisterShellFileTypes(programPath, &error);
+    }
 
     // The first registry access opens the database; a damaged one is put
     // aside and noted for the user.
@@ -228,9 +242,9 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
 
     if (m_cmdInfo.shellCommand == CommandLineInfo::AppUnregister) {
         UnregisterShellFileTypes(&error);
-        UpdateServerRegistration(m_listProgramPaths.value(0), false, &error);
-    } else {
-        UpdateServerRegistration(m_listProgramPaths.value(0), true, &error);
+        UpdateServerRegistration(programPath, false, &error);
+    } else if (!withWindow) {
+        UpdateServerRegistration(programPath, true, &error);
     }
 
     switch (m_cmdInfo.shellCommand) {
@@ -246,6 +260,7 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
         return false;
     }
 
+    m_frame->onFirstFrame = [this] { RunAfterFirstFrame(); };
     m_frame->ActivateFrame();
     if (CTolivaView* v = view()) v->FocusSheet();
     for (const StartupNote& note : m_app.takeStartupNotes())
@@ -253,7 +268,16 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     return true;
 }
 
+void CTolivaApp::RunAfterFirstFrame() {
+    if (!m_afterFirstFrame) return;
+    const std::function<void()> work = std::move(m_afterFirstFrame);
+    m_afterFirstFrame = nullptr;
+    work();
+}
+
 int CTolivaApp::ExitInstance(int code) {
+    // A run that ended before its first frame still does what it left for it.
+    RunAfterFirstFrame();
     // The windows go first: the sheet draws with the symbol library.
     m_frame.reset();
     m_doc.reset();

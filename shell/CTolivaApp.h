@@ -156,7 +156,13 @@ public:
     // the program in their own process turn it off).
     bool quitWithFrame = true;
 
+    // What the start leaves until the main window's first frame is painted
+    // (the desktop registration); run once, then or as the run ends.
+    void RunAfterFirstFrame();
+    bool afterFirstFramePending() const { return bool(m_afterFirstFrame); }
+
 private:
+    std::function<void()> m_afterFirstFrame;
     AppContext& m_app;
     AppSettings m_settings;
     std::unique_ptr<RenderContext> m_render;

@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
     // The network library is set up once, before any transfer, and torn
     // down once at exit.
     toliva::CurlGlobalScope curl;
-    // The book search's web view shares its drawing contexts with the
-    // program's windows: this must be said before the application exists.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The web view's helper processes refuse to start for the superuser
-    // inside their sandbox; a run as root goes without it unless told.
+    // The book search's web view is loaded with the search (it makes the
+    // drawing context it shares with the program's windows then): the start
+    // neither loads the web engine nor makes an OpenGL context. Its helper
+    // processes refuse to start for the superuser inside their sandbox; a
+    // run as root goes without it unless told.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication qapp(argc, argv);

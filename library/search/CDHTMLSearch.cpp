@@ -2,80 +2,84 @@
 
 #include "library/search/SearchDispatch.h"
 
-#include <QFile>
+#include "platform/DynamicLibrary.h"
+#include "platform/MessageSink.h"
+
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QVariant>
 #include <QWheelEvent>
+
+#include <map>
+
+// Qt Gui's setter of the program's shared drawing context (exported, but
+// declared only among Qt's private headers).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace toliva {
 
 namespace {
 
-// The page goes nowhere but to the page file: links in results call the
-// dispatch object, so any other navigation (a link in a page's text, a
-// script) is refused, and no new windows open. It is silent: script
-// messages are not printed and its alert, confirm and prompt boxes never
-// show (they would be modal boxes outside the program's message sink).
-class SearchWebPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QString allowedPath;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (!isMainFrame) return false;
-        return url.isLocalFile() && url.toLocalFile() == allowedPath;
-    }
-};
-
-// The web channel's own script, then the channel opened and the dispatch
-// object published as window.tolivaExternal; the page's script may define
-// tolivaChannelReady() to hear when it is there.
-QString ChannelBootstrap() {
-    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    QString script;
-    if (file.open(QIODevice::ReadOnly)) script = QString::fromUtf8(file.readAll());
-    script += QStringLiteral(
-                  "\n(function() {\n"
-                  "  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;\n"
-                  "  new QWebChannel(qt.webChannelTransport, function(channel) {\n"
-                  "    window.tolivaExternal = channel.objects.%1;\n"
-                  "    if (typeof window.tolivaChannelReady === 'function') window.tolivaChannelReady();\n"
-                  "  });\n"
-                  "})();\n")
-                  .arg(QLatin1String(CDHTMLSearch::kExternalName));
-    return script;
+// The web engine draws its pages through a drawing context shared with the
+// program's windows, and finds it as it is loaded. A program that says so
+// before its application object exists gets one made at start (an OpenGL
+// context, some 100 ms); the program leaves that to the first search, and
+// the context is made here, before the view library loads the engine. It
+// lives to the end of the process, as the engine holds it.
+void EnsureSharedDrawingContext() {
+    if (QOpenGLContext::globalShareContext() || !QCoreApplication::instance()) return;
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 }  // namespace
+
+TolivaSearchViewFactory LoadSearchViewLibrary(const QString& programFolder, QString* error) {
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    const QString path = folder + QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY);
+    // A library loaded stays for the run: its views may outlive any dialog.
+    static std::map<QString, std::unique_ptr<DynamicLibrary>> loaded;
+    if (auto found = loaded.find(path); found != loaded.end())
+        return reinterpret_cast<TolivaSearchViewFactory>(found->second->symbol(TOLIVA_SEARCH_VIEW_FACTORY));
+    EnsureSharedDrawingContext();
+    auto library = std::make_unique<DynamicLibrary>();
+    if (!library->open(path)) {
+        if (error) *error = library->errorString();
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<TolivaSearchViewFactory>(library->symbol(TOLIVA_SEARCH_VIEW_FACTORY));
+    if (!factory) {
+        if (error) *error = path + QStringLiteral(": no ") + QLatin1String(TOLIVA_SEARCH_VIEW_FACTORY);
+        return nullptr;
+    }
+    loaded.emplace(path, std::move(library));
+    return factory;
+}
 
 class CDHTMLSearch::Host : public SearchPageHost {
 public:
     explicit Host(CDHTMLSearch* dialog) : m_dialog(dialog) {}
 
     void readTerm(std::function<void(const QString&)> done) override {
-        m_dialog->m_view->page()->runJavaScript(
+        if (!m_dialog->m_view) return;
+        m_dialog->m_view->evaluate(
             QStringLiteral("(function(){var e=document.getElementById('sTarget');return e?String(e.value):'';})()"),
             [done = std::move(done)](const QVariant& value) { done(value.toString()); });
     }
-    void runScript(const QString& script) override { m_dialog->m_view->page()->runJavaScript(script); }
+    void runScript(const QString& script) override {
+        if (m_dialog->m_view) m_dialog->m_view->runScript(script);
+    }
     void showPage(const QString& path) override {
-        auto* page = static_cast<SearchWebPage*>(m_dialog->m_view->page());
-        page->allowedPath = path;
+        if (!m_dialog->m_view) return;
         m_dialog->m_zoomPending = true;
-        m_dialog->m_view->load(QUrl::fromLocalFile(path));
+        m_dialog->m_view->showFile(path);
     }
     void setTitle(const QString& title) override { m_dialog->setWindowTitle(title); }
 
@@ -89,36 +93,20 @@ CDHTMLSearch::CDHTMLSearch(SearchContext context, QWidget* parent)
     setMinimumSize(int(390 * context.dpiScale), int(500 * context.dpiScale));
     resize(minimumSize().expandedTo(QSize(int(520 * context.dpiScale), int(640 * context.dpiScale))));
 
-    m_view = new QWebEngineView(this);
-    auto* page = new SearchWebPage(m_view);
-    m_view->setPage(page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    QWebEngineSettings* settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
 
     m_session = std::make_unique<SearchSession>(std::move(context), m_host.get());
     m_dispatch = new SearchDispatch(m_session.get(), this);
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QLatin1String(kExternalName), m_dispatch);
-    page->setWebChannel(m_channel);
-
-    QWebEngineScript bootstrap;
-    bootstrap.setName(QStringLiteral("toliva-channel"));
-    bootstrap.setSourceCode(ChannelBootstrap());
-    bootstrap.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    bootstrap.setWorldId(QWebEngineScript::MainWorld);
-    bootstrap.setRunsOnSubFrames(false);
-    page->scripts().insert(bootstrap);
-
-    connect(m_view, &QWebEngineView::loadFinished, this, &CDHTMLSearch::OnLoadFinished);
-    m_view->installEventFilter(this);
-    WatchChildren(m_view);
+    if (TolivaSearchViewFactory create = LoadSearchViewLibrary(m_session->Context().library.programFolder)) {
+        m_view = create(this);
+        QWidget* view = m_view->widget();
+        layout->addWidget(view);
+        m_view->publish(QLatin1String(kExternalName), m_dispatch);
+        m_view->onLoadFinished = [this](bool ok) { OnLoadFinished(ok); };
+        view->installEventFilter(this);
+        WatchChildren(view);
+    }
 
     m_session->UpdateCaptions(true);
     m_session->ShowStartPage();
@@ -159,16 +147,16 @@ void CDHTMLSearch::OnNavigateHome() {
     m_session->UpdateCaptions(false);
 }
 
+QWidget* CDHTMLSearch::View() const { return m_view ? m_view->widget() : nullptr; }
+
 void CDHTMLSearch::OnLoadFinished(bool ok) {
     if (m_zoomPending) {
         m_view->setZoomFactor(qBound(0.25, double(m_session->Context().uiScale), 5.0));
         m_zoomPending = false;
     }
-    if (ok)
-        m_view->page()->runJavaScript(
-            QStringLiteral("if (document.body) document.body.setAttribute('scroll', 'auto');"));
+    if (ok) m_view->runScript(QStringLiteral("if (document.body) document.body.setAttribute('scroll', 'auto');"));
     // The view makes its input widget when it first shows a page.
-    WatchChildren(m_view);
+    WatchChildren(m_view->widget());
 }
 
 bool CDHTMLSearch::TranslateAccelerator(QEvent* event) {
@@ -216,7 +204,20 @@ void CDHTMLSearch::keyPressEvent(QKeyEvent* event) {
 }
 
 CDHTMLSearch* ShowBookSearch(std::unique_ptr<CDHTMLSearch>& slot, const SearchContext& context, QWidget* parent) {
-    if (!slot) slot = std::make_unique<CDHTMLSearch>(context, parent);
+    if (!slot) {
+        QString error;
+        if (!LoadSearchViewLibrary(context.library.programFolder, &error)) {
+            const QString text =
+                context.lanSel >= 2
+                    ? QStringLiteral("书籍搜索无法打开：它的网页组件未能载入。\n")
+                    : QStringLiteral("The book search cannot open: its web page component did not load.\n");
+            if (context.library.messages)
+                context.library.messages->show(text + error, {}, MB_OK | MB_ICONERROR, parent);
+            else showMessage(text + error, MB_OK | MB_ICONERROR);
+            return nullptr;
+        }
+        slot = std::make_unique<CDHTMLSearch>(context, parent);
+    }
     slot->show();
     slot->raise();
     slot->activateWindow();

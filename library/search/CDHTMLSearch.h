@@ -1,24 +1,29 @@
 // The book search dialog: the search page in a web view, its script talking
 // back through a web channel to the dispatch object, the search itself in a
-// SearchSession.
+// SearchSession. The web view comes from the view library beside the program
+// (SearchWebView.h), loaded when a dialog is first made.
 //
 // The side panel makes it on first use (ShowBookSearch) with itself as
 // parent and keeps it; destroying it stops and joins a running search.
 #pragma once
 
 #include "library/search/SearchSession.h"
+#include "library/search/SearchWebView.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <memory>
 
-class QWebChannel;
-class QWebEngineView;
-
 namespace toliva {
 
 class SearchDispatch;
+class SearchWebView;
+
+// The factory of the view library in the program folder (the context's
+// library.programFolder), loaded once for the run; null, with the loader's
+// reason in error, when the library cannot be loaded or has no factory.
+TolivaSearchViewFactory LoadSearchViewLibrary(const QString& programFolder, QString* error = nullptr);
 
 class CDHTMLSearch : public QDialog {
     Q_OBJECT
@@ -26,6 +31,8 @@ public:
     // The object name the page's script finds the dispatch object under.
     static constexpr char kExternalName[] = "external";
 
+    // Without the view library the dialog has no page: it shows nothing and
+    // runs no search (ShowBookSearch refuses to make it then).
     CDHTMLSearch(SearchContext context, QWidget* parent = nullptr);
     ~CDHTMLSearch() override;
 
@@ -44,7 +51,8 @@ public:
     bool TranslateAccelerator(QEvent* event);
 
     SearchSession& Session() { return *m_session; }
-    QWebEngineView* View() const { return m_view; }
+    // The web view (a QWebEngineView of the view library); null without it.
+    QWidget* View() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -59,14 +67,15 @@ private:
 
     std::unique_ptr<Host> m_host;
     std::unique_ptr<SearchSession> m_session;
-    QWebEngineView* m_view = nullptr;
-    QWebChannel* m_channel = nullptr;
+    SearchWebView* m_view = nullptr;
     QPointer<SearchDispatch> m_dispatch;
     bool m_zoomPending = false;
 };
 
 // Shows the search dialog held in slot, making it first (with parent as its
-// parent) when there is none; brings it to the front.
+// parent) when there is none; brings it to the front. When the view library
+// cannot be loaded the user is told (through the context's message sink)
+// and the result is null.
 CDHTMLSearch* ShowBookSearch(std::unique_ptr<CDHTMLSearch>& slot, const SearchContext& context, QWidget* parent);
 
 }  // namespace toliva

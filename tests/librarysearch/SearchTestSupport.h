@@ -7,6 +7,7 @@
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/search/SearchSession.h"
+#include "library/search/SearchWebView.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 
@@ -105,6 +106,14 @@ protected:
     void copyShippedPieces() {
         const QString from = toliva::programFolder() + QStringLiteral("HTML");
         copyFolder(from, library.programFolder + QStringLiteral("HTML"));
+    }
+
+    // The web view library, copied as the pieces are: the dialog loads it
+    // from the program folder.
+    void copyViewLibrary() {
+        const QString name = QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY);
+        QDir().mkpath(library.programFolder);
+        ASSERT_TRUE(QFile::copy(toliva::programFolder() + name, library.programFolder + name));
     }
 
     static void copyFolder(const QString& from, const QString& to) {

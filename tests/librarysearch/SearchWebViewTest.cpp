@@ -33,6 +33,7 @@ class SearchWebViewChild : public SearchFixture {};
 
 TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     copyShippedPieces();
+    copyViewLibrary();
     CKwTBT books;
     CKwTBT* book = books.AddChild(QStringLiteral("Geometry"), CKwTBT::Folder, 0);
     const QString hostile =
@@ -50,7 +51,8 @@ TEST_F(SearchWebViewChild, DISABLED_RunsThePageInAWebView) {
     CDHTMLSearch dialog(context);
     dialog.resize(560, 640);
     dialog.show();
-    QWebEngineView* view = dialog.View();
+    auto* view = qobject_cast<QWebEngineView*>(dialog.View());
+    ASSERT_NE(view, nullptr) << "the dialog has no web view";
     ASSERT_TRUE(waitUntil([&] { return evaluate(view, QStringLiteral("!!window.tolivaExternal")).toBool(); }))
         << "the page never reached the dispatch object";
     // The channel may be there before the page's body is.

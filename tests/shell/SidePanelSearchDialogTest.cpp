@@ -59,7 +59,8 @@ TEST_F(SidePanelSearchChild, DISABLED_TheSearchButtonSearchesTheShippedBooks) {
     EXPECT_EQ(view().library()->search(), dialog);
     dialog->move(frame().geometry().topLeft() + QPoint(120, 40));
 
-    QWebEngineView* web = dialog->View();
+    auto* web = qobject_cast<QWebEngineView*>(dialog->View());
+    ASSERT_NE(web, nullptr) << "the dialog has no web view";
     ASSERT_TRUE(waitUntil([&] {
         return evaluate(web, QStringLiteral("!!window.tolivaExternal && !!document.getElementById('sTarget')"))
             .toBool();

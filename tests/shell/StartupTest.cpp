@@ -1,6 +1,7 @@
 // Start-up and shut-down of the editor program in its run modes, with a
 // temporary registry and per-user folder.
 #include "ShellTestSupport.h"
+#include "common/ScratchProgramFolder.h"
 
 #include "model/EqModel.h"
 #include "platform/Archive.h"
@@ -16,7 +17,10 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
+#include "library/search/SearchWebView.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 
@@ -42,6 +46,21 @@ protected:
     QString desktopEntry() const { return home() + QStringLiteral("applications/toliva.desktop"); }
     QString mimePackage() const { return home() + QStringLiteral("mime/packages/toliva-equation.xml"); }
 };
+
+#ifdef TOLIVA_PATH
+// The program starts without the web engine: only the book search's view
+// library names its libraries among those it needs to be loaded.
+TEST(ProgramLibrariesTest, OnlyTheSearchViewLibraryNeedsTheWebEngine) {
+    const auto needsWebEngine = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        // The names of the libraries needed lie in the file as plain text.
+        return file.readAll().contains("libQt6WebEngineCore.so");
+    };
+    EXPECT_FALSE(needsWebEngine(test::ProgramInCopy(QStringLiteral(TOLIVA_PATH))));
+    EXPECT_TRUE(needsWebEngine(programFolder() + QStringLiteral(TOLIVA_SEARCH_VIEW_LIBRARY)));
+}
+#endif
 
 TEST(CommandLineTest, SwitchesAndFile) {
     struct Case {
@@ -91,6 +110,15 @@ TEST_F(StartupTest, StandAloneOpensAnEmptyEquationReadyToType) {
     EXPECT_NE(dynamic_cast<RecognitionClient*>(theApp->recognition), nullptr);
     EXPECT_EQ(&sheet->recognition(), theApp->recognition);
     EXPECT_TRUE(QFileInfo::exists(context.userFolder + QStringLiteral("UserBooks/BP")));
+    // The desktop registration waits for the window's first frame, then
+    // follows it at once.
+    EXPECT_TRUE(theApp->afterFirstFramePending());
+    EXPECT_FALSE(QFileInfo::exists(desktopEntry()));
+    QElapsedTimer clock;
+    clock.start();
+    while (theApp->afterFirstFramePending() && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(sheet->hasBeenShown());
     EXPECT_TRUE(QFileInfo::exists(desktopEntry()));
     EXPECT_TRUE(QFileInfo::exists(mimePackage()));
     EXPECT_TRUE(messages.shown.empty());
@@ -279,6 +307,7 @@ TEST_F(StartupTest, EmbeddedStartShowsNoWindowAndListens) {
 }
 
 TEST_F(StartupTest, UnregisterRemovesTheRegistrationAndEndsTheRun) {
+    // A run that ends before its window's first frame registers as it ends.
     ASSERT_TRUE(start({}));
     exit();
     ASSERT_TRUE(QFileInfo::exists(desktopEntry()));
