@@ -24,8 +24,6 @@ QString GetModuleFolder(QStringList* list) {
     return programFolder();
 }
 
-QString GetAppDirectory() { return programFolder(); }
-
 bool MakeAppDataFolder(const QString& first, const QString& second, bool trailingSlash, QString* firstPath,
                        QString* secondPath) {
     QString firstFolder = userDataBase() + '/' + first;

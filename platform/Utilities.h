@@ -14,8 +14,6 @@ namespace toliva {
 QString GetModuleFolder();
 // The same; when list is given, the program's full path is first put at its head.
 QString GetModuleFolder(QStringList* list);
-// The program folder, with a trailing '/'.
-QString GetAppDirectory();
 
 // Creates <user data>/first and <user data>/first/second (an existing folder
 // is no error). firstPath gets the first folder with a trailing '/', secondPath

@@ -20,7 +20,6 @@ TEST(UtilitiesTest, ModuleFolderEndsInSlashAndListGetsProgramPathAtHead) {
     const QString folder = GetModuleFolder();
     EXPECT_TRUE(folder.endsWith('/'));
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(GetAppDirectory(), folder);
 
     QStringList list{QStringLiteral("existing")};
     EXPECT_EQ(GetModuleFolder(&list), folder);
