@@ -2,7 +2,9 @@
 // deleted again) and one undo after a typed character, from the key or the
 // command to the repainted back buffer of a shown 1200 x 900 sheet, over
 // 10, 1,000, 10,000 and 40,000 lines of the sample line and over one line of
-// 1,000, 10,000 and 40,000 characters. The keystroke at 10 lines is the yardstick: each run reports
+// 1,000, 10,000, 40,000 and 1,000,000 characters (the longest line a
+// document may hold within its caps). The keystroke at 10 lines is the
+// yardstick: each run reports
 // its cost as a ratio to it ("x_10_lines"), so that a loaded machine still
 // shows how the cost grows with the equation.
 #include "model/EqBuilder.h"
@@ -147,6 +149,12 @@ void BM_UndoOneLine(benchmark::State& state) { undo(state, Shape::OneLine); }
 }  // namespace
 
 BENCHMARK(BM_Keystroke)->Arg(10)->Arg(1000)->Arg(10000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeOneLine)->Arg(1000)->Arg(10000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeOneLine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Undo)->Arg(10)->Arg(1000)->Arg(10000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoOneLine)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);

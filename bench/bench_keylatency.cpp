@@ -5,6 +5,8 @@
 //   the first repaint of at least 8 x 8 pixels (the caret's blink is
 //   smaller); the median, 90th and 99th percentile, and the program's CPU
 //   time per key.
+// - BM_KeyLatencyOneLine: the same in a document of one line of a number of
+//   characters, typed at the start of the line where the document opens.
 // - BM_KeyBurst: 200 keys sent at once; from the first key to the last
 //   repaint.
 // - BM_StartToFirstFrame: from starting the program with the document to its
@@ -201,10 +203,17 @@ private:
 // The program with a document of sample lines, in a home of its own.
 class RunningProgram {
 public:
-    explicit RunningProgram(int lines) {
+    // lines sample lines, or with oneLine one line of that many characters.
+    explicit RunningProgram(int lines, bool oneLine = false) {
         EqModel eq(test::builtInStyle());
         EqBuilder b(&eq);
-        for (int k = 0; k < lines; ++k) test::addSampleLine(b, k);
+        if (oneLine) {
+            std::u16string text;
+            for (int i = 0; i < lines; ++i) text += char16_t(u'a' + i % 26);
+            b.text(b.line(), text, EqTypeCharItalic);
+        } else {
+            for (int k = 0; k < lines; ++k) test::addSampleLine(b, k);
+        }
         m_document = m_home.filePath(QStringLiteral("bench.afx"));
         QFile file(m_document);
         if (file.open(QIODevice::WriteOnly)) file.write(AfxArchiveBytes(&eq, 300.0f, 200.0f));
@@ -286,15 +295,15 @@ constexpr int kKeys = 200;
 // Keys that leave the document as it was: a letter, then Backspace.
 KeySym keyAt(int i) { return i % 2 ? XK_BackSpace : XK_q; }
 
-void BM_KeyLatency(benchmark::State& state) {
+// keys keys, one at a time, each waited for; the latency figures.
+void keyLatency(benchmark::State& state, RunningProgram& program, int keys) {
     XSession x;
-    RunningProgram program(int(state.range(0)));
     if (!startStill(state, x, program)) return;
     std::vector<double> latencies;
     double cpu = 0;
     for (auto _ : state) {
         const double cpuBefore = program.cpuMs();
-        for (int i = 0; i < kKeys; ++i) {
+        for (int i = 0; i < keys; ++i) {
             const auto sent = Clock::now();
             x.key(keyAt(i));
             Clock::time_point painted;
@@ -312,8 +321,21 @@ void BM_KeyLatency(benchmark::State& state) {
     state.counters["p90_ms"] = percentile(latencies, 0.9);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
     state.counters["cpu_per_key_ms"] = latencies.empty() ? 0 : cpu / double(latencies.size());
+    state.counters["max_ms"] = percentile(latencies, 1.0);
+}
+
+void BM_KeyLatency(benchmark::State& state) {
+    RunningProgram program(int(state.range(0)));
+    keyLatency(state, program, kKeys);
 }
 BENCHMARK(BM_KeyLatency)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeyLatencyOneLine(benchmark::State& state) {
+    RunningProgram program(int(state.range(0)), true);
+    // Fewer keys: each costs what the whole line costs.
+    keyLatency(state, program, 20);
+}
+BENCHMARK(BM_KeyLatencyOneLine)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeyBurst(benchmark::State& state) {
     XSession x;

@@ -83,20 +83,27 @@ void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::Rect
             cur->origin = {x, line.y, cur->width, line.height};
         }
 
-        try {
-            if (eq->markHighlight && cur->mark) DrawMarkHighlight(cur, g);
-            switch (cur->phantomKind()) {
-            case PhantomHorizontal:
-                if (!eq->outputMode) DrawPhantomSpanMark(x, y, scale, cur, g);
-                break;
-            case PhantomVertical:
-                if (!eq->outputMode) DrawPhantomHeightMark(x, y, scale, cur, g);
-                break;
-            default: DrawerOf(cur->type)(cur, g, x, y, scale, script); break;
+        // A character wholly outside what is seen is placed, not drawn: a
+        // line far wider than the view costs what its seen part costs.
+        const bool unseenCharacter =
+            cur->type != EqTypeChainHead && cur->children.empty() && DrawerOf(cur->type) == DrawCharElement &&
+            g.IsOutsideVisibleArea(cur->rect, 4 * std::max({cur->fontSize, cur->width, cur->rect.height, 1.0f}));
+        if (!unseenCharacter) {
+            try {
+                if (eq->markHighlight && cur->mark) DrawMarkHighlight(cur, g);
+                switch (cur->phantomKind()) {
+                case PhantomHorizontal:
+                    if (!eq->outputMode) DrawPhantomSpanMark(x, y, scale, cur, g);
+                    break;
+                case PhantomVertical:
+                    if (!eq->outputMode) DrawPhantomHeightMark(x, y, scale, cur, g);
+                    break;
+                default: DrawerOf(cur->type)(cur, g, x, y, scale, script); break;
+                }
+            } catch (...) {
+                // Drawing is best effort: an element that cannot be drawn (out
+                // of memory) is left out and the chain goes on.
             }
-        } catch (...) {
-            // Drawing is best effort: an element that cannot be drawn (out of
-            // memory) is left out and the chain goes on.
         }
 
         lineBox = &cur->origin;

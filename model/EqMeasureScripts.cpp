@@ -22,13 +22,27 @@ struct BaseExtent {
     float xOffset = 0;
 };
 
-enum class BracketRule { UpDown, BothUp, UpDownBelow };
+// How a script's base is read. After a bracket the base's ascent and
+// descent each grow by 0.05 S (Up) or shrink by it; after anything else but
+// a character both shrink by it. The glyph offset applies after type 6 when
+// glyphOffset is set, and after type 8 too when boldGlyphOffset is.
+struct BaseRule {
+    bool bracketAscentUp;
+    bool bracketDescentUp;
+    bool glyphOffset;
+    bool boldGlyphOffset;
+};
 
-// The base rule of the superscript: base is the element the script stands
-// beside. After a bracket the ascent grows by 0.05 S and the descent grows
-// (BothUp) or shrinks (UpDown) by it; the glyph offset applies after type 6
-// and, when glyph8 is set, after type 8.
-BaseExtent superscriptBase(const EqElement* base, float S, BracketRule rule, bool glyph8) {
+// The superscript and the pre-superscript: a bracket's descent shrinks.
+constexpr BaseRule kSuperscriptRule{true, false, true, true};
+// The script pairs: a bracket's descent grows too.
+constexpr BaseRule kScriptPairRule{true, true, true, false};
+// The subscript and the pre-subscript: a bracket's ascent shrinks and its
+// descent grows, and no glyph offset.
+constexpr BaseRule kSubscriptRule{false, true, false, false};
+
+// The extent a script takes from base, the element it stands beside.
+BaseExtent scriptBase(const EqElement* base, float S, const BaseRule& rule) {
     BaseExtent b;
     if (!base) return b;
     if (IsCharType(base)) {
@@ -37,36 +51,25 @@ BaseExtent superscriptBase(const EqElement* base, float S, BracketRule rule, boo
         return b;
     }
     if (IsBracketType(base->type)) {
-        b.ascent = base->ascent + 0.05f * S;
-        b.descent = rule == BracketRule::BothUp ? base->descent + 0.05f * S : base->descent - 0.05f * S;
+        b.ascent = base->ascent + (rule.bracketAscentUp ? 0.05f : -0.05f) * S;
+        b.descent = base->descent + (rule.bracketDescentUp ? 0.05f : -0.05f) * S;
     } else {
         b.ascent = base->ascent - 0.05f * S;
         b.descent = base->descent - 0.05f * S;
     }
-    if (base->type == EqTypeGlyphSymbol || (glyph8 && base->type == EqTypeGlyphSymbolBold))
+    if ((rule.glyphOffset && base->type == EqTypeGlyphSymbol) ||
+        (rule.boldGlyphOffset && base->type == EqTypeGlyphSymbolBold))
         b.xOffset = S * GlyphScriptOffset(base->ch);
     return b;
 }
 
-// The base rule of the pre-subscripts, which look at the element after them.
-BaseExtent preScriptBase(const EqElement* base, float S, bool bracketDescentUp, bool bracketAscentUp,
-                         bool glyphOffset) {
-    BaseExtent b;
-    if (!base) return b;
-    if (IsCharType(base)) {
-        b.ascent = b.descent = S / 2;
-        if (base->ch == '|') b.xOffset = 0.1f * S;
-        return b;
-    }
-    if (IsBracketType(base->type)) {
-        b.ascent = base->ascent + (bracketAscentUp ? 0.05f : -0.05f) * S;
-        b.descent = base->descent + (bracketDescentUp ? 0.05f : -0.05f) * S;
-    } else {
-        b.ascent = base->ascent - 0.05f * S;
-        b.descent = base->descent - 0.05f * S;
-    }
-    if (glyphOffset && base->type == EqTypeGlyphSymbol) b.xOffset = S * GlyphScriptOffset(base->ch);
-    return b;
+// A script's kern (in units of S) pulls it towards its base; before a
+// bracket it takes 0.1 S less room too.
+void pullTowardsBase(EqElement* e, float kern, float S) {
+    const float k = kern * S;
+    e->width -= k;
+    e->xOffset -= k;
+    if (nextIsBracket(e)) e->width -= 0.1f * S;
 }
 
 // Side room of the over and under forms: g on each side that has a
@@ -91,37 +94,24 @@ bool isBlank(const EqElement* x) { return x && ((IsCharType(x) && x->ch == 0x20)
 void MeasureSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = superscriptBase(e->prev, S, BracketRule::UpDown, true);
+    const BaseExtent b = scriptBase(e->prev, S, kSuperscriptRule);
     setBox(e, 0, std::max(b.ascent, S * SpacingOf(e, SpacingSuperscriptRise) + c.height()), b.descent, b.xOffset);
     e->width = (GapAfterScript(e->next, e) + GapBeforeSuperscript(e)) * S + e->xOffset + c.width;
-    const float k = SuperscriptKern(e) * S;
-    e->width -= k;
-    e->xOffset -= k;
-    if (nextIsBracket(e)) e->width -= 0.1f * S;
+    pullTowardsBase(e, SuperscriptKern(e), S);
 }
 
 void MeasureSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
     const EqElement* p = e->prev;
-    float ascent = 0;
-    float descent = 0;
-    float x = 0;
-    if (isChar(p)) {
-        ascent = descent = S / 2;
-        if (p->ch == '|') x = 0.1f * S;
-        else if (p->ch >= 0x2032 && p->ch <= 0x2035) x = -0.1f * S;
-    } else if (p) {
-        if (p->type == EqTypeSuperscript) x = -0.1f * S;
-        ascent = p->ascent - 0.05f * S;
-        descent = isBracket(p) ? p->descent + 0.05f * S : p->descent - 0.05f * S;
-    }
-    descent = std::max(descent, S * SpacingOf(e, SpacingSubscriptDrop) + c.height());
-    setBox(e, (GapAfterScript(e->next, e) + GapBeforeSubscript(e)) * S + x + c.width, ascent, descent, x);
-    const float k = SubscriptKern(e) * S;
-    e->width -= k;
-    e->xOffset -= k;
-    if (nextIsBracket(e)) e->width -= 0.1f * S;
+    BaseExtent b = scriptBase(p, S, kSubscriptRule);
+    // After a prime or a superscript the subscript moves back under it.
+    if (p && (p->type == EqTypeSuperscript || (isChar(p) && p->ch >= 0x2032 && p->ch <= 0x2035)))
+        b.xOffset = -0.1f * S;
+    const float descent = std::max(b.descent, S * SpacingOf(e, SpacingSubscriptDrop) + c.height());
+    setBox(e, (GapAfterScript(e->next, e) + GapBeforeSubscript(e)) * S + b.xOffset + c.width, b.ascent, descent,
+           b.xOffset);
+    pullTowardsBase(e, SubscriptKern(e), S);
 }
 
 void MeasureSubSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
@@ -129,7 +119,7 @@ void MeasureSubSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float ts = scriptScale(e, s);
     const ChainBox sup = layChild(e, 0, g, ts, 1);
     const ChainBox sub = layChild(e, 1, g, ts, 1);
-    const BaseExtent b = superscriptBase(e->prev, S, BracketRule::BothUp, false);
+    const BaseExtent b = scriptBase(e->prev, S, kScriptPairRule);
     const float w = std::max(GapBeforeSuperscript(e) * S + sup.width, GapBeforeSubscript(e) * S + sub.width) +
                     b.xOffset + GapAfterScript(e->next, e) * S - (nextIsBracket(e) ? 0.1f * S : 0.0f);
     setBox(e, w, std::max(b.ascent, S * SpacingOf(e, SpacingSuperscriptRise) + sup.height()),
@@ -210,7 +200,7 @@ void MeasureSideScripts(EqElement* e, gp::Graphics* g, float s, uint8_t) {
 void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = superscriptBase(e->next, S, BracketRule::UpDown, true);
+    const BaseExtent b = scriptBase(e->next, S, kSuperscriptRule);
     const float x = (GapBeforePreSuperscript(e) + GapAfterScript(e->prev, e)) * S + b.xOffset;
     const float k = PreSuperscriptKern(e) * S;
     float w = x + c.width - k;
@@ -221,7 +211,7 @@ void MeasurePreSuperscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
 void MeasurePreSubscript(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const float S = baseSize(e) * s;
     const ChainBox c = layLastChild(e, g, scriptScale(e, s), 1);
-    const BaseExtent b = preScriptBase(e->next, S, true, false, false);
+    const BaseExtent b = scriptBase(e->next, S, kSubscriptRule);
     const float x = (GapAfterScript(e->prev, e) + GapBeforePreSubscript(e)) * S + b.xOffset;
     const float k = PreSubscriptKern(e) * S;
     float w = x + c.width + k;
@@ -236,7 +226,7 @@ void MeasurePreScripts(EqElement* e, gp::Graphics* g, float s, uint8_t) {
     const ChainBox sub = layChild(e, 1, g, ts, 1);
     const EqElement* base = e->next;
     if (isBlank(base) && base->next) base = SkipSpacesBack(static_cast<const EqElement*>(base->next));
-    const BaseExtent b = preScriptBase(base, S, true, true, true);
+    const BaseExtent b = scriptBase(base, S, kScriptPairRule);
     float w = std::max(GapBeforePreSuperscript(e) * S + sup.width, GapBeforePreSubscript(e) * S + sub.width) +
               b.xOffset + GapAfterScript(e->next, e) * S;
     if (prevIsBracket(e)) w -= 0.1f * S;

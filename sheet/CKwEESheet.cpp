@@ -140,6 +140,59 @@ void CKwEESheet::refresh(int mode, bool notify) {
     if (mode == 0 && notify && m_host->IsEmbedded()) m_host->NotifyEmbeddedChanged();
 }
 
+void CKwEESheet::refreshAfterKey() {
+    if (!m_keyFromWindowSystem) {
+        m_refreshPending = false;
+        refreshAndShowCaret();
+        return;
+    }
+    m_refreshPending = true;
+    if (m_flushPosted) return;
+    // Posted events run once the window system's events at hand are
+    // delivered, before the next ones are read.
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            EnsureLaidOut();
+        },
+        Qt::QueuedConnection);
+}
+
+void CKwEESheet::EnsureLaidOut() {
+    if (!m_refreshPending || m_tearingDown) return;
+    m_refreshPending = false;
+    refreshAndShowCaret();
+}
+
+void CKwEESheet::refreshAndShowCaret() {
+    m_caretLine = CaretLine{true};
+    Refresh(0);
+    EnsureCaretVisible();
+    m_caretLine = CaretLine{};
+}
+
+EqElement* CKwEESheet::caretLineHead(EqElement* caret) const {
+    if (m_caretLine.kept && m_caretLine.caret == caret && caret) return m_caretLine.head;
+    EqElement* head = FindLineHead(caret);
+    if (m_caretLine.kept) {
+        m_caretLine.caret = caret;
+        m_caretLine.head = head;
+    }
+    return head;
+}
+
+bool CKwEESheet::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: break;
+    default: EnsureLaidOut(); break;
+    }
+    return QWidget::event(event);
+}
+
 void CKwEESheet::refreshPictureCurrent() {
     m_pictureCurrent = true;
     Refresh(-1);
@@ -193,7 +246,7 @@ void CKwEESheet::RenderEquation(int mode) {
     }
     LayoutLines(m_render, m_eq, &graphics, s, mode < 0 ? -1 : 0, true);
     EqElement* caret = GetEquationCaret(m_eq);
-    const EqElement* caretLine = caret ? FindLineHead(caret) : nullptr;
+    const EqElement* caretLine = caret ? caretLineHead(caret) : nullptr;
     // The equation's size may have changed, and the scroll bars keep their
     // positions within the new ranges: when that moved them (a line that
     // became shorter), the picture is drawn again at the new positions.
@@ -438,7 +491,7 @@ void CKwEESheet::EnsureCaretVisible() {
         if (top < 0) dy = top - h / 2;
         else if (bottom > h - 50) dy = bottom - h / 2;
         if (dy != 0) {
-            const EqElement* line = FindLineHead(caret);
+            const EqElement* line = caretLineHead(caret);
             for (const LinePlacement& p : m_eq->placements) {
                 if (p.head != line) continue;
                 const int lineTop = roundPixel(p.y - p.ascent);
@@ -467,7 +520,8 @@ CKwEESheet::CaretGeometry CKwEESheet::ComputeCaretGeometry() const {
         g.bar = QRect(1, 1, 1, std::max(1, roundPixel(lineHeight)));
         return g;
     }
-    const EqElement* head = FindChainStart(caret);
+    // A caret in a line itself (not in a structure's chain) is in its chain.
+    const EqElement* head = caret->parent ? FindChainStart(caret) : caretLineHead(caret);
     const gp::RectF& chain = head->origin;  // the chain's box as last drawn
     const int top = roundPixel(chain.y + 0.5);
     const int height = std::max(1, roundPixel(chain.height));
@@ -508,7 +562,7 @@ void CKwEESheet::StartCaret() {
     bool placed = false;
     if (m_eq) {
         EqElement* caret = GetEquationCaret(m_eq);
-        const EqElement* line = caret ? FindLineHead(caret) : nullptr;
+        const EqElement* line = caret ? caretLineHead(caret) : nullptr;
         for (const LinePlacement& p : m_eq->placements)
             if (p.head == line) placed = p.visible;
         if (!caret) placed = true;

@@ -13,7 +13,9 @@
 // EditStep opened), the change on the element tree, Refresh (layout of the
 // lines whose cached pictures were dropped, rendering, repaint), and the
 // document's modified notification; the step then drops its snapshot when
-// the change changed nothing.
+// the change changed nothing. A typing key from the window system leaves its
+// Refresh (and bringing the caret into view) for when the event loop has
+// handled the keys that came with it (EnsureLaidOut).
 #pragma once
 
 #include "model/RenderContext.h"
@@ -94,6 +96,13 @@ public:
     // opened before it: the step ends (dropped when nothing changed), the
     // document is marked modified and the change shown.
     void CommitExternalEdit(EditStep& step);
+    // Keys that come from the window system together are laid out and drawn
+    // once, when the event loop has handled them all; this does what such a
+    // key left for later (Refresh(0) and the caret brought into view) now.
+    // Whatever reads positions of the equation between two such keys calls
+    // it first.
+    void EnsureLaidOut();
+    bool layoutPending() const { return m_refreshPending; }
     void RenderEquation(int mode);
     void ComposeSelection();
     // The sheet has been painted once: before, Refresh does nothing. Runs
@@ -430,6 +439,8 @@ public:
     const RenderContext& renderContext() const { return m_render; }
 
 protected:
+    // Any event but a key lets a layout left for later run first.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -468,6 +479,10 @@ private:
     };
 
     void refresh(int mode, bool notify);
+    // After a key changed the equation: Refresh(0) and the caret brought into
+    // view, at once, or, while a key from the window system is handled, once
+    // the keys that came with it are handled too.
+    void refreshAfterKey();
     void ensureBitmaps();
     void drawCaret(bool on);
     bool scrollBy(Qt::Orientation o, int delta, bool restart);
@@ -573,6 +588,23 @@ private:
     bool m_caretElementVisible = true;
 
     bool m_shown = false;
+    // The key being handled came from the window system; a layout and
+    // rendering is left for later, and its run is posted.
+    bool m_keyFromWindowSystem = false;
+    bool m_refreshPending = false;
+    bool m_flushPosted = false;
+    // After a key, from the render to the caret drawn: the caret element's
+    // line head, found once (a line of many elements is long to walk), as
+    // nothing changes the tree meanwhile. Outside that span, nothing is kept.
+    struct CaretLine {
+        bool kept = false;
+        const EqElement* caret = nullptr;
+        EqElement* head = nullptr;
+    };
+    mutable CaretLine m_caretLine;
+    EqElement* caretLineHead(EqElement* caret) const;
+    // Refresh(0) and the caret brought into view, the caret's line found once.
+    void refreshAndShowCaret();
     bool m_caretEnabled = false;
     bool m_pictureCurrent = false;
     bool m_mouseSelecting = false;

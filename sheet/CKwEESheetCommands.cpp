@@ -71,6 +71,7 @@ void showNotes(const EqNotes& notes) {
 // ---- the dispatcher
 
 void CKwEESheet::ExecuteCommand(int code) {
+    EnsureLaidOut();
     // What the view, the frame or a side window does: without it the user
     // is told that it is not available yet.
     const auto byHost = [this](bool done) {

@@ -1,19 +1,13 @@
 // Editing one hotkey binding on the "hot_key" page of the settings dialog.
 #include "sheet/CKwEESheet.h"
 
-#include "platform/LangTable.h"
-#include "platform/MessageSink.h"
-#include "uikit/CDlgGU.h"
-#include "uikit/LangTable.h"
+#include "uikit/HotkeyDialog.h"
 
 #include <algorithm>
 
 namespace toliva {
 
 namespace {
-
-// Property items of the page (group 0).
-enum HotkeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKey = 3, kItemCaption = 4 };
 
 bool isArrowKey(int vk) { return vk >= 0x25 && vk <= 0x28; }
 
@@ -40,43 +34,21 @@ void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString&
     }
 
     const HotkeyTable::Binding bound = m_hotkeys->GetBinding(key);
-    bool ctrl = bound.ctrl, shift = bound.shift, alt = bound.alt;
-    int position = bound.vk < 0 ? 0 : HotkeyDialogPosition(bound.vk);
-
-    LangTable messages(m_app.languageCode(), QStringLiteral("LANG_05.xml"));
-    LangTable dialogTexts(m_app.languageCode(), QStringLiteral("DlgGU.xml"));
-    const QString title = LoadLangString(dialogTexts, QStringLiteral("gTT_1"), 2);
-    for (;;) {
-        CDlgGU dlg(this);
-        dlg.pageFolder = QStringLiteral("hot_key");
-        dlg.title = title;
-        dlg.widthFactor = 1.0f;
-        dlg.heightFactor = 0.8f;
-        dlg.modalRunner = runSettingsDialog;
-        dlg.SetItemBool(0, kItemCtrl, ctrl);
-        dlg.SetItemBool(0, kItemShift, shift);
-        dlg.SetItemBool(0, kItemAlt, alt);
-        dlg.GetOrAddItem(0, kItemKey)->choice = position;
-        dlg.GetOrAddItem(0, kItemCaption)->text = caption;
-        if (dlg.DoModal() != IDOK) return;
-
-        ctrl = dlg.propertyList.GetItemBool(0, kItemCtrl);
-        shift = dlg.propertyList.GetItemBool(0, kItemShift);
-        alt = dlg.propertyList.GetItemBool(0, kItemAlt);
-        position = dlg.propertyList.GetItemChoice(0, kItemKey);
-        if (position < 1 || position > int(HotkeyDialogKeys().size())) return;
-        const int vk = HotkeyDialogKeys()[size_t(position - 1)];
-        if (!ctrl && !alt) {
-            LangMessageBox(messages, QStringLiteral("gMSG_2"), 1, MB_OK | MB_ICONWARNING);
-            continue;
-        }
-        if (IsReservedHotkey(vk, ctrl, shift, alt)) {
-            LangMessageBox(messages, QStringLiteral("gMSG_2"), 2, MB_OK | MB_ICONWARNING);
-            continue;
-        }
-        m_hotkeys->SetBinding(key, HotkeyTable::KeyIndexOfVirtualKey(vk), ctrl, shift, alt);
-        return;
-    }
+    HotkeyDialogSetup setup;
+    setup.owner = this;
+    setup.languageCode = m_app.languageCode();
+    setup.modalRunner = runSettingsDialog;
+    setup.virtualKeyOf = [](int position) {
+        return position < 1 || position > int(HotkeyDialogKeys().size()) ? 0
+                                                                         : HotkeyDialogKeys()[size_t(position - 1)];
+    };
+    setup.isReserved = &CKwEESheet::IsReservedHotkey;
+    const std::optional<HotkeyChoice> chosen = RunHotkeyDialog(
+        setup, {bound.ctrl, bound.shift, bound.alt, bound.vk < 0 ? 0 : HotkeyDialogPosition(bound.vk), caption});
+    if (!chosen) return;
+    const int vk = setup.virtualKeyOf(chosen->keyPosition);
+    if (vk <= 0) return;
+    m_hotkeys->SetBinding(key, HotkeyTable::KeyIndexOfVirtualKey(vk), chosen->ctrl, chosen->shift, chosen->alt);
 }
 
 }  // namespace toliva

@@ -43,6 +43,25 @@ constexpr uint16_t kSingleQuotes[2] = {0x2018, 0x2019};
 
 bool isModifierKey(int code) { return code == vk::Shift || code == vk::Control || code == vk::Menu; }
 
+// Whether handling the message reads nothing of where the equation's
+// elements were laid out: a typed character, and the key-downs without Ctrl
+// or Alt that type one or delete at the caret, and a key-up other than Alt's.
+// Such keys may follow one another with the layout left for later.
+bool leavesLayoutForLater(const CKwEESheet::KeyMessage& m) {
+    using Key = CKwEESheet::KeyMessage;
+    switch (m.kind) {
+    case Key::Char: return m.ch >= 32;
+    case Key::KeyUp: return m.vk != vk::Menu;
+    case Key::KeyDown:
+        if (m.ctrl || m.alt) return false;
+        return (m.vk >= vk::digit(0) && m.vk <= vk::digit(9)) ||
+               (m.vk >= vk::letter('A') && m.vk <= vk::letter('Z')) || (m.vk >= vk::Oem1 && m.vk <= vk::Oem3) ||
+               (m.vk >= vk::Oem4 && m.vk <= vk::Oem7) || m.vk == vk::Space || m.vk == vk::Back || m.vk == vk::Delete ||
+               m.vk == vk::Shift;
+    default: return false;
+    }
+}
+
 int combinationOf(const CKwEESheet::KeyMessage& m) {
     return m.vk | (m.ctrl ? kCtrlKeyFlag : 0) | (m.shift ? kShiftKeyFlag : 0) | (m.alt ? kAltKeyFlag : 0);
 }
@@ -99,7 +118,12 @@ private:
 
 void CKwEESheet::keyPressEvent(QKeyEvent* event) {
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if (HandleKeyPress(event->key(), event->modifiers(), event->text(), keypad)) event->accept();
+    // A key from the window system may have come with others: the layout
+    // waits until they are all handled.
+    m_keyFromWindowSystem = event->spontaneous();
+    const bool used = HandleKeyPress(event->key(), event->modifiers(), event->text(), keypad);
+    m_keyFromWindowSystem = false;
+    if (used) event->accept();
     else QWidget::keyPressEvent(event);
 }
 
@@ -152,6 +176,7 @@ bool CKwEESheet::HandleKeyRelease(int qtKey, Qt::KeyboardModifiers modifiers, bo
 
 bool CKwEESheet::HandleKeyMessage(const KeyMessage& m) {
     if (!m_eq) return false;
+    if (!leavesLayoutForLater(m)) EnsureLaidOut();
     // The TeX prompt bar sees every key-down first.
     if (m.kind == KeyMessage::KeyDown && m_host->PromptBarKeyDown(m.vk, m.ctrl, m.shift, m.alt)) return true;
 
@@ -172,8 +197,7 @@ bool CKwEESheet::HandleKeyMessage(const KeyMessage& m) {
         }
         if (m_pendingKey.type > 0) {
             InsertTypedKey();
-            Refresh(0);
-            EnsureCaretVisible();
+            refreshAfterKey();
             UpdateTeXPrompt();
         }
         m_lastKey = m_pendingKey;
@@ -392,7 +416,7 @@ void CKwEESheet::deleteAtCaret(bool forward) {
     if (forward) DeleteForward(m_eq, m_sel);
     else DeleteBackward(m_eq, m_sel);
     m_pressCaret = nullptr;
-    step.finish(EditStep::Show::PictureAndCaret);
+    step.finish(EditStep::Show::AfterKey);
 }
 
 void CKwEESheet::OnEscape() {

@@ -85,6 +85,8 @@ void CKwEESheet::UpdateTeXPrompt() {
         // cannot continue the name ends it and stays as typed.
         const QString command = TypedCommandText(caret);
         if (!command.isEmpty() && (m_host->IsPromptBarShowingForSheet() || command == QLatin1String("\\"))) {
+            // The bar stands at the caret.
+            EnsureLaidOut();
             m_host->ShowPromptBar(command, 1);
             // The bar only shows; typing goes on in the sheet.
             setFocus(Qt::OtherFocusReason);

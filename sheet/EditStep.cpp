@@ -33,7 +33,8 @@ void EditStep::finish(Show show) {
     if (m_ended) return;
     m_ended = true;
     if (m_quietened) m_sheet.m_undo.recording = m_recordingBefore;
-    if (show != Show::Nothing) m_sheet.Refresh(0);
+    if (show == Show::AfterKey) m_sheet.refreshAfterKey();
+    else if (show != Show::Nothing) m_sheet.Refresh(0);
     if (show == Show::PictureAndCaret) m_sheet.EnsureCaretVisible();
     if (show == Show::PictureThenModified) m_sheet.m_host->SetModifiedFlag();
     if (m_pushed && !(m_options & Kept)) m_sheet.DropUnchangedUndo();

@@ -47,6 +47,9 @@ public:
         Picture,              // Refresh(0)
         PictureAndCaret,      // Refresh(0), then the caret scrolled into view
         PictureThenModified,  // Refresh(0), then the document told it is modified
+        // Refresh(0) and the caret scrolled into view after a key, left for
+        // when the event loop has handled the keys that came with it.
+        AfterKey,
     };
 
     EditStep(CKwEESheet& sheet, Snapshot snapshot, unsigned options = None);

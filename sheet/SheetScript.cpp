@@ -202,6 +202,267 @@ bool parseKey(const QString& text, KeyDef* key, Qt::KeyboardModifiers* modifiers
     return true;
 }
 
+// One line of a script: its verb, the text after the verb, and that text cut
+// at blanks.
+struct ScriptLine {
+    QString verb;
+    QString rest;
+    QStringList args;
+};
+
+// What the verbs send to the sheet: its own events, as the window system
+// hands them over, and its entry points.
+class SheetDriver {
+public:
+    SheetDriver(CKwEESheet& sheet, HeadlessSheetBackend* backend, Qt::KeyboardModifiers& held)
+        : sheet(sheet), backend(backend), held(held) {}
+
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), QPointF(sheet.mapToGlobal(p)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&sheet, &e);
+    }
+    void click(QPoint p) {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    // A key pressed and released with the held modifiers.
+    void key(int k, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, k, mods | held, text);
+        QCoreApplication::sendEvent(&sheet, &e);
+        QKeyEvent up(QEvent::KeyRelease, k, mods | held, text);
+        QCoreApplication::sendEvent(&sheet, &up);
+    }
+    // One press or release of a named key, as a US keyboard makes it.
+    void namedKey(QEvent::Type type, const KeyDef& def, Qt::KeyboardModifiers mods) {
+        const Qt::KeyboardModifier own = modifierOfKey(def.key);
+        mods |= held;
+        // A modifier key is down in its own press and up in its release.
+        if (type == QEvent::KeyPress) mods |= own;
+        else mods &= ~Qt::KeyboardModifiers(own);
+        const bool shifted = mods & Qt::ShiftModifier;
+        const int k = shifted && def.shiftedKey ? def.shiftedKey : def.key;
+        // Text without Ctrl and Alt only: the sheet makes the control
+        // characters of Ctrl keys itself.
+        QString text;
+        if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) text = shifted ? def.shiftedText : def.text;
+        if (def.keypad) mods |= Qt::KeypadModifier;
+        // A key event of a modifier key carries the state from before it
+        // (QKeyEvent::modifiers() turns that into the state after it).
+        QKeyEvent e(type, k, mods ^ own, text);
+        QCoreApplication::sendEvent(&sheet, &e);
+    }
+
+    CKwEESheet& sheet;
+    HeadlessSheetBackend* backend;
+    // Ctrl, Shift and Alt held by "press" until their "release".
+    Qt::KeyboardModifiers& held;
+};
+
+// Carries out a line whose verb it is; false when the arguments do not fit.
+// *why may then name the fault, else the verb's usage does.
+using VerbRun = bool (*)(SheetDriver& d, const ScriptLine& line, QString* why);
+
+// "key", "press" and "release": which halves of the key they send.
+enum class Stroke { Whole, PressOnly, ReleaseOnly };
+
+bool runKeyStroke(SheetDriver& d, const ScriptLine& line, Stroke stroke, QString* why) {
+    KeyDef def;
+    Qt::KeyboardModifiers mods;
+    if (line.args.size() != 1) return false;
+    if (!parseKey(line.args[0], &def, &mods)) {
+        *why = QStringLiteral("unknown key: %1").arg(line.args[0]);
+        return false;
+    }
+    const Qt::KeyboardModifier own = modifierOfKey(def.key);
+    if (stroke != Stroke::ReleaseOnly) d.namedKey(QEvent::KeyPress, def, mods);
+    if (stroke == Stroke::PressOnly) {
+        d.held |= own;
+        return true;
+    }
+    if (stroke == Stroke::ReleaseOnly) d.held &= ~Qt::KeyboardModifiers(own);
+    d.namedKey(QEvent::KeyRelease, def, mods);
+    return true;
+}
+
+// A line of one number: use is given it; false when the line holds no
+// such number or use refuses it.
+template <typename Use>
+bool withNumber(const ScriptLine& line, Use use) {
+    int n = 0;
+    return line.args.size() == 1 && parseInt(line.args[0], &n) && use(n);
+}
+
+// A line of one point X,Y: the same.
+template <typename Use>
+bool withPoint(const ScriptLine& line, Use use) {
+    QPoint p;
+    return line.args.size() == 1 && parsePoint(line.args[0], &p) && use(p);
+}
+
+// A verb that hands its one number to an entry point of the sheet.
+template <auto entry>
+bool numberToSheet(SheetDriver& d, const ScriptLine& line, QString*) {
+    return withNumber(line, [&d](int n) {
+        (d.sheet.*entry)(n);
+        return true;
+    });
+}
+
+struct Verb {
+    const char* name;
+    // The error of a line whose arguments do not fit; null for a verb that
+    // takes none (with any, the line is no command).
+    const char* usage;
+    VerbRun run;
+};
+
+// Every verb of the script language, in the order of the list in
+// SheetScript.h.
+const Verb kVerbs[] = {
+    {"type", "type needs a text",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         if (line.rest.isEmpty()) return false;
+         for (QChar c : line.rest) {
+             const ushort u = c.unicode();
+             const int k = u >= 0x20 && u < 0x7F ? c.toUpper().unicode() : int(Qt::Key_unknown);
+             d.key(k, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+         }
+         return true;
+     }},
+    {"key", "key needs one key name",
+     [](SheetDriver& d, const ScriptLine& line, QString* why) { return runKeyStroke(d, line, Stroke::Whole, why); }},
+    {"press", "press needs one key name",
+     [](SheetDriver& d, const ScriptLine& line, QString* why) {
+         return runKeyStroke(d, line, Stroke::PressOnly, why);
+     }},
+    {"release", "release needs one key name",
+     [](SheetDriver& d, const ScriptLine& line, QString* why) {
+         return runKeyStroke(d, line, Stroke::ReleaseOnly, why);
+     }},
+    {"char", "char needs a code from 0 to 65535",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         return withNumber(line, [&d](int code) {
+             if (code < 0 || code > 0xFFFF) return false;
+             CKwEESheet::KeyMessage m;
+             m.kind = CKwEESheet::KeyMessage::Char;
+             m.ch = uint16_t(code);
+             m.ctrl = d.held & Qt::ControlModifier;
+             m.shift = d.held & Qt::ShiftModifier;
+             m.alt = d.held & Qt::AltModifier;
+             d.sheet.HandleKeyMessage(m);
+             return true;
+         });
+     }},
+    {"ime", "ime needs a text",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         if (line.rest.isEmpty()) return false;
+         QInputMethodEvent e(QString(), {});
+         e.setCommitString(line.rest);
+         QCoreApplication::sendEvent(&d.sheet, &e);
+         return true;
+     }},
+    {"preedit", "",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         QInputMethodEvent e(line.rest, {});
+         QCoreApplication::sendEvent(&d.sheet, &e);
+         return true;
+     }},
+    {"click", "click needs X,Y",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         return withPoint(line, [&d](QPoint p) {
+             d.click(p);
+             return true;
+         });
+     }},
+    {"dblclick", "dblclick needs X,Y",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         return withPoint(line, [&d](QPoint p) {
+             d.click(p);
+             d.mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+             d.mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+             return true;
+         });
+     }},
+    {"drag", "drag needs X1,Y1 X2,Y2",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         QPoint a, b;
+         if (line.args.size() != 2 || !parsePoint(line.args[0], &a) || !parsePoint(line.args[1], &b)) return false;
+         d.mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+         constexpr int kSteps = 4;
+         for (int i = 1; i <= kSteps; ++i)
+             d.mouse(QEvent::MouseMove, a + (b - a) * i / kSteps, Qt::NoButton, Qt::LeftButton);
+         d.mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+         return true;
+     }},
+    {"wheel", "wheel needs N (-1000 to 1000) [ctrl|shift]",
+     [](SheetDriver& d, const ScriptLine& line, QString* why) {
+         const QStringList& args = line.args;
+         int notches = 0;
+         if (args.isEmpty() || args.size() > 2 || !parseInt(args[0], &notches) || notches < -1000 || notches > 1000)
+             return false;
+         Qt::KeyboardModifiers mods = Qt::NoModifier;
+         if (args.size() == 2) {
+             if (args[1] == u"ctrl") {
+                 mods = Qt::ControlModifier;
+             } else if (args[1] == u"shift") {
+                 mods = Qt::ShiftModifier;
+             } else {
+                 *why = QStringLiteral("wheel takes ctrl or shift, not %1").arg(args[1]);
+                 return false;
+             }
+         }
+         const QPointF at(d.sheet.width() / 2.0, d.sheet.height() / 2.0);
+         QWheelEvent e(at, d.sheet.mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, mods,
+                       Qt::NoScrollPhase, false);
+         QCoreApplication::sendEvent(&d.sheet, &e);
+         return true;
+     }},
+    {"cmd", "cmd needs a code", numberToSheet<&CKwEESheet::ExecuteCommand>},
+    {"sym", "sym needs KIND CODE CHAR",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         const QStringList& args = line.args;
+         int kind = 0, code = 0, ch = 0;
+         if (args.size() != 3 || !parseInt(args[0], &kind) || !parseInt(args[1], &code) || !parseInt(args[2], &ch) ||
+             ch < 0 || ch > 0xFFFF)
+             return false;
+         d.sheet.ExecuteSymbolKey(SymbolKey{kind, code, uint16_t(ch)});
+         return true;
+     }},
+    {"job", "job needs a number", numberToSheet<&CKwEESheet::RunOfficeJob>},
+    {"lang", "lang needs a number", numberToSheet<&CKwEESheet::SelectLanguage>},
+    {"undo", nullptr,
+     [](SheetDriver& d, const ScriptLine&, QString*) {
+         d.sheet.Undo();
+         return true;
+     }},
+    {"redo", nullptr,
+     [](SheetDriver& d, const ScriptLine&, QString*) {
+         d.sheet.Redo();
+         return true;
+     }},
+    {"size", "size needs W,H (1 to 8192)",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         return withPoint(line, [&d](QPoint p) {
+             if (p.x() < 1 || p.y() < 1 || p.x() > 8192 || p.y() > 8192) return false;
+             d.sheet.resize(p.x(), p.y());
+             return true;
+         });
+     }},
+    {"scroll", "scroll needs X,Y",
+     [](SheetDriver& d, const ScriptLine& line, QString*) {
+         return withPoint(line, [&d](QPoint p) {
+             d.sheet.OnHScroll(ScrollAction::ThumbPosition, p.x());
+             d.sheet.OnVScroll(ScrollAction::ThumbPosition, p.y());
+             return true;
+         });
+     }},
+    {"caret", nullptr,
+     [](SheetDriver& d, const ScriptLine&, QString*) {
+         if (d.backend) d.backend->tick(CKwEESheet::kCaretTimer);
+         return true;
+     }},
+};
+
 }  // namespace
 
 SheetScript::SheetScript(CKwEESheet& sheet, HeadlessSheetBackend* backend) : m_sheet(sheet), m_backend(backend) {}
@@ -226,170 +487,21 @@ SheetScriptResult SheetScript::run(const QString& script) {
 
 bool SheetScript::runLine(const QString& line, QString* error) {
     const int space = line.indexOf(QLatin1Char(' '));
-    const QString verb = space < 0 ? line : line.left(space);
-    const QString rest = space < 0 ? QString() : line.mid(space + 1);
-    const QStringList args = rest.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    ScriptLine parsed;
+    parsed.verb = space < 0 ? line : line.left(space);
+    parsed.rest = space < 0 ? QString() : line.mid(space + 1);
+    parsed.args = parsed.rest.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
     };
-    auto mouse = [this](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(p), QPointF(m_sheet.mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(&m_sheet, &e);
-    };
-    auto key = [this](int k, Qt::KeyboardModifiers mods, const QString& text) {
-        QKeyEvent e(QEvent::KeyPress, k, mods | m_held, text);
-        QCoreApplication::sendEvent(&m_sheet, &e);
-        QKeyEvent up(QEvent::KeyRelease, k, mods | m_held, text);
-        QCoreApplication::sendEvent(&m_sheet, &up);
-    };
-    // One press or release of a named key, as a US keyboard makes it.
-    auto namedKey = [this](QEvent::Type type, const KeyDef& def, Qt::KeyboardModifiers mods) {
-        const Qt::KeyboardModifier own = modifierOfKey(def.key);
-        mods |= m_held;
-        // A modifier key is down in its own press and up in its release.
-        if (type == QEvent::KeyPress) mods |= own;
-        else mods &= ~Qt::KeyboardModifiers(own);
-        const bool shifted = mods & Qt::ShiftModifier;
-        const int k = shifted && def.shiftedKey ? def.shiftedKey : def.key;
-        // Text without Ctrl and Alt only: the sheet makes the control
-        // characters of Ctrl keys itself.
-        QString text;
-        if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) text = shifted ? def.shiftedText : def.text;
-        if (def.keypad) mods |= Qt::KeypadModifier;
-        // A key event of a modifier key carries the state from before it
-        // (QKeyEvent::modifiers() turns that into the state after it).
-        QKeyEvent e(type, k, mods ^ own, text);
-        QCoreApplication::sendEvent(&m_sheet, &e);
-    };
-
-    if (verb == u"type") {
-        if (rest.isEmpty()) return fail(QStringLiteral("type needs a text"));
-        for (QChar c : rest) {
-            const ushort u = c.unicode();
-            const int k = u >= 0x20 && u < 0x7F ? c.toUpper().unicode() : int(Qt::Key_unknown);
-            key(k, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-        }
-        return true;
-    }
-    if (verb == u"key" || verb == u"press" || verb == u"release") {
-        KeyDef def;
-        Qt::KeyboardModifiers mods;
-        if (args.size() != 1) return fail(QStringLiteral("%1 needs one key name").arg(verb));
-        if (!parseKey(args[0], &def, &mods)) return fail(QStringLiteral("unknown key: %1").arg(args[0]));
-        const Qt::KeyboardModifier own = modifierOfKey(def.key);
-        if (verb != u"release") namedKey(QEvent::KeyPress, def, mods);
-        if (verb == u"press") m_held |= own;
-        if (verb != u"press") {
-            if (verb == u"release") m_held &= ~Qt::KeyboardModifiers(own);
-            namedKey(QEvent::KeyRelease, def, mods);
-        }
-        return true;
-    }
-    if (verb == u"char") {
-        int code = 0;
-        if (args.size() != 1 || !parseInt(args[0], &code) || code < 0 || code > 0xFFFF)
-            return fail(QStringLiteral("char needs a code from 0 to 65535"));
-        CKwEESheet::KeyMessage m;
-        m.kind = CKwEESheet::KeyMessage::Char;
-        m.ch = uint16_t(code);
-        m.ctrl = m_held & Qt::ControlModifier;
-        m.shift = m_held & Qt::ShiftModifier;
-        m.alt = m_held & Qt::AltModifier;
-        m_sheet.HandleKeyMessage(m);
-        return true;
-    }
-    if (verb == u"ime" || verb == u"preedit") {
-        if (verb == u"ime" && rest.isEmpty()) return fail(QStringLiteral("ime needs a text"));
-        QInputMethodEvent e(verb == u"preedit" ? rest : QString(), {});
-        if (verb == u"ime") e.setCommitString(rest);
-        QCoreApplication::sendEvent(&m_sheet, &e);
-        return true;
-    }
-    if (verb == u"job" || verb == u"lang") {
-        int n = 0;
-        if (args.size() != 1 || !parseInt(args[0], &n)) return fail(QStringLiteral("%1 needs a number").arg(verb));
-        if (verb == u"job") m_sheet.RunOfficeJob(n);
-        else m_sheet.SelectLanguage(n);
-        return true;
-    }
-    if (verb == u"click" || verb == u"dblclick") {
-        QPoint p;
-        if (args.size() != 1 || !parsePoint(args[0], &p)) return fail(QStringLiteral("%1 needs X,Y").arg(verb));
-        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-        if (verb == u"dblclick") {
-            mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
-            mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-        }
-        return true;
-    }
-    if (verb == u"drag") {
-        QPoint a, b;
-        if (args.size() != 2 || !parsePoint(args[0], &a) || !parsePoint(args[1], &b))
-            return fail(QStringLiteral("drag needs X1,Y1 X2,Y2"));
-        mouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
-        constexpr int kSteps = 4;
-        for (int i = 1; i <= kSteps; ++i)
-            mouse(QEvent::MouseMove, a + (b - a) * i / kSteps, Qt::NoButton, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
-        return true;
-    }
-    if (verb == u"wheel") {
-        int notches = 0;
-        if (args.isEmpty() || args.size() > 2 || !parseInt(args[0], &notches) || notches < -1000 || notches > 1000)
-            return fail(QStringLiteral("wheel needs N (-1000 to 1000) [ctrl|shift]"));
-        Qt::KeyboardModifiers mods = Qt::NoModifier;
-        if (args.size() == 2) {
-            if (args[1] == u"ctrl") mods = Qt::ControlModifier;
-            else if (args[1] == u"shift") mods = Qt::ShiftModifier;
-            else return fail(QStringLiteral("wheel takes ctrl or shift, not %1").arg(args[1]));
-        }
-        const QPointF at(m_sheet.width() / 2.0, m_sheet.height() / 2.0);
-        QWheelEvent e(at, m_sheet.mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, mods,
-                      Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&m_sheet, &e);
-        return true;
-    }
-    if (verb == u"cmd") {
-        int code = 0;
-        if (args.size() != 1 || !parseInt(args[0], &code)) return fail(QStringLiteral("cmd needs a code"));
-        m_sheet.ExecuteCommand(code);
-        return true;
-    }
-    if (verb == u"sym") {
-        int kind = 0, code = 0, ch = 0;
-        if (args.size() != 3 || !parseInt(args[0], &kind) || !parseInt(args[1], &code) || !parseInt(args[2], &ch) ||
-            ch < 0 || ch > 0xFFFF)
-            return fail(QStringLiteral("sym needs KIND CODE CHAR"));
-        m_sheet.ExecuteSymbolKey(SymbolKey{kind, code, uint16_t(ch)});
-        return true;
-    }
-    if (verb == u"undo" && args.isEmpty()) {
-        m_sheet.Undo();
-        return true;
-    }
-    if (verb == u"redo" && args.isEmpty()) {
-        m_sheet.Redo();
-        return true;
-    }
-    if (verb == u"size") {
-        QPoint p;
-        if (args.size() != 1 || !parsePoint(args[0], &p) || p.x() < 1 || p.y() < 1 || p.x() > 8192 || p.y() > 8192)
-            return fail(QStringLiteral("size needs W,H (1 to 8192)"));
-        m_sheet.resize(p.x(), p.y());
-        return true;
-    }
-    if (verb == u"scroll") {
-        QPoint p;
-        if (args.size() != 1 || !parsePoint(args[0], &p)) return fail(QStringLiteral("scroll needs X,Y"));
-        m_sheet.OnHScroll(ScrollAction::ThumbPosition, p.x());
-        m_sheet.OnVScroll(ScrollAction::ThumbPosition, p.y());
-        return true;
-    }
-    if (verb == u"caret" && args.isEmpty()) {
-        if (m_backend) m_backend->tick(CKwEESheet::kCaretTimer);
-        return true;
+    for (const Verb& verb : kVerbs) {
+        if (parsed.verb != QLatin1String(verb.name)) continue;
+        if (!verb.usage && !parsed.args.isEmpty()) break;
+        SheetDriver driver(m_sheet, m_backend, m_held);
+        QString why;
+        if (verb.run(driver, parsed, &why)) return true;
+        return fail(why.isEmpty() ? QString::fromLatin1(verb.usage) : why);
     }
     return fail(QStringLiteral("unknown command: %1").arg(line));
 }

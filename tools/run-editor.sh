@@ -3,13 +3,12 @@
 #
 #   tools/run-editor.sh [--preset NAME] [--copy-to DIR] [arguments for toliva...]
 #
-# The preset is "release" unless --preset names another (the tests run the
-# debug tree they built). --copy-to starts a copy of the built program folder
-# made in DIR (hard links where DIR lies on the build's file system; a copy
-# already there is started as it is), so that what the program writes beside
-# itself stays there; the tests use it. The
-# remaining arguments go to the program; file names are taken from the folder
-# the script was started in.
+# The preset is "release" unless --preset names another. --copy-to starts a
+# copy of the built program folder made in DIR (hard links where DIR lies on
+# the build's file system; a copy already there is started as it is), so that
+# what the program writes beside itself stays there. The remaining arguments
+# go to the program; file names are taken from the folder the script was
+# started in.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 

@@ -341,112 +341,106 @@ QByteArray EmptyPageBytes(const LibraryContext& context, const QString& title) {
     return bytes;
 }
 
-}  // namespace
+// A packet as read: each page node's bytes (a block without bytes is null)
+// in the order of the exported tree's pages, and the tree.
+struct PacketBlocks {
+    std::vector<std::pair<int32_t, QByteArray>> blocks;
+    std::unique_ptr<CKwTBT> root = std::make_unique<CKwTBT>();
+};
 
-PacketImport PreparePacketImport(const LibraryContext& context, const QString& path, const PacketProgress& progress) {
-    PacketImport out;
+// Reads the packet at path whole and within bounds; false with out.result
+// set when nothing of it may be merged.
+bool readPacket(const QString& path, const PacketProgress& progress, PacketBlocks* packet, PacketImport& out) {
     const QFileInfo info(path);
-    if (!info.isFile()) return out;
+    if (!info.isFile()) return false;
     if (info.size() > kMaxPacketBytes) {
         out.result = PacketResult::TooLarge;
-        return out;
+        return false;
     }
     QByteArray bytes;
-    if (!ReadFileCapped(path, kMaxPacketBytes, &bytes, nullptr)) return out;
-
-    // Each page node's bytes; a block without bytes is null.
-    std::vector<std::pair<int32_t, QByteArray>> blocks;
-    auto packetRoot = std::make_unique<CKwTBT>();
+    if (!ReadFileCapped(path, kMaxPacketBytes, &bytes, nullptr)) return false;
     int nodesLeft = kMaxPacketNodes;
     try {
         Archive ar(bytes);
         const int32_t count = ar.readI32();
         if (count <= 0) {
             out.result = PacketResult::Nothing;
-            return out;
+            return false;
         }
         if (count > kMaxPacketPages) {
             out.result = PacketResult::TooLarge;
-            return out;
+            return false;
         }
         ar.requireItems(count, 8);
-        blocks.reserve(size_t(count));
+        packet->blocks.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i) {
             const int32_t number = ar.readI32();
             const int32_t length = ar.readI32();
-            blocks.emplace_back(number, length > 0 ? ar.readByteArray(length) : QByteArray());
+            packet->blocks.emplace_back(number, length > 0 ? ar.readByteArray(length) : QByteArray());
             if (progress && !progress(0, count)) {
                 out.result = PacketResult::Cancelled;
-                return out;
+                return false;
             }
         }
         const int32_t indexLength = ar.readI32();
         if (indexLength <= 0) throw ArchiveException(ArchiveException::BadFormat, "packet without an index");
         Archive indexAr(ar.readByteArray(indexLength));
-        SerializeTree(*packetRoot, indexAr, &nodesLeft);
+        SerializeTree(*packet->root, indexAr, &nodesLeft);
     } catch (const ArchiveException&) {
         // Nothing is merged from a packet that was not read whole.
         out.result = nodesLeft < 0 ? PacketResult::TooLarge : PacketResult::Damaged;
-        return out;
+        return false;
     }
-    bytes = QByteArray();
+    return true;
+}
 
-    // Pair each page node with its block: blocks come in the order of the
-    // exported tree's pages, so the k-th node with a number takes the k-th
-    // block with that number (a number may stand twice).
+// Pairs each page node with its block: blocks come in the order of the
+// exported tree's pages, so the k-th node with a number takes the k-th
+// block with that number (a number may stand twice).
+std::map<const CKwTBT*, size_t> pairPagesWithBlocks(CKwTBT& root, const PacketBlocks& packet) {
     std::map<int32_t, std::deque<size_t>> byNumber;
-    for (size_t i = 0; i < blocks.size(); ++i) byNumber[blocks[i].first].push_back(i);
+    for (size_t i = 0; i < packet.blocks.size(); ++i) byNumber[packet.blocks[i].first].push_back(i);
     std::map<const CKwTBT*, size_t> blockOf;
-    {
-        std::vector<CKwTBT*> collected;
-        packetRoot->CollectPages(collected);
-        for (CKwTBT* node : collected) {
-            auto it = byNumber.find(node->number);
-            if (it == byNumber.end() || it->second.empty()) continue;
-            blockOf[node] = it->second.front();
-            it->second.pop_front();
-        }
+    std::vector<CKwTBT*> collected;
+    root.CollectPages(collected);
+    for (CKwTBT* node : collected) {
+        auto it = byNumber.find(node->number);
+        if (it == byNumber.end() || it->second.empty()) continue;
+        blockOf[node] = it->second.front();
+        it->second.pop_front();
     }
+    return blockOf;
+}
 
-    DropStrayNodes(*packetRoot);
-    // Everything a packet brings is the user's, down to the last page.
-    for (auto& book : packetRoot->children) book->SetSourceRecursive(CKwTBT::User);
-
-    const QString pageFolder = LibraryFilePath(context, kUserPageFolder);
-    if (!ensureFolder(pageFolder)) {
-        out.reason = QDir::toNativeSeparators(pageFolder);
-        return out;
-    }
-
-    std::vector<CKwTBT*> pages;
-    packetRoot->CollectPages(pages);
-    if (pages.empty()) {
-        out.result = PacketResult::Nothing;
-        return out;
-    }
+// Writes each book page of the packet to the first free user page number
+// from its own, never over a file, and renumbers it. Extensions are no files
+// of the packet: never copied, never renumbered. A page that cannot be
+// stored goes to *failed. False with out.result set when the import stops:
+// cancelled, or the disk refuses (nothing of the packet is then kept, so
+// that the user can try again whole).
+bool storePages(const LibraryContext& context, const QString& pageFolder, const std::vector<CKwTBT*>& pages,
+                const PacketBlocks& packet, const std::map<const CKwTBT*, size_t>& blockOf,
+                const PacketProgress& progress, std::vector<CKwTBT*>* failed, PacketImport& out) {
     std::vector<CKwTBT*> bookPages;
     for (CKwTBT* page : pages)
         if (page->kind == CKwTBT::BookPage) bookPages.push_back(page);
     const int total = int(bookPages.size());
     FreeNumbers numbers(TakenPageNumbers(pageFolder));
-    std::vector<CKwTBT*> failed;
     int done = 0;
-    // Extensions are no files of the packet: never copied, never renumbered.
     for (CKwTBT* page : bookPages) {
         if (progress && !progress(done, total)) {
             out.result = PacketResult::Cancelled;
             UndoPacketImport(out);
-            return out;
+            return false;
         }
         ++done;
         const auto block = blockOf.find(page);
-        QByteArray pageBytes = block != blockOf.end() ? blocks[block->second].second : QByteArray();
+        QByteArray pageBytes = block != blockOf.end() ? packet.blocks[block->second].second : QByteArray();
         if (pageBytes.isEmpty()) pageBytes = EmptyPageBytes(context, page->name);
         if (pageBytes.isEmpty()) {
-            failed.push_back(page);
+            failed->push_back(page);
             continue;
         }
-        // The first free number from the page's own, never over a file.
         bool stored = false;
         for (int c = numbers.next(page->number); c > 0; c = numbers.next(c)) {
             numbers.take(c);
@@ -459,29 +453,56 @@ PacketImport PreparePacketImport(const LibraryContext& context, const QString& p
                 stored = true;
                 break;
             }
-            if (!exists) {
-                // Not a name clash: the disk refuses. Nothing of the packet
-                // is kept, so that the user can try again whole.
+            if (!exists) {  // not a name clash: the disk refuses
                 out.result = PacketResult::CannotOpen;
                 out.reason = reason;
                 UndoPacketImport(out);
-                return out;
+                return false;
             }
         }
-        if (!stored) failed.push_back(page);
+        if (!stored) failed->push_back(page);
     }
     if (progress) progress(done, total);
+    return true;
+}
+
+}  // namespace
+
+PacketImport PreparePacketImport(const LibraryContext& context, const QString& path, const PacketProgress& progress) {
+    PacketImport out;
+    PacketBlocks packet;
+    if (!readPacket(path, progress, &packet, out)) return out;
+    CKwTBT& packetRoot = *packet.root;
+    const std::map<const CKwTBT*, size_t> blockOf = pairPagesWithBlocks(packetRoot, packet);
+
+    DropStrayNodes(packetRoot);
+    // Everything a packet brings is the user's, down to the last page.
+    for (auto& book : packetRoot.children) book->SetSourceRecursive(CKwTBT::User);
+    const QString pageFolder = LibraryFilePath(context, kUserPageFolder);
+    if (!ensureFolder(pageFolder)) {
+        out.reason = QDir::toNativeSeparators(pageFolder);
+        return out;
+    }
+    std::vector<CKwTBT*> pages;
+    packetRoot.CollectPages(pages);
+    if (pages.empty()) {
+        out.result = PacketResult::Nothing;
+        return out;
+    }
+
+    std::vector<CKwTBT*> failed;
+    if (!storePages(context, pageFolder, pages, packet, blockOf, progress, &failed, out)) return out;
     // A page that could not be stored would point at someone else's file:
     // it is left out.
-    for (CKwTBT* page : failed) packetRoot->DeleteDescendant(context, page, false);
+    for (CKwTBT* page : failed) packetRoot.DeleteDescendant(context, page, false);
     if (!SyncFolder(pageFolder)) {
         out.result = PacketResult::CannotOpen;
         out.reason = QString::fromLocal8Bit(strerror(errno));
         UndoPacketImport(out);
         return out;
     }
-    packetRoot->ResolveAll();
-    out.root = std::move(packetRoot);
+    packetRoot.ResolveAll();
+    out.root = std::move(packet.root);
     out.result = PacketResult::Done;
     return out;
 }

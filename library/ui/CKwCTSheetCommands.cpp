@@ -12,7 +12,7 @@
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/editing/HotkeyTable.h"
-#include "uikit/CDlgGU.h"
+#include "uikit/HotkeyDialog.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
 
@@ -27,9 +27,6 @@ namespace {
 const QString kLang11 = QStringLiteral("LANG_11.xml");
 const QString kCustomColoursKey = QStringLiteral("Software\\Toliva\\CDInit");
 const QString kListFolderKey = QStringLiteral("Software\\Toliva\\FDInit");
-
-// Property items of the hot-key page (group 0).
-enum HotkeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKey = 3, kItemLabel = 4 };
 
 SymbolKey tileMarker(int keyCode) { return SymbolKey{kTileHotkeyMarker, kTileHotkeyMarker, uint16_t(keyCode)}; }
 
@@ -450,68 +447,48 @@ bool CKwCTSheet::ExportList() {
 void CKwCTSheet::EditTileHotkey() {
     CKwENH_EEL* item = m_list->currentItem();
     if (!item || item->IsCaption() || m_list->kind != kTilesList) return;
-    bool ctrl = item->ctrl != 0, shift = item->shift != 0, alt = item->alt != 0;
-    int position = DialogPositionOfTileKeyCode(item->keyCode);
-    QString label = item->texLabel;
-    const QString lang = m_context.app.languageCode();
-    LangTable dialogTexts(lang, QStringLiteral("DlgGU.xml"));
-    const QString title = LoadLangString(dialogTexts, QStringLiteral("gTT_1"), 2);
-    for (;;) {
-        CDlgGU dlg(this);
-        dlg.pageFolder = QStringLiteral("hot_key");
-        dlg.pageRoot = m_context.library.programFolder + QStringLiteral("GenDef/");
-        dlg.title = title;
-        dlg.widthFactor = 1.0f;
-        dlg.heightFactor = 0.8f;
-        dlg.modalRunner = runHotkeyDialog;
-        // The page shows the editor's caption here; for a tile it is the label.
-        dlg.editableTextItems = {kItemLabel};
-        dlg.SetItemBool(0, kItemCtrl, ctrl);
-        dlg.SetItemBool(0, kItemShift, shift);
-        dlg.SetItemBool(0, kItemAlt, alt);
-        dlg.GetOrAddItem(0, kItemKey)->choice = position;
-        dlg.GetOrAddItem(0, kItemLabel)->text = label;
-        if (dlg.DoModal() != IDOK) return;
+    HotkeyDialogSetup setup;
+    setup.owner = this;
+    setup.languageCode = m_context.app.languageCode();
+    setup.pageRoot = m_context.library.programFolder + QStringLiteral("GenDef/");
+    // The page shows the editor's caption here; for a tile it is the label.
+    setup.textEditable = true;
+    setup.modalRunner = runHotkeyDialog;
+    setup.messages = &m_context.messageSink();
+    setup.messageOwner = this;
+    setup.virtualKeyOf = [](int position) { return VirtualKeyOfTileKeyCode(TileKeyCodeOfDialogPosition(position)); };
+    setup.isReserved = IsReservedTileHotkey;
+    const std::optional<HotkeyChoice> chosen =
+        RunHotkeyDialog(setup, {item->ctrl != 0, item->shift != 0, item->alt != 0,
+                                DialogPositionOfTileKeyCode(item->keyCode), item->texLabel});
+    if (!chosen) return;
 
-        ctrl = dlg.propertyList.GetItemBool(0, kItemCtrl);
-        shift = dlg.propertyList.GetItemBool(0, kItemShift);
-        alt = dlg.propertyList.GetItemBool(0, kItemAlt);
-        position = dlg.propertyList.GetItemChoice(0, kItemKey);
-        label = dlg.GetOrAddItem(0, kItemLabel)->text;
-        const int keyCode = TileKeyCodeOfDialogPosition(position);
-        if (keyCode > 0) {
-            const int vk = VirtualKeyOfTileKeyCode(keyCode);
-            if (!ctrl && !alt) {
-                showMessage(QStringLiteral("LANG_05.xml"), QStringLiteral("gMSG_2"), 1, MB_OK | MB_ICONWARNING);
-                continue;
-            }
-            if (IsReservedTileHotkey(vk, ctrl, shift, alt)) {
-                showMessage(QStringLiteral("LANG_05.xml"), QStringLiteral("gMSG_2"), 2, MB_OK | MB_ICONWARNING);
-                continue;
-            }
-            for (auto& other : m_list->items)
-                if (other.get() != item && sameHotkey(*other, ctrl, shift, alt, keyCode)) clearTileHotkey(*other);
-            markTileHotkey(*item, false);
-            item->ctrl = ctrl;
-            item->shift = shift;
-            item->alt = alt;
-            item->keyCode = keyCode;
-            markTileHotkey(*item, true, true);
-            if (item->picture.hasBytes())
-                WriteHktFile(HktFilePath(m_context.library.userFolder, HktFileNumber(vk, ctrl, shift, alt)),
-                             item->picture.bytes);
-        } else {
-            markTileHotkey(*item, false);
-            item->ctrl = item->shift = item->alt = 0;
-            item->keyCode = 0;
-        }
-        while (label.startsWith(QLatin1Char('\\'))) label.remove(0, 1);
-        item->texLabel = label;
-        m_list->changed = true;
-        PublishTeXLabels();
-        RenderAndUpdate();
-        return;
+    const bool ctrl = chosen->ctrl, shift = chosen->shift, alt = chosen->alt;
+    const int keyCode = TileKeyCodeOfDialogPosition(chosen->keyPosition);
+    if (keyCode > 0) {
+        for (auto& other : m_list->items)
+            if (other.get() != item && sameHotkey(*other, ctrl, shift, alt, keyCode)) clearTileHotkey(*other);
+        markTileHotkey(*item, false);
+        item->ctrl = ctrl;
+        item->shift = shift;
+        item->alt = alt;
+        item->keyCode = keyCode;
+        markTileHotkey(*item, true, true);
+        if (item->picture.hasBytes())
+            WriteHktFile(HktFilePath(m_context.library.userFolder,
+                                     HktFileNumber(VirtualKeyOfTileKeyCode(keyCode), ctrl, shift, alt)),
+                         item->picture.bytes);
+    } else {
+        markTileHotkey(*item, false);
+        item->ctrl = item->shift = item->alt = 0;
+        item->keyCode = 0;
     }
+    QString label = chosen->text;
+    while (label.startsWith(QLatin1Char('\\'))) label.remove(0, 1);
+    item->texLabel = label;
+    m_list->changed = true;
+    PublishTeXLabels();
+    RenderAndUpdate();
 }
 
 }  // namespace toliva

@@ -149,6 +149,10 @@ public:
     // maps to, with a margin for pens, joins and anti-aliasing) are passed
     // over as drawn. None is set at first: everything is drawn.
     void SetVisibleArea(const RectF& area);
+    // Whether everything within bounds, grown by reach world units, falls
+    // wholly outside the visible area (false when none is set): what lies
+    // there need not be drawn at all.
+    bool IsOutsideVisibleArea(const RectF& bounds, float reach) const { return unseen(bounds, reach); }
 
     // Status of the most recent call.
     Status lastStatus() const { return m_lastStatus; }

@@ -12,6 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The sanitizers' settings travel in the test programs themselves, so a test
+// run straight from ctest, from a debugger or by hand reports the same way and
+// knows which leaks of system libraries to pass over. Settings given in the
+// environment still win.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __lsan_default_options();
+extern "C" const char* __ubsan_default_options();
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" TOLIVA_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     toliva::CurlGlobalScope curl;

@@ -289,6 +289,57 @@ TEST_F(EqMeasureTest, SuperscriptAndSubscript) {
     EXPECT_NEAR(sub->descent, std::max(0.5f * S(), spacing(SpacingSubscriptDrop) * S() + scriptCharHeight()), kTol);
 }
 
+// A subscript takes its extent from the element before it: half the size
+// beside a character; 0.05 S inside any other element's box, but reaching
+// 0.05 S below a bracket. It starts 0.1 S right of a bar and 0.1 S back under
+// a prime or a superscript.
+TEST_F(EqMeasureTest, SubscriptFollowsTheElementBeforeIt) {
+    struct Case {
+        const char* name;
+        void (*addBase)(EqBuilder& b, EqElement* line);
+        bool character;
+        bool bracket;
+        float xOffset;  // in units of the size
+    };
+    const Case cases[] = {
+        {"letter", [](EqBuilder& b, EqElement* l) { b.text(l, u"x"); }, true, false, 0},
+        {"bar", [](EqBuilder& b, EqElement* l) { b.text(l, u"|"); }, true, false, 0.1f},
+        {"prime", [](EqBuilder& b, EqElement* l) { b.text(l, u"\u2032"); }, true, false, -0.1f},
+        {"superscript",
+         [](EqBuilder& b, EqElement* l) {
+             b.text(l, u"x");
+             b.text(EqBuilder::arg(b.add(l, EqTypeSuperscript, 1), 0), u"2");
+         },
+         false, false, -0.1f},
+        {"bracket", [](EqBuilder& b, EqElement* l) { b.text(EqBuilder::arg(b.add(l, 337, 1), 0), u"x"); }, false, true,
+         0},
+        {"fraction",
+         [](EqBuilder& b, EqElement* l) {
+             EqElement* f = b.add(l, 128, 2);
+             b.text(EqBuilder::arg(f, 0), u"1");
+             b.text(EqBuilder::arg(f, 1), u"2");
+         },
+         false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EqModel m(test::builtInStyle());
+        test::allowMinimumScale(m);
+        EqBuilder mb(&m);
+        EqElement* l = mb.line();
+        c.addBase(mb, l);
+        EqElement* sub = mb.add(l, EqTypeSubscript, 1);
+        mb.text(EqBuilder::arg(sub, 0), u"i");
+        LayoutElement(context, l, nullptr, 1.0f, 0);
+        const EqElement* p = sub->prev;
+        const float ascent = c.character ? 0.5f * S() : p->ascent - 0.05f * S();
+        const float descent = c.character ? 0.5f * S() : p->descent + (c.bracket ? 0.05f : -0.05f) * S();
+        EXPECT_NEAR(sub->xOffset, c.xOffset * S(), kTol);
+        EXPECT_NEAR(sub->ascent, ascent, kTol);
+        EXPECT_NEAR(sub->descent, std::max(descent, spacing(SpacingSubscriptDrop) * S() + scriptCharHeight()), kTol);
+    }
+}
+
 TEST_F(EqMeasureTest, OverAndUnderScripts) {
     EqElement* over = b.add(line, 177, 2);
     b.text(EqBuilder::arg(over, 0), u"x", EqTypeCharItalic);

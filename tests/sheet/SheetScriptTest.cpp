@@ -135,25 +135,41 @@ TEST_F(SheetScriptTest, AnUnknownOrMalformedLineIsAnErrorWithItsNumber) {
     struct Case {
         const char* script;
         int line;
+        const char* error;
     };
     const Case cases[] = {
-        {"# comment\n\nfrobnicate", 3},
-        {"type x\nkey NoSuchKey", 2},
-        {"click 1", 1},
-        {"wheel 1 alt", 1},
-        {"wheel 99999999", 1},
-        {"sym 3 128", 1},
-        {"sym 3 128 70000", 1},
-        {"cmd", 1},
-        {"size 0,10", 1},
-        {"undo now", 1},
-        {"caret\n  # indented comment\nscroll 1;2", 3},
+        {"# comment\n\nfrobnicate", 3, "unknown command: frobnicate"},
+        {"type x\nkey NoSuchKey", 2, "unknown key: NoSuchKey"},
+        {"click 1", 1, "click needs X,Y"},
+        {"wheel 1 alt", 1, "wheel takes ctrl or shift, not alt"},
+        {"wheel 99999999", 1, "wheel needs N (-1000 to 1000) [ctrl|shift]"},
+        {"sym 3 128", 1, "sym needs KIND CODE CHAR"},
+        {"sym 3 128 70000", 1, "sym needs KIND CODE CHAR"},
+        {"cmd", 1, "cmd needs a code"},
+        {"size 0,10", 1, "size needs W,H (1 to 8192)"},
+        {"undo now", 1, "unknown command: undo now"},
+        {"caret\n  # indented comment\nscroll 1;2", 3, "scroll needs X,Y"},
+        {"type", 1, "type needs a text"},
+        {"key", 1, "key needs one key name"},
+        {"press Ctrl+A B", 1, "press needs one key name"},
+        {"release Hyper+A", 1, "unknown key: Hyper+A"},
+        {"key Ctrl+", 1, "unknown key: Ctrl+"},
+        {"char 65536", 1, "char needs a code from 0 to 65535"},
+        {"char -1", 1, "char needs a code from 0 to 65535"},
+        {"ime", 1, "ime needs a text"},
+        {"dblclick 1,x", 1, "dblclick needs X,Y"},
+        {"drag 1,1", 1, "drag needs X1,Y1 X2,Y2"},
+        {"job", 1, "job needs a number"},
+        {"lang two", 1, "lang needs a number"},
+        {"redo 1", 1, "unknown command: redo 1"},
+        {"caret now", 1, "unknown command: caret now"},
+        {"Type x", 1, "unknown command: Type x"},
     };
     for (const Case& c : cases) {
         const SheetScriptResult r = run(c.script);
         EXPECT_FALSE(r.ok) << c.script;
         EXPECT_EQ(r.line, c.line) << c.script;
-        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(r.error, QLatin1String(c.error)) << c.script;
     }
     const SheetScriptResult fine = run("# only comments\n\n   \n# and blanks");
     EXPECT_TRUE(fine.ok);

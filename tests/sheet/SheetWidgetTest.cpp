@@ -15,18 +15,27 @@
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
+#include "tests/sheet/SheetFixtures.h"
+#include "tests/sheet/SheetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <cmath>
+
+// Marks an event as one from the window system (the name QEvent lets do so).
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
+};
 
 namespace toliva {
 namespace {
@@ -370,6 +379,78 @@ TEST_F(SheetWidgetTest, AKeyRepaintsTheLinesItChangedAndAScrollEverything) {
 
     wheel(-120, Qt::NoModifier);
     EXPECT_EQ(repainted(), QRect(QPoint(0, 0), sheet->clientRect().size()));
+}
+
+// Keys from the window system that come together are laid out once, when the
+// event loop has handled them; a key that goes by where things stand (an
+// arrow key, Enter) has what the keys before it typed laid out first. The
+// same keys one at a time end in the same equation, caret, scroll position
+// and picture.
+TEST_F(SheetWidgetTest, KeysThatComeTogetherEndAsTheSameKeysOneAtATime) {
+    struct Key {
+        int code;
+        const char* text;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    const Key a{Qt::Key_A, "a"}, q{Qt::Key_Q, "q"}, back{Qt::Key_Backspace, ""}, down{Qt::Key_Down, ""},
+        up{Qt::Key_Up, ""}, left{Qt::Key_Left, ""}, end{Qt::Key_End, ""}, enter{Qt::Key_Return, ""},
+        undo{Qt::Key_Z, "\x1a", Qt::ControlModifier};
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        // A sheet narrow enough that the typed line runs out of the view.
+        int width = 400;
+    };
+    const Case cases[] = {
+        {"typed and deleted", {q, q, a, back, q}},
+        {"typed, then down under the end of what was typed", {q, q, q, q, q, q, down, a}},
+        {"typed, then up and left", {a, a, a, up, left, q}},
+        {"typed, Enter, typed", {q, a, enter, q, q}},
+        {"typed, undone, typed", {q, q, a, undo, q}},
+        {"typed beyond the view's right edge", std::vector<Key>(60, q), 160},
+        {"typed beyond the edge, then End and down", {q, q, q, q, q, q, q, q, q, q, q, q, end, down, a}, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EqModel one(test::builtInStyle()), together(test::builtInStyle());
+        for (EqModel* e : {&one, &together}) {
+            EqBuilder builder(e);
+            for (int i = 0; i < 8; ++i) builder.text(builder.line(), u"xyz", EqTypeCharItalic);
+        }
+        auto sheetFor = [this, &c](EqModel* e) {
+            auto s = std::make_unique<CKwEESheet>(app, test::programContext(), nullptr,
+                                                  std::make_unique<HeadlessSheetBackend>());
+            ShowSheetOffscreen(*s, QSize(c.width, 300), e);
+            s->SetCaretElement(FindChainEnd(e->lines[3]));
+            s->Refresh(0);
+            return s;
+        };
+        auto oneByOne = sheetFor(&one);
+        auto inABatch = sheetFor(&together);
+        for (const Key& k : c.keys) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent sent(type, k.code, k.modifiers, QString::fromLatin1(k.text));
+                QApplication::sendEvent(oneByOne.get(), &sent);
+                QKeyEvent fromWindowSystem(type, k.code, k.modifiers, QString::fromLatin1(k.text));
+                // As the window system delivers it (sendEvent would clear the mark).
+                QSpontaneKeyEvent::setSpontaneous(&fromWindowSystem);
+                QCoreApplication::instance()->notify(inABatch.get(), &fromWindowSystem);
+            }
+        }
+        EXPECT_FALSE(oneByOne->layoutPending());
+        EXPECT_TRUE(inABatch->layoutPending()) << "the last key typed: its layout waits for the event loop";
+        QCoreApplication::sendPostedEvents(inABatch.get());
+        EXPECT_FALSE(inABatch->layoutPending());
+
+        EXPECT_EQ(test::equationText(together), test::equationText(one));
+        EXPECT_EQ(test::elementPath(GetEquationCaret(&together)), test::elementPath(GetEquationCaret(&one)));
+        EXPECT_EQ(inABatch->scrollX(), oneByOne->scrollX());
+        EXPECT_EQ(inABatch->scrollY(), oneByOne->scrollY());
+        EXPECT_EQ(inABatch->ComputeCaretGeometry().bar, oneByOne->ComputeCaretGeometry().bar);
+        ASSERT_TRUE(inABatch->shownPicture() && oneByOne->shownPicture());
+        const QRect used = oneByOne->clientRect();
+        EXPECT_EQ(inABatch->shownPicture()->copy(used), oneByOne->shownPicture()->copy(used));
+    }
 }
 
 TEST_F(SheetWidgetTest, KeepingTheCaretInViewShowsItsWholeLineWhereItFits) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
@@ -143,18 +142,18 @@ TEST(EqtoolRender, DrawsLaTeXText) {
     EXPECT_EQ(both.exitCode, 2);
 }
 
-// Every drawer in every setting, under the sanitizers of the test build.
+// Every drawer in every setting, under the sanitizers of the test build (the
+// gallery the shape cases look at too).
 TEST(EqtoolGallery, DrawsEveryTypeAndAContactSheet) {
-    test::ScratchFolder dir;
-    const ToolRun r = eqtool({QStringLiteral("gallery"), dir.path()});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList pictures = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    const test::Gallery& gallery = test::SharedGallery();
+    ASSERT_EQ(gallery.run.exitCode, 0) << gallery.run.err.toStdString();
+    const QStringList& pictures = gallery.pictures;
     EXPECT_GE(pictures.size(), 5 * 170 + 1);
     for (const char* name : {"0128-plain.png", "0128-nested.png", "0128-scripted.png", "0128-coloured.png",
                              "0128-phantom.png", "1536-plain.png", "contact-sheet.png"})
         EXPECT_TRUE(pictures.contains(QLatin1String(name))) << name;
-    EXPECT_TRUE(hasInk(QImage(dir.file(QStringLiteral("0128-plain.png")))));
-    const QImage sheet(dir.file(QStringLiteral("contact-sheet.png")));
+    EXPECT_TRUE(hasInk(QImage(gallery.folder + QStringLiteral("/0128-plain.png"))));
+    const QImage sheet(gallery.folder + QStringLiteral("/contact-sheet.png"));
     EXPECT_GT(sheet.width(), 1000);
     EXPECT_GT(sheet.height(), 1000);
 }

@@ -1,7 +1,10 @@
 #include "EqtoolRun.h"
 
 #include "ScratchProgramFolder.h"
+#include "TestSupport.h"
 #include "platform/SafeFile.h"
+
+#include <QDir>
 
 #include <cerrno>
 #include <vector>
@@ -27,6 +30,34 @@ QList<QByteArray> environmentWith(const QList<QByteArray>& settings) {
         env << setting;
     }
     return env;
+}
+
+// The outcome of the run that made a shared gallery, kept beside its
+// pictures.
+const QString kRunOut = QStringLiteral("/eqtool-out.txt");
+const QString kRunErr = QStringLiteral("/eqtool-err.txt");
+const QString kRunExit = QStringLiteral("/eqtool-exit.txt");
+
+ToolRun readGalleryRun(const QString& folder) {
+    ToolRun r;
+    bool made = false;
+    const int exitCode = readFile(folder + kRunExit).trimmed().toInt(&made);
+    if (!made) {
+        r.err = QStringLiteral("no gallery was made in %1 (the test EqtoolGalleryMade makes it)").arg(folder);
+        return r;
+    }
+    r.exitCode = exitCode;
+    r.out = QString::fromUtf8(readFile(folder + kRunOut));
+    r.err = QString::fromUtf8(readFile(folder + kRunErr));
+    return r;
+}
+
+Gallery listGallery(const QString& folder, ToolRun run) {
+    Gallery g;
+    g.folder = folder;
+    g.run = std::move(run);
+    g.pictures = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    return g;
 }
 
 std::vector<char*> pointers(QList<QByteArray>& list) {
@@ -106,6 +137,31 @@ ToolRun eqtool(const QStringList& args, const ToolLimits& limits) {
     r.out = QString::fromUtf8(outBytes);
     r.err = QString::fromUtf8(errBytes);
     return r;
+}
+
+QString SharedGalleryFolder() { return QString::fromLocal8Bit(qgetenv("TOLIVA_EQTOOL_GALLERY")); }
+
+ToolRun MakeSharedGallery() {
+    const QString folder = SharedGalleryFolder();
+    if (folder.isEmpty()) return {};
+    QDir(folder).removeRecursively();
+    const ToolRun run = eqtool({QStringLiteral("gallery"), folder});
+    if (QDir().mkpath(folder)) {
+        writeFile(folder + kRunOut, run.out.toUtf8());
+        writeFile(folder + kRunErr, run.err.toUtf8());
+        writeFile(folder + kRunExit, QByteArray::number(run.exitCode));
+    }
+    return run;
+}
+
+const Gallery& SharedGallery() {
+    static const Gallery gallery = [] {
+        const QString folder = SharedGalleryFolder();
+        if (!folder.isEmpty()) return listGallery(folder, readGalleryRun(folder));
+        static const ScratchFolder scratch;
+        return listGallery(scratch.path(), eqtool({QStringLiteral("gallery"), scratch.path()}));
+    }();
+    return gallery;
 }
 
 }  // namespace toliva::test

@@ -27,4 +27,24 @@ struct ToolLimits {
 // (platform/SafeFile.h), so a name that is not UTF-8 reaches it unchanged.
 ToolRun eqtool(const QStringList& args, const ToolLimits& limits = {});
 
+// What "eqtool gallery" made: its folder, the run and the names of the
+// pictures (PNG files) in it.
+struct Gallery {
+    QString folder;
+    ToolRun run;
+    QStringList pictures;
+};
+
+// The folder TOLIVA_EQTOOL_GALLERY names: where ctest has the gallery made
+// once for all the gallery cases (tests/CMakeLists.txt); empty when it names
+// none.
+QString SharedGalleryFolder();
+// Makes the gallery in SharedGalleryFolder(), replacing what was there, and
+// keeps the run's outcome beside the pictures for the cases that read it.
+ToolRun MakeSharedGallery();
+// The gallery the cases look at: the one made in SharedGalleryFolder(), or,
+// when no folder is named (a test program run by hand), one made in a
+// scratch folder at the first call and kept for the rest of the process.
+const Gallery& SharedGallery();
+
 }  // namespace toliva::test

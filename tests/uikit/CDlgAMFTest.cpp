@@ -3,6 +3,7 @@
 // service, and an owner that records every message it gets.
 #include "uikit/CDlgAMF.h"
 
+#include "RecordingOwner.h"
 #include "TestSupport.h"
 #include "platform/Archive.h"
 #include "platform/DialogService.h"
@@ -89,33 +90,8 @@ const std::vector<FieldRecord> kFormPage = {
 
 // ---- the owner
 
-struct Message {
-    int message;
-    intptr_t wParam, lParam;
-    bool operator==(const Message&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Message& m) {
-    return os << "{0x" << std::hex << m.message << std::dec << ", " << m.wParam << ", " << m.lParam << "}";
-}
-
-class RecordingOwner : public QWidget, public MessageTarget {
-public:
-    intptr_t OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) override {
-        sent.push_back({message, wParam, lParam});
-        return 0;
-    }
-    bool event(QEvent* e) override {
-        if (e->type() == WindowMessageEvent::eventType()) {
-            auto* m = static_cast<WindowMessageEvent*>(e);
-            posted.push_back({m->message, m->wParam, m->lParam});
-            return true;
-        }
-        return QWidget::event(e);
-    }
-    std::vector<Message> sent;
-    std::vector<Message> posted;
-};
+using test::Message;
+using test::RecordingOwner;
 
 // ---- the fixture
 

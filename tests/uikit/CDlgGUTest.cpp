@@ -2,6 +2,7 @@
 // lays out its parts, and what reaches its owner.
 #include "uikit/CDlgGU.h"
 
+#include "RecordingOwner.h"
 #include "TestSupport.h"
 #include "platform/AppContext.h"
 #include "platform/Archive.h"
@@ -108,33 +109,8 @@ TEST(SettingsDialogItems, SettersMakeMissingGroupsAndItems) {
 
 // ---- the running dialog
 
-struct Message {
-    int message;
-    intptr_t wParam, lParam;
-    bool operator==(const Message&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Message& m) {
-    return os << "{0x" << std::hex << m.message << std::dec << ", " << m.wParam << ", " << m.lParam << "}";
-}
-
-class RecordingOwner : public QWidget, public MessageTarget {
-public:
-    intptr_t OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) override {
-        sent.push_back({message, wParam, lParam});
-        return 0;
-    }
-    bool event(QEvent* e) override {
-        if (e->type() == WindowMessageEvent::eventType()) {
-            auto* m = static_cast<WindowMessageEvent*>(e);
-            posted.push_back({m->message, m->wParam, m->lParam});
-            return true;
-        }
-        return QWidget::event(e);
-    }
-    std::vector<Message> sent;
-    std::vector<Message> posted;
-};
+using test::Message;
+using test::RecordingOwner;
 
 // A page of 400 x 300 units: a text field (item 1) and a button (item 2).
 QByteArray pageBytes() {

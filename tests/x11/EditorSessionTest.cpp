@@ -1,7 +1,8 @@
 // A person's first session with the editor, played on an X server: the
-// program is started by tools/run-editor.sh, a formula is typed into it with
-// xdotool (real key events through the XTEST extension), saved with Ctrl+S,
-// the window closed with Ctrl+W, and the file opened again. Screenshots of
+// program this build made is started from a copy of its program folder, a
+// formula is typed into it with xdotool (real key events through the XTEST
+// extension), saved with Ctrl+S, the window closed with Ctrl+W, and the file
+// opened again. Screenshots of
 // the window in both languages are left in the build folder for a person to
 // look at. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
@@ -27,21 +28,12 @@ protected:
     void SetUp() override {
         EditorJourney::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(programCopy.isValid()) << programCopy.errorString().toStdString();
+        // The program runs from its own hard-linked copy of this build's
+        // program folder, where it may write beside itself.
+        copyProgramFolder(QStringLiteral("editor-session"));
     }
 
-    // Starts the editor through the README's first command on this build,
-    // which runs it from a copy of the program folder.
-    void startEditor(const QStringList& arguments) {
-        EditorJourney::startEditor(
-            QStringLiteral("bash"),
-            QStringList{QStringLiteral(TOLIVA_SOURCE_DIR "/tools/run-editor.sh"), QStringLiteral("--preset"),
-                        QStringLiteral("debug"), QStringLiteral("--copy-to"), programCopy.path()} +
-                arguments,
-            editorEnvironment());
-    }
-    // The editor's window, focused for the keys that follow (the script
-    // checks the packages and the build first).
+    // The editor's window, focused for the keys that follow.
     QString waitForWindow() { return EditorJourney::waitForWindow(QStringLiteral("Toliva")); }
     bool editorEnded() {
         return editor.waitForFinished(-1) && editor.exitStatus() == QProcess::NormalExit && editor.exitCode() == 0;
@@ -60,9 +52,6 @@ protected:
             for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 96;
         return dark > 20;
     }
-    // The program runs from a copy of the build's program folder, where it
-    // may write beside itself.
-    QTemporaryDir programCopy{QStringLiteral(TOLIVA_BINARY_DIR "/test-programs/session-XXXXXX")};
 };
 
 TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
@@ -74,7 +63,7 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
         ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
     }
     setLanguage("1");
-    startEditor({path});
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
     const QString id = waitForWindow();
     ASSERT_FALSE(id.isEmpty()) << "the editor's window did not appear";
     screenshot(id, QStringLiteral("editor-empty-en.png"));
@@ -99,7 +88,7 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
 
     // Opened again, in Chinese: the formula is there.
     setLanguage("2");
-    startEditor({path});
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
     const QString again = waitForWindow();
     ASSERT_FALSE(again.isEmpty());
     EXPECT_TRUE(pollUntil([&] { return screenshot(again, QStringLiteral("editor-reopened-cn.png")); }));

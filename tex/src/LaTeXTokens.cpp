@@ -558,20 +558,108 @@ bool IsTextStyleCommand(int kind, int value1, QStringView name) {
     return (value1 == 16 || value1 == 17) && name.startsWith(QLatin1String("text"));
 }
 
-void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt,
-                   SegmentError* error) {
-    if (truncatedAt) *truncatedAt = -1;
-    const int n = int(s.size());
-    if (n <= 0) return;
-    const Matches matches(s);
-    CTeXCode* table = context.names;
-    const QStringList& labels = context.labels;
-    // The '}' of braces in text that only group.
-    std::vector<bool> groupedText(size_t(n), false);
+namespace {
 
+// The tokeniser over one segment: the frames of the groups it is inside,
+// innermost last, and the place it reads at. Text (the argument of a text
+// command) and math are read apart.
+struct Tokenizer {
+    Tokenizer(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt, SegmentError* error)
+        : tree(tree),
+          s(s),
+          matches(s),
+          table(context.names),
+          labels(context.labels),
+          truncatedAt(truncatedAt),
+          error(error),
+          groupedText(size_t(s.size()), false) {
+        const int n = int(s.size());
+        frames.push_back({n, n, tree.root(), nullptr, false});
+    }
+
+    void run();
+
+    // What reading a backslash in text did.
+    enum class Step {
+        Read,       // a token was read (or nothing); the reader goes on
+        Stop,       // the segment ends here: groups nest too deeply
+        Character,  // the backslash stands for itself
+    };
+
+    // Each of these reads what starts at i into t, a token already linked
+    // into f, and moves i on; false when the segment ends there. Once a new
+    // frame is opened, f is no longer to be used.
+    bool readText(Frame& f, LaTeXToken* t, char16_t c);
+    Step readTextBackslash(Frame& f, LaTeXToken* t);
+    bool readMath(Frame& f, LaTeXToken* t, char16_t c);
+    void readMathCommand(Frame& f, LaTeXToken* t);
+
+    // Opens the inside [from, to) of t as a new frame; the enclosing frame
+    // goes on after the closing characters (closer of them).
+    bool openFrame(LaTeXToken* t, int from, int to, bool plain, int closer = 1) {
+        t->end = to + closer;
+        if (int(frames.size()) > kLaTeXMaxNesting) {
+            if (error) error->fail(QStringLiteral("nested too deeply"), i);
+            return false;
+        }
+        const Frame inner{to, to + closer, t, nullptr, plain};
+        frames.push_back(inner);
+        i = from;
+        return true;
+    }
+    // "$x$" or "\(x\)" in text.
+    bool openMathInText(LaTeXToken* t, int from, int to, int closer) {
+        t->kind = TokGroup;
+        t->value1 = 1;
+        t->flags = kMathInText;
+        return openFrame(t, from, to, false, closer);
+    }
+    // An opener without its partner in this frame is only a character.
+    void asCharacter(LaTeXToken* t, char16_t c) {
+        t->kind = TokChar;
+        t->value2 = c;
+        ++i;
+    }
+    // "$x$" or "[x]" in math, its partner at m: a group of the kind, or
+    // only a character.
+    bool openMathGroup(const Frame& f, LaTeXToken* t, char16_t c, int m, int kind) {
+        if (!closesHere(f, m)) {
+            asCharacter(t, c);
+            return true;
+        }
+        t->kind = kind;
+        t->value1 = 1;
+        return openFrame(t, i + 1, m, false);
+    }
+    static bool closesHere(const Frame& f, int m) { return m >= 0 && m < f.end; }
+    static LaTeXToken* significantBefore(LaTeXToken* t) {
+        LaTeXToken* before = t->prev;
+        while (before && !isSignificant(before)) before = before->prev;
+        return before;
+    }
+    // A comment is dropped with its line break and the blanks that start
+    // the next line.
+    void skipComment(const Frame& f) {
+        i = std::min(CommentEnd(s, i), f.end);
+        if (i < f.end && s[i] == u'\r') ++i;
+        if (i < f.end && s[i] == u'\n') ++i;
+        while (i < f.end && (s[i] == u' ' || s[i] == u'\t')) ++i;
+    }
+
+    TokenTree& tree;
+    const QStringView s;
+    const Matches matches;
+    CTeXCode* const table;
+    const QStringList& labels;
+    int* const truncatedAt;
+    SegmentError* const error;
+    // The '}' of braces in text that only group.
+    std::vector<bool> groupedText;
     std::vector<Frame> frames;
-    frames.push_back({n, n, tree.root(), nullptr, false});
     int i = 0;
+};
+
+void Tokenizer::run() {
     while (!frames.empty()) {
         Frame& f = frames.back();
         if (i >= f.end) {
@@ -590,252 +678,220 @@ void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context
         }
         LaTeXToken* t = tree.make(TokNone, i);
         link(f, t);
-
-        // Opens the inside [from, to) of t as a new frame; the enclosing
-        // frame goes on after the closing character.
-        // Opens the inside [from, to) of t as a new frame; the enclosing
-        // frame goes on after the closing characters (closer of them).
-        auto openFrame = [&](int from, int to, bool plain, int closer = 1) {
-            t->end = to + closer;
-            if (int(frames.size()) > kLaTeXMaxNesting) {
-                if (error) error->fail(QStringLiteral("nested too deeply"), i);
-                return false;
-            }
-            const Frame inner{to, to + closer, t, nullptr, plain};
-            frames.push_back(inner);
-            i = from;
-            return true;
-        };
-        // An opener without its partner in this frame is only a character.
-        auto asCharacter = [&] {
-            t->kind = TokChar;
-            t->value2 = c;
-            ++i;
-        };
-        auto closesHere = [&](int m) { return m >= 0 && m < f.end; };
-        // A comment is dropped with its line break and the blanks that
-        // start the next line.
         if (c == u'%') {
-            i = std::min(CommentEnd(s, i), f.end);
-            if (i < f.end && s[i] == u'\r') ++i;
-            if (i < f.end && s[i] == u'\n') ++i;
-            while (i < f.end && (s[i] == u' ' || s[i] == u'\t')) ++i;
+            skipComment(f);
             continue;
         }
-
-        if (f.plain) {
-            t->flags = kReadAsText;
-            // Text: characters stand for themselves; braces only group, and
-            // escaped special characters are those characters. Math inside
-            // the text ("$x$", "\(x\)") and the text style commands are read
-            // as such.
-            if (c == u'{') {
-                const int m = matches.close[size_t(i)];
-                LaTeXToken* before = t->prev;
-                while (before && !isSignificant(before)) before = before->prev;
-                if (closesHere(m) && (isTextCommand(before) || takesTextArgument(before))) {
-                    t->kind = TokGroup;
-                    if (!openFrame(i + 1, m, true)) return;
-                    continue;
-                }
-                // Braces in text only group: both are left out.
-                if (closesHere(m)) groupedText[size_t(m)] = true;
-                ++i;
-                continue;
-            }
-            if (c == u'}') {
-                // A '}' that closes a group ends its frame and never comes here.
-                if (error && !groupedText[size_t(i)])
-                    error->note(QStringLiteral("\"}\" without its \"{\" is left out"), i);
-                ++i;
-                continue;
-            }
-            if (c == u'~') {  // a tie is a space
-                t->kind = TokBlank;
-                t->keyKind = 3;
-                t->value1 = 101;
-                ++i;
-                continue;
-            }
-            if (c == u'$' && closesHere(matches.nextDollar[size_t(i)])) {
-                t->kind = TokGroup;
-                t->value1 = 1;
-                t->flags = kMathInText;
-                if (!openFrame(i + 1, matches.nextDollar[size_t(i)], false)) return;
-                continue;
-            }
-            if (c == u'\\' && i + 1 < f.end && s[i + 1] == u'(' && closesHere(matches.closeParen[size_t(i)])) {
-                t->kind = TokGroup;
-                t->value1 = 1;
-                t->flags = kMathInText;
-                if (!openFrame(i + 2, matches.closeParen[size_t(i)], false, 2)) return;
-                continue;
-            }
-            if (c == u'\\' && i + 1 < f.end && QStringView(u" {}$%&#_").contains(s[i + 1])) {
-                plainCharacter(t, s[i + 1].unicode());
-                t->flags = kReadAsText;
-                i += 2;
-                continue;
-            }
-            if (c == u'\\') {
-                const int letters = CountCommandLetters(s.mid(i + 1, f.end - i - 1));
-                const QString name = s.mid(i + 1, std::max(letters, 1)).toString();
-                int kind = 0, v1 = 0, v2 = 0;
-                const bool found = letters > 0 && table && table->LookupTeXName(name, &kind, &v1, &v2);
-                // Text styles, the old style switches, and the words that
-                // have no effect in math have none in text either. Symbols
-                // are those symbols, accents mark the next character, sizes
-                // below the normal one make the rest small.
-                const bool style = found && (IsTextStyleCommand(kind, v1, name) || isTextSwitch(kind, name));
-                const bool symbol = found && (kind == 1 || kind == 4 || kind == 6 || kind == 13);
-                const int accent = i + 1 < f.end ? textAccentCode(name) : -1;
-                const bool small = found && kind == 3 && v1 == 1536 && name == u"small";
-                if (style || symbol || accent >= 0 || small || smallSizeSteps(name) > 0 ||
-                    (found && (kind == 153 && v1 == 0)) ||
-                    (found && kind == 3 && (v1 == 233 || v1 == 240 || v1 == 217 || v1 == 598)) ||
-                    (found && kind == 149 && v1 >= 65 && v1 <= 67)) {
-                    if (found && kind != 153) setKey(t, kind, v1, v2);
-                    if (found && kind == 153) noteWordNotKept(error, name, i);
-                    if (smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
-                    if (small) smallSizeSwitch(t, 1);
-                    if (accent >= 0) {
-                        setKey(t, 2, accent, 0);
-                        if (accent == 0 && error)
-                            error->noteNotKept(
-                                QLatin1Char('\\') + name, i,
-                                QStringLiteral("this accent has no mark here; the letter is kept without it"));
-                    }
-                    t->flags = kReadAsText;
-                    t->text = name;
-                    int at = i + 1 + std::max(letters, 1);
-                    if (letters > 0)
-                        while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
-                    t->end = at;
-                    i = at;
-                    continue;
-                }
-                if (letters > 0 && isLogo(name)) {  // its letters follow
-                    ++i;
-                    continue;
-                }
-                // Any other command in text stays its characters.
-                if (letters > 0 && error) error->noteUnknown(QLatin1Char('\\') + name, i);
-            }
-            if (c == u'-') {  // a hyphen
-                t->kind = TokChar;
-                t->value2 = c;
-            } else {
-                plainCharacter(t, c);
-            }
-            ++i;
-            continue;
-        }
-        switch (c) {
-        case u'{': {
-            const int m = matches.close[size_t(i)];
-            if (!closesHere(m)) {
-                if (error) error->fail(QStringLiteral("{ without }"), i);
-                return;
-            }
-            t->kind = TokGroup;
-            LaTeXToken* before = t->prev;
-            while (before && !isSignificant(before)) before = before->prev;
-            if (!openFrame(i + 1, m, isTextCommand(before))) return;
-            break;
-        }
-        case u'$': {
-            const int m = matches.nextDollar[size_t(i)];
-            if (!closesHere(m)) {
-                asCharacter();
-                break;
-            }
-            t->kind = TokGroup;
-            t->value1 = 1;
-            if (!openFrame(i + 1, m, false)) return;
-            break;
-        }
-        case u'&':
-            t->kind = TokCell;
-            ++i;
-            break;
-        case u'[': {
-            const int m = matches.close[size_t(i)];
-            if (!closesHere(m) || !takesOptionalArgument(t->prev)) {
-                asCharacter();
-                break;
-            }
-            t->kind = TokOptional;
-            t->value1 = 1;
-            if (!openFrame(i + 1, m, false)) return;
-            break;
-        }
-        case u'^':
-            t->kind = TokSup;
-            ++i;
-            break;
-        case u'_':
-            t->kind = TokSub;
-            ++i;
-            break;
-        case u'\\': {
-            if (i + 1 >= f.end) {  // a backslash at the very end makes nothing
-                ++i;
-                break;
-            }
-            int length = CountCommandLetters(s.mid(i + 1, f.end - i - 1));
-            if (length == 0) length = 1;
-            QString name = s.mid(i + 1, length).toString();
-            int kind = 0, v1 = 0, v2 = 0;
-            bool found = table && table->LookupTeXName(name, &kind, &v1, &v2);
-            // "\alpha/2": the slash belongs to the name only where the
-            // table knows such a name ("\big/"); the longest known name wins.
-            while (!found) {
-                const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-                if (slash <= 0) break;
-                name.truncate(slash);
-                length = int(slash);
-                found = table && table->LookupTeXName(name, &kind, &v1, &v2);
-            }
-            int at = i + 1 + length;
-            if (!found && name == QLatin1String("verb") && readVerbatim(tree, f, t, s, at)) {
-                i = t->end;
-                break;
-            }
-            while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
-            t->text = name;
-            if (found && kind == 153) {
-                t->keyKind = kind;
-                t->value2 = v2;
-                if (v1 == 0) noteWordNotKept(error, name, i);
-                readerWord(table, t, v1, s, f.end, &at, error);
-                if (v1 == 0 && smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
-            } else if (found) {
-                setKey(t, kind, v1, v2);
-            } else if (const qsizetype label = labels.indexOf(name); label >= 0) {
-                t->kind = TokMacro;
-                t->value2 = int(label);
-            } else if (name == QLatin1String("|")) {
-                setKey(t, 3, 1124, 0);
-            } else {
-                t->kind = TokUnknown;
-            }
-            t->end = at;
-            i = at;
-            break;
-        }
-        default:
-            // A "}" that closes a group ends its frame and never comes here.
-            if (c == u'}' && error) error->note(QStringLiteral("\"}\" without its \"{\" is read as a character"), i);
-            if (c == u'~') {  // a tie is a space
-                setKey(t, 3, 101, 0);
-                ++i;
-                break;
-            }
-            plainCharacter(t, c);
-            ++i;
-            break;
-        }
+        if (!(f.plain ? readText(f, t, c) : readMath(f, t, c))) return;
     }
+}
+
+// Text: characters stand for themselves; braces only group, and escaped
+// special characters are those characters. Math inside the text ("$x$",
+// "\(x\)") and the text style commands are read as such.
+bool Tokenizer::readText(Frame& f, LaTeXToken* t, char16_t c) {
+    t->flags = kReadAsText;
+    switch (c) {
+    case u'{': {
+        const int m = matches.close[size_t(i)];
+        const LaTeXToken* before = significantBefore(t);
+        if (closesHere(f, m) && (isTextCommand(before) || takesTextArgument(before))) {
+            t->kind = TokGroup;
+            return openFrame(t, i + 1, m, true);
+        }
+        // Braces in text only group: both are left out.
+        if (closesHere(f, m)) groupedText[size_t(m)] = true;
+        ++i;
+        return true;
+    }
+    case u'}':
+        // A '}' that closes a group ends its frame and never comes here.
+        if (error && !groupedText[size_t(i)]) error->note(QStringLiteral("\"}\" without its \"{\" is left out"), i);
+        ++i;
+        return true;
+    case u'~':  // a tie is a space
+        t->kind = TokBlank;
+        t->keyKind = 3;
+        t->value1 = 101;
+        ++i;
+        return true;
+    case u'$':
+        if (closesHere(f, matches.nextDollar[size_t(i)]))
+            return openMathInText(t, i + 1, matches.nextDollar[size_t(i)], 1);
+        break;
+    case u'\\':
+        switch (readTextBackslash(f, t)) {
+        case Step::Read: return true;
+        case Step::Stop: return false;
+        case Step::Character: break;
+        }
+        break;
+    case u'-':  // a hyphen
+        t->kind = TokChar;
+        t->value2 = c;
+        ++i;
+        return true;
+    default: break;
+    }
+    plainCharacter(t, c);
+    ++i;
+    return true;
+}
+
+// A backslash in text: "\(" opens math, an escaped special character is
+// that character, and the commands text knows are read; any other command
+// stays its characters.
+Tokenizer::Step Tokenizer::readTextBackslash(Frame& f, LaTeXToken* t) {
+    if (i + 1 < f.end && s[i + 1] == u'(' && closesHere(f, matches.closeParen[size_t(i)]))
+        return openMathInText(t, i + 2, matches.closeParen[size_t(i)], 2) ? Step::Read : Step::Stop;
+    if (i + 1 < f.end && QStringView(u" {}$%&#_").contains(s[i + 1])) {
+        plainCharacter(t, s[i + 1].unicode());
+        t->flags = kReadAsText;
+        i += 2;
+        return Step::Read;
+    }
+    const int letters = CountCommandLetters(s.mid(i + 1, f.end - i - 1));
+    const QString name = s.mid(i + 1, std::max(letters, 1)).toString();
+    int kind = 0, v1 = 0, v2 = 0;
+    const bool found = letters > 0 && table && table->LookupTeXName(name, &kind, &v1, &v2);
+    // Text styles, the old style switches, and the words that have no effect
+    // in math have none in text either. Symbols are those symbols, accents
+    // mark the next character, sizes below the normal one make the rest
+    // small.
+    const bool style = found && (IsTextStyleCommand(kind, v1, name) || isTextSwitch(kind, name));
+    const bool symbol = found && (kind == 1 || kind == 4 || kind == 6 || kind == 13);
+    const int accent = i + 1 < f.end ? textAccentCode(name) : -1;
+    const bool small = found && kind == 3 && v1 == 1536 && name == u"small";
+    if (style || symbol || accent >= 0 || small || smallSizeSteps(name) > 0 || (found && (kind == 153 && v1 == 0)) ||
+        (found && kind == 3 && (v1 == 233 || v1 == 240 || v1 == 217 || v1 == 598)) ||
+        (found && kind == 149 && v1 >= 65 && v1 <= 67)) {
+        if (found && kind != 153) setKey(t, kind, v1, v2);
+        if (found && kind == 153) noteWordNotKept(error, name, i);
+        if (smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
+        if (small) smallSizeSwitch(t, 1);
+        if (accent >= 0) {
+            setKey(t, 2, accent, 0);
+            if (accent == 0 && error)
+                error->noteNotKept(QLatin1Char('\\') + name, i,
+                                   QStringLiteral("this accent has no mark here; the letter is kept without it"));
+        }
+        t->flags = kReadAsText;
+        t->text = name;
+        int at = i + 1 + std::max(letters, 1);
+        if (letters > 0)
+            while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
+        t->end = at;
+        i = at;
+        return Step::Read;
+    }
+    if (letters > 0 && isLogo(name)) {  // its letters follow
+        ++i;
+        return Step::Read;
+    }
+    if (letters > 0 && error) error->noteUnknown(QLatin1Char('\\') + name, i);
+    return Step::Character;
+}
+
+bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
+    switch (c) {
+    case u'{': {
+        const int m = matches.close[size_t(i)];
+        if (!closesHere(f, m)) {
+            if (error) error->fail(QStringLiteral("{ without }"), i);
+            return false;
+        }
+        t->kind = TokGroup;
+        return openFrame(t, i + 1, m, isTextCommand(significantBefore(t)));
+    }
+    case u'$': return openMathGroup(f, t, c, matches.nextDollar[size_t(i)], TokGroup);
+    case u'&':
+        t->kind = TokCell;
+        ++i;
+        return true;
+    case u'[':
+        if (!takesOptionalArgument(t->prev)) {
+            asCharacter(t, c);
+            return true;
+        }
+        return openMathGroup(f, t, c, matches.close[size_t(i)], TokOptional);
+    case u'^':
+        t->kind = TokSup;
+        ++i;
+        return true;
+    case u'_':
+        t->kind = TokSub;
+        ++i;
+        return true;
+    case u'\\': readMathCommand(f, t); return true;
+    default:
+        // A "}" that closes a group ends its frame and never comes here.
+        if (c == u'}' && error) error->note(QStringLiteral("\"}\" without its \"{\" is read as a character"), i);
+        if (c == u'~') {  // a tie is a space
+            setKey(t, 3, 101, 0);
+            ++i;
+            return true;
+        }
+        plainCharacter(t, c);
+        ++i;
+        return true;
+    }
+}
+
+// A command in math: a name of the table, a label of the context, "\|", or
+// an unknown command.
+void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
+    if (i + 1 >= f.end) {  // a backslash at the very end makes nothing
+        ++i;
+        return;
+    }
+    int length = CountCommandLetters(s.mid(i + 1, f.end - i - 1));
+    if (length == 0) length = 1;
+    QString name = s.mid(i + 1, length).toString();
+    int kind = 0, v1 = 0, v2 = 0;
+    bool found = table && table->LookupTeXName(name, &kind, &v1, &v2);
+    // "\alpha/2": the slash belongs to the name only where the
+    // table knows such a name ("\big/"); the longest known name wins.
+    while (!found) {
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0) break;
+        name.truncate(slash);
+        length = int(slash);
+        found = table && table->LookupTeXName(name, &kind, &v1, &v2);
+    }
+    int at = i + 1 + length;
+    if (!found && name == QLatin1String("verb") && readVerbatim(tree, f, t, s, at)) {
+        i = t->end;
+        return;
+    }
+    while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
+    t->text = name;
+    if (found && kind == 153) {
+        t->keyKind = kind;
+        t->value2 = v2;
+        if (v1 == 0) noteWordNotKept(error, name, i);
+        readerWord(table, t, v1, s, f.end, &at, error);
+        if (v1 == 0 && smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
+    } else if (found) {
+        setKey(t, kind, v1, v2);
+    } else if (const qsizetype label = labels.indexOf(name); label >= 0) {
+        t->kind = TokMacro;
+        t->value2 = int(label);
+    } else if (name == QLatin1String("|")) {
+        setKey(t, 3, 1124, 0);
+    } else {
+        t->kind = TokUnknown;
+    }
+    t->end = at;
+    i = at;
+}
+
+}  // namespace
+
+void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt,
+                   SegmentError* error) {
+    if (truncatedAt) *truncatedAt = -1;
+    if (int(s.size()) <= 0) return;
+    Tokenizer(tree, s, context, truncatedAt, error).run();
 }
 
 }  // namespace toliva::latex
