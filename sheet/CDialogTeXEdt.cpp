@@ -12,6 +12,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/EditStep.h"
 #include "tex/LaTeX.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -96,7 +97,7 @@ bool CDialogTeXEdt::ApplyToEquation() {
         showMessage(message, MB_OK | MB_ICONWARNING);
         return false;
     }
-    m_sheet->PushUndo(false);
+    EditStep step(*m_sheet, EditStep::Snapshot::Whole);
     m_sheet->ClearSelection(false);
     // Notes the sheet has not shown yet stay with its equation.
     const EqNotes pending = TakeEquationNotes(eq);
@@ -106,7 +107,7 @@ bool CDialogTeXEdt::ApplyToEquation() {
     InvalidateAllLineCaches(eq);
     eq->needsLayout = 1;
     m_sheet->ExpandItemReferences(eq);
-    m_sheet->CommitExternalEdit();
+    m_sheet->CommitExternalEdit(step);
     markSynced();
     for (const EqNote& note : read.notes.items)
         showMessage(NoteText(note), NoteTextSource(note.kind).warning ? MB_OK | MB_ICONWARNING : MB_OK);

@@ -14,6 +14,7 @@
 #include "platform/RegKey.h"
 #include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/HitTest.h"
 
 #include <QDir>
@@ -197,8 +198,8 @@ void CKwEESheet::refreshPictureCurrent() {
     Refresh(-1);
 }
 
-void CKwEESheet::CommitExternalEdit() {
-    DropUnchangedUndo();
+void CKwEESheet::CommitExternalEdit(EditStep& step) {
+    step.finish(EditStep::Show::Nothing);
     m_host->SetModifiedFlag();
     Refresh(0);
     if (m_host->IsEmbedded()) m_host->NotifyEmbeddedChanged();

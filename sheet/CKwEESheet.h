@@ -9,10 +9,11 @@
 // screen and headless; what the sheet asks of the view, the document and the
 // application goes through a SheetHost.
 //
-// Every change of the equation runs in this order: an undo snapshot
-// (PushUndo), the change on the element tree, Refresh (layout of the lines
-// whose cached pictures were dropped, rendering, repaint), and the document's
-// modified notification. A typing key from the window system leaves its
+// Every change of the equation runs in this order: an undo snapshot (an
+// EditStep opened), the change on the element tree, Refresh (layout of the
+// lines whose cached pictures were dropped, rendering, repaint), and the
+// document's modified notification; the step then drops its snapshot when
+// the change changed nothing. A typing key from the window system leaves its
 // Refresh (and bringing the caret into view) for when the event loop has
 // handled the keys that came with it (EnsureLaidOut).
 #pragma once
@@ -48,6 +49,7 @@ namespace toliva {
 
 class CDlgGU;
 class CKwMenu;
+class EditStep;
 struct ClipboardReadContext;
 struct GlyphOutline;
 class EqModel;
@@ -90,8 +92,10 @@ public:
     // repaints and notifies an embedded document; -1: renders from the
     // cached line pictures and repaints only.
     void Refresh(int mode);
-    // After a change made outside the sheet's own operations.
-    void CommitExternalEdit();
+    // After a change made outside the sheet's own operations, in the step
+    // opened before it: the step ends (dropped when nothing changed), the
+    // document is marked modified and the change shown.
+    void CommitExternalEdit(EditStep& step);
     // Keys that come from the window system together are laid out and drawn
     // once, when the event loop has handled them all; this does what such a
     // key left for later (Refresh(0) and the caret brought into view) now.
@@ -167,10 +171,8 @@ public:
     void MarkOccurrences();
     void ResetFindMarks(bool flag);
 
-    // ---- undo
+    // ---- undo (a change takes its step through an EditStep)
 
-    void PushUndo(bool lineOnly);
-    void DropUnchangedUndo();
     void Undo();
     void Redo();
     void ClearUndoStack() { m_undo.ClearUndoStack(); }
@@ -461,6 +463,15 @@ protected:
     bool acceptDrag(QDropEvent* event);
 
 private:
+    friend class EditStep;
+
+    // Before a change: the pending keys reset, the document marked modified
+    // and a snapshot kept (true then); with recording off only the caret
+    // line's picture is dropped. Only an EditStep asks.
+    bool PushUndo(bool lineOnly);
+    // After a change that may have done nothing: the newest snapshot dropped
+    // when it is a whole one equal to the equation now.
+    void DropUnchangedUndo();
     QString handoverPath() const;
     struct PendingKey {
         int32_t type = -1;

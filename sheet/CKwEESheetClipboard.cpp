@@ -16,6 +16,7 @@
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/emf/EmfInfo.h"
 #include "platform/emf/EmfPlayer.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/ClipboardData.h"
 #include "sheet/editing/ClipboardFormats.h"
 #include "sheet/editing/CommandWork.h"
@@ -182,12 +183,10 @@ void CKwEESheet::Copy() {
 void CKwEESheet::Cut() {
     if (!m_eq || !m_sel.exists()) return;
     Copy();
-    PushUndo(SelectionScope() == 2);
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2));
     DeleteSelection(m_eq, m_sel);
     m_pressCaret = nullptr;
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 void CKwEESheet::CopyAsText(bool asMathML) {
@@ -224,16 +223,11 @@ EqElement* CKwEESheet::placeEquation(EqModel* source, bool move) {
 // change with recording off, then the hit boxes, the picture and the caret
 // brought up to date; a change that changed nothing leaves no step.
 void CKwEESheet::pastedStep(const std::function<void()>& change) {
-    PushUndo(false);
-    const bool recording = m_undo.recording;
-    m_undo.recording = false;
+    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
     change();
-    m_undo.recording = recording;
     m_sel.rebuildHitBoxes = true;
     m_pressCaret = nullptr;
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 void CKwEESheet::InsertEquation(EqModel* eq) { insertEquation(eq, false); }
@@ -360,29 +354,21 @@ bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
         return false;
     }
 
-    PushUndo(false);
-    const bool recording = m_undo.recording;
-    m_undo.recording = false;
+    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
     EqElement* before = GetEquationCaret(m_eq);
     if (!before) {
         SetEquationCaret(m_eq, nullptr);
         before = GetEquationCaret(m_eq);
     }
     EqElement* after = placeEquation(dropped.get(), true);
-    if (!after) {
-        m_undo.recording = recording;
-        DropUnchangedUndo();
-        return false;
-    }
+    if (!after) return false;
     // The dragged selection goes; the inserted elements stay where they are.
     if (move) DeleteSelection(m_eq, m_sel);
     m_sel.rebuildHitBoxes = true;
     if (fromHere) SelectRange(before, after);
     SetEquationCaret(m_eq, after);
     m_pressCaret = nullptr;
-    Refresh(0);
-    EnsureCaretVisible();
-    m_undo.recording = recording;
+    step.finish(EditStep::Show::PictureAndCaret);
     keepPartialRefusals(refused);
     if (!refused.empty())
         notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
@@ -461,9 +447,7 @@ void CKwEESheet::ImportLaTeXFile() {
     const QString text = DecodeTextFile(bytes);
     if (text.trimmed().isEmpty()) return;
 
-    PushUndo(false);
-    const bool recording = m_undo.recording;
-    m_undo.recording = false;
+    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
     // What the sheet held stays when nothing converts.
     ClearSelection(false);
     const LaTeXReadResult read = ReadLaTeXInto(text, m_eq, texRead);
@@ -480,10 +464,7 @@ void CKwEESheet::ImportLaTeXFile() {
         InvalidateAllLineCaches(m_eq);
         m_eq->needsLayout = 1;
     }
-    m_undo.recording = recording;
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 void CKwEESheet::PasteClipboardMathML() {

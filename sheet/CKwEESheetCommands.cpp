@@ -18,12 +18,15 @@
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
 #include "platform/ShellService.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/CommandWork.h"
 #include "tex/MathML.h"
 #include "uikit/KitDialogs.h"
 
 #include <QCursor>
+
+#include <optional>
 
 namespace toliva {
 
@@ -106,17 +109,16 @@ void CKwEESheet::ExecuteCommand(int code) {
     case CMD_TOGGLE_LIBRARY_PANEL: byHost(m_host->ToggleLibraryPanel()); return;
     case CMD_SELECT_ALL: SelectAll(); return;
     case CMD_CALC_LINE:
+        // The calculation shows its result on its own.
         if (EqElement* caret = m_eq ? GetEquationCaret(m_eq) : nullptr) {
-            PushUndo(false);
+            EditStep step(*this, EditStep::Snapshot::Whole);
             CalcLine(FindLineHead(caret), true);
-            DropUnchangedUndo();
         }
         return;
     case CMD_CALC_ALL:
         if (m_eq) {
-            PushUndo(false);
+            EditStep step(*this, EditStep::Snapshot::Whole);
             CalcAll();
-            DropUnchangedUndo();
         }
         return;
     case CMD_FIND_REPLACE: byHost(m_host->ShowFindDialog(FirstCharacterRun(m_sel))); return;
@@ -212,7 +214,7 @@ void CKwEESheet::SetTypingType(int type) {
 
 void CKwEESheet::ToggleRoleColours() {
     if (!m_eq) return;
-    PushUndo(false);
+    EditStep step(*this, EditStep::Snapshot::Whole);
     const int32_t on = m_eq->settings.ints[0] ? 0 : 1;
     m_eq->settings.ints[0] = on;
     // The choice becomes the default of new equations.
@@ -221,20 +223,16 @@ void CKwEESheet::ToggleRoleColours() {
         UpdateSettingsFile(
             m_app.userFolder + kDefaultsFile, [on](EqLayoutSettings& s) { s.ints[0] = on; }, &notes);
     InvalidateAllLineCaches(m_eq);
-    Refresh(0);
-    DropUnchangedUndo();
+    step.finish();
     showNotes(notes);
     m_host->UpdateToolbarStates();
 }
 
 void CKwEESheet::SetLineAlignment(int alignment) {
     if (!m_eq || !GetEquationCaret(m_eq)) return;
-    PushUndo(false);
+    EditStep step(*this, EditStep::Snapshot::Whole);
     const LineAlignmentChange change = ApplyLineAlignment(m_eq, alignment);
-    if (!change.applied) {
-        DropUnchangedUndo();
-        return;
-    }
+    if (!change.applied) return;
     EqNotes notes;
     if (change.matrix) {
         InvalidateLineCache(m_eq, change.matrix);
@@ -247,8 +245,7 @@ void CKwEESheet::SetLineAlignment(int alignment) {
                 [value](EqLayoutSettings& s) { s.options[EqLayoutSettings::OptLineAlignment] = value; }, &notes);
         }
     }
-    Refresh(0);
-    DropUnchangedUndo();
+    step.finish();
     showNotes(notes);
     EnsureCaretVisible();
     m_host->UpdateAlignButtons();
@@ -275,7 +272,10 @@ int CKwEESheet::FontSizeDialog(bool refresh) {
     float size = 0;
     if (!ParseFontSizeText(request.text, &size)) return 0;
 
-    if (refresh) PushUndo(false);
+    // Without refresh (an office job) there is no undo step and the caller
+    // shows the change.
+    std::optional<EditStep> step;
+    if (refresh) step.emplace(*this, EditStep::Snapshot::Whole);
     ApplyBaseFontSize(m_eq->settings, size);
     m_eq->needsLayout = 1;
     InvalidateAllLineCaches(m_eq);
@@ -284,10 +284,7 @@ int CKwEESheet::FontSizeDialog(bool refresh) {
         if (!WriteLayoutSettingsFile(nullptr, path, m_eq->settings))
             showMessage(commandMessage(m_app.languageCode(), MsgCannotWrite, path), MB_OK | MB_ICONWARNING);
     }
-    if (refresh) {
-        Refresh(0);
-        DropUnchangedUndo();
-    }
+    if (step) step->finish();
     if (keyOpened) WriteRegDword(key, checkValue, request.checked ? 1 : 0);
     return 1;
 }
@@ -295,9 +292,7 @@ int CKwEESheet::FontSizeDialog(bool refresh) {
 int CKwEESheet::ShowEquationSettings(bool officeMode) {
     if (!m_eq) return 0;
     if (officeMode) return editDialogs().equationSettings(m_eq, true);
-    PushUndo(false);
-    const bool recording = m_undo.recording;
-    m_undo.recording = false;
+    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
     const int result = editDialogs().equationSettings(m_eq, false);
     if (result == 1) {
         InvalidateAllLineCaches(m_eq);
@@ -312,10 +307,7 @@ int CKwEESheet::ShowEquationSettings(bool officeMode) {
         m_host->ApplyPanelColours();
         m_host->UpdateToolbarStates();
     }
-    // Recording back on first: an unchanged snapshot is only dropped while
-    // recording.
-    m_undo.recording = recording;
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::Nothing);
     m_host->RedrawLibrarySheets();
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "model/EqElement.h"
 #include "model/EqModel.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/ElementWork.h"
@@ -73,25 +74,22 @@ void CKwEESheet::SetSelectionStyle(int style) {
         if (!caret) return;
         const int32_t t = caret->type;
         if (!((t >= 1 && t <= 4) || (t >= 6 && t <= 8))) return;
-        PushUndo(false);
+        EditStep step(*this, EditStep::Snapshot::Whole);
         RestyleElement(caret, style, &m_render);
+        step.finish(EditStep::Show::PictureThenModified);
     } else {
-        PushUndo(SelectionScope() > 0);
+        EditStep step(*this, EditStep::LineWhen(SelectionScope() > 0));
         RestyleSelection(m_eq, m_sel, style, &m_render);
+        step.finish(EditStep::Show::PictureThenModified);
     }
-    Refresh(0);
-    m_host->SetModifiedFlag();
-    DropUnchangedUndo();
 }
 
 void CKwEESheet::SetSelectionColour(gp::ARGB colour) {
     if (!m_eq) return;
     if (m_sel.exists()) {
-        PushUndo(SelectionScope() > 0);
+        EditStep step(*this, EditStep::LineWhen(SelectionScope() > 0));
         SetSelectionColourOn(m_sel, colour);
-        Refresh(0);
-        m_host->SetModifiedFlag();
-        DropUnchangedUndo();
+        step.finish(EditStep::Show::PictureThenModified);
     }
     m_eq->currentColour = colour | 0xFF000000u;
 }
@@ -107,10 +105,9 @@ void CKwEESheet::ChooseSelectionColour() {
 
 void CKwEESheet::SetSelectionFlags(uint8_t flags) {
     if (!m_eq) return;
-    PushUndo(SelectionScope() > 0);
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() > 0));
     SetSelectionFlagsOn(m_sel, flags);
-    Refresh(0);
-    DropUnchangedUndo();
+    step.finish();
 }
 
 void CKwEESheet::MarkOccurrences() {
@@ -129,20 +126,20 @@ void CKwEESheet::ResetFindMarks(bool flag) {
 
 // ---- undo
 
-void CKwEESheet::PushUndo(bool lineOnly) {
-    if (!m_eq) return;
+bool CKwEESheet::PushUndo(bool lineOnly) {
+    if (!m_eq) return false;
     // Every change ends a typed run (the typed key sets its own afterwards).
     m_lastKey = PendingKey{};
     m_pendingKey = PendingKey{};
     if (!m_undo.recording) {
         InvalidateLineCache(m_eq, nullptr);
-        return;
+        return false;
     }
     // Whether the document was unchanged before this step: a step dropped as
     // unchanged leaves it so.
     m_unmodifiedBeforeStep = !lineOnly && !m_host->IsModified();
     m_host->SetModifiedFlag();
-    m_undo.Push(m_eq, lineOnly);
+    return m_undo.Push(m_eq, lineOnly);
 }
 
 void CKwEESheet::DropUnchangedUndo() {

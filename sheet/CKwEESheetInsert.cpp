@@ -8,6 +8,7 @@
 #include "model/SymbolLibrary.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/ChemMarks.h"
 #include "sheet/editing/CommandCodes.h"
@@ -77,11 +78,12 @@ EqElement* CKwEESheet::insertElementKey(const InsertionKey& key, bool refresh) {
         // Without a chosen outline the operator keeps the library's.
         if (GlyphIsEmptyRecord(*chosen)) chosen.reset();
     }
-    PushUndo(SelectionScope() == 2);
+    // An insertion always changes the equation: the step is kept as taken.
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2), EditStep::Kept);
     EqElement* e = insertAtCaret(key);
     if (e && chosen) e->glyph = std::move(chosen);
     CalcAfterInsertion(e);
-    if (refresh) Refresh(0);
+    if (refresh) step.finish();
     return e;
 }
 
@@ -100,9 +102,7 @@ void CKwEESheet::ExecuteSymbolKey(const SymbolKey& key, bool freshEquation) {
     // The symbol alone, for the copy that asked for it: built in a new
     // one-line equation that takes the sheet's place meanwhile.
     ClearSelection(false);
-    PushUndo(false);
-    const bool recording = m_undo.recording;
-    m_undo.recording = false;
+    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
     EqModel built(m_eq->settings);
     built.fonts = m_eq->fonts;
     built.fontsPending = m_eq->fontsPending;
@@ -116,11 +116,8 @@ void CKwEESheet::ExecuteSymbolKey(const SymbolKey& key, bool freshEquation) {
     m_eq->swap(built);
     // Nothing to copy when nothing was inserted (a cancelled dialog).
     if (copyFreshEquation && !IsEquationEmpty(&built)) copyFreshEquation(&built);
-    m_undo.recording = recording;
     // The sheet's own equation did not change: its snapshot goes.
-    DropUnchangedUndo();
-    Refresh(0);
-    EnsureCaretVisible();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 void CKwEESheet::insertSymbolKey(const SymbolKey& key) {
@@ -131,12 +128,11 @@ void CKwEESheet::insertSymbolKey(const SymbolKey& key) {
         // is the low byte (an accent code, not a character to type).
         EqElement* caret = GetEquationCaret(m_eq);
         if (!caret || !(IsStyledCharType(caret->type) || IsGlyphSymbolType(caret->type))) return;
-        PushUndo(true);
+        EditStep step(*this, EditStep::Snapshot::Line);
         AddAccentMark(caret, uint8_t(key.code & 0xFF));
         InvalidateLineCache(m_eq, caret);
         m_eq->needsLayout = 1;
-        Refresh(0);
-        DropUnchangedUndo();
+        step.finish();
         return;
     }
     case 3: {
@@ -195,9 +191,9 @@ void CKwEESheet::InsertCustomSpace(const InsertionKey& key) {
     InsertionKey k = key;
     k.type = EqTypeSpaceCustom;
     k.ch = uint16_t((key.ch & ~0x0F) | (unit & 0x0F));
-    PushUndo(SelectionScope() == 2);
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2), EditStep::Kept);
     if (EqElement* e = insertAtCaret(k)) SetSpaceAmount(e, amount);
-    Refresh(0);
+    step.finish();
 }
 
 void CKwEESheet::SetCustomSpaceWidth(float amount) {
@@ -237,11 +233,10 @@ void CKwEESheet::InsertUserSymbol(const SymbolKey& key) {
         return;
     }
     // One undo step for every caller (symbol keys and the panel alike).
-    PushUndo(SelectionScope() == 2);
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2));
     EqElement* e = insertAtCaret(k);
     if (e && outline) e->glyph = std::move(outline);
-    Refresh(0);
-    DropUnchangedUndo();
+    step.finish();
 }
 
 // ---- chemical marks

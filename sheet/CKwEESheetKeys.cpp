@@ -12,6 +12,7 @@
 
 #include "model/EqElement.h"
 #include "model/EqModel.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/ElementWork.h"
@@ -408,13 +409,14 @@ void CKwEESheet::moveCaretByKey(EqElement* target, bool shift) {
 
 void CKwEESheet::deleteAtCaret(bool forward) {
     EqElement* caret = GetEquationCaret(m_eq);
-    if (m_sel.exists()) PushUndo(SelectionScope() == 2);
-    else PushUndo(forward ? caret->next != nullptr : caret->type != EqTypeChainHead);
+    // Line-only when the change stays in the caret's line.
+    const bool lineOnly =
+        m_sel.exists() ? SelectionScope() == 2 : (forward ? caret->next != nullptr : caret->type != EqTypeChainHead);
+    EditStep step(*this, EditStep::LineWhen(lineOnly));
     if (forward) DeleteForward(m_eq, m_sel);
     else DeleteBackward(m_eq, m_sel);
     m_pressCaret = nullptr;
-    refreshAfterKey();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::AfterKey);
 }
 
 void CKwEESheet::OnEscape() {
@@ -479,9 +481,9 @@ void CKwEESheet::InsertTypedKey() {
     // must hold what the selection covered).
     const PendingKey pending = m_pendingKey;
     const bool sameRun = pending.type == m_lastKey.type && pending.type >= 1 && pending.type <= 5 && !m_sel.exists();
-    if (sameRun) m_undo.recording = false;
-    PushUndo(SelectionScope() == 2);
-    m_undo.recording = true;
+    // A typed character always changes the equation: the step is kept.
+    const EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2),
+                        sameRun ? EditStep::JoinPrevious | EditStep::Kept : EditStep::Kept);
     m_lastKey = pending;
 
     InsertionKey k;

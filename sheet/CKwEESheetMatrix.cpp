@@ -6,6 +6,7 @@
 
 #include "model/EqElement.h"
 #include "model/EqModel.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/MatrixOps.h"
 #include "sheet/editing/Templates.h"
 
@@ -13,31 +14,26 @@ namespace toliva {
 
 void CKwEESheet::InsertTemplate(int number) {
     if (!m_eq || !IsTemplateNumber(number)) return;
-    PushUndo(SelectionScope() == 2);
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2));
     toliva::InsertTemplate(m_eq, m_sel, number, [this](const InsertionKey& key) { return insertAtCaret(key); });
     m_pressCaret = nullptr;
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 void CKwEESheet::InsertMatrixTemplate(int number) {
     if (!m_eq || !MatrixTemplatePlanOf(number, nullptr)) return;
-    // The snapshot is taken once the dialog (if any) has been answered:
-    // Cancel leaves no undo step. The dialog changes nothing on its own.
-    const KeyInserter insert = [this, first = true](const InsertionKey& key) mutable {
-        if (first) {
-            PushUndo(SelectionScope() == 2);
-            first = false;
-        }
+    // The snapshot is taken at the first insertion, once the dialog (if
+    // any) has been answered: Cancel leaves no undo step. The dialog changes
+    // nothing on its own.
+    EditStep step(*this, EditStep::Snapshot::Deferred);
+    const KeyInserter insert = [this, &step](const InsertionKey& key) {
+        step.take(SelectionScope() == 2);
         return insertAtCaret(key);
     };
     if (toliva::InsertMatrixTemplate(m_eq, number, editDialogs(), insert) != TemplateResult::Inserted) return;
     m_pressCaret = nullptr;
     m_host->UpdateAlignButtons();
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 void CKwEESheet::MatrixLinesAtCaret(bool refresh) {
@@ -45,22 +41,20 @@ void CKwEESheet::MatrixLinesAtCaret(bool refresh) {
     EqElement* matrix = MatrixAroundCaret(m_eq);
     MatrixLinesRequest request;
     if (!MatrixLinesRequestOf(matrix, &request) || !editDialogs().editMatrixLines(request)) return;
-    PushUndo(true);
+    EditStep step(*this, EditStep::Snapshot::Line);
     SetMatrixRules(matrix, request.rules);
     InvalidateLineCache(m_eq, matrix);
     m_eq->needsLayout = 1;
-    if (refresh) Refresh(0);
-    DropUnchangedUndo();
+    if (refresh) step.finish();
 }
 
 bool CKwEESheet::TransposeMatrixAtCaret() {
     if (!m_eq) return false;
     EqElement* matrix = MatrixAroundCaret(m_eq);
     if (!CanTransposeMatrix(matrix)) return false;
-    PushUndo(true);
+    EditStep step(*this, EditStep::Snapshot::Line);
     TransposeMatrix(matrix);
-    Refresh(0);
-    EnsureCaretVisible();
+    step.finish(EditStep::Show::PictureAndCaret);
     return true;
 }
 
@@ -74,13 +68,12 @@ void CKwEESheet::FillMatrixAtCaret(const QStringList& cells, int characterType) 
         anyText = anyText || !cells[i].isEmpty();
     if (!anyText) return;
     ClearSelection(false);
-    PushUndo(true);
+    EditStep step(*this, EditStep::Snapshot::Line);
     FillMatrixCells(m_eq, matrix, cells, characterType,
                     [this](const InsertionKey& key) { return insertAtCaret(key); });
     m_pressCaret = nullptr;
     m_host->UpdateAlignButtons();
-    Refresh(0);
-    EnsureCaretVisible();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 bool CKwEESheet::AddMatrixLine(int direction) { return changeMatrixLines(direction, true); }
@@ -92,13 +85,11 @@ bool CKwEESheet::changeMatrixLines(int direction, bool add) {
     // A refused change takes no snapshot: a line snapshot would stay as an
     // empty undo step and the redo steps would be lost.
     if (CheckMatrixLine(m_eq, direction, add) != MatrixLineResult::Done) return false;
-    PushUndo(true);
+    EditStep step(*this, EditStep::Snapshot::Line);
     const MatrixLineResult result =
         add ? toliva::AddMatrixLine(m_eq, m_sel, direction) : toliva::RemoveMatrixLine(m_eq, m_sel, direction);
     m_pressCaret = nullptr;
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
     return result == MatrixLineResult::Done;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ClipboardService.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/ChemMarks.h"
 #include "sheet/editing/ClipboardFormats.h"
 #include "sheet/editing/CommandCodes.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace toliva {
 
@@ -138,12 +140,14 @@ unsigned CKwEESheet::ShowContextMenu(QPoint screenPoint) {
 // to change nothing leaves no step behind.
 bool CKwEESheet::ApplyElementMenuCode(EqElement* element, int code) {
     if (!element || !m_eq) return false;
-    // After a change of the element: its line laid out again and shown.
-    const auto changed = [this, element] {
+    // One undo step around a change of the element: the change, then its
+    // line laid out again and shown; no step when nothing changed.
+    const auto change = [this, element](auto&& edit) {
+        EditStep step(*this, EditStep::Snapshot::Whole);
+        edit();
         InvalidateLineCache(m_eq, element);
         m_eq->needsLayout = 1;
-        Refresh(0);
-        DropUnchangedUndo();
+        step.finish();
     };
 
     if (code >= CMD_NUMBER_FORMAT_FIRST && code <= CMD_NUMBER_FORMAT_LAST) {
@@ -154,23 +158,21 @@ bool CKwEESheet::ApplyElementMenuCode(EqElement* element, int code) {
         const uint8_t format = isAngle ? r.format : uint8_t(code - CMD_NUMBER_FORMAT_FIRST);
         const uint8_t angle = isAngle ? uint8_t(code - CMD_NUMBER_ANGLE_FIRST) : r.angle;
         if (format == r.format && angle == r.angle) return true;
-        PushUndo(false);
-        r.format = format;
-        r.angle = angle;
-        SetCalcResult(element, r);
-        // The shown digits are rebuilt: the old ones are freed.
-        FormatCalcResult(element, r.value, format, angle);
-        m_sel.rebuildHitBoxes = true;
-        changed();
+        change([&] {
+            r.format = format;
+            r.angle = angle;
+            SetCalcResult(element, r);
+            // The shown digits are rebuilt: the old ones are freed.
+            FormatCalcResult(element, r.value, format, angle);
+            m_sel.rebuildHitBoxes = true;
+        });
         return true;
     }
     if (code >= CMD_BRACKET_KIND_FIRST && code <= CMD_BRACKET_KIND_LAST) {
         if (element->type < kBracketMenuFirstType || element->type > kBracketMenuLastType) return false;
         const int type = code - kBracketKindTypeOffset;
         if (element->type == type) return true;
-        PushUndo(false);
-        element->type = type;
-        changed();
+        change([&] { element->type = type; });
         return true;
     }
     if (code >= CMD_MOVE_FIRST_KIND && code < CMD_MOVE_SECOND_KIND) {
@@ -187,24 +189,18 @@ bool CKwEESheet::ApplyElementMenuCode(EqElement* element, int code) {
         if (code == CMD_MATRIX_LINES_DIALOG) {
             MatrixLinesRequest request;
             if (!MatrixLinesRequestOf(element, &request) || !editDialogs().editMatrixLines(request)) return true;
-            PushUndo(false);
-            SetMatrixRules(element, request.rules);
-            changed();
+            change([&] { SetMatrixRules(element, request.rules); });
             return true;
         }
         if (code == CMD_MATRIX_TRANSPOSE) {
             if (!CanTransposeMatrix(element)) return true;
-            PushUndo(false);
-            TransposeMatrix(element);
-            changed();
+            change([&] { TransposeMatrix(element); });
             EnsureCaretVisible();
             return true;
         }
         const uint16_t flags = MatrixFlagsAfterCode(element->ch, code);
         if (flags == element->ch) return true;
-        PushUndo(false);
-        element->ch = flags;
-        changed();
+        change([&] { element->ch = flags; });
         if (code <= CMD_MATRIX_ALIGN_LAST) m_host->UpdateAlignButtons();
         return true;
     }
@@ -230,10 +226,10 @@ bool CKwEESheet::ApplyElementMenuCode(EqElement* element, int code) {
         if (!answered) return true;
         amount = std::clamp(amount, -kMaxSpaceAmount, kMaxSpaceAmount);
         if (amount == oldAmount && unit == oldUnit) return true;
-        PushUndo(false);
-        SetSpaceAmount(element, amount);
-        element->ch = uint16_t((element->ch & ~0x0Fu) | unsigned(unit & 0x0F));
-        changed();
+        change([&] {
+            SetSpaceAmount(element, amount);
+            element->ch = uint16_t((element->ch & ~0x0Fu) | unsigned(unit & 0x0F));
+        });
         return true;
     }
     case CMD_CHEM_MARKS: {
@@ -244,19 +240,17 @@ bool CKwEESheet::ApplyElementMenuCode(EqElement* element, int code) {
         const std::vector<uint8_t> before = element->payload;
         EditChemMarks(element);
         if (element->payload == before) return true;
-        std::vector<uint8_t> after = element->payload;
-        element->payload = before;
-        PushUndo(false);
-        element->payload = std::move(after);
-        changed();
+        std::vector<uint8_t> after = std::exchange(element->payload, before);
+        change([&] { element->payload = std::move(after); });
         return true;
     }
-    case CMD_SWAP_VARIANT:
+    case CMD_SWAP_VARIANT: {
         if (VariantPartner(element->type) == 0) return false;
-        PushUndo(false);
+        // The swap shows itself.
+        EditStep step(*this, EditStep::Snapshot::Whole);
         SwapElementVariant(element);
-        DropUnchangedUndo();
         return true;
+    }
     default: return false;
     }
 }

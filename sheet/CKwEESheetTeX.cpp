@@ -6,6 +6,7 @@
 #include "model/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
+#include "sheet/EditStep.h"
 #include "sheet/editing/AutoFormat.h"
 #include "sheet/editing/ElementWork.h"
 #include "sheet/editing/TypedTeX.h"
@@ -29,10 +30,11 @@ QString NotConvertedText(const QString& languageCode, const QStringList& report)
 
 void CKwEESheet::OnEnterKey(bool shift) {
     if (!m_eq) return;
-    bool snapshotTaken = false;
+    // The first of the changes below takes the step's snapshot; an Enter
+    // that changes nothing takes none.
+    EditStep step(*this, EditStep::Snapshot::Deferred);
     if (m_sel.exists()) {
-        PushUndo(false);
-        snapshotTaken = true;
+        step.take(false);
         DeleteSelection(m_eq, m_sel);
     }
     if (!GetEquationCaret(m_eq)) SetEquationCaret(m_eq, nullptr);
@@ -40,26 +42,24 @@ void CKwEESheet::OnEnterKey(bool shift) {
 
     if (caret && caret->type == EqTypeCharText) {
         // A TeX command being typed.
-        if (!snapshotTaken) PushUndo(false);
+        step.take(false);
         ConvertTypedTeX();
     } else if (shift && caret && caret->type == 1049 && m_app.option(OptAutoCalc) && m_app.calcSwitch == 1) {
-        if (!snapshotTaken) PushUndo(false);
+        step.take(false);
         CalcLine(caret, true);
     } else if (caret && caret->parent) {
         // In an argument only a column array (or one the argument becomes)
         // takes Enter; elsewhere it does nothing.
         if (EnterMakesArrayCell(m_eq)) {
-            if (!snapshotTaken) PushUndo(true);
+            step.take(true);
             EnterInStructure(m_eq, m_sel);
         }
     } else if (caret) {
-        if (!snapshotTaken) PushUndo(false);
+        step.take(false);
         BreakLine(m_eq, m_sel);
     }
     m_pressCaret = nullptr;
-    Refresh(0);
-    EnsureCaretVisible();
-    DropUnchangedUndo();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 bool CKwEESheet::ConvertTypedTeX() {
@@ -100,9 +100,7 @@ void CKwEESheet::AcceptTeXCandidate(const QString& text, int kind) {
     if (!m_eq) return;
     const TypedRun command = TypedCommandAt(GetEquationCaret(m_eq));
     if (command.empty()) return;
-    PushUndo(SelectionScope() == 2);
-    const bool recording = m_undo.recording;
-    m_undo.recording = false;
+    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2), EditStep::Quiet);
 
     // The command typed so far gives way to the candidate.
     toliva::ClearSelection(m_eq, m_sel, false);
@@ -139,10 +137,7 @@ void CKwEESheet::AcceptTeXCandidate(const QString& text, int kind) {
     }
 
     m_pressCaret = nullptr;
-    DropUnchangedUndo();
-    m_undo.recording = recording;
-    Refresh(0);
-    EnsureCaretVisible();
+    step.finish(EditStep::Show::PictureAndCaret);
 }
 
 TypedCharacterHook CKwEESheet::characterHook() {

@@ -2,6 +2,7 @@
 
 #include "model/EqModel.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/EditStep.h"
 
 namespace toliva {
 
@@ -21,7 +22,11 @@ void SheetFindTarget::showFoundCaret(EqElement* e) {
     m_sheet.UpdateTeXPrompt();
 }
 
-void SheetFindTarget::pushUndo() { m_sheet.PushUndo(false); }
+void SheetFindTarget::pushUndo() {
+    // The search makes its replacements after this and shows them through
+    // refresh(): the step stands as taken.
+    const EditStep step(m_sheet, EditStep::Snapshot::Whole, EditStep::Kept);
+}
 
 void SheetFindTarget::clearSelection() {
     if (m_sheet.selection().exists()) m_sheet.ClearSelection(false);
