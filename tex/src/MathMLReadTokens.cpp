@@ -150,19 +150,20 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
 
     // An operator type that shares its character with another or has none,
     // as marked.
+    const bool hasMark = bool(node.attribute("class"));
     int marked = 0;
-    if (text.size() <= 2 && classMark(node, QLatin1String("operator"), &marked) && IsOperatorType(marked) &&
+    if (hasMark && text.size() <= 2 && classMark(node, QLatin1String("operator"), &marked) && IsOperatorType(marked) &&
         mathml::OperatorChar(marked) == (text.empty() ? 0 : text[0]) && (text.size() < 2 || text[1] == 0x0338) &&
         roomFor(1))
         return {link(after, marked, text.size() == 2 ? kNegatedOperatorChar : 0), node};
     // An arrow symbol, as marked.
     int arrow = 0;
-    if (classMark(node, QLatin1String("arrow"), &arrow) && IsArrowSymbolType(arrow) && roomFor(1))
+    if (hasMark && classMark(node, QLatin1String("arrow"), &arrow) && IsArrowSymbolType(arrow) && roomFor(1))
         return {link(after, arrow), node};
     // A glyph-library symbol that its character does not name, as marked.
     int glyph = 0;
     int glyphType = 0;
-    if (classMark(node, QLatin1String("glyph"), &glyph, &glyphType) &&
+    if (hasMark && classMark(node, QLatin1String("glyph"), &glyph, &glyphType) &&
         (glyphType == EqTypeGlyphSymbol || glyphType == EqTypeGlyphSymbolBold) && glyph >= 0 && glyph <= 0xFFFF &&
         roomFor(1))
         return {link(after, glyphType, uint16_t(glyph)), node};

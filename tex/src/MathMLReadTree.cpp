@@ -188,8 +188,6 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     if (is("mfenced")) return fenced(node, after);
     if (is("mtable")) return table(node, after);
     if (is("mphantom")) return {phantom(node, after, PhantomFull), node};
-    if (is("mover") || is("munder") || is("munderover"))
-        if (EqElement* e = markedOverUnder(node, after)) return {e, node};
     if (is("msup")) return scripts(node, after, 173);
     if (is("msub")) {
         // A base with a "stretchy" attribute may be a big operator.
@@ -198,29 +196,36 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     }
     if (is("msubsup")) return limits(node, after, 2, false, cont);
     if (is("mmultiscripts")) return multiscripts(node, after);
-    if (is("munderover")) return limits(node, after, 2, true, cont);
+    if (is("munderover")) {
+        if (EqElement* e = markedOverUnder(node, after)) return {e, node};
+        return limits(node, after, 2, true, cont);
+    }
     if (is("mfrac")) return fraction(node, after);
-    if (is("mstyle") && attribute(node, "scriptlevel") == QLatin1String("+1")) {
+    if (is("mstyle")) {
+        if (attribute(node, "scriptlevel") != QLatin1String("+1")) return textStyleFraction(node, after);
         // A smaller size: the small group, a chain per child.
         EqElement* e = link(after, EqTypeSmall);
         for (pugi::xml_node c = firstElement(node); c; c = nextElement(c)) chainWith(e, c, false);
         return {e, node};
     }
-    if (is("mstyle")) return textStyleFraction(node, after);
     if (is("msqrt")) return {structure(node, after, 136, -1), node};
     if (is("mroot")) return {structure(node, after, 137, 2), node};
     if (is("mi")) return token(node, after, TokenKind::Identifier);
     if (is("mn")) return token(node, after, TokenKind::Number);
     if (is("mo") || is("mtext")) return operatorToken(node, after, cont);
-    if (is("mover")) return over(node, after);
-    if (is("munder")) return under(node, after, cont);
-    if (is("mspace") && attribute(node, "linebreak") == QLatin1String("newline") &&
-        MathMLNodeName(node.parent()) == QLatin1String("math")) {
-        // A line break right in the "math" element starts the next line.
-        if (EqElement* line = newLine()) return {line, node};
-        return {after, node};
+    if (is("mover") || is("munder")) {
+        if (EqElement* e = markedOverUnder(node, after)) return {e, node};
+        return is("mover") ? over(node, after) : under(node, after, cont);
     }
-    if (is("mspace") || is("hspace")) return space(node, after);
+    if (is("mspace") || is("hspace")) {
+        // A line break right in the "math" element starts the next line.
+        if (attribute(node, "linebreak") == QLatin1String("newline") &&
+            MathMLNodeName(node.parent()) == QLatin1String("math")) {
+            if (EqElement* line = newLine()) return {line, node};
+            return {after, node};
+        }
+        return space(node, after);
+    }
     if (is("menclose")) {
         int type = EnclosureTypeOf(attribute(node, "notation"));
         int marked = 0;
