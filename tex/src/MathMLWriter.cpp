@@ -336,13 +336,13 @@ private:
         }
         case EqTypeSqrt: allChildrenWrapped(e, parent.append_child("msqrt")); break;
         case EqTypeRoot: wrappedChildren(e, parent.append_child("mroot"), {0, 1}); break;
-        case 177: wrappedChildren(e, overUnder(e, parent, "mover"), {0, 1}); break;
-        case 178:
+        case EqTypeOverScript: wrappedChildren(e, overUnder(e, parent, "mover"), {0, 1}); break;
+        case EqTypeOverUnderScript:
             if (e->children.size() == 3) wrappedChildren(e, overUnder(e, parent, "munderover"), {0, 2, 1});
             else wrappedChildren(e, parent.append_child("munderover"), {0, 1, 2});
             break;
-        case 179:
-        case 180: wrappedChildren(e, overUnder(e, parent, "munder"), {0, 1}); break;
+        case EqTypeUnderScript:
+        case EqTypeUnderScriptClose: wrappedChildren(e, overUnder(e, parent, "munder"), {0, 1}); break;
         case 133:
         case 134:
         case EqTypeArcMark:
@@ -603,11 +603,7 @@ private:
     }
 
     static bool readsAsArrow(int type) {
-        static const int kRead[] = {553, 574, 624, 625, 626, 627, 628, 629, 630, 631, 632,
-                                    633, 634, 635, 636, 637, 638, 639, 640, 641, 642, 643};
-        for (int t : kRead)
-            if (t == type) return true;
-        return false;
+        return type == EqTypeExtArrowEquals || type == EqTypeExtArrowBelowEquals || IsExtArrowGlyphType(type);
     }
 
     // "def", "m" and "?" over an equals sign have characters of their own.
