@@ -169,25 +169,9 @@ TEST(MathMLRoundTrip, CorpusFormulasReadBack) {
     EXPECT_GT(read, 300);
 }
 
-// Element types whose MathML does not read back to them, each under the
-// reason.
-struct TypeException {
-    const char* reason;
-    int first;
-    int last;
-};
-const TypeException kTypeExceptions[] = {
-    {"a calculation result is written as its content", EqTypeCalcResult, EqTypeCalcResult},
-    {"stacks and the arc mark are written as their content", EqTypeStackFirst, EqTypeArcMark},
-    {"frame marks are written as their content", EqTypeFrameMarkFirst, EqTypeFrameMarkLast},
-    {"a chemical form is written as its content", EqTypeChemForm, EqTypeChemForm},
-    {"big operators with an outline of their own: the outline is not written", EqTypeOwnOutlineBigOperatorFirst,
-     EqTypeBigOperator3Last},
-};
-
 // Every element type, made as the editor makes it (its natural chains, ch
-// 0 but for characters), between two letters: its MathML reads back to the very tree, unless
-// the type writes nothing or is listed above.
+// 0 but for characters), between two letters: its MathML reads back to the
+// very tree, unless the type writes nothing at all.
 TEST(MathMLRoundTrip, EveryElementTypeReadsBack) {
     auto build = [](EqModel& eq, int type) {
         EqBuilder b(&eq);
@@ -205,7 +189,7 @@ TEST(MathMLRoundTrip, EveryElementTypeReadsBack) {
     EqModel letters(test::builtInStyle());
     build(letters, -1);
     const QString nothing = mathml(letters);
-    int readBackWhole = 0;
+    int written = 0;
     for (int type = 0; type <= 1600; ++type) {
         EqModel eq(test::builtInStyle());
         build(eq, type);
@@ -214,19 +198,12 @@ TEST(MathMLRoundTrip, EveryElementTypeReadsBack) {
         QString message;
         const std::unique_ptr<EqModel> back = readBack(text, &message);
         ASSERT_TRUE(back) << type;
-        const char* reason = nullptr;
-        for (const TypeException& e : kTypeExceptions)
-            if (type >= e.first && type <= e.last) reason = e.reason;
-        if (tree(*back) == tree(eq)) {
-            ++readBackWhole;
-            EXPECT_EQ(reason, nullptr) << type << " reads back whole: take it off the list";
-        } else {
-            EXPECT_NE(reason, nullptr) << type << " does not read back\n"
-                                       << firstDifference(tree(eq), tree(*back)) << "\n"
-                                       << text.toStdString();
-        }
+        EXPECT_EQ(tree(*back).toStdString(), tree(eq).toStdString()) << type << " does not read back\n"
+                                                                     << firstDifference(tree(eq), tree(*back)) << "\n"
+                                                                     << text.toStdString();
+        ++written;
     }
-    EXPECT_GT(readBackWhole, 500);
+    EXPECT_GT(written, 500);
 }
 
 // Trees the editor does not make (elements with too few or too many chains)

@@ -300,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(Symbols, MathMLWriterCases, ::testing::ValuesIn(kSymbol
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kStructures[] = {
-    {"CalcResultWritesItsChain", [](Tree& t) { t.with(64, {u"x"}); }, mi("x")},
+    {"CalcResultWritesItsChain", [](Tree& t) { t.with(64, {u"x"}); },
+     "<mrow class=\"group-64\">" + row(mi("x")) + "</mrow>"},
     {"Fraction",
      [](Tree& t) {
          t.with(128, {u"a", u"b"});
@@ -607,20 +608,20 @@ const Case kGroups[] = {
      [](Tree& t) {
          t.with(133, {u"a", u"b"});
      },
-     "<mrow>" + row(mi("a")) + row(mi("b")) + "</mrow>"},
+     "<mrow class=\"group-133\">" + row(mi("a")) + row(mi("b")) + "</mrow>"},
     {"FrameMarkArcAndSmallGroup",
      [](Tree& t) {
          t.with(590, {u"a"});
          t.with(135, {u"b"});
          t.with(1536, {u"c"});
      },
-     "<mrow>" + row(mi("a")) + "</mrow><mrow>" + row(mi("b")) + "</mrow><mstyle scriptlevel=\"+1\">" + row(mi("c")) +
-         "</mstyle>"},
+     "<mrow class=\"group-590\">" + row(mi("a")) + "</mrow><mrow class=\"group-135\">" + row(mi("b")) +
+         "</mrow><mstyle scriptlevel=\"+1\">" + row(mi("c")) + "</mstyle>"},
     {"ChemicalForm",
      [](Tree& t) {
          t.with(608, {u"O", u"", u"", u"", u""});
      },
-     "<mrow>" + row(mi("O")) + row("") + row("") + row("") + row("") + "</mrow>"},
+     "<mrow class=\"group-608\">" + row(mi("O")) + row("") + row("") + row("") + row("") + "</mrow>"},
     {"UnknownTypeWritesNothing",
      [](Tree& t) {
          t.with(999, {u"a"});

@@ -171,7 +171,7 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
     // A big operator with the next sibling as its operand.
     BigOperator op;
     const bool stacked = attribute(node, "stretchy", QStringLiteral("true")) == QLatin1String("true");
-    if (next && BigOperatorOf(raw, 0, stacked, &op)) {
+    if (next && (MarkedBigOperator(node, 0, &op) || BigOperatorOf(raw, 0, stacked, &op))) {
         EqElement* e = link(after, op.type);
         for (int i = 0; i < op.limits; ++i) newChain(e);
         read(next, newChain(e), false);

@@ -90,6 +90,12 @@ int paddedPhantomKind(pugi::xml_node node) {
     return 0;
 }
 
+// The types the writer writes as a row of their chains.
+bool isGroupType(int type) {
+    return type == EqTypeCalcResult || IsStackType(type) || type == EqTypeArcMark || type == EqTypeChemForm ||
+           IsFrameMarkType(type);
+}
+
 // Elements read as their content on purpose: rows, styles and the parts of
 // tables and scripts met outside their owner.
 bool isContainer(const QString& name) {
@@ -114,6 +120,14 @@ const ArrowCodes kArrows[] = {
 };
 
 }  // namespace
+
+bool MarkedBigOperator(pugi::xml_node node, int limits, BigOperator* out) {
+    int type = 0;
+    if (!classMark(node, QLatin1String("bigop"), &type) || !IsOwnOutlineBigOperatorType(type)) return false;
+    out->type = type;
+    out->limits = limits;
+    return true;
+}
 
 // --- the walk ---------------------------------------------------------------
 
@@ -239,6 +253,14 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     if (is("mlongdiv")) return longDivision(node, after);
     if (is("mpadded"))
         if (const int kind = paddedPhantomKind(node)) return {phantom(firstElement(node), after, int8_t(kind)), node};
+    // A group of chains of a type without a presentation of its own, as
+    // marked.
+    int group = 0;
+    if (is("mrow") && classMark(node, QLatin1String("group"), &group) && isGroupType(group)) {
+        EqElement* e = link(after, group);
+        for (pugi::xml_node c = firstElement(node); c; c = nextElement(c)) chainWith(e, c, false);
+        return {e, node};
+    }
     // Anything else is transparent: its children in its place.
     if (!isContainer(name)) noteUnknown(node, name);
     return {read(node.first_child(), after, true), node};
@@ -392,7 +414,7 @@ TreeReader::Step TreeReader::limits(pugi::xml_node node, EqElement* after, int l
     const std::u16string text = rawTokenText(base);
     const bool stacked = underOver || attribute(base, "stretchy", QStringLiteral("true")) == QLatin1String("true");
     BigOperator op;
-    if (BigOperatorOf(text, limitCount, stacked, &op)) {
+    if (MarkedBigOperator(base, limitCount, &op) || BigOperatorOf(text, limitCount, stacked, &op)) {
         EqElement* e = link(after, op.type);
         // The operand is what follows the whole construction.
         EqElement* operand = newChain(e);

@@ -42,6 +42,9 @@ QString attribute(pugi::xml_node node, const char* name, const QString& fallback
 bool classMark(pugi::xml_node node, QLatin1String word, int* n, int* m = nullptr);
 // Whether the node's class holds the word.
 bool hasClass(pugi::xml_node node, QLatin1String word);
+// A big operator drawn from an outline of its own, as the writer marks its
+// operator: the type, with the given number of limits.
+bool MarkedBigOperator(pugi::xml_node node, int limits, BigOperator* out);
 
 class TreeReader {
 public:

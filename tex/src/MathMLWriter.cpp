@@ -314,9 +314,7 @@ private:
 
     void structure(const EqElement* e, pugi::xml_node parent) {
         switch (e->type) {
-        case EqTypeCalcResult:
-            if (const EqElement* head = child(e, 0)) chain(head, parent, true);
-            break;
+        case EqTypeCalcResult: allChildrenWrapped(e, group(e, parent)); break;
         case 128: wrappedChildren(e, parent.append_child("mfrac"), {0, 1}); break;
         case 129: bevelled(e, parent); break;
         case 132: {
@@ -343,10 +341,10 @@ private:
             break;
         case EqTypeUnderScript:
         case EqTypeUnderScriptClose: wrappedChildren(e, overUnder(e, parent, "munder"), {0, 1}); break;
-        case 133:
-        case 134:
+        case EqTypeStackOver:
+        case EqTypeStackUnder:
         case EqTypeArcMark:
-        case EqTypeChemForm: allChildrenWrapped(e, parent.append_child("mrow")); break;
+        case EqTypeChemForm: allChildrenWrapped(e, group(e, parent)); break;
         case EqTypeSmall: {
             // A smaller size: one script level down.
             pugi::xml_node style = parent.append_child("mstyle");
@@ -355,9 +353,17 @@ private:
             break;
         }
         default:
-            if (IsFrameMarkType(e->type)) allChildrenWrapped(e, parent.append_child("mrow"));
+            if (IsFrameMarkType(e->type)) allChildrenWrapped(e, group(e, parent));
             break;
         }
+    }
+
+    // A row for the chains of an element that has no presentation of its
+    // own, marked with its type.
+    static pugi::xml_node group(const EqElement* e, pugi::xml_node parent) {
+        pugi::xml_node row = parent.append_child("mrow");
+        setClassMark(row, "group", e->type);
+        return row;
     }
 
     // An over, under or over-and-under structure. Marked when its base is
@@ -652,6 +658,8 @@ private:
         auto writeOperator = [&](pugi::xml_node node) {
             pugi::xml_node mo = node.append_child("mo");
             mo.append_attribute("stretchy") = "false";
+            // Drawn from an outline of its own: its character does not tell.
+            if (IsOwnOutlineBigOperatorType(e->type)) setClassMark(mo, "bigop", e->type);
             setText(mo, text);
         };
         if (layout == LimitLayout::Plain) {
