@@ -219,7 +219,7 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
         if (attribute(node, "scriptlevel") != QLatin1String("+1")) return textStyleFraction(node, after);
         // A smaller size: the small group, a chain per child.
         EqElement* e = link(after, EqTypeSmall);
-        for (pugi::xml_node c = firstElement(node); c; c = nextElement(c)) chainWith(e, c, false);
+        chainPerChild(e, node);
         return {e, node};
     }
     if (is("msqrt")) return {structure(node, after, 136, -1), node};
@@ -258,7 +258,7 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     int group = 0;
     if (is("mrow") && classMark(node, QLatin1String("group"), &group) && isGroupType(group)) {
         EqElement* e = link(after, group);
-        for (pugi::xml_node c = firstElement(node); c; c = nextElement(c)) chainWith(e, c, false);
+        chainPerChild(e, node);
         return {e, node};
     }
     // Anything else is transparent: its children in its place.
@@ -331,6 +331,12 @@ void TreeReader::arrowRule(EqElement* e) {
 }
 
 // --- structures ---------------------------------------------------------------
+
+// A chain for each child element of node, as long as the element budget
+// lasts.
+void TreeReader::chainPerChild(EqElement* e, pugi::xml_node node) {
+    for (pugi::xml_node c = firstElement(node); c && !full() && roomFor(1); c = nextElement(c)) chainWith(e, c, false);
+}
 
 // An over, under or over-and-under structure, or an extensible arrow, as
 // the writer marks those that would read as another: the chains in the
