@@ -90,12 +90,6 @@ int paddedPhantomKind(pugi::xml_node node) {
     return 0;
 }
 
-// The types the writer writes as a row of their chains.
-bool isGroupType(int type) {
-    return type == EqTypeCalcResult || IsStackType(type) || type == EqTypeArcMark || type == EqTypeChemForm ||
-           IsFrameMarkType(type);
-}
-
 // Elements read as their content on purpose: rows, styles and the parts of
 // tables and scripts met outside their owner.
 bool isContainer(const QString& name) {
@@ -215,13 +209,7 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
         return limits(node, after, 2, true, cont);
     }
     if (is("mfrac")) return fraction(node, after);
-    if (is("mstyle")) {
-        if (attribute(node, "scriptlevel") != QLatin1String("+1")) return textStyleFraction(node, after);
-        // A smaller size: the small group, a chain per child.
-        EqElement* e = link(after, EqTypeSmall);
-        chainPerChild(e, node);
-        return {e, node};
-    }
+    if (is("mstyle")) return textStyleFraction(node, after);
     if (is("msqrt")) return {structure(node, after, 136, -1), node};
     if (is("mroot")) return {structure(node, after, 137, 2), node};
     if (is("mi")) return token(node, after, TokenKind::Identifier);
@@ -253,14 +241,6 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     if (is("mlongdiv")) return longDivision(node, after);
     if (is("mpadded"))
         if (const int kind = paddedPhantomKind(node)) return {phantom(firstElement(node), after, int8_t(kind)), node};
-    // A group of chains of a type without a presentation of its own, as
-    // marked.
-    int group = 0;
-    if (is("mrow") && classMark(node, QLatin1String("group"), &group) && isGroupType(group)) {
-        EqElement* e = link(after, group);
-        chainPerChild(e, node);
-        return {e, node};
-    }
     // Anything else is transparent: its children in its place.
     if (!isContainer(name)) noteUnknown(node, name);
     return {read(node.first_child(), after, true), node};
@@ -331,12 +311,6 @@ void TreeReader::arrowRule(EqElement* e) {
 }
 
 // --- structures ---------------------------------------------------------------
-
-// A chain for each child element of node, as long as the element budget
-// lasts.
-void TreeReader::chainPerChild(EqElement* e, pugi::xml_node node) {
-    for (pugi::xml_node c = firstElement(node); c && !full() && roomFor(1); c = nextElement(c)) chainWith(e, c, false);
-}
 
 // An over, under or over-and-under structure, or an extensible arrow, as
 // the writer marks those that would read as another: the chains in the

@@ -92,7 +92,6 @@ private:
     Step multiscripts(pugi::xml_node node, EqElement* after);
     EqElement* scriptPair(EqElement* after, pugi::xml_node sub, pugi::xml_node sup, bool pre);
     EqElement* markedOverUnder(pugi::xml_node node, EqElement* after);
-    void chainPerChild(EqElement* e, pugi::xml_node node);
     Step over(pugi::xml_node node, EqElement* after);
     Step under(pugi::xml_node node, EqElement* after, bool cont);
     Step accent(pugi::xml_node node, EqElement* after, bool underSide, bool attributeTrue);

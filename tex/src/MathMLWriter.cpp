@@ -314,7 +314,9 @@ private:
 
     void structure(const EqElement* e, pugi::xml_node parent) {
         switch (e->type) {
-        case EqTypeCalcResult: allChildrenWrapped(e, group(e, parent)); break;
+        case EqTypeCalcResult:
+            if (const EqElement* head = child(e, 0)) chain(head, parent, true);
+            break;
         case 128: wrappedChildren(e, parent.append_child("mfrac"), {0, 1}); break;
         case 129: bevelled(e, parent); break;
         case 132: {
@@ -344,26 +346,12 @@ private:
         case EqTypeStackOver:
         case EqTypeStackUnder:
         case EqTypeArcMark:
-        case EqTypeChemForm: allChildrenWrapped(e, group(e, parent)); break;
-        case EqTypeSmall: {
-            // A smaller size: one script level down.
-            pugi::xml_node style = parent.append_child("mstyle");
-            style.append_attribute("scriptlevel") = "+1";
-            allChildrenWrapped(e, style);
-            break;
-        }
+        case EqTypeChemForm:
+        case EqTypeSmall: allChildrenWrapped(e, parent.append_child("mrow")); break;
         default:
-            if (IsFrameMarkType(e->type)) allChildrenWrapped(e, group(e, parent));
+            if (IsFrameMarkType(e->type)) allChildrenWrapped(e, parent.append_child("mrow"));
             break;
         }
-    }
-
-    // A row for the chains of an element that has no presentation of its
-    // own, marked with its type.
-    static pugi::xml_node group(const EqElement* e, pugi::xml_node parent) {
-        pugi::xml_node row = parent.append_child("mrow");
-        setClassMark(row, "group", e->type);
-        return row;
     }
 
     // An over, under or over-and-under structure. Marked when its base is
@@ -825,11 +813,7 @@ QString EquationToMathML(const EqModel& eq, const TeXWriteContext& context, unsi
     pugi::xml_document doc;
     pugi::xml_node math = doc.append_child("math");
     math.append_attribute("xmlns") = kMathMLNamespace;
-    for (const EqElement* head : eq.lines) {
-        // Lines after the first start with a line break.
-        if (head != eq.lines.front()) math.append_child("mspace").append_attribute("linebreak") = "newline";
-        WriteMathMLChain(context, head, math, true);
-    }
+    for (const EqElement* head : eq.lines) WriteMathMLChain(context, head, math, true);
     xml_string_writer sink;
     doc.save(sink, "\t", saveFlags, pugi::encoding_utf8);
     return QString::fromStdString(numericReferences(sink.result));
