@@ -359,6 +359,31 @@ const Case kSpacesAndTables[] = {
 };
 INSTANTIATE_TEST_SUITE_P(SpacesAndTables, MathMLReaderCases, ::testing::ValuesIn(kSpacesAndTables));
 
+// The marks the writer gives what presentation markup cannot say: taken
+// only where they agree with the markup, ignored otherwise.
+const Case kMarks[] = {
+    {"LineBreakInTheMathElementStartsALine", "<mi>a</mi><mspace linebreak=\"newline\"/><mi>b</mi>",
+     "  type=2 ch=0061 'a'\nline 1\n  type=0 ch=0000\n  type=2 ch=0062 'b'\n"},
+    {"LineBreakInsideARowIsNoLine", "<mrow><mi>a</mi><mspace linebreak=\"newline\"/><mi>b</mi></mrow>",
+     "  type=2 ch=0061 'a'\n  type=2 ch=0062 'b'\n"},
+    {"BracketTypeOfItsDelimiters",
+     "<mfenced open=\"\u230A\" close=\"\u230B\" separators=\"|\" class=\"bracket-343-0\"><mi>x</mi></mfenced>",
+     "  type=343 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"},
+    {"BracketTypeOfOtherDelimitersIsIgnored",
+     "<mfenced open=\"(\" close=\")\" separators=\"|\" class=\"bracket-343-0\"><mi>x</mi></mfenced>",
+     "  type=336 ch=0111\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"},
+    {"OperatorSharingItsCharacter", "<mo class=\"operator-1196\">\u228A</mo><mo>\u228A</mo>",
+     "  type=1196 ch=0000\n  type=1194 ch=0000\n"},
+    {"OperatorOfAnotherCharacterIsIgnored", "<mo class=\"operator-1042\">=</mo>", "  type=1049 ch=0000\n"},
+    {"CharactersMeantAsTheyStand", "<mi mathvariant=\"normal\" class=\"literal\">&lt;\u0391\u2192'</mi>",
+     "  type=1 ch=003C '<'\n  type=1 ch=0391 '\u0391'\n  type=1 ch=2192 '\u2192'\n  type=1 ch=0027 '''\n"},
+    {"SpaceMarkOutOfRangeIsIgnored", "<mspace width=\"1em\" class=\"space-99999 space-1-2\"/>",
+     "  type=102 ch=0000\n"},
+    {"SansSerifLetterAndCharacter", "<mi>\U0001D5A0</mi><mi mathvariant=\"sans-serif\">\u0394</mi>",
+     "  type=16 ch=0041 'A'\n  type=16 ch=0394 '\u0394'\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Marks, MathMLReaderCases, ::testing::ValuesIn(kMarks));
+
 // --- documents ---------------------------------------------------------------
 
 TEST(MathMLReader, EveryMathElementIsOneLine) {
@@ -520,6 +545,7 @@ TEST(MathMLReader, LargeInputsStopAtTheirBudgets) {
         {"ManyMathElements", "</math>", "<math><mi>x</mi></math>", "<math>", size_t(4) << 20, true, elementLimit},
         {"EmptyScripts", "", "<msubsup/>", "", size_t(4) << 20, true, elementLimit},
         {"TablesOfPaddedCells", "", paddedTable, "", size_t(1) << 20, true, elementLimit},
+        {"ManyLineBreaks", "", "<mi>x</mi><mspace linebreak=\"newline\"/>", "", size_t(8) << 20, true, elementLimit},
         {"DeepStructures", "", "<msqrt><mfrac><mi>a</mi><mrow><mi>b</mi></mrow></mfrac></msqrt>", "", size_t(4) << 20,
          true, elementLimit},
         {"TextOfBlanks", "<mtext>", mostlyBlank, "</mtext>", size_t(kMaxMathMLText) + 4096, true, textLimit},

@@ -91,15 +91,15 @@ TEST(MathMLRoundTrip, ReadingWhatTheWriterWroteIsAFixedPoint) {
 
 // The formulas of the public corpus whose MathML does not read back to the
 // very tree their LaTeX gave, each under the reason: what the MathML writer
-// leaves out, and forms that MathML shares between element types. The
-// first difference in the tree decides the reason.
+// leaves out. The first difference in the tree decides the reason.
 struct CorpusException {
     const char* reason;
     std::vector<const char*> ids;
 };
 const CorpusException kCorpusExceptions[] = {
-    {"colours are not written",
+    {"colours are not written (nor the colours of a colour box)",
      {"katex-screenshotter.tsv:Boxed",
+      "katex-screenshotter.tsv:Colorbox",
       "katex-screenshotter.tsv:Colors",
       "katex-screenshotter.tsv:ColorImplicit",
       "katex-screenshotter.tsv:ColorSpacing",
@@ -107,6 +107,7 @@ const CorpusException kCorpusExceptions[] = {
       "katex-screenshotter.tsv:HTML",
       "katex-screenshotter.tsv:LargeRuleNumerator",
       "katex-screenshotter.tsv:LowerAccent",
+      "katex-screenshotter.tsv:MathAtom",
       "katex-screenshotter.tsv:OverUnderline",
       "katex-screenshotter.tsv:Phantom",
       "katex-screenshotter.tsv:StretchyAccentColor",
@@ -119,81 +120,24 @@ const CorpusException kCorpusExceptions[] = {
       "wiki-formulas.tsv:226",
       "wiki-formulas.tsv:227",
       "wiki-formulas.tsv:228"}},
-    {"the lines are written into one math element",
-     {"katex-screenshotter.tsv:BoldSymbol", "katex-screenshotter.tsv:NewLine", "katex-screenshotter.tsv:Sqrt",
+    {"alignment marks are not written",
+     {"katex-screenshotter.tsv:Align", "katex-screenshotter.tsv:Aligned", "katex-screenshotter.tsv:Alignedat",
+      "wiki-formulas.tsv:157", "wiki-formulas.tsv:158", "wiki-formulas.tsv:159", "wiki-formulas.tsv:159b",
+      "wiki-formulas.tsv:162", "wiki-formulas.tsv:163", "wiki-formulas.tsv:260"}},
+    {"lines are not separated",
+     {"katex-screenshotter.tsv:BoldSymbol", "katex-screenshotter.tsv:Cases", "katex-screenshotter.tsv:CD",
+      "katex-screenshotter.tsv:DelimiterSizing", "katex-screenshotter.tsv:NewLine", "katex-screenshotter.tsv:Sqrt",
       "wiki-formulas.tsv:78", "wiki-formulas.tsv:107", "wiki-formulas.tsv:108", "wiki-formulas.tsv:111",
       "wiki-formulas.tsv:112", "wiki-formulas.tsv:114", "wiki-formulas.tsv:194", "wiki-formulas.tsv:195",
-      "wiki-formulas.tsv:210", "wiki-formulas.tsv:215", "wiki-formulas.tsv:216", "wiki-formulas.tsv:229"}},
-    {"alignment at the alignment marks is not written (nor the marks)",
-     {"katex-screenshotter.tsv:Align", "katex-screenshotter.tsv:Aligned", "katex-screenshotter.tsv:Alignedat",
-      "katex-screenshotter.tsv:Equation", "wiki-formulas.tsv:157", "wiki-formulas.tsv:158", "wiki-formulas.tsv:159",
-      "wiki-formulas.tsv:159b", "wiki-formulas.tsv:162", "wiki-formulas.tsv:163", "wiki-formulas.tsv:260"}},
-    {"a small group or a size is not written, only its content",
-     {"katex-screenshotter.tsv:MathChoice", "katex-screenshotter.tsv:ModScript",
+      "wiki-formulas.tsv:210", "wiki-formulas.tsv:211", "wiki-formulas.tsv:215", "wiki-formulas.tsv:216",
+      "wiki-formulas.tsv:229"}},
+    // Here the small group: only what it holds is written.
+    {"the writer writes nothing for this type",
+     {"katex-screenshotter.tsv:Arrays", "katex-screenshotter.tsv:BinomTest", "katex-screenshotter.tsv:MathChoice",
+      "katex-screenshotter.tsv:ModScript", "katex-screenshotter.tsv:RelativeUnits",
       "katex-screenshotter.tsv:SizingBaseline", "katex-screenshotter.tsv:Sizing", "katex-screenshotter.tsv:Spacing",
-      "katex-screenshotter.tsv:StyleSpacing", "katex-screenshotter.tsv:StyleSwitching", "wiki-formulas.tsv:217"}},
-    {"bracket types with fixed delimiters read as the bracket of those delimiters",
-     {"katex-screenshotter.tsv:Arrays",
-      "katex-screenshotter.tsv:ArrayRemoveEmptyLine",
-      "katex-screenshotter.tsv:BinomTest",
-      "katex-screenshotter.tsv:Cases",
-      "katex-screenshotter.tsv:FractionTest",
-      "katex-screenshotter.tsv:MathtoolsMatrix",
-      "katex-screenshotter.tsv:Mod",
-      "wiki-formulas.tsv:27",
-      "wiki-formulas.tsv:145",
-      "wiki-formulas.tsv:146",
-      "wiki-formulas.tsv:147",
-      "wiki-formulas.tsv:149",
-      "wiki-formulas.tsv:150",
-      "wiki-formulas.tsv:151",
-      "wiki-formulas.tsv:152",
-      "wiki-formulas.tsv:153",
-      "wiki-formulas.tsv:155",
-      "wiki-formulas.tsv:156",
-      "wiki-formulas.tsv:165",
-      "wiki-formulas.tsv:255"}},
-    {"fixed-size delimiters are written by their character",
-     {"katex-screenshotter.tsv:DeepFontSizing", "katex-screenshotter.tsv:DelimiterSizing",
-      "katex-screenshotter.tsv:SupSubHorizSpacing", "wiki-formulas.tsv:154", "wiki-formulas.tsv:178",
-      "wiki-formulas.tsv:179", "wiki-formulas.tsv:180"}},
-    {"operator types that share one character read as the type the character names",
-     {"katex-screenshotter.tsv:Not", "wiki-formulas.tsv:30", "wiki-formulas.tsv:43", "wiki-formulas.tsv:46",
-      "wiki-formulas.tsv:47", "wiki-formulas.tsv:48", "wiki-formulas.tsv:49", "wiki-formulas.tsv:53",
-      "wiki-formulas.tsv:55", "wiki-formulas.tsv:56", "wiki-formulas.tsv:68"}},
-    {"sans-serif characters are written without a variant: the variant names the glyph library's sans-serif letters",
-     {"katex-screenshotter.tsv:MathSf", "katex-screenshotter.tsv:OldFont", "katex-screenshotter.tsv:SurrogatePairs",
-      "katex-screenshotter.tsv:TextStacked", "katex-screenshotter.tsv:TextWithMath", "wiki-formulas.tsv:211",
-      "wiki-formulas.tsv:212", "wiki-formulas.tsv:213", "wiki-formulas.tsv:214", "wiki-formulas.tsv:239",
-      "wiki-formulas.tsv:247"}},
-    {"what kind of command made a custom space is not written; a kern of one em reads as a quad",
-     {"katex-screenshotter.tsv:Kern", "katex-screenshotter.tsv:LineBreak", "katex-screenshotter.tsv:ModSpacing",
-      "katex-screenshotter.tsv:RelativeUnits", "katex-screenshotter.tsv:Units"}},
-    {"the limits placement of an operator made with \\mathop or \\operatorname is not written",
-     {"katex-screenshotter.tsv:MathAtom2", "katex-screenshotter.tsv:MathOp", "katex-screenshotter.tsv:OperatorName",
-      "wiki-formulas.tsv:15", "wiki-formulas.tsv:29", "wiki-formulas.tsv:236"}},
-    {"an over or under structure on an arrow, an equals or a tilde reads as the extensible arrow",
-     {"katex-screenshotter.tsv:MathAtom", "katex-screenshotter.tsv:OpLimits", "katex-screenshotter.tsv:OverUnderset",
-      "katex-screenshotter.tsv:StackRel", "wiki-formulas.tsv:51"}},
-    {"Greek capitals that look like Latin letters read as the Latin letters",
-     {"wiki-formulas.tsv:185", "wiki-formulas.tsv:186", "wiki-formulas.tsv:187", "wiki-formulas.tsv:196",
-      "wiki-formulas.tsv:197", "wiki-formulas.tsv:198", "wiki-formulas.tsv:205", "wiki-formulas.tsv:206",
-      "wiki-formulas.tsv:207"}},
-    {"characters the glyph table names read as glyph symbols, and glyph symbols without a character of their own",
-     {"wiki-formulas.tsv:25", "wiki-formulas.tsv:39", "wiki-formulas.tsv:70", "wiki-formulas.tsv:97",
-      "wiki-formulas.tsv:230", "wiki-formulas.tsv:232", "wiki-formulas.tsv:233"}},
-    {"glyph letters of alphabets that share one variant read as the letters of the first",
-     {"katex-screenshotter.tsv:BoldSpacing", "katex-screenshotter.tsv:MathScr"}},
-    {"accent marks without a character of their own are written as a bar", {"katex-screenshotter.tsv:AccentsText"}},
-    {"a single letter outside the italic letters reads upright",
-     {"katex-screenshotter.tsv:CD", "wiki-formulas.tsv:26"}},
-    {"enclosures that share one notation read as the first",
-     {"katex-screenshotter.tsv:Colorbox", "katex-screenshotter.tsv:StrikeThrough"}},
-    {"operator characters inside a run of text read as operators",
-     {"katex-screenshotter.tsv:DashesAndQuotes", "katex-screenshotter.tsv:Tag", "katex-screenshotter.tsv:Verb"}},
-    {"extensible arrows with texts over and under read as an over-and-under structure",
-     {"katex-screenshotter.tsv:ExtensibleArrows"}},
-    {"side scripts of a big operator read as scripts of an empty base", {"wiki-formulas.tsv:110.1"}},
+      "katex-screenshotter.tsv:StyleSpacing", "katex-screenshotter.tsv:StyleSwitching",
+      "katex-screenshotter.tsv:Units", "katex-screenshotter.tsv:Verb", "wiki-formulas.tsv:217"}},
 };
 
 // The formulas of the public corpus, read from their LaTeX: their MathML
@@ -237,6 +181,65 @@ TEST(MathMLRoundTrip, CorpusFormulasReadBack) {
     }
     std::printf("MathML of the corpus: %d read back, %d to the very tree the LaTeX gave\n", read, sameTree);
     EXPECT_GT(read, 300);
+}
+
+// The element types whose MathML, made as the editor makes them, reads back
+// to another tree, each under the reason.
+struct TypeException {
+    const char* reason;
+    std::vector<int> types;
+};
+const TypeException kTypeExceptions[] = {
+    // Only what the element holds is written: the calculation result's
+    // first chain, the chains of the others in a plain row.
+    {"the writer writes nothing for this type",
+     {EqTypeCalcResult, EqTypeStackOver, EqTypeStackUnder, EqTypeArcMark, 590, 591, 592, 593, 594, 595, 596, 597, 598,
+      EqTypeChemForm, EqTypeSmall}},
+};
+
+// Every element type, made as the editor makes it (its natural chains, ch
+// 0 but for characters), between two letters: its MathML reads back to the
+// very tree, unless the type writes nothing at all or is listed above.
+TEST(MathMLRoundTrip, EveryElementTypeReadsBack) {
+    auto build = [](EqModel& eq, int type) {
+        EqBuilder b(&eq);
+        EqElement* line = b.line();
+        b.text(line, u"a", EqTypeCharItalic);
+        if (type >= 0) {
+            EqElement* e = gallery::natural(b, line, type);
+            // Characters, symbols and custom spaces with something to show.
+            if (IsCharType(type)) e->ch = u'x';
+            if (IsGlyphSymbolType(type)) e->ch = 2;
+            if (type == EqTypeSpaceCustom) SetSpaceAmount(e, 2);
+        }
+        b.text(line, u"b", EqTypeCharItalic);
+    };
+    EqModel letters(test::builtInStyle());
+    build(letters, -1);
+    const QString nothing = mathml(letters);
+    std::map<int, const char*> excepted;
+    for (const TypeException& e : kTypeExceptions)
+        for (int type : e.types) excepted[type] = e.reason;
+    int written = 0;
+    for (int type = 0; type <= 1600; ++type) {
+        EqModel eq(test::builtInStyle());
+        build(eq, type);
+        const QString text = mathml(eq);
+        if (text == nothing) continue;
+        QString message;
+        const std::unique_ptr<EqModel> back = readBack(text, &message);
+        ASSERT_TRUE(back) << type;
+        if (excepted.count(type)) {
+            EXPECT_NE(tree(*back), tree(eq)) << type << " reads back: take it off the list";
+        } else {
+            EXPECT_EQ(tree(*back).toStdString(), tree(eq).toStdString())
+                << type << " does not read back\n"
+                << firstDifference(tree(eq), tree(*back)) << "\n"
+                << text.toStdString();
+        }
+        ++written;
+    }
+    EXPECT_GT(written, 500);
 }
 
 // Trees the editor does not make (elements with too few or too many chains)

@@ -86,7 +86,8 @@ const Case kCharacters[] = {
     {"DigitsAndLettersSplit", [](Tree& t) { t.text(u"12ab3", 1); },
      "<mn>12</mn><mi mathvariant=\"normal\">ab</mi><mn>3</mn>"},
     {"ItalicLettersStaySeparate", [](Tree& t) { t.text(u"ab"); }, mi("a") + mi("b")},
-    // A number is upright by default, so a styled digit names its style.
+    // A number is upright by default, so a styled digit names its style; a
+    // sans-serif letter is written as the letter of the sans-serif alphabet.
     {"StyledTypes",
      [](Tree& t) {
          t.text(u"a", 3);
@@ -97,12 +98,14 @@ const Case kCharacters[] = {
          t.text(u"9", 1);
          t.text(u"t1", 17);
      },
-     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>c</mi><mn mathvariant=\"bold\">7</mn>"
+     "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>\U0001D5BC</mi><mn mathvariant=\"bold\">7</mn>"
      "<mn mathvariant=\"italic\">8</mn><mn>9</mn><mi mathvariant=\"monospace\">t</mi><mn mathvariant=\"monospace\">1</mn>"},
-    {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); }, mi("ℏ") + mi("℧") + mi("∆") + mi("∑")},
+    // U+2127 is no letter the reader takes as italic: it says so.
+    {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); },
+     mi("ℏ") + "<mi mathvariant=\"italic\">℧</mi>" + mi("∆") + mi("∑")},
     {"CaronLettersSurvive", [](Tree& t) { t.text(u"\u017D\u017E", 1); }, "<mi mathvariant=\"normal\">Žž</mi>"},
     {"ReservedCharactersAsNumericReferences", [](Tree& t) { t.text(u"<&>\"", 1); },
-     "<mi mathvariant=\"normal\">&#60;&#38;&#62;\"</mi>"},
+     "<mi mathvariant=\"normal\" class=\"literal\">&#60;&#38;&#62;\"</mi>"},
     {"ControlCharacterGivesEmptyToken",
      [](Tree& t) {
          t.add(1, 0, 0x01);
@@ -176,36 +179,40 @@ const Case kSpaces[] = {
          SetSpaceAmount(t.add(104, 0, 0x0208), 1.5f);
          SetSpaceAmount(t.add(104, 0, 12), 2);
      },
-     "<mspace width=\"3mu\"/><mspace width=\"1.5cm\"/><mspace width=\"2em\"/>"},
+     "<mspace width=\"3mu\"/><mspace width=\"1.5cm\" class=\"space-520\"/><mspace width=\"2em\" class=\"space-12\"/>"},
 };
 INSTANTIATE_TEST_SUITE_P(Spaces, MathMLWriterCases, ::testing::ValuesIn(kSpaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::string fenced(const std::string& open, const std::string& close, const std::string& inner) {
-    return "<mfenced open=\"" + open + "\" close=\"" + close + "\" separators=\"|\">" + inner + "</mfenced>";
+// A bracket; mark names the bracket type and ch that the delimiters alone
+// do not give.
+std::string fenced(const std::string& open, const std::string& close, const std::string& inner,
+                   const std::string& mark = {}) {
+    return "<mfenced open=\"" + open + "\" close=\"" + close + "\" separators=\"|\"" +
+           (mark.empty() ? "" : " class=\"bracket-" + mark + "\"") + ">" + inner + "</mfenced>";
 }
 
 const Case kBrackets[] = {
-    {"Round", [](Tree& t) { t.with(337, {u"x"}); }, fenced("(", ")", row(mi("x")))},
-    {"OpenOnly", [](Tree& t) { t.with(353, {u"x"}); }, fenced("(", "", row(mi("x")))},
+    {"Round", [](Tree& t) { t.with(337, {u"x"}); }, fenced("(", ")", row(mi("x")), "337-0")},
+    {"OpenOnly", [](Tree& t) { t.with(353, {u"x"}); }, fenced("(", "", row(mi("x")), "353-0")},
     {"FloorAndAngles",
      [](Tree& t) {
          t.with(343, {u"x"});
          t.with(340, {u"y"});
      },
-     fenced("⌊", "⌋", row(mi("x"))) + fenced("\u2329", "\u232A", row(mi("y")))},
+     fenced("⌊", "⌋", row(mi("x")), "343-0") + fenced("\u2329", "\u232A", row(mi("y")), "340-0")},
     {"CodesInCharacter", [](Tree& t) { t.with(336, {u"x"}, 0x0913); }, fenced("⟦", "}", row(mi("x")))},
     {"FixedSizeUsesLowNibble",
      [](Tree& t) {
          t.with(336, {u"x"}, 0x4342);
          t.with(336, {u"y"}, 0x2A8F);
      },
-     fenced("[", ")", row(mi("x"))) + fenced("‖", "", row(mi("y")))},
+     fenced("[", ")", row(mi("x")), "336-17218") + fenced("‖", "", row(mi("y")), "336-10895")},
     {"TwoChainsFirstAndLast",
      [](Tree& t) {
          t.with(367, {u"a", u"b", u"c"});
      },
-     fenced("[", "]", row(mi("a")) + row(mi("c")))},
+     fenced("[", "]", row(mi("a")) + row(mi("c")), "367-0")},
 };
 INSTANTIATE_TEST_SUITE_P(Brackets, MathMLWriterCases, ::testing::ValuesIn(kBrackets),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -216,7 +223,7 @@ const Case kSymbols[] = {
          for (int type : {1042, 1060, 1049, 1288}) t.add(type);
      },
      "<mo>+</mo><mo>&#60;</mo><mo>=</mo><mo>≕</mo>"},
-    {"OperatorWithoutCharacter", [](Tree& t) { t.add(1289); }, "<mo/>"},
+    {"OperatorWithoutCharacter", [](Tree& t) { t.add(1289); }, "<mo class=\"operator-1289\"/>"},
     // The negation slash is the combining long solidus overlay.
     {"NegatedOperators",
      [](Tree& t) {
@@ -224,14 +231,14 @@ const Case kSymbols[] = {
          t.add(1082, 0, 0xEEFF);
          t.add(1289, 0, 0xEEFF);
      },
-     "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo/>"},
+     "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo class=\"operator-1289\"/>"},
     {"ArrowSymbols",
      [](Tree& t) {
          t.add(507);
          t.add(542);
          t.add(550);
      },
-     "<mo>↗</mo><mo>↪</mo><mo>→</mo>"},
+     "<mo class=\"arrow-507\">↗</mo><mo class=\"arrow-542\">↪</mo><mo class=\"arrow-550\">→</mo>"},
     {"GlyphAlphabets",
      [](Tree& t) {
          t.add(6, 0, 2);
@@ -243,9 +250,10 @@ const Case kSymbols[] = {
          t.add(6, 0, 380);
          t.add(6, 0, 142);
      },
-     "<mi mathvariant=\"double-struck\">A</mi><mi mathvariant=\"double-struck\">A</mi>"
-     "<mi mathvariant=\"script\">A</mi><mi mathvariant=\"bold-script\">A</mi><mi mathvariant=\"script\">Z</mi>"
-     "<mi mathvariant=\"bold-fraktur\">a</mi><mi mathvariant=\"bold-script\">Z</mi><mi mathvariant=\"script\">H</mi>"},
+     "<mi mathvariant=\"double-struck\">A</mi><mi mathvariant=\"double-struck\" class=\"glyph-2-8\">A</mi>"
+     "<mi mathvariant=\"script\" class=\"glyph-32-6\">A</mi><mi mathvariant=\"bold-script\" class=\"glyph-32-8\">A</mi>"
+     "<mi mathvariant=\"script\" class=\"glyph-223-6\">Z</mi><mi mathvariant=\"bold-fraktur\">a</mi>"
+     "<mi mathvariant=\"bold-script\" class=\"glyph-380-6\">Z</mi><mi mathvariant=\"script\" class=\"glyph-142-6\">H</mi>"},
     {"GlyphSymbols",
      [](Tree& t) {
          t.add(6, 0, 148);
@@ -253,7 +261,7 @@ const Case kSymbols[] = {
          t.add(6, 0, 301);
          t.add(6, 0, 302);
      },
-     "<mo>⓪</mo><mo>→</mo><mo>⇢</mo><mo/>"},
+     "<mo>⓪</mo><mo>→</mo><mo>⇢</mo><mo class=\"glyph-302-6\"/>"},
     {"GlyphAlphabetsOfTheHints",
      [](Tree& t) {
          t.add(6, 0, 383);
@@ -267,7 +275,8 @@ const Case kSymbols[] = {
      [](Tree& t) {
          for (int i : {1, 28, 31, 140, 500}) t.add(6, 0, uint16_t(i));
      },
-     "<mo/><mo/><mo/><mo/><mo/>"},
+     "<mo class=\"glyph-1-6\"/><mo class=\"glyph-28-6\"/><mi mathvariant=\"double-struck\" class=\"glyph-31-6\">k</mi>"
+     "<mo class=\"glyph-140-6\"/><mo class=\"glyph-500-6\"/>"},
     // Without the symbol library the angle brackets still have their
     // characters.
     {"AngleBracketGlyphs",
@@ -275,14 +284,14 @@ const Case kSymbols[] = {
          t.add(6, 0, 381);
          t.add(6, 0, 382);
      },
-     "<mo>\u2329</mo><mo>\u232A</mo>"},
+     "<mo class=\"glyph-381-6\">\u2329</mo><mo class=\"glyph-382-6\">\u232A</mo>"},
     {"UnlistedGlyphTakesItsOutlineCharacter",
      [](Tree& t) {
          EqElement* g = t.add(6, 0, 320);
          g->glyph = std::make_unique<GlyphOutline>();
          g->glyph->charCode = int16_t(0x2605);
      },
-     "<mo>★</mo>"},
+     "<mo class=\"glyph-320-6\">★</mo>"},
     {"AccentedGlyph", [](Tree& t) { t.add(6, 0, 2)->payload = {1}; },
      "<mover accent=\"true\"><mrow><mi mathvariant=\"double-struck\">A</mi></mrow><mo>˙</mo></mover>"},
     {"UserSymbolWritesNothing", [](Tree& t) { t.add(7, 0, 5); }, ""},
@@ -329,8 +338,8 @@ const Case kStructures[] = {
          t.with(179, {u"c", u"d"});
          t.with(180, {u"e", u"f"});
      },
-     "<mover>" + row(mi("a")) + row(mi("b")) + "</mover><munder>" + row(mi("c")) + row(mi("d")) + "</munder><munder>" +
-         row(mi("e")) + row(mi("f")) + "</munder>"},
+     "<mover>" + row(mi("a")) + row(mi("b")) + "</mover><munder>" + row(mi("c")) + row(mi("d")) +
+         "</munder><munder class=\"overunder-180-0\">" + row(mi("e")) + row(mi("f")) + "</munder>"},
     {"UnderOverThreeChains",
      [](Tree& t) {
          t.with(178, {u"a", u"b", u"c"});
@@ -355,7 +364,8 @@ const Case kStructures[] = {
          t.with(250, {u"c"});
      },
      "<menclose notation=\"downdiagonalstrike\">" + row(mi("a")) + "</menclose><menclose notation=\"phasorangle\">" +
-         row(mi("b")) + "</menclose><menclose notation=\"box\">" + row(mi("c")) + "</menclose>"},
+         row(mi("b")) + "</menclose><menclose notation=\"box\" class=\"enclosure-250\">" + row(mi("c")) +
+         "</menclose>"},
 };
 INSTANTIATE_TEST_SUITE_P(Structures, MathMLWriterCases, ::testing::ValuesIn(kStructures),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -457,7 +467,7 @@ const Case kMatrices[] = {
          EqElement* bracket = t.add(355, 1);
          cells(t, 370, {u"a", u"b"}, EqBuilder::arg(bracket, 0))->ch = 1;
      },
-     fenced("{", "", row("<mtable><mtr>" + td(mi("a")) + "</mtr><mtr>" + td(mi("b")) + "</mtr></mtable>"))},
+     fenced("{", "", row("<mtable><mtr>" + td(mi("a")) + "</mtr><mtr>" + td(mi("b")) + "</mtr></mtable>"), "355-0")},
     {"LeftAlignedColumn", [](Tree& t) { cells(t, 370, {u"a"})->ch = 1; },
      "<mtable columnalign=\"left\"><mtr>" + td(mi("a")) + "</mtr></mtable>"},
     {"OverlappingPairIsFractionWithoutBar",
@@ -469,7 +479,8 @@ const Case kMatrices[] = {
      [](Tree& t) {
          cells(t, 370, {u"a", u"b", u"c"})->ch = 0x0100;
      },
-     "<mtable><mtr>" + td(mi("a")) + "</mtr><mtr>" + td(mi("b")) + "</mtr><mtr>" + td(mi("c")) + "</mtr></mtable>"},
+     "<mtable class=\"matrix-256\"><mtr>" + td(mi("a")) + "</mtr><mtr>" + td(mi("b")) + "</mtr><mtr>" + td(mi("c")) +
+         "</mtr></mtable>"},
 };
 INSTANTIATE_TEST_SUITE_P(Matrices, MathMLWriterCases, ::testing::ValuesIn(kMatrices),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -569,13 +580,14 @@ const Case kArrows[] = {
          t.with(554, {u"a"});
          t.with(639, {u"b"});
      },
-     "<mover accent=\"false\"><mo>→</mo>" + row(mi("a")) + "</mover><munder accentunder=\"false\"><mo>⇔</mo>" +
-         row(mi("b")) + "</munder>"},
+     "<mover accent=\"false\" class=\"arrow-554\"><mo>→</mo>" + row(mi("a")) +
+         "</mover><munder accentunder=\"false\"><mo>⇔</mo>" + row(mi("b")) + "</munder>"},
     {"TextAboveAndBelow",
      [](Tree& t) {
          t.with(564, {u"a", u"b"});
      },
-     "<munderover accent=\"false\" accentunder=\"false\"><mo>→</mo>" + row(mi("b")) + row(mi("a")) + "</munderover>"},
+     "<munderover accent=\"false\" accentunder=\"false\" class=\"arrow-564\"><mo>→</mo>" + row(mi("b")) +
+         row(mi("a")) + "</munderover>"},
     {"OutlineArrowWithOneText", [](Tree& t) { t.with(643, {u"a"}); },
      "<munderover accent=\"false\" accentunder=\"false\"><mo>~</mo>" + row("") + row(mi("a")) + "</munderover>"},
     {"PairedArrows",
@@ -583,9 +595,9 @@ const Case kArrows[] = {
          t.with(557, {u"a"});
          t.with(570, {u"b", u"c"});
      },
-     "<mover accent=\"false\"><mo>⇄</mo>" + row(mi("a")) +
-         "</mover><munderover accent=\"false\" accentunder=\"false\"><mo>⇌</mo>" + row(mi("c")) + row(mi("b")) +
-         "</munderover>"},
+     "<mover accent=\"false\" class=\"arrow-557\"><mo>⇄</mo>" + row(mi("a")) +
+         "</mover><munderover accent=\"false\" accentunder=\"false\" class=\"arrow-570\"><mo>⇌</mo>" + row(mi("c")) +
+         row(mi("b")) + "</munderover>"},
 };
 INSTANTIATE_TEST_SUITE_P(Arrows, MathMLWriterCases, ::testing::ValuesIn(kArrows),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -660,8 +672,9 @@ TEST(MathMLWriter, GlyphCharacterFromTheSymbolLibrary) {
     library.glyphs[319]->charCode = int16_t(0x2606);
     TeXWriteContext context;
     context.symbols = &library;
-    EXPECT_EQ(body(eq, context), "<mo>☆</mo>");
-    EXPECT_EQ(body(eq), "<mo/>");
+    // The character does not name the symbol: the symbol is marked.
+    EXPECT_EQ(body(eq, context), "<mo class=\"glyph-320-6\">☆</mo>");
+    EXPECT_EQ(body(eq), "<mo class=\"glyph-320-6\"/>");
 }
 
 TEST(MathMLWriter, LongScriptAndPrescriptRunsDoNotRecurse) {

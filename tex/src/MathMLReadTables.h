@@ -60,6 +60,10 @@ struct StyledElement {
 // alphabet has no glyph for the character.
 StyledElement AlphabetElement(int type, Alphabet alphabet, char16_t c);
 
+// The glyph element a letter of a "mathvariant" alphabet reads as; type 0
+// for variants without an alphabet and letters without a glyph.
+StyledElement VariantLetter(const char* variant, char16_t c);
+
 // A letter or digit of the mathematical alphanumeric block (U+1D400 to
 // U+1D7FF) as a plain character in a style: the element type (a character
 // type, or the glyph type of an alphabet) and the alphabet. Both readers

@@ -2,6 +2,7 @@
 #include "MathMLReadTree.h"
 
 #include "MathMLReader.h"
+#include "MathMLTables.h"
 #include "model/EqTreeOps.h"
 #include "model/EqElement.h"
 #include "model/EqModel.h"
@@ -45,6 +46,16 @@ Variant variantOf(const QString& v) {
     return {};
 }
 
+}  // namespace
+
+StyledElement VariantLetter(const char* variant, char16_t c) {
+    const Variant v = variantOf(QLatin1String(variant));
+    if (v.alphabet == Alphabet::None) return {};
+    return AlphabetElement(v.type, v.alphabet, c);
+}
+
+namespace {
+
 bool isLimitWord(const std::u16string& text) {
     const QString lower = QString::fromStdU16String(text).toLower();
     return lower == QLatin1String("lim") || lower == QLatin1String("max") || lower == QLatin1String("min");
@@ -73,9 +84,25 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
 
     const QString variantName = attribute(node, "mathvariant");
     Variant variant = variantOf(variantName);
-    if (variantName.isEmpty() && kind == TokenKind::Identifier && text.size() == 1 && isMathLetter(text[0]))
+    // Text characters, as marked.
+    if (variantName.isEmpty() && hasClass(node, QLatin1String("text"))) variant.type = EqTypeCharText;
+    if (variantName.isEmpty() && variant.type == EqTypeCharUpright && kind == TokenKind::Identifier &&
+        text.size() == 1 && isMathLetter(text[0]))
         variant.type = EqTypeCharItalic;
 
+    // The writer marks characters meant as they stand, which would otherwise
+    // read as their look-alikes.
+    const bool literal = hasClass(node, QLatin1String("literal"));
+    // A glyph letter of an alphabet that shares its variant, as marked.
+    int glyph = 0;
+    int glyphType = 0;
+    if (variant.alphabet != Alphabet::None && text.size() == 1 &&
+        classMark(node, QLatin1String("glyph"), &glyph, &glyphType)) {
+        if (glyphType != EqTypeGlyphSymbol && glyphType != EqTypeGlyphSymbolBold) glyphType = variant.type;
+        const mathml::GlyphMeaning m = mathml::GlyphMeaningOf(glyph, glyphType);
+        if (m.kind == mathml::GlyphMeaning::Letter && m.ch == text[0] && roomFor(1))
+            return {link(after, glyphType, uint16_t(glyph)), node};
+    }
     EqElement* last = after;
     for (size_t k = 0; k < text.size(); ++k) {
         if (!roomFor(1)) break;
@@ -88,7 +115,7 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
             ++k;
             continue;
         }
-        last = tokenCharacter(last, c, variant.type, variant.alphabet);
+        last = tokenCharacter(last, c, variant.type, variant.alphabet, literal);
     }
 
     // "lim", "max" and "min" under something are limit words.
@@ -97,16 +124,18 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
     return {last, node};
 }
 
-EqElement* TreeReader::tokenCharacter(EqElement* after, char16_t c, int type, Alphabet alphabet) {
+EqElement* TreeReader::tokenCharacter(EqElement* after, char16_t c, int type, Alphabet alphabet, bool literal) {
     if (c == u' ') return link(after, EqTypeCharUpright, c);
-    if (const int op = OperatorTypeOf(c)) return link(after, op);
+    if (const int op = literal ? 0 : OperatorTypeOf(c)) return link(after, op);
     if (alphabet != Alphabet::None) {
         const bool bold = type == EqTypeGlyphSymbolBold;
         if (const StyledElement e = AlphabetElement(type, alphabet, c); e.type) return link(after, e.type, e.ch);
         // Not in the alphabet: a character in a matching style.
-        if (isMathLetter(c)) type = bold ? EqTypeCharBoldItalic : EqTypeCharItalic;
+        if (alphabet == Alphabet::SansSerif && !bold) type = EqTypeCharSans;
+        else if (isMathLetter(c)) type = bold ? EqTypeCharBoldItalic : EqTypeCharItalic;
         else type = bold ? EqTypeCharBold : EqTypeCharUpright;
     }
+    if (literal) return link(after, type, c);
     if (const int glyph = GlyphIndexOf(c)) return link(after, EqTypeGlyphSymbol, uint16_t(glyph));
     if (c == u'\'') return link(after, EqTypeCharUpright, 0x2032);
     return link(after, type, LookAlike(c));
@@ -119,10 +148,30 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
     // on after this node; otherwise they are arguments of the parent.
     const pugi::xml_node next = cont ? nextElement(node) : pugi::xml_node();
 
+    // An operator type that shares its character with another or has none,
+    // as marked.
+    const bool hasMark = bool(node.attribute("class"));
+    int marked = 0;
+    if (hasMark && text.size() <= 2 && classMark(node, QLatin1String("operator"), &marked) && IsOperatorType(marked) &&
+        mathml::OperatorChar(marked) == (text.empty() ? 0 : text[0]) && (text.size() < 2 || text[1] == 0x0338) &&
+        roomFor(1))
+        return {link(after, marked, text.size() == 2 ? kNegatedOperatorChar : 0), node};
+    // An arrow symbol, as marked.
+    int arrow = 0;
+    if (hasMark && classMark(node, QLatin1String("arrow"), &arrow) && IsArrowSymbolType(arrow) && roomFor(1))
+        return {link(after, arrow), node};
+    // A glyph-library symbol that its character does not name, as marked.
+    int glyph = 0;
+    int glyphType = 0;
+    if (hasMark && classMark(node, QLatin1String("glyph"), &glyph, &glyphType) &&
+        (glyphType == EqTypeGlyphSymbol || glyphType == EqTypeGlyphSymbolBold) && glyph >= 0 && glyph <= 0xFFFF &&
+        roomFor(1))
+        return {link(after, glyphType, uint16_t(glyph)), node};
+
     // A big operator with the next sibling as its operand.
     BigOperator op;
     const bool stacked = attribute(node, "stretchy", QStringLiteral("true")) == QLatin1String("true");
-    if (next && BigOperatorOf(raw, 0, stacked, &op)) {
+    if (next && (MarkedBigOperator(node, 0, &op) || BigOperatorOf(raw, 0, stacked, &op))) {
         EqElement* e = link(after, op.type);
         for (int i = 0; i < op.limits; ++i) newChain(e);
         read(next, newChain(e), false);
@@ -152,7 +201,6 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
         }
     }
 
-    // One operator character.
     if (text.size() == 1) {
         if (const int type = OperatorTypeOf(text[0])) return {link(after, type), node};
     }

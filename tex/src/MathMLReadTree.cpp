@@ -115,6 +115,14 @@ const ArrowCodes kArrows[] = {
 
 }  // namespace
 
+bool MarkedBigOperator(pugi::xml_node node, int limits, BigOperator* out) {
+    int type = 0;
+    if (!classMark(node, QLatin1String("bigop"), &type) || !IsOwnOutlineBigOperatorType(type)) return false;
+    out->type = type;
+    out->limits = limits;
+    return true;
+}
+
 // --- the walk ---------------------------------------------------------------
 
 EqElement* TreeReader::read(pugi::xml_node node, EqElement* after, bool cont) {
@@ -196,7 +204,10 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     }
     if (is("msubsup")) return limits(node, after, 2, false, cont);
     if (is("mmultiscripts")) return multiscripts(node, after);
-    if (is("munderover")) return limits(node, after, 2, true, cont);
+    if (is("munderover")) {
+        if (EqElement* e = markedOverUnder(node, after)) return {e, node};
+        return limits(node, after, 2, true, cont);
+    }
     if (is("mfrac")) return fraction(node, after);
     if (is("mstyle")) return textStyleFraction(node, after);
     if (is("msqrt")) return {structure(node, after, 136, -1), node};
@@ -204,10 +215,27 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     if (is("mi")) return token(node, after, TokenKind::Identifier);
     if (is("mn")) return token(node, after, TokenKind::Number);
     if (is("mo") || is("mtext")) return operatorToken(node, after, cont);
-    if (is("mover")) return over(node, after);
-    if (is("munder")) return under(node, after, cont);
-    if (is("mspace") || is("hspace")) return space(node, after);
-    if (is("menclose")) return {structure(node, after, EnclosureTypeOf(attribute(node, "notation")), -1), node};
+    if (is("mover") || is("munder")) {
+        if (EqElement* e = markedOverUnder(node, after)) return {e, node};
+        return is("mover") ? over(node, after) : under(node, after, cont);
+    }
+    if (is("mspace") || is("hspace")) {
+        // A line break right in the "math" element starts the next line.
+        if (attribute(node, "linebreak") == QLatin1String("newline") &&
+            MathMLNodeName(node.parent()) == QLatin1String("math")) {
+            if (EqElement* line = newLine()) return {line, node};
+            return {after, node};
+        }
+        return space(node, after);
+    }
+    if (is("menclose")) {
+        int type = EnclosureTypeOf(attribute(node, "notation"));
+        int marked = 0;
+        if (classMark(node, QLatin1String("enclosure"), &marked) &&
+            (IsEnclosureType(marked) || marked == EqTypePhasor))
+            type = marked;
+        return {structure(node, after, type, -1), node};
+    }
     // The presentation form only; annotations are not read.
     if (is("semantics")) return {read(firstElement(node), after, false), node};
     if (is("mlongdiv")) return longDivision(node, after);
@@ -284,6 +312,36 @@ void TreeReader::arrowRule(EqElement* e) {
 
 // --- structures ---------------------------------------------------------------
 
+// An over, under or over-and-under structure, or an extensible arrow, as
+// the writer marks those that would read as another: the chains in the
+// writer's order. Null when the node has no such mark.
+EqElement* TreeReader::markedOverUnder(pugi::xml_node node, EqElement* after) {
+    int type = 0;
+    int ch = 0;
+    if (classMark(node, QLatin1String("overunder"), &type, &ch) && IsOverUnderType(type) && ch >= 0 && ch <= 0xFFFF) {
+        const bool both = type == EqTypeOverUnderScript;
+        if (both != nameIs(node, u"munderover")) return nullptr;
+        EqElement* e = link(after, type, uint16_t(ch));
+        chainWith(e, elementAt(node, 0), false);
+        chainWith(e, elementAt(node, both ? 2 : 1), false);
+        if (both) chainWith(e, elementAt(node, 1), false);
+        return e;
+    }
+    if (classMark(node, QLatin1String("arrow"), &type) && IsExtArrowType(type)) {
+        // The arrow's "mo" first; with texts over and under, the under
+        // text before the over one.
+        EqElement* e = link(after, type);
+        if (nameIs(node, u"munderover")) {
+            chainWith(e, elementAt(node, 2), false);
+            chainWith(e, elementAt(node, 1), false);
+        } else {
+            chainWith(e, elementAt(node, 1), false);
+        }
+        return e;
+    }
+    return nullptr;
+}
+
 TreeReader::Step TreeReader::fraction(pugi::xml_node node, EqElement* after) {
     // A fraction without a bar is a one-column stack.
     float thickness = 1;
@@ -315,9 +373,14 @@ TreeReader::Step TreeReader::textStyleFraction(pugi::xml_node node, EqElement* a
 TreeReader::Step TreeReader::scripts(pugi::xml_node node, EqElement* after, int type) {
     const pugi::xml_node base = firstElement(node);
     EqElement* last = read(base, after, false);
+    const int count = type == EqTypeSubSuperscript ? 2 : 1;
+    // Script types written alike, as marked: with as many scripts.
+    int marked = 0;
+    if (classMark(node, QLatin1String("script"), &marked) && IsScriptType(marked) &&
+        (marked == EqTypeSuperscript || marked == EqTypeSubscript || marked == EqTypeBaselineScript) == (count == 1))
+        type = marked;
     EqElement* e = link(last, type);
     pugi::xml_node c = base ? nextElement(base) : pugi::xml_node();
-    const int count = type == 175 ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         chainWith(e, c, false, true);
         if (c) c = nextElement(c);
@@ -331,7 +394,7 @@ TreeReader::Step TreeReader::limits(pugi::xml_node node, EqElement* after, int l
     const std::u16string text = rawTokenText(base);
     const bool stacked = underOver || attribute(base, "stretchy", QStringLiteral("true")) == QLatin1String("true");
     BigOperator op;
-    if (BigOperatorOf(text, limitCount, stacked, &op)) {
+    if (MarkedBigOperator(base, limitCount, &op) || BigOperatorOf(text, limitCount, stacked, &op)) {
         EqElement* e = link(after, op.type);
         // The operand is what follows the whole construction.
         EqElement* operand = newChain(e);
@@ -439,7 +502,14 @@ TreeReader::Step TreeReader::accent(pugi::xml_node node, EqElement* after, bool 
     const char16_t a = markText[0];
     EqElement* only = work->next && !work->next->next ? work->next : nullptr;
     bool twice = false;
-    const int markCode = AccentMarkOf(a, &twice);
+    int markCode = AccentMarkOf(a, &twice);
+    // Marks that share their character with another one, as marked.
+    int marked = 0;
+    if (classMark(node, QLatin1String("accent"), &marked) && marked > 0 && marked < 128 &&
+        mathml::AccentChar(marked) == a) {
+        markCode = marked;
+        twice = false;
+    }
     // Marks belong on characters and glyph symbols only: other types use
     // their payload for other things.
     if (only && attributeTrue && markCode && (IsCharType(only->type) || IsGlyphSymbolType(only->type))) {
@@ -467,6 +537,13 @@ TreeReader::Step TreeReader::space(pugi::xml_node node, EqElement* after) {
     // Wider than any page: kept at a size layout can handle.
     amount = std::clamp(amount, -1000.0f, 1000.0f);
     const int unitCode = SpaceUnitOf(unit);
+    // A custom space marked with its whole ch.
+    int marked = 0;
+    if (classMark(node, QLatin1String("space"), &marked) && marked >= 0 && marked <= 0xFFFF) {
+        EqElement* e = link(after, EqTypeSpaceCustom, uint16_t(marked));
+        SetSpaceAmount(e, amount);
+        return {e, node};
+    }
     // The widths of the named spaces in em read as those spaces.
     if (unitCode <= 0 && unit == QLatin1String("em"))
         if (const int named = mathml::NamedSpaceOfEm(amount)) return {link(after, named), node};
@@ -482,7 +559,23 @@ TreeReader::Step TreeReader::fenced(pugi::xml_node node, EqElement* after) {
     separators.remove(QLatin1Char(' '));
     const uint8_t left = open.isEmpty() ? 0 : DelimiterCode(open[0].unicode(), false);
     const uint8_t right = close.isEmpty() ? 0 : DelimiterCode(close[0].unicode(), true);
-    EqElement* e = link(after, 336, uint16_t(left << 8 | right));
+    EqElement* e = link(after, EqTypeBracketFirst, uint16_t(left << 8 | right));
+    // A bracket type of its own, or delimiters of a fixed size, as marked
+    // by the writer: taken when its delimiters are the ones written.
+    int type = 0;
+    int ch = 0;
+    if (classMark(node, QLatin1String("bracket"), &type, &ch) && IsBracketType(type) && ch >= 0 && ch <= 0xFFFF) {
+        const uint16_t was = e->ch;
+        e->type = type;
+        e->ch = uint16_t(ch);
+        const BracketDelimiters d = GetBracketDelimiters(e);
+        const char16_t openChar = open.isEmpty() ? 0 : open[0].unicode();
+        const char16_t closeChar = close.isEmpty() ? 0 : close[0].unicode();
+        if (mathml::DelimiterChar(d.left) != openChar || mathml::DelimiterChar(d.right) != closeChar) {
+            e->type = EqTypeBracketFirst;
+            e->ch = was;
+        }
+    }
     EqElement* head = newChain(e);
     const std::vector<pugi::xml_node> kids = elementChildren(node);
     if (separators.isEmpty()) {
@@ -539,9 +632,18 @@ TreeReader::Step TreeReader::table(pugi::xml_node node, EqElement* after) {
     if (!roomFor(1 + qsizetype(rowCount * columns))) return {after, node};
     const int type = columns == 1 ? 370 : rowCount == 1 ? 369 : 371;
     EqElement* e = link(after, type);
-    const QString align = attribute(node, "columnalign", QStringLiteral("center"));
+    // A table in a left brace without an alignment of its own is a case
+    // list: left-aligned.
+    const bool inLeftBrace = e->parent && e->parent->type == mathml::kLeftBraceBracket;
+    const QString align =
+        attribute(node, "columnalign", inLeftBrace ? QStringLiteral("left") : QStringLiteral("center"));
     if (align == QLatin1String("left")) e->ch = 1;
     else if (align == QLatin1String("right")) e->ch = 2;
+    // A table type its shape does not give, as marked.
+    int marked = 0;
+    if (classMark(node, QLatin1String("table"), &marked) && IsMatrixType(marked)) e->type = marked;
+    // What the alignment attribute cannot say, as marked.
+    if (classMark(node, QLatin1String("matrix"), &marked) && marked >= 0 && marked <= 0xFFFF) e->ch = uint16_t(marked);
     SetMatrixCounts(e, int(rowCount), int(columns));
     for (const std::vector<pugi::xml_node>& cells : rows)
         for (size_t c = 0; c < columns; ++c)
@@ -555,6 +657,21 @@ TreeReader::Step TreeReader::table(pugi::xml_node node, EqElement* after) {
         if (columnWords[i]) SetMatrixRuleBit(record, columnWords[i] == 1 ? 0 : 4, int(i));
     for (size_t i = 0; i < rowWords.size() && i < rowCount; ++i)
         if (rowWords[i]) SetMatrixRuleBit(record, rowWords[i] == 1 ? 1 : 5, int(i));
+    // Rule lines both dashed and solid, as marked.
+    int bothColumns = 0;
+    int bothRows = 0;
+    if (classMark(node, QLatin1String("rules"), &bothColumns, &bothRows) && bothColumns >= 0 && bothRows >= 0) {
+        for (int i = 0; i < 31; ++i) {
+            if (bothColumns >> i & 1) {
+                SetMatrixRuleBit(record, 0, i);
+                SetMatrixRuleBit(record, 4, i);
+            }
+            if (bothRows >> i & 1) {
+                SetMatrixRuleBit(record, 1, i);
+                SetMatrixRuleBit(record, 5, i);
+            }
+        }
+    }
     SetMatrixRules(e, record);
     return {e, node};
 }

@@ -36,6 +36,15 @@ std::u16string rawTokenText(pugi::xml_node node, qsizetype* written = nullptr);
 std::u16string withLookAlikes(std::u16string text);
 // The value of an attribute, or fallback when it is missing.
 QString attribute(pugi::xml_node node, const char* name, const QString& fallback = QString());
+// The numbers of a class mark "<word>-<n>" or "<word>-<n>-<m>" (the writer
+// marks what the presentation attributes cannot say). False when the node
+// has none; m is -1 when the mark has one number.
+bool classMark(pugi::xml_node node, QLatin1String word, int* n, int* m = nullptr);
+// Whether the node's class holds the word.
+bool hasClass(pugi::xml_node node, QLatin1String word);
+// A big operator drawn from an outline of its own, as the writer marks its
+// operator: the type, with the given number of limits.
+bool MarkedBigOperator(pugi::xml_node node, int limits, BigOperator* out);
 
 class TreeReader {
 public:
@@ -82,6 +91,7 @@ private:
     Step limits(pugi::xml_node node, EqElement* after, int limitCount, bool underOver, bool cont);
     Step multiscripts(pugi::xml_node node, EqElement* after);
     EqElement* scriptPair(EqElement* after, pugi::xml_node sub, pugi::xml_node sup, bool pre);
+    EqElement* markedOverUnder(pugi::xml_node node, EqElement* after);
     Step over(pugi::xml_node node, EqElement* after);
     Step under(pugi::xml_node node, EqElement* after, bool cont);
     Step accent(pugi::xml_node node, EqElement* after, bool underSide, bool attributeTrue);
@@ -98,7 +108,8 @@ private:
     Step operatorToken(pugi::xml_node node, EqElement* after, bool cont);
     // A token from its text, already taken from the text budget.
     Step tokenFrom(pugi::xml_node node, EqElement* after, TokenKind kind, const std::u16string& text);
-    EqElement* tokenCharacter(EqElement* after, char16_t c, int type, Alphabet alphabet);
+    // literal: the character as it stands, without its look-alike.
+    EqElement* tokenCharacter(EqElement* after, char16_t c, int type, Alphabet alphabet, bool literal);
     // The token text of node (rawTokenText), taken from the text budget: cut
     // where the budget ran out.
     std::u16string readTokenText(pugi::xml_node node);

@@ -141,6 +141,33 @@ QString attribute(pugi::xml_node node, const char* name, const QString& fallback
     return MathMLAttribute(node, name, fallback, false);
 }
 
+bool hasClass(pugi::xml_node node, QLatin1String word) {
+    const pugi::xml_attribute a = node.attribute("class");
+    if (!a) return false;
+    return fromUtf8(a.value()).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(word);
+}
+
+bool classMark(pugi::xml_node node, QLatin1String word, int* n, int* m) {
+    const pugi::xml_attribute a = node.attribute("class");
+    if (!a) return false;
+    for (const QString& part : fromUtf8(a.value()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList fields = part.split(QLatin1Char('-'));
+        if (fields.size() < 2 || fields.size() > 3 || fields[0] != word) continue;
+        bool ok = false;
+        const int first = fields[1].toInt(&ok);
+        if (!ok) continue;
+        int second = -1;
+        if (fields.size() == 3) {
+            second = fields[2].toInt(&ok);
+            if (!ok || !m) continue;
+        }
+        *n = first;
+        if (m) *m = second;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace mathmlread
 
 // --- entry and walk ---------------------------------------------------------

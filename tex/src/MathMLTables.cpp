@@ -97,6 +97,7 @@ const AlphabetRun kAlphabets[] = {
     {409, 434, u'a', "sans-serif", "bold-sans-serif"},
     {441, 450, u'0', "double-struck", "double-struck"},
     {451, 476, u'a', "double-struck", "double-struck"},
+    {29, 31, u'i', "double-struck", "double-struck"},
 };
 
 // Script capitals kept apart from their alphabet: glyphs 141-147.

@@ -4,9 +4,14 @@
 
 #include "TeXInternal.h"
 
+#include "model/EqTypes.h"
+
 #include <cstdint>
 
 namespace toliva::mathml {
+
+// The bracket with a left brace only, around a case list.
+constexpr int kLeftBraceBracket = EqTypeBracketFirst + 19;
 
 // The "mo" character of an operator type 1042-1289; 0 for none.
 char16_t OperatorChar(int type);

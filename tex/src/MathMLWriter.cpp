@@ -1,6 +1,8 @@
 #include "MathMLWriter.h"
 
 #include "GlyphChars.h"
+#include "MathMLReadTables.h"
+#include "MathMLReader.h"
 #include "MathMLTables.h"
 #include "tex/MathML.h"
 #include "model/EqElement.h"
@@ -65,6 +67,51 @@ void setText(pugi::xml_node node, const std::string& utf8) {
 
 void setAttribute(pugi::xml_node node, const char* name, const std::string& value) {
     node.append_attribute(name).set_value(value.c_str());
+}
+
+// A word added to the node's class list.
+void addClass(pugi::xml_node node, const std::string& word) {
+    if (pugi::xml_attribute a = node.attribute("class")) a.set_value((std::string(a.value()) + ' ' + word).c_str());
+    else setAttribute(node, "class", word);
+}
+
+// What the presentation attributes cannot say about an element, for reading
+// it back: a class "<word>-<n>" or "<word>-<n>-<m>".
+void setClassMark(pugi::xml_node node, const char* word, int n, int m = -1) {
+    std::string value = std::string(word) + '-' + std::to_string(n);
+    if (m >= 0) value += '-' + std::to_string(m);
+    addClass(node, value);
+}
+
+// Characters that the reader would take for something else unless marked
+// as meant literally: operators, glyph-library symbols, the prime, and the
+// look-alikes (Greek capitals that look like Latin letters and others).
+bool readsAsOther(char16_t c) {
+    return c == u'\'' || mathmlread::OperatorTypeOf(c) || mathmlread::GlyphIndexOf(c) || mathmlread::LookAlike(c) != c;
+}
+
+// Whether a surrogate pair is a letter or digit of the mathematical
+// alphanumeric block, which reads in its own style.
+bool isMathAlphanumeric(char16_t high, char16_t low) {
+    mathmlread::StyledCode styled;
+    return mathmlread::MathAlphanumericOf(QChar::surrogateToUcs4(high, low), &styled);
+}
+
+// Whether an identifier of this one character reads as italic without a
+// variant.
+bool readsItalic(char16_t c) {
+    const char16_t l = mathmlread::LookAlike(c);
+    if ((l >= u'a' && l <= u'z') || (l >= u'A' && l <= u'Z')) return true;
+    return l == 0x0131 || (l >= 0x0391 && l <= 0x03F5) || c == 0x210F;
+}
+
+// A letter or digit of the sans-serif alphabet of the mathematical
+// alphanumeric block; 0 for other characters.
+char32_t sansSerifCode(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return 0x1D5A0 + (c - u'A');
+    if (c >= u'a' && c <= u'z') return 0x1D5BA + (c - u'a');
+    if (c >= u'0' && c <= u'9') return 0x1D7E2 + (c - u'0');
+    return 0;
 }
 
 // "%g" of the C library: six significant digits, no trailing zeros; the
@@ -146,6 +193,8 @@ private:
         return last;
     }
 
+    static int unit(const EqElement* e) { return e->ch & 0x0F; }
+
     // A chain wrapped in an mrow; an empty mrow for a missing chain.
     void wrapped(const EqElement* head, pugi::xml_node parent) {
         pugi::xml_node row = parent.append_child("mrow");
@@ -190,16 +239,23 @@ private:
         const EqElement* s = first;
         while (s->next && IsScriptType(s->next->type)) s = s->next;
         const EqElement* lastScript = s;
-        pugi::xml_node node = parent.append_child(scriptElementName(s->type));
+        pugi::xml_node node = scriptNode(parent.append_child(scriptElementName(s->type)), s);
         reversedChildren(s, node, size_t(scriptSlots(s->type)));
         while (s != first) {
             s = s->prev;
-            pugi::xml_node inner = node.prepend_child(scriptElementName(s->type));
+            pugi::xml_node inner = scriptNode(node.prepend_child(scriptElementName(s->type)), s);
             reversedChildren(s, inner, size_t(scriptSlots(s->type)));
             node = inner;
         }
         byType(base, node.prepend_child("mrow"));
         return lastScript;
+    }
+
+    // Script types written alike are marked with their own.
+    static pugi::xml_node scriptNode(pugi::xml_node node, const EqElement* s) {
+        if (s->type != EqTypeSuperscript && s->type != EqTypeSubscript && s->type != EqTypeSubSuperscript)
+            setClassMark(node, "script", s->type);
+        return node;
     }
 
     // Writes e alone by its type; returns the last element consumed (a
@@ -217,12 +273,18 @@ private:
             wideAccent(e, parent);
         } else if (IsEnclosureType(t) || t == EqTypePhasor) {
             pugi::xml_node node = parent.append_child("menclose");
-            node.append_attribute("notation") = mathml::EnclosureNotation(t);
+            const char* notation = mathml::EnclosureNotation(t);
+            node.append_attribute("notation") = notation;
+            // Enclosures that share their notation with another one.
+            if (mathmlread::EnclosureTypeOf(QString::fromLatin1(notation)) != t) setClassMark(node, "enclosure", t);
             wrapped(child(e, 0), node);
         } else if (t == EqTypeGlyphSymbol || t == EqTypeGlyphSymbolBold) {
             accented(e, parent, [this](const EqElement* g, pugi::xml_node p) { glyphSymbol(g, p); });
         } else if (IsArrowSymbolType(t)) {
-            setText(parent.append_child("mo"), xmlChar(mathml::ArrowSymbolChar(t)));
+            // Its character reads as a glyph symbol: the type is marked.
+            pugi::xml_node mo = parent.append_child("mo");
+            setClassMark(mo, "arrow", t);
+            setText(mo, xmlChar(mathml::ArrowSymbolChar(t)));
         } else if (IsBigOperatorType(t) || IsIntegralType(t)) {
             bigOperator(e, parent);
         } else if (IsMatrixType(t)) {
@@ -244,7 +306,10 @@ private:
         const char16_t ch = mathml::OperatorChar(e->type);
         std::u16string text(ch ? 1 : 0, ch);
         if (ch && e->ch == kNegatedOperatorChar) text += char16_t(0x0338);
-        setText(parent.append_child("mo"), xmlText(text, true));
+        pugi::xml_node mo = parent.append_child("mo");
+        // Operator types that share their character with another one.
+        if (mathmlread::OperatorTypeOf(ch) != e->type) setClassMark(mo, "operator", e->type);
+        setText(mo, xmlText(text, true));
     }
 
     void structure(const EqElement* e, pugi::xml_node parent) {
@@ -271,15 +336,15 @@ private:
         }
         case EqTypeSqrt: allChildrenWrapped(e, parent.append_child("msqrt")); break;
         case EqTypeRoot: wrappedChildren(e, parent.append_child("mroot"), {0, 1}); break;
-        case 177: wrappedChildren(e, parent.append_child("mover"), {0, 1}); break;
-        case 178:
-            if (e->children.size() == 3) wrappedChildren(e, parent.append_child("munderover"), {0, 2, 1});
+        case EqTypeOverScript: wrappedChildren(e, overUnder(e, parent, "mover"), {0, 1}); break;
+        case EqTypeOverUnderScript:
+            if (e->children.size() == 3) wrappedChildren(e, overUnder(e, parent, "munderover"), {0, 2, 1});
             else wrappedChildren(e, parent.append_child("munderover"), {0, 1, 2});
             break;
-        case 179:
-        case 180: wrappedChildren(e, parent.append_child("munder"), {0, 1}); break;
-        case 133:
-        case 134:
+        case EqTypeUnderScript:
+        case EqTypeUnderScriptClose: wrappedChildren(e, overUnder(e, parent, "munder"), {0, 1}); break;
+        case EqTypeStackOver:
+        case EqTypeStackUnder:
         case EqTypeArcMark:
         case EqTypeChemForm:
         case EqTypeSmall: allChildrenWrapped(e, parent.append_child("mrow")); break;
@@ -287,6 +352,19 @@ private:
             if (IsFrameMarkType(e->type)) allChildrenWrapped(e, parent.append_child("mrow"));
             break;
         }
+    }
+
+    // An over, under or over-and-under structure. Marked when its base is
+    // one symbol (read back, an arrow, an equals sign or a tilde there
+    // makes an extensible arrow), when it carries a flag in ch, or when it
+    // is the under-script drawn close.
+    pugi::xml_node overUnder(const EqElement* e, pugi::xml_node parent, const char* name) {
+        pugi::xml_node node = parent.append_child(name);
+        const EqElement* head = child(e, 0);
+        const EqElement* base = head ? head->next : nullptr;
+        const bool symbolBase = base && !base->next && (IsOperatorType(base->type) || IsGlyphSymbolType(base->type));
+        if (symbolBase || e->ch || e->type == EqTypeUnderScriptClose) setClassMark(node, "overunder", e->type, e->ch);
+        return node;
     }
 
     void bevelled(const EqElement* e, pugi::xml_node parent) {
@@ -318,8 +396,13 @@ private:
             const bool under = code > 128;
             pugi::xml_node node = place.append_child(under ? "munder" : "mover");
             node.append_attribute(under ? "accentunder" : "accent") = "true";
+            const int kind = under ? code - 128 : code;
+            const char16_t mark = mathml::AccentChar(kind);
+            // Marks that share their character with another one.
+            bool twice = false;
+            if (mathmlread::AccentMarkOf(mark, &twice) != kind) setClassMark(node, "accent", kind);
             pugi::xml_node row = node.append_child("mrow");
-            setText(node.append_child("mo"), xmlChar(mathml::AccentChar(under ? code - 128 : code)));
+            setText(node.append_child("mo"), xmlChar(mark));
             place = row;
         }
         write(e, place);
@@ -342,16 +425,27 @@ private:
         }
         std::u16string units(1, ch);
         if (low) units += char16_t(low->ch);
+        // Sans-serif letters and digits by their code in the mathematical
+        // alphanumeric block: the variant names the glyph library's letters.
+        const char32_t sans = e->type == EqTypeCharSans && !low ? sansSerifCode(ch) : 0;
+        if (sans) units = QString::fromUcs4(&sans, 1).toStdU16String();
         const std::string text = xmlText(units);
+        // The four characters written as others read back only unmarked.
+        const bool replaced = ch != e->ch;
+        const bool literal = !low && !sans && !replaced && readsAsOther(ch);
 
         // An upright run such as "sin" or "12" forms one token.
         const EqElement* prev = e->prev;
-        if (e->type == EqTypeCharUpright && !low && prev && prev == m_lastElement && prev->type == EqTypeCharUpright &&
+        if (e->type == EqTypeCharUpright && !low && !(replaced && m_lastTokenLiteral) &&
+            !(literal && m_lastTokenReplaced) && prev && prev == m_lastElement && prev->type == EqTypeCharUpright &&
             !hasAccents(prev) && m_lastToken && m_lastToken.parent() == parent && parent.last_child() == m_lastToken &&
             isDigit(prev->ch) == isDigit(e->ch)) {
             pugi::xml_node data = m_lastToken.first_child();
             if (data) data.set_value((std::string(data.value()) + text).c_str());
             else setText(m_lastToken, text);
+            if (literal && !m_lastTokenLiteral) addClass(m_lastToken, "literal");
+            m_lastTokenLiteral = m_lastTokenLiteral || literal;
+            m_lastTokenReplaced = m_lastTokenReplaced || replaced;
             m_lastElement = e;
             return;
         }
@@ -362,15 +456,25 @@ private:
             break;
         // A number is upright unless it says otherwise.
         case EqTypeCharItalic:
-            if (isDigit(ch)) token.append_attribute("mathvariant") = "italic";
+            // A number, and what is not read as a letter, says it.
+            if (!text.empty() && (isDigit(ch) || (low ? !isMathAlphanumeric(ch, low->ch) : !readsItalic(ch))))
+                token.append_attribute("mathvariant") = "italic";
             break;
         case EqTypeCharBold: token.append_attribute("mathvariant") = "bold"; break;
         case EqTypeCharBoldItalic: token.append_attribute("mathvariant") = "bold-italic"; break;
         case EqTypeCharMono: token.append_attribute("mathvariant") = "monospace"; break;
+        case EqTypeCharSans:
+            if (!sans) token.append_attribute("mathvariant") = "sans-serif";
+            break;
         default: break;
         }
+        // Text characters and characters meant as they stand are marked.
+        if (e->type == EqTypeCharText) addClass(token, "text");
+        if (literal) addClass(token, "literal");
         setText(token, text);
         m_lastToken = token;
+        m_lastTokenLiteral = literal;
+        m_lastTokenReplaced = replaced;
         m_lastElement = low ? low : e;
     }
 
@@ -379,6 +483,10 @@ private:
         if (m.kind == mathml::GlyphMeaning::Letter) {
             pugi::xml_node token = parent.append_child(isDigit(m.ch) ? "mn" : "mi");
             token.append_attribute("mathvariant") = m.variant;
+            // Alphabets that share one variant: the letter reads as the
+            // first one's unless marked.
+            const mathmlread::StyledElement back = mathmlread::VariantLetter(m.variant, m.ch);
+            if (back.type != e->type || back.ch != e->ch) setClassMark(token, "glyph", e->ch, e->type);
             setText(token, xmlChar(m.ch));
             return;
         }
@@ -388,7 +496,13 @@ private:
             // The angle brackets are known by their index alone.
             if (!ch && (e->ch == 381 || e->ch == 382)) ch = e->ch;
         }
-        setText(parent.append_child("mo"), xmlChar(ch, true));
+        pugi::xml_node mo = parent.append_child("mo");
+        // A symbol its character does not name reads back only as marked.
+        const char16_t written = ch == 381 ? char16_t(0x2329) : ch == 382 ? char16_t(0x232A) : ch;
+        if (e->type != EqTypeGlyphSymbol || mathmlread::OperatorTypeOf(written) ||
+            mathmlread::GlyphIndexOf(written) != e->ch)
+            setClassMark(mo, "glyph", e->ch, e->type);
+        setText(mo, xmlChar(ch, true));
     }
 
     // --- spaces, brackets, accents ------------------------------------------
@@ -411,15 +525,27 @@ private:
         } else {
             width = formatG(mathml::NamedSpaceEm(e->type)) + "em";
         }
-        setAttribute(parent.append_child("mspace"), "width", width);
+        pugi::xml_node node = parent.append_child("mspace");
+        setAttribute(node, "width", width);
+        // A custom space that would read as a named one, or that carries
+        // more than its unit.
+        if (e->type == EqTypeSpaceCustom &&
+            ((e->ch & ~0x0Fu) || unit(e) > 9 || (unit(e) == 0 && mathml::NamedSpaceOfEm(double(GetSpaceAmount(e))))))
+            setClassMark(node, "space", e->ch);
     }
 
     void bracket(const EqElement* e, pugi::xml_node parent) {
         const BracketDelimiters d = GetBracketDelimiters(e);
         pugi::xml_node node = parent.append_child("mfenced");
-        setAttribute(node, "open", xmlChar(mathml::DelimiterChar(d.left), true));
-        setAttribute(node, "close", xmlChar(mathml::DelimiterChar(d.right), true));
+        const char16_t open = mathml::DelimiterChar(d.left);
+        const char16_t close = mathml::DelimiterChar(d.right);
+        setAttribute(node, "open", xmlChar(open, true));
+        setAttribute(node, "close", xmlChar(close, true));
         node.append_attribute("separators") = "|";
+        // The delimiters alone read as the general bracket of their codes:
+        // bracket types of their own and fixed sizes are marked.
+        const uint16_t read = uint16_t(DelimiterCode(open, false) << 8 | DelimiterCode(close, true));
+        if (e->type != EqTypeBracketFirst || e->ch != read) setClassMark(node, "bracket", e->type, e->ch);
         if (e->children.empty()) return;
         wrapped(e->children.front(), node);
         if (e->children.size() > 1) wrapped(e->children.back(), node);
@@ -458,6 +584,9 @@ private:
             break;
         case P::None: return;
         }
+        // The reader knows the arrows of the glyph table, the equals sign
+        // and the tilde by their character; the others are marked.
+        if (!readsAsArrow(e->type)) setClassMark(node, "arrow", e->type);
         setText(node.append_child("mo"), xmlChar(form.ch));
         if (form.place == P::Both) {
             wrapped(e->children.size() > 1 ? e->children.back() : nullptr, node);
@@ -465,6 +594,10 @@ private:
         } else {
             wrapped(child(e, 0), node);
         }
+    }
+
+    static bool readsAsArrow(int type) {
+        return type == EqTypeExtArrowEquals || type == EqTypeExtArrowBelowEquals || IsExtArrowGlyphType(type);
     }
 
     // "def", "m" and "?" over an equals sign have characters of their own.
@@ -513,6 +646,8 @@ private:
         auto writeOperator = [&](pugi::xml_node node) {
             pugi::xml_node mo = node.append_child("mo");
             mo.append_attribute("stretchy") = "false";
+            // Drawn from an outline of its own: its character does not tell.
+            if (IsOwnOutlineBigOperatorType(e->type)) setClassMark(mo, "bigop", e->type);
             setText(mo, text);
         };
         if (layout == LimitLayout::Plain) {
@@ -578,9 +713,21 @@ private:
         const int rows = shape.count2;
         pugi::xml_node table = parent.append_child("mtable");
         const int align = e->ch & 0x0F;
-        const bool inCases = e->parent && e->parent->type == 355 && align == 1;
-        if (!inCases && align == 1) table.append_attribute("columnalign") = "left";
-        else if (!inCases && align == 2) table.append_attribute("columnalign") = "right";
+        const bool inLeftBrace = e->parent && e->parent->type == mathml::kLeftBraceBracket;
+        if (!inLeftBrace && align == 1) table.append_attribute("columnalign") = "left";
+        else if (align == 2) table.append_attribute("columnalign") = "right";
+        // In a left brace a table without alignment is a case list, whose
+        // columns are left-aligned.
+        else if (inLeftBrace && align != 1) table.append_attribute("columnalign") = "center";
+        // What the alignment cannot say is marked.
+        if (e->ch != (align == 1 || align == 2 ? align : 0)) setClassMark(table, "matrix", e->ch);
+        // A table type that its shape does not give is marked.
+        const int shapeType = columns <= 1 ? EqTypeMatrixColumn : rows == 1 ? EqTypeMatrixRow : EqTypeMatrix;
+        if (e->type != shapeType) setClassMark(table, "table", e->type);
+        // Rule lines both dashed and solid are written dashed and marked.
+        const uint32_t bothColumns = (MatrixRuleMask(shape, 0) & MatrixRuleMask(shape, 4)) & 0x7FFFFFFFu;
+        const uint32_t bothRows = (MatrixRuleMask(shape, 1) & MatrixRuleMask(shape, 5)) & 0x7FFFFFFFu;
+        if (bothColumns || bothRows) setClassMark(table, "rules", int(bothColumns), int(bothRows));
         if (columns > 1) {
             const std::string lines = ruleLines(shape, columns, 0);
             if (!lines.empty()) setAttribute(table, "columnlines", lines);
@@ -624,6 +771,8 @@ private:
     const TeXWriteContext& m_context;
     int m_phantom = 0;  // the phantom kind of the form being written into
     pugi::xml_node m_lastToken;
+    bool m_lastTokenLiteral = false;   // the last token is marked literal
+    bool m_lastTokenReplaced = false;  // it holds a character written as another
     const EqElement* m_lastElement = nullptr;
 };
 
