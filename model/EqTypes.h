@@ -130,7 +130,7 @@ enum EqType : int32_t {
     EqTypeSumNone = 306,
     EqTypeSumLower = 307,
     EqTypeSumBoth = 308,
-    EqTypeSumLast = 333,  // the first of the last three
+    EqTypeBigOperatorLastBase = 333,  // the first of the last three codes
     EqTypeBigOperatorLast = 335,
     EqTypeBracketFirst = 336,
     EqTypeBracketCustom = 336,  // the delimiter codes in ch, left in the high byte
@@ -244,10 +244,10 @@ enum EqType : int32_t {
     EqTypeMultisetUnionNone = 803,
     EqTypeBigOperator2Last = 805,
     EqTypeBigOperator3First = 848,  // the third block: limits at the side; 860-863 carry their own outline
-    EqTypeSideSumFirst = 848,       // the side forms of 306-333 in their order, then of 800 and 803
+    EqTypeSideLimitsFirst = 848,    // the side forms of 306-333 in their order, then of 800 and 803
     EqTypeSideSquareCup = 855,
     EqTypeSideMultisetUnion = 856,
-    EqTypeSideSumLast = 859,
+    EqTypeSideLimitsLast = 859,
     EqTypeOwnOutlineBigOperatorFirst = 860,
     EqTypeBigOperator3Last = 863,
     EqTypeOperatorFirst = 1042,
@@ -352,10 +352,12 @@ constexpr bool IsExtArrowPairType(int32_t t) {
 // The first of three big operators (no limits, a lower limit, both), which
 // the other two are built from.
 constexpr bool IsBigOperatorBaseType(int32_t t) {
-    return (inRange(t, EqTypeBigOperatorFirst, EqTypeSumLast) && (t - EqTypeBigOperatorFirst) % 3 == 0) ||
+    return (inRange(t, EqTypeBigOperatorFirst, EqTypeBigOperatorLastBase) && (t - EqTypeBigOperatorFirst) % 3 == 0) ||
            t == EqTypeSquareCupNone || t == EqTypeMultisetUnionNone;
 }
-constexpr bool IsSideLimitsBigOperatorType(int32_t t) { return inRange(t, EqTypeSideSumFirst, EqTypeSideSumLast); }
+constexpr bool IsSideLimitsBigOperatorType(int32_t t) {
+    return inRange(t, EqTypeSideLimitsFirst, EqTypeSideLimitsLast);
+}
 constexpr bool IsFrameMarkType(int32_t t) { return inRange(t, EqTypeFrameMarkFirst, EqTypeFrameMarkLast); }
 constexpr bool IsCompactGroupType(int32_t t) { return IsStackType(t) || t == EqTypeChemForm; }
 constexpr bool IsOperatorType(int32_t t) { return inRange(t, EqTypeOperatorFirst, EqTypeOperatorLast); }

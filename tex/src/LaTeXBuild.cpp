@@ -170,13 +170,14 @@ enum Limits { LimitsDefault = 0, LimitsAbove = 1, LimitsSide = 2 };
 // The type of a big operator or integral by its scripts.
 int bigOperatorType(int base, bool both, bool one, int limits) {
     if (!both && !one) return base;
-    if (inRange(base, EqTypeBigOperatorFirst, EqTypeSumLast)) {
+    if (inRange(base, EqTypeBigOperatorFirst, EqTypeBigOperatorLastBase)) {
         // The side forms of the first block, in its order; those of the
         // second block lie between them.
         static const int kSide[] = {
-            EqTypeSideSumFirst,          EqTypeSideSumFirst + 1, EqTypeSideSumFirst + 2, EqTypeSideSumFirst + 3,
-            EqTypeSideSumFirst + 4,      EqTypeSideSumFirst + 5, EqTypeSideSumFirst + 6, EqTypeSideMultisetUnion + 1,
-            EqTypeSideMultisetUnion + 2, EqTypeSideSumLast,
+            EqTypeSideLimitsFirst,     EqTypeSideLimitsFirst + 1,   EqTypeSideLimitsFirst + 2,
+            EqTypeSideLimitsFirst + 3, EqTypeSideLimitsFirst + 4,   EqTypeSideLimitsFirst + 5,
+            EqTypeSideLimitsFirst + 6, EqTypeSideMultisetUnion + 1, EqTypeSideMultisetUnion + 2,
+            EqTypeSideLimitsLast,
         };
         if (limits == LimitsSide) return kSide[(base - EqTypeBigOperatorFirst) / 3];
         return both ? base + 2 : base + 1;

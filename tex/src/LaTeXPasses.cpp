@@ -504,7 +504,7 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         if (!begin) continue;
         t->env = std::make_unique<Environment>();
         t->env->code = found->code;
-        if (found->extra & EnvRightBrace) t->env->bracket = 362;
+        if (found->extra & EnvRightBrace) t->env->bracket = EqTypeBracketRightCurly;
         if (found->extra & EnvStarAlign) readStarAlignment(t, *t->env);
         // Blocks that take a placement and, for arrays, a column format
         // of the array package: the one group after the name.

@@ -223,7 +223,7 @@ QString LaTeXBigOperatorCommand(int t) {
         return QLatin1String(kCommands[(t - EqTypeBigOperatorFirst) / 3]);
     if (inRange(t, EqTypeSquareCupNone, EqTypeMultisetUnionNone - 1)) return QStringLiteral("\\bigsqcup");
     if (inRange(t, EqTypeMultisetUnionNone, EqTypeBigOperator2Last)) return QStringLiteral("\\biguplus");
-    if (IsSideLimitsBigOperatorType(t)) return QLatin1String(kSideCommands[t - EqTypeSideSumFirst]);
+    if (IsSideLimitsBigOperatorType(t)) return QLatin1String(kSideCommands[t - EqTypeSideLimitsFirst]);
     return QStringLiteral("\\sum");
 }
 
