@@ -10,10 +10,6 @@ bool charHolds(const EqElement* e, uint16_t lo, uint16_t hi) {
     return e && IsCharType(e->type) && e->ch >= lo && e->ch <= hi;
 }
 
-bool isFractionAncestorType(int32_t t) {
-    return t == EqTypeFraction || t == EqTypeBevelledFraction || t == EqTypeSlashFraction || t == EqTypeSmallFraction;
-}
-
 }  // namespace
 
 bool IsCharType(const EqElement* e) { return e && IsCharType(e->type); }
@@ -102,7 +98,7 @@ bool IsNumericChain(const EqElement* e) {
 bool HasFractionAncestor(const EqElement* e) {
     if (!e) return false;
     for (const EqElement* p = e->parent; p; p = p->parent) {
-        if (isFractionAncestorType(p->type)) return true;
+        if (IsPlainFractionType(p->type)) return true;
     }
     return false;
 }

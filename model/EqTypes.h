@@ -1,5 +1,7 @@
-// Element type codes and the predicates over them. Every range test of the
-// system lives here.
+// Element type codes and the predicates over them. Code outside this file
+// names a type code by its name here and tests ranges of codes with the
+// predicates here; only the data files and tables laid out in code order
+// (one entry per code from a named first one) hold the numbers.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +62,16 @@ enum EqType : int32_t {
     EqTypePreSubscript = 190,
     EqTypePreScripts = 191,
     EqTypeOverAccentFirst = 208,
+    EqTypeOverBracket = 210,
+    EqTypeOverBrace = 216,
+    EqTypeOverLine = 217,
     EqTypeOverAccentLast = 219,
     EqTypeUnderAccentFirst = 224,
+    EqTypeUnderBracket = 226,
+    EqTypeUnderRightArrow = 228,
+    EqTypeUnderLeftArrow = 230,
+    EqTypeUnderBrace = 232,
+    EqTypeUnderLine = 233,
     EqTypeUnderAccentLast = 235,
     EqTypeEnclosureFirst = 240,
     EqTypeStrikeHorizontal = 240,
@@ -84,22 +94,80 @@ enum EqType : int32_t {
     EqTypeIntegralFirst = 274,
     EqTypeIntegralBarBelow = 274,  // a bar at the foot of the sign
     EqTypeIntegralBarAbove = 275,  // a bar over the top of the sign
+    // Limits at the side: none, a lower limit or both, by the sign.
+    EqTypeDotsIntegralNone = 276,  // two integral signs with dots between
+    EqTypeDotsIntegralLower = 277,
+    EqTypeDotsIntegralBoth = 278,
+    EqTypeAnticlockwiseIntegralBoth = 279,
+    EqTypeClockwiseIntegralBoth = 280,
+    EqTypeContourIntegralBoth = 281,
+    EqTypeDoubleIntegralBoth = 282,
+    EqTypeSurfaceIntegralBoth = 283,
+    EqTypeTripleIntegralBoth = 284,
+    EqTypeVolumeIntegralBoth = 285,
+    EqTypeQuadrupleIntegralNone = 286,
+    EqTypeQuadrupleIntegralBoth = 287,
+    EqTypeIntegralNone = 288,
+    EqTypeIntegralLower = 289,
+    EqTypeIntegralBoth = 290,
+    EqTypeContourIntegralNone = 291,
+    EqTypeContourIntegralLower = 292,
+    EqTypeDoubleIntegralNone = 293,
+    EqTypeDoubleIntegralLower = 294,
+    EqTypeSurfaceIntegralNone = 295,
+    EqTypeSurfaceIntegralLower = 296,
+    EqTypeTripleIntegralNone = 297,
+    EqTypeTripleIntegralLower = 298,
+    EqTypeVolumeIntegralNone = 299,
+    EqTypeVolumeIntegralLower = 300,
+    EqTypeQuadrupleIntegralLower = 301,
+    EqTypeClockwiseIntegralNone = 302,
+    EqTypeClockwiseIntegralLower = 303,
+    EqTypeAnticlockwiseIntegralNone = 304,
+    EqTypeAnticlockwiseIntegralLower = 305,
     EqTypeIntegralLast = 305,
-    EqTypeBigOperatorFirst = 306,
+    EqTypeBigOperatorFirst = 306,  // in threes: no limits, a lower limit, both
+    EqTypeSumNone = 306,
+    EqTypeSumLower = 307,
+    EqTypeSumBoth = 308,
+    EqTypeBigOperatorLastBase = 333,  // the first of the last three codes
     EqTypeBigOperatorLast = 335,
     EqTypeBracketFirst = 336,
+    EqTypeBracketCustom = 336,  // the delimiter codes in ch, left in the high byte
+    EqTypeBracketRound = 337,
+    EqTypeBracketSquare = 338,
+    EqTypeBracketCurly = 339,
+    EqTypeBracketAngle = 340,
+    EqTypeBracketBar = 341,
+    EqTypeBracketDoubleBar = 342,
+    EqTypeBracketFloor = 343,
+    EqTypeBracketCeiling = 344,
+    EqTypeBracketDoubleSquare = 345,
+    EqTypeBracketMixedLast = 348,      // 345-348: pairs of unlike or turned delimiters
+    EqTypeBracketLeftOnlyFirst = 353,  // a left delimiter alone
+    EqTypeBracketLeftCurly = 355,
+    EqTypeBracketLeftOnlyLast = 359,
+    EqTypeBracketRightOnlyFirst = 360,  // a right delimiter alone
+    EqTypeBracketRightCurly = 362,
+    EqTypeBracketRightOnlyLast = 366,
+    EqTypeBracketOneChainLast = 366,
+    EqTypeBracketMiddleFirst = 367,  // a middle delimiter between two chains
     EqTypeBracketLast = 368,
     EqTypeMatrixRow = 369,
     EqTypeMatrixColumn = 370,
     EqTypeMatrix = 371,
     EqTypeCases = 372,
     EqTypeArrowSymbolFirst = 506,
+    EqTypeArrowCharLast = 516,    // 506-516 stand for the arrow characters typed
+    EqTypeArrowHookLeft = 543,    // the last arrow before the turned circular and boxed ones
     EqTypeBoxedArrowFirst = 546,  // small arrows in a box
     EqTypeArrowSymbolLast = 550,
     EqTypeBoxedArrowLast = 550,
     EqTypeExtArrowAboveFirst = 553,
     EqTypeExtArrowEquals = 553,
     EqTypeExtArrowPlain = 554,
+    EqTypeExtArrowLeft = 555,
+    EqTypeExtArrowLeftRight = 556,
     EqTypeExtArrowPairFirst = 557,  // two arrows, one over the other
     EqTypeExtArrowPairLast = 559,
     EqTypeExtArrowHarpoonsFirst = 560,  // two harpoons, barbs outwards
@@ -108,6 +176,9 @@ enum EqType : int32_t {
     EqTypeExtArrowAboveLast = 563,
     EqTypeExtArrowBelowFirst = 564,  // 564-574: the shapes of 553-563 with a text under too
     EqTypeExtArrowBelowPlain = 564,
+    EqTypeExtArrowBelowLeft = 565,
+    EqTypeExtArrowBelowLeftRight = 566,
+    EqTypeExtArrowBelowDoubleLine = 573,
     EqTypeExtArrowBelowEquals = 574,
     EqTypeExtArrowBelowLast = 574,
     EqTypeFrameMarkFirst = 590,
@@ -123,17 +194,79 @@ enum EqType : int32_t {
     EqTypeFrameMarkLast = 598,
     EqTypeChemForm = 608,
     EqTypeExtArrowGlyphFirst = 624,
+    EqTypeExtArrowGlyphRight = 624,
+    EqTypeExtArrowGlyphLeft = 625,
+    EqTypeExtArrowGlyphLeftRight = 626,
+    EqTypeExtArrowGlyphRightDouble = 627,
+    EqTypeExtArrowGlyphRightTwoTexts = 628,  // a text over and a text under
+    EqTypeExtArrowGlyphLeftTwoTexts = 629,
+    EqTypeExtArrowGlyphLeftRightTwoTexts = 630,
+    EqTypeExtArrowGlyphRightDoubleTwoTexts = 631,
+    EqTypeExtArrowGlyphLeftDouble = 632,
+    EqTypeExtArrowGlyphLeftRightDouble = 633,
     EqTypeExtArrowGlyphUnderFirst = 634,  // with one chain, its text goes under
+    EqTypeExtArrowGlyphUnderRight = 634,
+    EqTypeExtArrowGlyphUnderLeft = 635,
+    EqTypeExtArrowGlyphUnderLeftRight = 636,
+    EqTypeExtArrowGlyphUnderRightDouble = 637,
+    EqTypeExtArrowGlyphUnderLeftDouble = 638,
+    EqTypeExtArrowGlyphUnderLeftRightDouble = 639,
     EqTypeExtArrowGlyphUnderLast = 639,
+    EqTypeExtArrowGlyphLeftDoubleTwoTexts = 640,
+    EqTypeExtArrowGlyphLeftRightDoubleTwoTexts = 641,
+    EqTypeExtArrowGlyphTilde = 642,
+    EqTypeExtArrowGlyphTildeTwoTexts = 643,
     EqTypeExtArrowGlyphLast = 643,
-    EqTypeIntegral2First = 769,  // the second block of integrals
+    EqTypeIntegral2First = 769,  // the second block of integrals: limits above and below
+    EqTypeIntegralLimitsLower = 769,
+    EqTypeAnticlockwiseIntegralLimitsLower = 770,
+    EqTypeClockwiseIntegralLimitsLower = 771,
+    EqTypeContourIntegralLimitsLower = 772,
+    EqTypeIntegralLimitsBoth = 773,
+    EqTypeAnticlockwiseIntegralLimitsBoth = 774,
+    EqTypeClockwiseIntegralLimitsBoth = 775,
+    EqTypeContourIntegralLimitsBoth = 776,
+    EqTypeDoubleIntegralLimitsLower = 777,
+    EqTypeSurfaceIntegralLimitsLower = 778,
+    EqTypeDoubleIntegralLimitsBoth = 779,
+    EqTypeSurfaceIntegralLimitsBoth = 780,
+    EqTypeTripleIntegralLimitsLower = 781,
+    EqTypeVolumeIntegralLimitsLower = 782,
+    EqTypeTripleIntegralLimitsBoth = 783,
+    EqTypeVolumeIntegralLimitsBoth = 784,
+    EqTypeQuadrupleIntegralLimitsLower = 785,
+    EqTypeQuadrupleIntegralLimitsBoth = 786,
+    EqTypeDotsIntegralLimitsLower = 787,
+    EqTypeDotsIntegralLimitsBoth = 788,
     EqTypeIntegral2Last = 788,
-    EqTypeBigOperator2First = 800,  // the second block of big operators
+    EqTypeBigOperator2First = 800,  // the second block of big operators, in threes
+    EqTypeSquareCupNone = 800,
+    EqTypeMultisetUnionNone = 803,
     EqTypeBigOperator2Last = 805,
-    EqTypeBigOperator3First = 848,  // the third block; 860-863 carry their own outline
+    EqTypeBigOperator3First = 848,  // the third block: limits at the side; 860-863 carry their own outline
+    EqTypeSideLimitsFirst = 848,    // the side forms of 306-333 in their order, then of 800 and 803
+    EqTypeSideSquareCup = 855,
+    EqTypeSideMultisetUnion = 856,
+    EqTypeSideLimitsLast = 859,
     EqTypeOwnOutlineBigOperatorFirst = 860,
     EqTypeBigOperator3Last = 863,
     EqTypeOperatorFirst = 1042,
+    EqTypeOperatorPlus = 1042,
+    EqTypeOperatorMinus = 1043,
+    EqTypeOperatorDot = 1044,
+    EqTypeOperatorTimes = 1045,
+    EqTypeOperatorDivide = 1048,
+    EqTypeOperatorEquals = 1049,
+    EqTypeOperatorLess = 1060,
+    EqTypeOperatorGreater = 1061,
+    EqTypeOperatorDoubleSolidus = 1095,
+    EqTypeOperatorReversedTilde = 1104,
+    EqTypeOperatorAllEqual = 1105,
+    EqTypeOperatorHorizontalDots = 1106,  // also the horizontal rule of a matrix cell
+    EqTypeOperatorVerticalDots = 1107,
+    EqTypeOperatorFallingDots = 1108,
+    EqTypeOperatorRisingDots = 1109,
+    EqTypeOperatorParallel = 1124,
     EqTypeOperatorLast = 1289,
     EqTypeSmall = 1536,
 };
@@ -150,12 +283,18 @@ constexpr bool IsStyledCharType(int32_t t) {
 constexpr bool IsGlyphSymbolType(int32_t t) { return inRange(t, EqTypeGlyphSymbol, EqTypeGlyphSymbolBold); }
 constexpr bool IsSpaceType(int32_t t) { return inRange(t, EqTypeSpaceFirst, EqTypeSpaceLast); }
 constexpr bool IsFractionType(int32_t t) { return inRange(t, EqTypeFraction, EqTypeSmallFraction); }
+// The fractions but the long division.
+constexpr bool IsPlainFractionType(int32_t t) { return IsFractionType(t) && t != EqTypeLongDivision; }
 constexpr bool IsStackType(int32_t t) { return inRange(t, EqTypeStackFirst, EqTypeStackLast); }
 constexpr bool IsRadicalType(int32_t t) { return t == EqTypeSqrt || t == EqTypeRoot; }
 constexpr bool IsScriptType(int32_t t) {
     return inRange(t, EqTypeSuperscript, EqTypeBaselineScript) || t == EqTypeBarScripts || t == EqTypeSideScripts;
 }
 constexpr bool IsOverUnderType(int32_t t) { return inRange(t, EqTypeOverScript, EqTypeUnderScriptClose); }
+// Superscript, subscript, both and the baseline script: the scripts after a base.
+constexpr bool IsBaseScriptType(int32_t t) { return inRange(t, EqTypeSuperscript, EqTypeBaselineScript); }
+// Superscript, subscript or both.
+constexpr bool IsSubSupScriptType(int32_t t) { return inRange(t, EqTypeSuperscript, EqTypeSubSuperscript); }
 constexpr bool IsPreScriptType(int32_t t) { return inRange(t, EqTypePreSuperscript, EqTypePreScripts); }
 constexpr bool IsOverAccentType(int32_t t) { return inRange(t, EqTypeOverAccentFirst, EqTypeOverAccentLast); }
 constexpr bool IsUnderAccentType(int32_t t) { return inRange(t, EqTypeUnderAccentFirst, EqTypeUnderAccentLast); }
@@ -174,8 +313,20 @@ constexpr bool IsOwnOutlineBigOperatorType(int32_t t) {
     return inRange(t, EqTypeOwnOutlineBigOperatorFirst, EqTypeBigOperator3Last);
 }
 constexpr bool IsBracketType(int32_t t) { return inRange(t, EqTypeBracketFirst, EqTypeBracketLast); }
+// The brackets around one chain (no middle delimiter).
+constexpr bool IsOneChainBracketType(int32_t t) { return inRange(t, EqTypeBracketFirst, EqTypeBracketOneChainLast); }
+constexpr bool IsLeftOnlyBracketType(int32_t t) {
+    return inRange(t, EqTypeBracketLeftOnlyFirst, EqTypeBracketLeftOnlyLast);
+}
+constexpr bool IsRightOnlyBracketType(int32_t t) {
+    return inRange(t, EqTypeBracketRightOnlyFirst, EqTypeBracketRightOnlyLast);
+}
 constexpr bool IsMatrixType(int32_t t) { return inRange(t, EqTypeMatrixRow, EqTypeCases); }
 constexpr bool IsArrowSymbolType(int32_t t) { return inRange(t, EqTypeArrowSymbolFirst, EqTypeArrowSymbolLast); }
+// The arrows a typed arrow character becomes.
+constexpr bool IsCharArrowSymbolType(int32_t t) { return inRange(t, EqTypeArrowSymbolFirst, EqTypeArrowCharLast); }
+// The arrows that end a definition before a variable name of a calculation.
+constexpr bool IsDefinitionArrowType(int32_t t) { return inRange(t, EqTypeArrowSymbolFirst, EqTypeArrowHookLeft); }
 constexpr bool IsBoxedArrowType(int32_t t) { return inRange(t, EqTypeBoxedArrowFirst, EqTypeBoxedArrowLast); }
 constexpr bool IsExtArrowType(int32_t t) {
     return inRange(t, EqTypeExtArrowAboveFirst, EqTypeExtArrowBelowLast) ||
@@ -192,6 +343,20 @@ constexpr int32_t ExtArrowShapeType(int32_t t) {
     if (t == EqTypeExtArrowBelowEquals) return EqTypeExtArrowEquals;
     if (t == EqTypeExtArrowBelowPlain) return EqTypeExtArrowPlain;
     return t - 10;
+}
+// Two arrows or two harpoons, one over the other (with a text over, or over
+// and under).
+constexpr bool IsExtArrowPairType(int32_t t) {
+    return IsExtArrowType(t) && inRange(ExtArrowShapeType(t), EqTypeExtArrowPairFirst, EqTypeExtArrowHarpoonsLast);
+}
+// The first of three big operators (no limits, a lower limit, both), which
+// the other two are built from.
+constexpr bool IsBigOperatorBaseType(int32_t t) {
+    return (inRange(t, EqTypeBigOperatorFirst, EqTypeBigOperatorLastBase) && (t - EqTypeBigOperatorFirst) % 3 == 0) ||
+           t == EqTypeSquareCupNone || t == EqTypeMultisetUnionNone;
+}
+constexpr bool IsSideLimitsBigOperatorType(int32_t t) {
+    return inRange(t, EqTypeSideLimitsFirst, EqTypeSideLimitsLast);
 }
 constexpr bool IsFrameMarkType(int32_t t) { return inRange(t, EqTypeFrameMarkFirst, EqTypeFrameMarkLast); }
 constexpr bool IsCompactGroupType(int32_t t) { return IsStackType(t) || t == EqTypeChemForm; }

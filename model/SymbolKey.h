@@ -19,6 +19,22 @@ struct SymbolKey {
 // Kinds whose code is a command code.
 constexpr int32_t kSymbolKindCommand = 1;
 constexpr int32_t kSymbolKindCommandAlt = 0xFFFFF;
+// The kinds of the TeX name table's keys: what an entry's two values mean.
+enum TeXKeyKind : int32_t {
+    TeXKeyCharacter = 1,       // as a character in the running style
+    TeXKeyAccent = 2,          // value1: the accent code given to the next character
+    TeXKeyElement = 3,         // value1: an element type (operators, spaces, structures), value2: its ch
+    TeXKeyStyledChar = 4,      // value2: a character in the running style; value1 1: upright
+    TeXKeySymbolChar = 6,      // value1: the character; value2 0: upright
+    TeXKeyGlyph = 13,          // value1: a glyph-library index
+    TeXKeyNamed = 149,         // a named construct (binomials, phantoms, spaces, \sideset, ...)
+    TeXKeyLimitWord = 150,     // \varinjlim and its kin: an accent over or under "lim"
+    TeXKeyStyle = 151,         // a style command
+    TeXKeyExtArrow = 152,      // an extensible arrow
+    TeXKeyReaderWord = 153,    // a word the reader takes itself (math styles, \notag)
+    TeXKeySymbolByCode = 154,  // \symbol and its kin: a character by its code
+};
+
 // The "more" cell of a symbol-panel group: opens the more-symbols picker.
 constexpr SymbolKey kMoreSymbolsKey{10000, 10000, 0};
 // A hotkey entry that hands the key to the tile sheet's item hot keys.

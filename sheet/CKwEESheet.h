@@ -217,7 +217,7 @@ public:
     // An office add-in job on the equation; 1 when carried out, else 0.
     int RunOfficeJob(int job);
     // The whole equation as LaTeX (display style or inline) or MathML text,
-    // with no line feed, on the clipboard (jobs 10 and 12).
+    // with no line feed, on the clipboard (the LaTeX and MathML copy jobs).
     void CopyLaTeXForOffice(bool display, bool asMathML);
     // The rule-line dialog on the matrix around the caret.
     void MatrixLinesAtCaret(bool refresh);

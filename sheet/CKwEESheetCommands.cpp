@@ -352,7 +352,7 @@ int CKwEESheet::RunOfficeJob(int job) {
         if (!reason.isEmpty()) about += QStringLiteral("\n") + reason;
         showMessage(commandMessage(m_app.languageCode(), MsgCannotWrite, about), MB_OK | MB_ICONWARNING);
     };
-    // Jobs 4 and 5: the style chosen becomes the active theme, which the
+    // The font size and settings jobs: the style chosen becomes the active theme, which the
     // add-in then hands to the other equations ("2"); "1": nothing to hand on.
     const auto finishThemeJob = [&](bool ok) {
         bool written = false;
@@ -373,36 +373,36 @@ int CKwEESheet::RunOfficeJob(int job) {
     };
 
     switch (job) {
-    case 2: return 1;
-    case 3:
+    case OfficeJobNone: return 1;
+    case OfficeJobFlipFirstOption:
         m_eq->settings.ints[0] = m_eq->settings.ints[0] ? 0 : 1;
         layoutChanged();
         return 1;
-    case 4: {
+    case OfficeJobFontSizes: {
         const int ok = FontSizeDialog(false);
         finishThemeJob(ok == 1);
         return ok == 1 ? 1 : 0;
     }
-    case 5: {
+    case OfficeJobSettings: {
         const int ok = ShowEquationSettings(true);
         if (ok == 1) layoutChanged();
         finishThemeJob(ok == 1);
         return ok == 1 ? 1 : 0;
     }
-    case 6: {
+    case OfficeJobSaveMyTheme: {
         const QString path = folder + kMyThemeFile;
         if (folder.isEmpty() || !WriteLayoutSettingsFile(nullptr, path, m_eq->settings)) cannotWrite(path);
         return 0;
     }
-    case 7: readTheme(kMyThemeFile); return 1;
-    case 8:
+    case OfficeJobLoadMyTheme: readTheme(kMyThemeFile); return 1;
+    case OfficeJobDefaultStyle:
         SetDefaultLayoutSettings(m_eq->settings);
         SetupEquationFonts(m_eq);
         layoutChanged();
         return 1;
-    case 9: readTheme(kActiveThemeFile); return 1;
-    case 10:
-    case 12: {
+    case OfficeJobLoadActiveTheme: readTheme(kActiveThemeFile); return 1;
+    case OfficeJobCopyLaTeX:
+    case OfficeJobCopyMathML: {
         RegKey settings;
         OpenRegKey(kAppSettingsKey, settings);
         ReadRegDword(settings, QStringLiteral("TeXDelimCode"), m_app.texDelimCode, 0);
@@ -410,18 +410,18 @@ int CKwEESheet::RunOfficeJob(int job) {
         OpenRegKey(kWordCmdsKey, word);
         QString display;
         ReadRegString(word, QStringLiteral("isDisplay"), display, QStringLiteral("0"));
-        CopyLaTeXForOffice(display == QLatin1String("1"), job == 12);
+        CopyLaTeXForOffice(display == QLatin1String("1"), job == OfficeJobCopyMathML);
         return 1;
     }
-    case 11: ImportLaTeXFile(); return 1;
-    case 13:
+    case OfficeJobImportLaTeX: ImportLaTeXFile(); return 1;
+    case OfficeJobPasteMathML:
         PasteClipboardMathML();
         clipboardService().clear();
         return 1;
-    case 32:
+    case OfficeJobCopyItem:
         if (!m_host->CopyEmbeddedItem()) NotAvailableYet(Unavailable::Command);
         return 0;
-    case 255: {
+    case OfficeJobWriteEquationFile: {
         RegKey word;
         OpenRegKey(kWordCmdsKey, word);
         QString path;

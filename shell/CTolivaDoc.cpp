@@ -12,6 +12,7 @@
 #include "shell/ShellTexts.h"
 #include "shell/presentation/Presentation.h"
 #include "sheet/CKwEESheet.h"
+#include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/CommandWork.h"
 #include "sheet/editing/Undo.h"
 
@@ -233,7 +234,7 @@ void CTolivaDoc::OnFileSave() {
         }
     }
     if (m_bEmbedded && m_nJobCode > 1) {
-        if ((m_nJobCode >= 10 && m_nJobCode <= 13) || m_nJobCode == 32) m_app.m_bWaitingConvert = 1;
+        if (IsOfficeConversionJob(m_nJobCode)) m_app.m_bWaitingConvert = 1;
         if (CMainFrame* frame = m_app.frame()) frame->SetCloseTimer();
     }
 }

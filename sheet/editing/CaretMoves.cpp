@@ -3,6 +3,7 @@
 #include "HitTest.h"
 
 #include "model/EqModel.h"
+#include "model/EqTypeRoutes.h"
 
 #include <algorithm>
 
@@ -23,13 +24,16 @@ EqElement* outerCaret(EqElement* caret) {
 
 bool isStructure(const EqElement* e) { return e && !e->children.empty() && e->type != EqTypeCalcResult; }
 
-bool isBigOrIntegral(int32_t t) { return IsBigOperatorType(t) || IsIntegralType(t); }
+ChainWalk walkOf(const EqElement* s) { return RouteOfType(s->type).walk; }
 
-bool isBevelled(int32_t t) { return t == EqTypeBevelledFraction || t == EqTypeSlashFraction; }
+bool isMatrixWalk(ChainWalk w) {
+    return w == ChainWalk::MatrixGrid || w == ChainWalk::MatrixRow || w == ChainWalk::MatrixColumn;
+}
 
 // Bevelled fractions and brackets with more than one chain go from chain 0 to 1.
 bool pairsFirstTwo(const EqElement* s) {
-    return isBevelled(s->type) || (IsBracketType(s->type) && s->children.size() > 1);
+    const ChainWalk w = walkOf(s);
+    return w == ChainWalk::Bevelled || (w == ChainWalk::BracketPair && s->children.size() > 1);
 }
 
 EqElement* chainAt(const EqElement* s, int i) {
@@ -43,16 +47,16 @@ int EnteringChain(const EqElement* s, bool fromRight) {
     if (!s) return -1;
     const int n = int(s->children.size());
     if (n == 0) return -1;
-    const int32_t t = s->type;
+    const ChainWalk w = walkOf(s);
     if (fromRight) {
         if (n == 1) return 0;
-        if (isBigOrIntegral(t) || IsMatrixType(t)) return n - 1;
+        if (w == ChainWalk::Limits || isMatrixWalk(w)) return n - 1;
         if (pairsFirstTwo(s)) return 1;
         return 0;
     }
-    if (IsMatrixType(t)) return 0;
-    if (n >= 3) return (isBigOrIntegral(t) || t == EqTypeLongDivision) ? 1 : 0;
-    if (n == 2) return (t == EqTypeRoot || t == EqTypeSubSuperscript) ? 1 : 0;
+    if (isMatrixWalk(w)) return 0;
+    if (n >= 3) return (w == ChainWalk::Limits || w == ChainWalk::LongDivision) ? 1 : 0;
+    if (n == 2) return (w == ChainWalk::Root || w == ChainWalk::DoubleScript) ? 1 : 0;
     return 0;
 }
 
@@ -60,29 +64,31 @@ int SiblingChain(const EqElement* s, int b, bool left) {
     if (!s) return -1;
     const int n = int(s->children.size());
     if (n < 2 || b < 0 || b >= n) return -1;
-    const int32_t t = s->type;
-    if (t == EqTypeMatrix) {
+    const ChainWalk w = walkOf(s);
+    const bool limits = w == ChainWalk::Limits;
+    const bool divisionOrRoot = w == ChainWalk::LongDivision || w == ChainWalk::Root;
+    if (w == ChainWalk::MatrixGrid) {
         const int columns = MatrixColumnCount(s);
         if (left) return (b > 0 && b % columns != 0) ? b - 1 : -1;
         return (b + 1 < n && (b + 1) % columns != 0) ? b + 1 : -1;
     }
-    if (t == EqTypeMatrixRow) {
+    if (w == ChainWalk::MatrixRow) {
         const int target = left ? b - 1 : b + 1;
         return (target >= 0 && target < n) ? target : -1;
     }
     if (left) {
-        if (b == 0) return (t == EqTypeLongDivision || t == EqTypeRoot) ? 1 : -1;
-        if (b == 1) return (isBigOrIntegral(t) || pairsFirstTwo(s)) ? 0 : -1;
-        if (isBigOrIntegral(t)) return 0;
-        return t == EqTypeLongDivision ? 1 : -1;
+        if (b == 0) return divisionOrRoot ? 1 : -1;
+        if (b == 1) return (limits || pairsFirstTwo(s)) ? 0 : -1;
+        if (limits) return 0;
+        return w == ChainWalk::LongDivision ? 1 : -1;
     }
     if (b == 0) {
-        if (isBigOrIntegral(t)) return n < 3 ? 1 : 2;
+        if (limits) return n < 3 ? 1 : 2;
         return pairsFirstTwo(s) ? 1 : -1;
     }
     if (b == 1) {
-        if (isBigOrIntegral(t) && n > 2) return 2;
-        return (t == EqTypeLongDivision || t == EqTypeRoot) ? 0 : -1;
+        if (limits && n > 2) return 2;
+        return divisionOrRoot ? 0 : -1;
     }
     return -1;
 }
@@ -91,44 +97,15 @@ namespace {
 
 int stackedChain(const EqElement* s, bool fromRight, bool upper) {
     if (!s || s->children.empty()) return -1;
-    const int32_t t = s->type;
+    const EqTypeRoute& route = RouteOfType(s->type);
     int chain = -1;
-    if (IsMatrixType(t)) {
+    if (isMatrixWalk(route.walk)) {
         const int rows = MatrixRowCount(s), columns = MatrixColumnCount(s);
         if (rows < 2) return -1;
         if (upper) chain = fromRight ? columns - 1 : 0;
         else chain = fromRight ? int(s->children.size()) - 1 : (rows - 1) * columns;
-    } else if (upper) {
-        switch (t) {
-        case EqTypeFraction:
-        case EqTypeBevelledFraction:
-        case EqTypeSmallFraction:
-        case EqTypeSuperscript:
-        case EqTypeBarScripts:
-        case EqTypeSideScripts:
-        case EqTypeSubSuperscript: chain = 0; break;
-        case EqTypeLongDivision: chain = 2; break;
-        case EqTypeOverScript:
-        case EqTypeOverUnderScript: chain = 1; break;
-        default:
-            if (t >= EqTypeExtArrowAboveFirst && t <= EqTypeExtArrowBelowLast) chain = 0;
-            break;
-        }
     } else {
-        switch (t) {
-        case EqTypeFraction:
-        case EqTypeBevelledFraction:
-        case EqTypeBarScripts:
-        case EqTypeSideScripts:
-        case EqTypeSubSuperscript:
-        case EqTypeUnderScript:
-        case EqTypeUnderScriptClose: chain = 1; break;
-        case EqTypeSubscript: chain = 0; break;
-        case EqTypeOverUnderScript: chain = 2; break;
-        default:
-            if (t >= EqTypeExtArrowBelowFirst && t < EqTypeExtArrowBelowLast) chain = 1;
-            break;
-        }
+        chain = upper ? route.upper : route.lower;
     }
     return chain < int(s->children.size()) ? chain : -1;
 }

@@ -170,14 +170,12 @@ constexpr char16_t kArrowChars[] = u"\u2192\u2197\u2191\u2196\u2190\u2199\u2193\
 static_assert(std::size(kOperatorChars) == 72 + 1, "the operator table has 72 places");
 static_assert(std::size(kArrowChars) == 11 + 1, "the arrow table has 11 places");
 
-constexpr int32_t kParenthesesType = 337;
-constexpr int32_t kSquareBracketsType = 338;
-constexpr int32_t kBracesType = 339;
+constexpr int32_t kParenthesesType = EqTypeBracketRound;
+constexpr int32_t kSquareBracketsType = EqTypeBracketSquare;
+constexpr int32_t kBracesType = EqTypeBracketCurly;
 constexpr char16_t kSquareRoot = u'\u221A';
 
-bool isInsertedElementType(int type) {
-    return (type >= EqTypeOperatorFirst && type <= EqTypeOperatorLast) || (type >= 506 && type <= 516);
-}
+bool isInsertedElementType(int type) { return IsOperatorType(type) || IsCharArrowSymbolType(type); }
 
 // Inserts the run at the caret; depth counts the brackets opened around it,
 // caretDepth the nesting of the chain the first of them stands in.

@@ -111,6 +111,31 @@ constexpr bool IsContextElementCode(int code) {
            (code >= CMD_BRACKET_KIND_FIRST && code <= CMD_BRACKET_KIND_LAST);
 }
 
+// ---- the office add-in's jobs: the verb the container starts an embedded
+// equation with, carried out when the document saves
+// (CKwEESheet::RunOfficeJob)
+enum OfficeJob : int {
+    OfficeJobNone = 2,             // carried out with nothing to do
+    OfficeJobFlipFirstOption = 3,  // integer option 0 of the equation's settings
+    OfficeJobFontSizes = 4,        // the base font size dialog; the style becomes the active theme
+    OfficeJobSettings = 5,         // the equation settings dialog; likewise
+    OfficeJobSaveMyTheme = 6,
+    OfficeJobLoadMyTheme = 7,
+    OfficeJobDefaultStyle = 8,
+    OfficeJobLoadActiveTheme = 9,
+    OfficeJobCopyLaTeX = 10,
+    OfficeJobImportLaTeX = 11,
+    OfficeJobCopyMathML = 12,
+    OfficeJobPasteMathML = 13,
+    OfficeJobCopyItem = 32,
+    OfficeJobWriteEquationFile = 255,  // asked by another instance of the program
+};
+
+// Jobs after which the add-in waits for the conversion to finish.
+constexpr bool IsOfficeConversionJob(int job) {
+    return (job >= OfficeJobCopyLaTeX && job <= OfficeJobPasteMathML) || job == OfficeJobCopyItem;
+}
+
 // ---- built-in shortcut key codes: the virtual-key code plus these flags
 constexpr int kCtrlKeyFlag = 0x10000;
 constexpr int kShiftKeyFlag = 0x100000;

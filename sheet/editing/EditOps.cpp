@@ -14,135 +14,6 @@
 namespace toliva {
 namespace {
 
-// The builder of every structure type; a type in no row is inserted as a
-// character (characters, symbols, operators, spaces, arrows). Each structure
-// gets the chains the LaTeX reader gives the same type, in the reader's
-// order: a root holds its radicand before its index, a double script its
-// upper script before its lower one, an over or under script its base first,
-// and integrals and big operators their limits (upper, then lower) before
-// the integrand or body, as many limits as the type shows.
-struct BuilderRow {
-    int32_t lo;
-    int32_t hi;
-    ArgumentBuilder builder;
-};
-
-constexpr BuilderRow kBuilderRows[] = {
-    {128, 130, BuildTwoFirst},     // fraction, bevelled, slash: numerator first
-    {131, 131, BuildThreeFirst},   // long division: dividend, divisor, quotient
-    {132, 134, BuildTwoFirst},     // small fraction, stacks
-    {135, 136, BuildOneArgument},  // arc mark, square root
-    {137, 137, BuildTwoFirst},     // root: radicand, then index
-    {173, 174, BuildOneArgument},  // superscript, subscript
-    {175, 175, BuildTwoFirst},     // superscript, then subscript
-    {176, 176, BuildOneArgument},  // baseline script
-    {177, 177, BuildTwoFirst},     // over script: base, script
-    {178, 178, BuildThreeFirst},   // over and under: base, over, under
-    {179, 182, BuildTwoFirst},     // under scripts: base, script; bar and side scripts: upper, lower
-    {189, 190, BuildOneArgument},  // pre-scripts
-    {191, 191, BuildTwoFirst},
-    {208, 219, BuildOneArgument},  // over accents
-    {224, 235, BuildOneArgument},  // under accents
-    {240, 252, BuildOneArgument},  // enclosures
-    {256, 256, BuildOneArgument},  // phasor
-    // Integrals: the limits the type shows, then the integrand.
-    {274, 275, BuildThreeLast},    // with a bar: upper, lower, integrand
-    {276, 276, BuildOneArgument},  // no limits: the integrand alone
-    {277, 277, BuildTwoSecond},    // a lower limit, the integrand
-    {278, 285, BuildThreeLast},    // both limits
-    {286, 286, BuildOneArgument},
-    {287, 287, BuildThreeLast},
-    {288, 288, BuildOneArgument},
-    {289, 289, BuildTwoSecond},
-    {290, 290, BuildThreeLast},
-    {291, 291, BuildOneArgument},
-    {292, 292, BuildTwoSecond},
-    {293, 293, BuildOneArgument},
-    {294, 294, BuildTwoSecond},
-    {295, 295, BuildOneArgument},
-    {296, 296, BuildTwoSecond},
-    {297, 297, BuildOneArgument},
-    {298, 298, BuildTwoSecond},
-    {299, 299, BuildOneArgument},
-    {300, 301, BuildTwoSecond},
-    {302, 302, BuildOneArgument},
-    {303, 303, BuildTwoSecond},
-    {304, 304, BuildOneArgument},
-    {305, 305, BuildTwoSecond},
-    // Big operators come in threes: no limits, a lower limit, both limits.
-    {306, 306, BuildOneArgument},
-    {307, 307, BuildTwoSecond},
-    {308, 308, BuildThreeLast},
-    {309, 309, BuildOneArgument},
-    {310, 310, BuildTwoSecond},
-    {311, 311, BuildThreeLast},
-    {312, 312, BuildOneArgument},
-    {313, 313, BuildTwoSecond},
-    {314, 314, BuildThreeLast},
-    {315, 315, BuildOneArgument},
-    {316, 316, BuildTwoSecond},
-    {317, 317, BuildThreeLast},
-    {318, 318, BuildOneArgument},
-    {319, 319, BuildTwoSecond},
-    {320, 320, BuildThreeLast},
-    {321, 321, BuildOneArgument},
-    {322, 322, BuildTwoSecond},
-    {323, 323, BuildThreeLast},
-    {324, 324, BuildOneArgument},
-    {325, 325, BuildTwoSecond},
-    {326, 326, BuildThreeLast},
-    {327, 327, BuildOneArgument},
-    {328, 328, BuildTwoSecond},
-    {329, 329, BuildThreeLast},
-    {330, 330, BuildOneArgument},
-    {331, 331, BuildTwoSecond},
-    {332, 332, BuildThreeLast},
-    {333, 333, BuildOneArgument},
-    {334, 334, BuildTwoSecond},
-    {335, 335, BuildThreeLast},
-    {336, 366, BuildBracketPair},
-    {367, 368, BuildTwoFirst},    // brackets with a middle delimiter
-    {369, 370, BuildNArguments},  // row, column
-    {371, 371, BuildMatrixCells},
-    {372, 372, BuildNArguments},   // cases
-    {553, 563, BuildOneArgument},  // extensible arrows: text over
-    {564, 574, BuildTwoFirst},     // text over and under
-    {590, 598, BuildOneArgument},  // frame marks
-    {608, 608, BuildOneArgument},  // chemical form: its content (the marks are payload)
-    {624, 627, BuildOneArgument},  // outline arrows: text over
-    {628, 631, BuildTwoFirst},     // text over and under
-    {632, 639, BuildOneArgument},  // 634-639: text under
-    {640, 641, BuildTwoFirst},
-    {642, 642, BuildOneArgument},
-    {643, 643, BuildTwoFirst},
-    // Integrals with their limits above and below.
-    {769, 772, BuildTwoSecond},
-    {773, 776, BuildThreeLast},
-    {777, 778, BuildTwoSecond},
-    {779, 780, BuildThreeLast},
-    {781, 782, BuildTwoSecond},
-    {783, 784, BuildThreeLast},
-    {785, 785, BuildTwoSecond},
-    {786, 786, BuildThreeLast},
-    {787, 787, BuildTwoSecond},
-    {788, 788, BuildThreeLast},
-    {800, 800, BuildOneArgument},  // big operators again in threes
-    {801, 801, BuildTwoSecond},
-    {802, 802, BuildThreeLast},
-    {803, 803, BuildOneArgument},
-    {804, 804, BuildTwoSecond},
-    {805, 805, BuildThreeLast},
-    {848, 863, BuildThreeLast},      // limits at the side; own outlines
-    {1536, 1536, BuildOneArgument},  // small group
-};
-
-constexpr bool RowsAscend() {
-    for (size_t i = 1; i < std::size(kBuilderRows); ++i)
-        if (kBuilderRows[i - 1].hi >= kBuilderRows[i].lo || kBuilderRows[i].lo > kBuilderRows[i].hi) return false;
-    return true;
-}
-static_assert(RowsAscend(), "builder rows must ascend without overlapping");
-
 bool IsTopLevel(const EqElement* e) { return e && !e->parent; }
 
 int LineIndexOf(const EqModel* eq, const EqElement* head) {
@@ -349,9 +220,7 @@ bool BackspaceInStructure(EqModel* eq) {
 }
 
 // Structures whose arguments never become a column array on Enter.
-bool KeepsItsArguments(int32_t type) {
-    return IsMatrixType(type) || inRange(type, 274, 305) || inRange(type, 769, 788) || inRange(type, 128, 132);
-}
+bool KeepsItsArguments(int32_t type) { return IsMatrixType(type) || IsIntegralType(type) || IsFractionType(type); }
 
 // The caret's chain content becomes the one cell of a new column array that
 // stands alone in that chain; the caret keeps its element (a caret on the
@@ -360,7 +229,7 @@ EqElement* WrapChainInArray(EqModel* eq, EqElement* chainHead) {
     EqElement* structure = chainHead->parent;
     EqElement* array = NewChildChain(nullptr, eq, ChainDetached);
     array->type = EqTypeMatrixColumn;
-    if (structure && (structure->type == 136 || structure->type == 137)) array->ch = 1;
+    if (structure && IsRadicalType(structure->type)) array->ch = 1;
     EqElement* cell = NewChildChain(array, eq, ChainAppend);
     if (EqElement* run = DetachRun(chainHead->next)) InsertRunAfter(cell, run);
     InsertRunAfter(chainHead, array);
@@ -392,14 +261,6 @@ EqElement* MatrixAtCaret(EqModel* eq, int* cellIndex, bool wrap) {
 }
 }  // namespace
 
-ArgumentBuilder ArgumentBuilderOf(int32_t type) {
-    for (const BuilderRow& row : kBuilderRows) {
-        if (type < row.lo) break;
-        if (type <= row.hi) return row.builder;
-    }
-    return BuildCharacter;
-}
-
 BuilderChains ChainsOfBuilder(ArgumentBuilder builder, const InsertionKey& key) {
     switch (builder) {
     case BuildCharacter: return {};
@@ -412,6 +273,7 @@ BuilderChains ChainsOfBuilder(ArgumentBuilder builder, const InsertionKey& key) 
     case BuildThreeMiddle: return {3, 1, 1, 2};
     case BuildNArguments: return {std::max<int>(1, key.opt1), 0, 0, 0};
     case BuildMatrixCells: return {std::max<int>(1, key.opt1) * std::max<int>(1, key.opt2), 0, 0, 0};
+    case BuildLimitsInThrees: return ChainsOfBuilder(ArgumentBuilderOf(key.type), key);
     }
     return {};
 }
@@ -458,8 +320,8 @@ EqElement* InsertKey(EqModel* eq, SheetSelection& sel, const InsertionKey& key,
             // One cell of a column array per line.
             EqElement* column = NewChildChain(nullptr, eq, ChainDetached);
             column->type = EqTypeMatrixColumn;
-            if (inRange(key.type, 353, 359)) column->ch = 1;
-            if (inRange(key.type, 360, 366)) column->ch = 2;
+            if (IsLeftOnlyBracketType(key.type)) column->ch = 1;
+            if (IsRightOnlyBracketType(key.type)) column->ch = 2;
             InsertRunAfter(e->children[0], column);
             for (EqElement* line : wrapped) {
                 EqElement* cell = NewChildChain(column, eq, ChainAppend);

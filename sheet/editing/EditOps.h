@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/EqElement.h"
+#include "model/EqTypeRoutes.h"
 
 #include "sheet/editing/Selection.h"
 
@@ -23,23 +24,6 @@ struct InsertionKey {
     uint16_t ch = 0;
     uint8_t opt1 = 0, opt2 = 0;
 };
-
-// How a new element of a type gets its child chains.
-enum ArgumentBuilder : int {
-    BuildCharacter = 0,  // no chains; the caret goes after the element
-    BuildOneArgument,
-    BuildTwoFirst,  // two chains, the first one typed first
-    BuildTwoSecond,
-    BuildThreeLast,
-    BuildThreeFirst,
-    BuildThreeMiddle,
-    BuildNArguments,   // as many chains as the key's first option byte
-    BuildMatrixCells,  // rows x columns from the key's option bytes
-    BuildBracketPair,  // one chain; a selection of several lines becomes a column array
-};
-
-// The builder of an element type.
-ArgumentBuilder ArgumentBuilderOf(int32_t type);
 
 // The chains a builder makes for a key: their count, the chain that takes a
 // wrapped selection and the chain the caret goes into without and with one.

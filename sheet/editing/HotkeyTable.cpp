@@ -6,6 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
+#include "model/EqTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,20 +95,20 @@ void HotkeyTable::SetDefaults() {
     for (auto& slot : entries)
         for (auto& e : slot) e = SymbolKey{};
     entries[0][letter('D')] = {6, 176, 0};  // degree sign, upright
-    entries[0][letter('F')] = {3, 128, 0};  // fraction
-    entries[0][letter('H')] = {3, 173, 0};  // superscript
-    entries[0][letter('J')] = {3, 175, 0};  // sub- and superscript
-    entries[0][letter('L')] = {3, 174, 0};  // subscript
-    entries[0][letter('R')] = {3, 136, 0};  // square root
+    entries[0][letter('F')] = {3, EqTypeFraction, 0};
+    entries[0][letter('H')] = {3, EqTypeSuperscript, 0};
+    entries[0][letter('J')] = {3, EqTypeSubSuperscript, 0};
+    entries[0][letter('L')] = {3, EqTypeSubscript, 0};
+    entries[0][letter('R')] = {3, EqTypeSqrt, 0};
     // Ctrl+P: this exact triple is what earlier tables and files hold, and
     // files and look-ups compare it, so it stays as it is. A kind-4 key
     // inserts its code as a character; as code 2 is a control character,
     // insertion takes the carried character (U+03C0, pi) instead whenever a
     // kind-4 code is below 32 and the character is not 0.
     entries[0][letter('P')] = {4, 2, 960};
-    entries[1][letter('I')] = {3, 290, 0};   // integral
+    entries[1][letter('I')] = {3, EqTypeIntegralBoth, 0};
     entries[1][letter('P')] = {6, 8706, 0};  // partial differential
-    entries[1][letter('S')] = {3, 308, 0};   // summation
+    entries[1][letter('S')] = {3, EqTypeSumBoth, 0};
 }
 
 QByteArray HotkeyTable::ToBytes() const {

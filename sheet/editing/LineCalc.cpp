@@ -17,9 +17,10 @@ namespace toliva {
 
 namespace {
 
-constexpr int32_t kPlus = 1042, kMinus = 1043, kStar = 1044, kTimes = 1045, kDivide = 1048, kEquals = 1049;
-constexpr int32_t kParallel1 = 1095, kParallel2 = 1124;
-constexpr int32_t kSuperscript = 173, kSubscript = 174, kBothScripts = 175;
+constexpr int32_t kPlus = EqTypeOperatorPlus, kMinus = EqTypeOperatorMinus, kStar = EqTypeOperatorDot,
+                  kTimes = EqTypeOperatorTimes, kDivide = EqTypeOperatorDivide, kEquals = EqTypeOperatorEquals;
+constexpr int32_t kParallel1 = EqTypeOperatorDoubleSolidus, kParallel2 = EqTypeOperatorParallel;
+constexpr int32_t kSuperscript = EqTypeSuperscript, kSubscript = EqTypeSubscript, kBothScripts = EqTypeSubSuperscript;
 
 bool isChar(const EqElement* e, char16_t c) { return e && IsCharType(e->type) && e->ch == c; }
 
@@ -94,12 +95,13 @@ bool structureValue(LineCalcContext& context, EqElement* e, double* value, EqEle
         *next = scripts->next;
         return true;
     }
-    if ((inRange(e->type, 336, 366) || e->type == EqTypeSmall) && !e->children.empty()) {
+    if ((IsOneChainBracketType(e->type) || e->type == EqTypeSmall) && !e->children.empty()) {
         double v = 0;
         if (!evaluateChain(context, e->children.front(), &v)) return false;
-        if (e->type == 341 || (e->type == 336 && (e->ch == 1301 || e->ch == 9525))) v = std::fabs(v);
-        else if (e->type == 343) v = std::floor(v);
-        else if (e->type == 344) v = std::ceil(v);
+        if (e->type == EqTypeBracketBar || (e->type == EqTypeBracketCustom && (e->ch == 1301 || e->ch == 9525)))
+            v = std::fabs(v);
+        else if (e->type == EqTypeBracketFloor) v = std::floor(v);
+        else if (e->type == EqTypeBracketCeiling) v = std::ceil(v);
         *value = v;
         *next = e->next;
         return true;
@@ -302,7 +304,7 @@ bool postfixToken(LineCalcContext& context, EqElement* e, CKwEECal& list, EqElem
 bool isVariableName(const EqElement* e) {
     if (!e) return false;
     if (IsCharType(e->type)) return !isDigit(e) && !isSpace(e) && !isComma(e) && !isSemicolon(e);
-    if (e->type == 6 || e->type == 8) return e->ch < 233;
+    if (e->type == EqTypeGlyphSymbol || e->type == EqTypeGlyphSymbolBold) return e->ch < 233;
     return !e->children.empty() && !IsScriptType(e->type) && e->type != EqTypeCalcResult;
 }
 
@@ -383,7 +385,9 @@ bool variableValue(LineCalcContext& context, EqElement* name, double* out) {
     for (EqElement* p = stepBack(context.eq, name); p; p = stepBack(context.eq, p)) {
         // Definitions begin after a head, ',' or ';' (also full-width) or an
         // arrow of a top-level line.
-        if (p->parent || !(p->type == 0 || isComma(p) || isSemicolon(p) || inRange(p->type, 506, 543))) continue;
+        if (p->parent ||
+            !(p->type == EqTypeChainHead || isComma(p) || isSemicolon(p) || IsDefinitionArrowType(p->type)))
+            continue;
         EqElement* candidate = p->next;
         while (isSpace(candidate)) candidate = candidate->next;
         if (!candidate || candidate == name) continue;

@@ -11,10 +11,10 @@
 namespace toliva {
 namespace {
 
-constexpr int32_t kEllipsisAcross = 1106;
-constexpr int32_t kEllipsisDown = 1107;
-constexpr int32_t kEllipsisFalling = 1108;
-constexpr int32_t kEllipsisRising = 1109;
+constexpr int32_t kEllipsisAcross = EqTypeOperatorHorizontalDots;
+constexpr int32_t kEllipsisDown = EqTypeOperatorVerticalDots;
+constexpr int32_t kEllipsisFalling = EqTypeOperatorFallingDots;
+constexpr int32_t kEllipsisRising = EqTypeOperatorRisingDots;
 
 int clampCount(int n) { return std::clamp(n, 1, kMaxMatrixDialogCount); }
 
@@ -92,7 +92,7 @@ bool MatrixTemplatePlanOf(int number, MatrixTemplatePlan* plan) {
     // Rows of the symbol bar: each shape once plain and once in round,
     // square and bar brackets, twelve numbers apart.
     if (number >= 76 && number <= 111) {
-        static constexpr int32_t kBrackets[] = {337, 338, 341};
+        static constexpr int32_t kBrackets[] = {EqTypeBracketRound, EqTypeBracketSquare, EqTypeBracketBar};
         const int group = (number - 76) / 12;
         p.bracket = kBrackets[group];
         number -= 12 * (group + 1);
@@ -101,7 +101,7 @@ bool MatrixTemplatePlanOf(int number, MatrixTemplatePlan* plan) {
     case 57: p.record = fixedRecord(EqTypeMatrixColumn, 0, 1); break;
     case 116:
     case 117:
-        p.bracket = 355;
+        p.bracket = EqTypeBracketLeftCurly;
         p.record = fixedRecord(EqTypeMatrixColumn, 0, number - 114);
         break;
     case 118:
@@ -113,13 +113,13 @@ bool MatrixTemplatePlanOf(int number, MatrixTemplatePlan* plan) {
         break;
     case 119:
     case 120:
-        p.bracket = 362;
+        p.bracket = EqTypeBracketRightCurly;
         p.record = fixedRecord(EqTypeMatrixColumn, 2, number - 117);
         break;
     case 121: p.record = fixedRecord(EqTypeCases, 1, 2); break;
     case 122:
     case 123:
-        p.bracket = number == 122 ? 355 : 362;
+        p.bracket = number == 122 ? EqTypeBracketLeftCurly : EqTypeBracketRightCurly;
         p.record = fixedRecord(EqTypeMatrix, 0, 2, 2);
         break;
     default: {

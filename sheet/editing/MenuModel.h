@@ -11,6 +11,8 @@
 // picture of the "icons/" folder named with its subfolder ("tb\Undo").
 #pragma once
 
+#include "model/EqTypes.h"
+
 #include <QString>
 
 #include <array>
@@ -115,8 +117,8 @@ int VariantPartner(int type);
 
 // The element menus' own codes: the bracket kinds (769 + kind) are types
 // 337 to 340; the brackets the submenu is offered in.
-constexpr int kBracketMenuFirstType = 337;
-constexpr int kBracketMenuLastType = 348;
+constexpr int kBracketMenuFirstType = EqTypeBracketRound;
+constexpr int kBracketMenuLastType = EqTypeBracketMixedLast;
 
 // What the caret stands in or at, for each element submenu; null where a
 // submenu does not apply.

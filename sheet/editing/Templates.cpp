@@ -16,14 +16,19 @@ constexpr uint16_t kKetGlyph = 382;
 // round and curly brackets.
 constexpr uint16_t kRoundPair = 0x0111;
 constexpr uint16_t kCurlyPair = 0x0313;
-constexpr int32_t kSmallGroup = 1536;
+constexpr int32_t kSmallGroup = EqTypeSmall;
 
 struct AccentTemplate {
     int32_t accent;
     int32_t script;
 };
 // Templates 8 to 11.
-constexpr AccentTemplate kAccentTemplates[] = {{210, 177}, {226, 179}, {216, 177}, {232, 179}};
+constexpr AccentTemplate kAccentTemplates[] = {
+    {EqTypeOverBracket, EqTypeOverScript},
+    {EqTypeUnderBracket, EqTypeUnderScript},
+    {EqTypeOverBrace, EqTypeOverScript},
+    {EqTypeUnderBrace, EqTypeUnderScript},
+};
 
 void selectOnly(SheetSelection& selection, EqElement* e) {
     for (EqElement* s : selection.items)
@@ -65,8 +70,9 @@ bool InsertTemplate(EqModel* eq, SheetSelection& selection, int number, const Ke
     case 33:
         // The pair with a middle delimiter, drawn with the delimiters its
         // character names.
-        if (EqElement* bracket = insert(InsertionKey{367, number == 32 ? kRoundPair : kCurlyPair}))
-            bracket->type = 336;
+        if (EqElement* bracket =
+                insert(InsertionKey{EqTypeBracketMiddleFirst, number == 32 ? kRoundPair : kCurlyPair}))
+            bracket->type = EqTypeBracketCustom;
         return true;
     case 34:
         insertGlyph(insert, kBraGlyph);
@@ -86,7 +92,8 @@ bool InsertTemplate(EqModel* eq, SheetSelection& selection, int number, const Ke
     }
     case 64:
     case 65:
-        if (insert(InsertionKey{kSmallGroup, 0})) insert(InsertionKey{number == 64 ? 128 : 129, 0});
+        if (insert(InsertionKey{kSmallGroup, 0}))
+            insert(InsertionKey{number == 64 ? EqTypeFraction : EqTypeBevelledFraction, 0});
         return true;
     default: return false;
     }

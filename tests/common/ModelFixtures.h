@@ -17,17 +17,17 @@ namespace toliva::test {
 inline void addSampleLine(EqBuilder& b, int k) {
     EqElement* line = b.line();
     b.text(line, u"y", EqTypeCharItalic);
-    EqElement* sub = b.add(line, 174, 1);
+    EqElement* sub = b.add(line, EqTypeSubscript, 1);
     b.text(EqBuilder::arg(sub, 0), k % 2 ? u"k" : u"n", EqTypeCharItalic);
     b.text(line, u"=ax", EqTypeCharItalic);
-    EqElement* sup = b.add(line, 173, 1);
+    EqElement* sup = b.add(line, EqTypeSuperscript, 1);
     b.text(EqBuilder::arg(sup, 0), u"2");
     b.text(line, u"+");
     EqElement* frac = b.add(line, EqTypeFraction, 2);
     b.text(EqBuilder::arg(frac, 0), u"b", EqTypeCharItalic);
     EqElement* den = EqBuilder::arg(frac, 1);
     b.text(den, u"c+", EqTypeCharItalic);
-    EqElement* root = b.add(den, 136, 1);
+    EqElement* root = b.add(den, EqTypeSqrt, 1);
     b.text(EqBuilder::arg(root, 0), u"d", EqTypeCharItalic);
     b.text(line, u"-12.5");
 }

@@ -8,6 +8,7 @@
 
 #include "common/ModelFixtures.h"
 #include "model/EqBuilder.h"
+#include "model/EqTypeRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,114 @@ TEST(CaretChainRules, UpperAndLowerChains) {
     EXPECT_EQ(UpperChain(m, false), 0);
     EXPECT_EQ(LowerChain(m, true), 5);
     EXPECT_EQ(LowerChain(m, false), 4);
+}
+
+// The caret rules as they were written against the type codes themselves,
+// before the route rows carried them; every code with one to four chains
+// must move the same.
+namespace old {
+
+bool limits(int32_t t) {
+    return (t >= 274 && t <= 335) || (t >= 769 && t <= 788) || (t >= 800 && t <= 805) || (t >= 848 && t <= 863);
+}
+bool matrix(int32_t t) { return t >= 369 && t <= 372; }
+bool pairsFirstTwo(const EqElement* s) {
+    return s->type == 129 || s->type == 130 || (s->type >= 336 && s->type <= 368 && s->children.size() > 1);
+}
+
+int entering(const EqElement* s, bool fromRight) {
+    const int n = int(s->children.size());
+    if (n == 0) return -1;
+    const int32_t t = s->type;
+    if (fromRight) {
+        if (n == 1) return 0;
+        if (limits(t) || matrix(t)) return n - 1;
+        return pairsFirstTwo(s) ? 1 : 0;
+    }
+    if (matrix(t)) return 0;
+    if (n >= 3) return (limits(t) || t == 131) ? 1 : 0;
+    if (n == 2) return (t == 137 || t == 175) ? 1 : 0;
+    return 0;
+}
+
+int sibling(const EqElement* s, int b, bool left) {
+    const int n = int(s->children.size());
+    if (n < 2 || b < 0 || b >= n) return -1;
+    const int32_t t = s->type;
+    if (t == 371) {
+        const int columns = MatrixColumnCount(s);
+        if (left) return (b > 0 && b % columns != 0) ? b - 1 : -1;
+        return (b + 1 < n && (b + 1) % columns != 0) ? b + 1 : -1;
+    }
+    if (t == 369) {
+        const int target = left ? b - 1 : b + 1;
+        return (target >= 0 && target < n) ? target : -1;
+    }
+    if (left) {
+        if (b == 0) return (t == 131 || t == 137) ? 1 : -1;
+        if (b == 1) return (limits(t) || pairsFirstTwo(s)) ? 0 : -1;
+        if (limits(t)) return 0;
+        return t == 131 ? 1 : -1;
+    }
+    if (b == 0) {
+        if (limits(t)) return n < 3 ? 1 : 2;
+        return pairsFirstTwo(s) ? 1 : -1;
+    }
+    if (b == 1) {
+        if (limits(t) && n > 2) return 2;
+        return (t == 131 || t == 137) ? 0 : -1;
+    }
+    return -1;
+}
+
+int stacked(const EqElement* s, bool fromRight, bool upper) {
+    if (s->children.empty()) return -1;
+    const int32_t t = s->type;
+    int chain = -1;
+    if (matrix(t)) {
+        const int rows = MatrixRowCount(s), columns = MatrixColumnCount(s);
+        if (rows < 2) return -1;
+        if (upper) chain = fromRight ? columns - 1 : 0;
+        else chain = fromRight ? int(s->children.size()) - 1 : (rows - 1) * columns;
+    } else if (upper) {
+        if (t == 128 || t == 129 || t == 132 || t == 173 || t == 181 || t == 182 || t == 175) chain = 0;
+        else if (t == 131) chain = 2;
+        else if (t == 177 || t == 178) chain = 1;
+        else if (t >= 553 && t <= 574) chain = 0;
+    } else {
+        if (t == 128 || t == 129 || t == 181 || t == 182 || t == 175 || t == 179 || t == 180) chain = 1;
+        else if (t == 174) chain = 0;
+        else if (t == 178) chain = 2;
+        else if (t >= 564 && t < 574) chain = 1;
+    }
+    return chain < int(s->children.size()) ? chain : -1;
+}
+
+}  // namespace old
+
+TEST(CaretChainRules, EveryTypeKeepsTheRulesItHadByCode) {
+    EqModel eq(test::builtInStyle());
+    EqBuilder b(&eq);
+    int wrong = 0;
+    for (int32_t t = 0; t <= kLastRoutedType + 16; ++t) {
+        for (int n = 1; n <= 4; ++n) {
+            EqElement* line = b.line();
+            EqElement* s = b.add(line, t, n);
+            if (t == EqTypeMatrix) SetMatrixCounts(s, 2, n / 2 > 0 ? n / 2 : 1);
+            bool same = EnteringChain(s, true) == old::entering(s, true) &&
+                        EnteringChain(s, false) == old::entering(s, false) &&
+                        UpperChain(s, true) == old::stacked(s, true, true) &&
+                        UpperChain(s, false) == old::stacked(s, false, true) &&
+                        LowerChain(s, true) == old::stacked(s, true, false) &&
+                        LowerChain(s, false) == old::stacked(s, false, false);
+            for (int chain = 0; chain < n; ++chain)
+                same = same && SiblingChain(s, chain, true) == old::sibling(s, chain, true) &&
+                       SiblingChain(s, chain, false) == old::sibling(s, chain, false);
+            if (!same && ++wrong <= 5) ADD_FAILURE() << "type " << t << " with " << n << " chains";
+        }
+        ClearEquation(&eq);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -987,7 +987,7 @@ protected:
 
 TEST_F(OfficeJobTest, ALaTeXFileThatIsMissingOrUnreadableLeavesTheEquationAndSaysSo) {
     const QByteArray before = bytes();
-    EXPECT_EQ(sheet->RunOfficeJob(11), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobImportLaTeX), 1);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("failed to open file : ") + texFile());
     EXPECT_EQ(bytes(), before);
@@ -998,11 +998,11 @@ TEST_F(OfficeJobTest, ALaTeXFileThatIsMissingOrUnreadableLeavesTheEquationAndSay
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(kMaxInputFileBytes + 1));
     }
-    sheet->RunOfficeJob(11);
+    sheet->RunOfficeJob(OfficeJobImportLaTeX);
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, QStringLiteral("Unable to load LaTeX code."));
     app.lanSel = 2;
-    sheet->RunOfficeJob(11);
+    sheet->RunOfficeJob(OfficeJobImportLaTeX);
     ASSERT_EQ(messages.shown.size(), 3u);
     EXPECT_NE(messages.shown[2].text, messages.shown[1].text);
     EXPECT_FALSE(messages.shown[2].text.isEmpty());
@@ -1010,7 +1010,7 @@ TEST_F(OfficeJobTest, ALaTeXFileThatIsMissingOrUnreadableLeavesTheEquationAndSay
 
     // Nothing but blanks: nothing happens.
     ASSERT_TRUE(test::writeFile(texFile(), "\r\n  \n"));
-    sheet->RunOfficeJob(11);
+    sheet->RunOfficeJob(OfficeJobImportLaTeX);
     EXPECT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(bytes(), before);
 }
@@ -1022,7 +1022,7 @@ TEST_F(OfficeJobTest, ALaTeXFileReplacesTheEquationAndRereadsTheOptions) {
     eq.settings.fontSize = 12;
     eq.settings.size2 = 6;
     writeString(kWordCmds, QStringLiteral("DocEnvSize"), QStringLiteral("18"));
-    EXPECT_EQ(sheet->RunOfficeJob(11), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobImportLaTeX), 1);
     EXPECT_EQ(text(), "x[1042]1");
     EXPECT_TRUE(messages.shown.empty());
     // "dw1" missing: the default option word, which applies the document's size.
@@ -1036,7 +1036,7 @@ TEST_F(OfficeJobTest, ALaTeXFileReplacesTheEquationAndRereadsTheOptions) {
     // Without option bit 0x40000 the size stays.
     writeDword(kAppSettings, QStringLiteral("dw1"), int(AppContext::kDefaultOptions & ~OptDocFontSizeAfterImport));
     eq.settings.fontSize = 12;
-    sheet->RunOfficeJob(11);
+    sheet->RunOfficeJob(OfficeJobImportLaTeX);
     EXPECT_EQ(text(), "x[1042]1");
     EXPECT_FALSE(app.option(OptDocFontSizeAfterImport));
     EXPECT_FLOAT_EQ(eq.settings.fontSize, 12);
@@ -1046,14 +1046,14 @@ TEST_F(OfficeJobTest, TheMathMLJobInsertsTheClipboardsMathMLAndEmptiesTheClipboa
     caretAt("L0/1");
     clipboard.setMimeData(mimeOf({{kMathMLFormats[0], kMathMLX.toUtf8()}, {kTextFormat, "t"}}));
     backend->sleptMilliseconds = 0;
-    EXPECT_EQ(sheet->RunOfficeJob(13), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobPasteMathML), 1);
     EXPECT_EQ(text(), "axb");
     EXPECT_EQ(backend->sleptMilliseconds, 100);
     EXPECT_EQ(clipboard.clears, 1);
     EXPECT_FALSE(clipboard.mimeData());
     // Text alone is no MathML: nothing is inserted, the clipboard is emptied.
     clipboard.setText(QStringLiteral("t"));
-    sheet->RunOfficeJob(13);
+    sheet->RunOfficeJob(OfficeJobPasteMathML);
     EXPECT_EQ(text(), "axb");
     EXPECT_EQ(clipboard.clears, 2);
 }

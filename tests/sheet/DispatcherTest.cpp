@@ -948,17 +948,17 @@ TEST_F(DispatcherTest, MoveCodesAddAndRemoveMatrixRowsAndColumnsAtTheCaret) {
 TEST_F(DispatcherTest, ThemeJobsSaveAndRestoreTheEquationStyle) {
     eq->settings.fontSize = 14;
     eq->settings.colours[3] = 0xFF123456;
-    EXPECT_EQ(sheet->RunOfficeJob(6), 0);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobSaveMyTheme), 0);
     const EqLayoutSettings saved = eq->settings;
     EXPECT_EQ(readRecord(folder.file(QStringLiteral("MyTheme.thm"))), saved);
 
     eq->settings.fontSize = 30;
     eq->settings.ints[0] = 1;
-    EXPECT_EQ(sheet->RunOfficeJob(7), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobLoadMyTheme), 1);
     EXPECT_EQ(eq->settings, saved);
 
     // Job 8: the built-in style.
-    EXPECT_EQ(sheet->RunOfficeJob(8), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobDefaultStyle), 1);
     EqLayoutSettings defaults;
     SetDefaultLayoutSettings(defaults);
     EXPECT_EQ(eq->settings, defaults);
@@ -968,15 +968,15 @@ TEST_F(DispatcherTest, ThemeJobsSaveAndRestoreTheEquationStyle) {
     EqLayoutSettings active = saved;
     ASSERT_TRUE(WriteLayoutSettingsFile(nullptr, folder.file(QStringLiteral("ActiveTheme.thm")), active));
     eq->settings.fontSize = 9;
-    EXPECT_EQ(sheet->RunOfficeJob(9), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobLoadActiveTheme), 1);
     EXPECT_EQ(eq->settings, saved);
     QFile::remove(folder.file(QStringLiteral("MyTheme.thm")));
-    EXPECT_EQ(sheet->RunOfficeJob(7), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobLoadMyTheme), 1);
     EXPECT_EQ(eq->settings, defaults);
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_TRUE(test::writeFile(folder.file(QStringLiteral("ActiveTheme.thm")), QByteArray(7, '\x01')));
     eq->settings = saved;
-    EXPECT_EQ(sheet->RunOfficeJob(9), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobLoadActiveTheme), 1);
     EXPECT_EQ(eq->settings, defaults);
     EXPECT_EQ(messages.shown.size(), 1u);
 }
@@ -984,31 +984,31 @@ TEST_F(DispatcherTest, ThemeJobsSaveAndRestoreTheEquationStyle) {
 TEST_F(DispatcherTest, StyleDialogJobsHandTheirChoiceToTheAddIn) {
     // Job 4: the font size dialog; OK makes the style the active theme.
     dialogs.stringAnswers = {{true, QStringLiteral("20"), false}};
-    EXPECT_EQ(sheet->RunOfficeJob(4), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobFontSizes), 1);
     EXPECT_FLOAT_EQ(eq->settings.fontSize, 20.0f);
     EXPECT_EQ(readRecord(folder.file(QStringLiteral("ActiveTheme.thm"))), eq->settings);
     EXPECT_EQ(readString(kWordCmds, QStringLiteral("WaitingDoVerb")), "2");
     EXPECT_EQ(sheet->undoHistory().undoCount(), 0);  // no undo step in an office job
 
     QFile::remove(folder.file(QStringLiteral("ActiveTheme.thm")));
-    EXPECT_EQ(sheet->RunOfficeJob(4), 0);  // cancelled
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobFontSizes), 0);  // cancelled
     EXPECT_EQ(readString(kWordCmds, QStringLiteral("WaitingDoVerb")), "1");
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("ActiveTheme.thm"))));
 
     // Job 5: the equation settings dialog in office mode.
     dialogs.settingsAnswers = {1, 0};
-    EXPECT_EQ(sheet->RunOfficeJob(5), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobSettings), 1);
     EXPECT_EQ(dialogs.settingsOfficeModes.back(), true);
     EXPECT_EQ(readString(kWordCmds, QStringLiteral("WaitingDoVerb")), "2");
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("ActiveTheme.thm"))));
-    EXPECT_EQ(sheet->RunOfficeJob(5), 0);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobSettings), 0);
     EXPECT_EQ(readString(kWordCmds, QStringLiteral("WaitingDoVerb")), "1");
 
     // An active theme that cannot be written is not reported as handed on.
     app.userFolder = folder.file(QStringLiteral("missing")) + '/';
     dialogs.stringAnswers = {{true, QStringLiteral("22"), false}};
     messages.shown.clear();
-    sheet->RunOfficeJob(4);
+    sheet->RunOfficeJob(OfficeJobFontSizes);
     EXPECT_EQ(readString(kWordCmds, QStringLiteral("WaitingDoVerb")), "1");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("ActiveTheme.thm")));
@@ -1039,30 +1039,30 @@ TEST_F(DispatcherTest, Job10CopiesTheWholeEquationAsLaTeXWithoutLineFeeds) {
         writeDword(kAppSettings, QStringLiteral("TeXDelimCode"), c.delimCode);
         app.options = c.keepLineFeeds ? AppContext::kDefaultOptions | OptKeepDelimiterLineFeeds
                                       : AppContext::kDefaultOptions & ~uint32_t(OptKeepDelimiterLineFeeds);
-        EXPECT_EQ(sheet->RunOfficeJob(10), 1);
+        EXPECT_EQ(sheet->RunOfficeJob(OfficeJobCopyLaTeX), 1);
         EXPECT_EQ(clipboard.text(), QString::fromLatin1(c.text));
         EXPECT_EQ(app.texDelimCode, c.delimCode);
     }
     // Job 12: MathML.
-    EXPECT_EQ(sheet->RunOfficeJob(12), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobCopyMathML), 1);
     EXPECT_TRUE(clipboard.text().contains(QStringLiteral("<math"))) << clipboard.text().toStdString();
 
     // An empty equation leaves the clipboard as it was.
     ClearEquation(eq.get());
     sheet->SetEquation(eq.get());
     const int writes = clipboard.writes;
-    EXPECT_EQ(sheet->RunOfficeJob(10), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobCopyLaTeX), 1);
     EXPECT_EQ(clipboard.writes, writes);
 }
 
 TEST_F(DispatcherTest, Job255WritesTheEquationStreamWhereTheAddInAsksAndNothingPartial) {
     const QString path = folder.file(QStringLiteral("exchange.afx"));
     // No path: nothing.
-    EXPECT_EQ(sheet->RunOfficeJob(255), 0);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobWriteEquationFile), 0);
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.afx")}).isEmpty());
 
     writeString(kWordCmds, QStringLiteral("pCCI"), path);
-    EXPECT_EQ(sheet->RunOfficeJob(255), 0);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobWriteEquationFile), 0);
     EqModel back(test::builtInStyle());
     ASSERT_TRUE(LoadEquationAtomically(&back, test::readFile(path)));
     EXPECT_EQ(EquationToBytes(&back), EquationToBytes(eq.get()));
@@ -1077,7 +1077,7 @@ TEST_F(DispatcherTest, Job255WritesTheEquationStreamWhereTheAddInAsksAndNothingP
         SCOPED_TRACE(c.path.toStdString());
         writeString(kWordCmds, QStringLiteral("pCCI"), c.path);
         messages.shown.clear();
-        EXPECT_EQ(sheet->RunOfficeJob(255), 0);
+        EXPECT_EQ(sheet->RunOfficeJob(OfficeJobWriteEquationFile), 0);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_TRUE(messages.shown[0].text.contains(c.path));
         EXPECT_EQ(QFileInfo(c.path).isDir(), c.isFolder);
@@ -1087,23 +1087,23 @@ TEST_F(DispatcherTest, Job255WritesTheEquationStreamWhereTheAddInAsksAndNothingP
 
 TEST_F(DispatcherTest, OtherJobsAndTheirResults) {
     const QByteArray before = EquationToBytes(eq.get());
-    EXPECT_EQ(sheet->RunOfficeJob(2), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobNone), 1);
     EXPECT_EQ(EquationToBytes(eq.get()), before);
 
     // Job 3 flips colour-by-role drawing and writes no file.
-    EXPECT_EQ(sheet->RunOfficeJob(3), 1);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobFlipFirstOption), 1);
     EXPECT_EQ(eq->settings.ints[0], 1);
     EXPECT_FALSE(QFile::exists(layoutFile()));
 
     // Job 32: the embedded item copies itself.
-    EXPECT_EQ(sheet->RunOfficeJob(32), 0);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobCopyItem), 0);
     EXPECT_TRUE(host.called("CopyEmbeddedItem"));
     EXPECT_TRUE(messages.shown.empty());
 
     // An item that cannot copy itself.
     host.available = false;
     messages.shown.clear();
-    EXPECT_EQ(sheet->RunOfficeJob(32), 0);
+    EXPECT_EQ(sheet->RunOfficeJob(OfficeJobCopyItem), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, notAvailable());
     // Unknown jobs, and any job without an equation.

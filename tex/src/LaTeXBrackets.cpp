@@ -57,7 +57,7 @@ QString withoutMarkers(QString text) {
 // beside the matrix the bracket keeps its delimiters and the matrix is an
 // array.
 bool holdsCaseList(const EqElement* bracket) {
-    if (!bracket || bracket->type != 355 || bracket->children.size() != 1) return false;
+    if (!bracket || bracket->type != EqTypeBracketLeftCurly || bracket->children.size() != 1) return false;
     const EqElement* only = bracket->children[0]->next;
     return only && !only->next && IsMatrixType(only->type) && (only->ch & 0x0F) == 1 && only->children.size() != 1;
 }

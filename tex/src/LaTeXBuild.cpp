@@ -120,12 +120,12 @@ int symbolCharacterType(int c, int style) {
     default: break;
     }
     switch (c) {
-    case 295:
-    case 305:
-    case 411:
-    case 567:
-    case 1009:
-    case 1013: return EqTypeCharItalic;
+    case 0x0127:                           // ħ
+    case 0x0131:                           // ı
+    case 0x019B:                           // ƛ
+    case 0x0237:                           // ȷ
+    case 0x03F1:                           // ϱ
+    case 0x03F5: return EqTypeCharItalic;  // ϵ
     default: return EqTypeCharUpright;
     }
 }
@@ -145,38 +145,24 @@ int negatedOperator(int type) {
     return 0;
 }
 
+// The integrals without limits and the first of each three big operators:
+// the codes the name table gives, which their scripts turn into others.
 bool isBigOperatorBase(int type) {
     switch (type) {
-    case 274:
-    case 275:
-    case 276:
-    case 286:
-    case 288:
-    case 291:
-    case 293:
-    case 295:
-    case 297:
-    case 299:
-    case 302:
-    case 304:
-    case 306:
-    case 309:
-    case 312:
-    case 315:
-    case 318:
-    case 321:
-    case 324:
-    case 327:
-    case 330:
-    case 333:
-    case 800:
-    case 803: return true;
-    default: return false;
+    case EqTypeIntegralBarBelow:
+    case EqTypeIntegralBarAbove:
+    case EqTypeDotsIntegralNone:
+    case EqTypeQuadrupleIntegralNone:
+    case EqTypeIntegralNone:
+    case EqTypeContourIntegralNone:
+    case EqTypeDoubleIntegralNone:
+    case EqTypeSurfaceIntegralNone:
+    case EqTypeTripleIntegralNone:
+    case EqTypeVolumeIntegralNone:
+    case EqTypeClockwiseIntegralNone:
+    case EqTypeAnticlockwiseIntegralNone: return true;
+    default: return IsBigOperatorBaseType(type);
     }
-}
-
-bool isSidesetBase(int type) {
-    return (type >= 306 && type <= 333 && (type - 306) % 3 == 0) || type == 800 || type == 803;
 }
 
 enum Limits { LimitsDefault = 0, LimitsAbove = 1, LimitsSide = 2 };
@@ -184,29 +170,53 @@ enum Limits { LimitsDefault = 0, LimitsAbove = 1, LimitsSide = 2 };
 // The type of a big operator or integral by its scripts.
 int bigOperatorType(int base, bool both, bool one, int limits) {
     if (!both && !one) return base;
-    if (base >= 306 && base <= 333) {
-        static const int kSide[] = {848, 849, 850, 851, 852, 853, 854, 857, 858, 859};
-        if (limits == LimitsSide) return kSide[(base - 306) / 3];
+    if (inRange(base, EqTypeBigOperatorFirst, EqTypeBigOperatorLastBase)) {
+        // The side forms of the first block, in its order; those of the
+        // second block lie between them.
+        static const int kSide[] = {
+            EqTypeSideLimitsFirst,     EqTypeSideLimitsFirst + 1,   EqTypeSideLimitsFirst + 2,
+            EqTypeSideLimitsFirst + 3, EqTypeSideLimitsFirst + 4,   EqTypeSideLimitsFirst + 5,
+            EqTypeSideLimitsFirst + 6, EqTypeSideMultisetUnion + 1, EqTypeSideMultisetUnion + 2,
+            EqTypeSideLimitsLast,
+        };
+        if (limits == LimitsSide) return kSide[(base - EqTypeBigOperatorFirst) / 3];
         return both ? base + 2 : base + 1;
     }
-    if (base == 800 || base == 803) {
-        if (limits == LimitsSide) return base == 800 ? 855 : 856;
+    if (base == EqTypeSquareCupNone || base == EqTypeMultisetUnionNone) {
+        if (limits == LimitsSide) return base == EqTypeSquareCupNone ? EqTypeSideSquareCup : EqTypeSideMultisetUnion;
         return both ? base + 2 : base + 1;
     }
     struct Integral {
         int base, bothAbove, both, oneAbove, one;
     };
     static const Integral kIntegrals[] = {
-        {276, 788, 278, 787, 277}, {286, 786, 287, 785, 301}, {288, 773, 290, 769, 289}, {291, 776, 281, 772, 292},
-        {293, 779, 282, 777, 294}, {295, 780, 283, 778, 296}, {297, 783, 284, 781, 298}, {299, 784, 285, 782, 300},
-        {302, 775, 280, 771, 303}, {304, 774, 279, 770, 305},
+        {EqTypeDotsIntegralNone, EqTypeDotsIntegralLimitsBoth, EqTypeDotsIntegralBoth, EqTypeDotsIntegralLimitsLower,
+         EqTypeDotsIntegralLower},
+        {EqTypeQuadrupleIntegralNone, EqTypeQuadrupleIntegralLimitsBoth, EqTypeQuadrupleIntegralBoth,
+         EqTypeQuadrupleIntegralLimitsLower, EqTypeQuadrupleIntegralLower},
+        {EqTypeIntegralNone, EqTypeIntegralLimitsBoth, EqTypeIntegralBoth, EqTypeIntegralLimitsLower,
+         EqTypeIntegralLower},
+        {EqTypeContourIntegralNone, EqTypeContourIntegralLimitsBoth, EqTypeContourIntegralBoth,
+         EqTypeContourIntegralLimitsLower, EqTypeContourIntegralLower},
+        {EqTypeDoubleIntegralNone, EqTypeDoubleIntegralLimitsBoth, EqTypeDoubleIntegralBoth,
+         EqTypeDoubleIntegralLimitsLower, EqTypeDoubleIntegralLower},
+        {EqTypeSurfaceIntegralNone, EqTypeSurfaceIntegralLimitsBoth, EqTypeSurfaceIntegralBoth,
+         EqTypeSurfaceIntegralLimitsLower, EqTypeSurfaceIntegralLower},
+        {EqTypeTripleIntegralNone, EqTypeTripleIntegralLimitsBoth, EqTypeTripleIntegralBoth,
+         EqTypeTripleIntegralLimitsLower, EqTypeTripleIntegralLower},
+        {EqTypeVolumeIntegralNone, EqTypeVolumeIntegralLimitsBoth, EqTypeVolumeIntegralBoth,
+         EqTypeVolumeIntegralLimitsLower, EqTypeVolumeIntegralLower},
+        {EqTypeClockwiseIntegralNone, EqTypeClockwiseIntegralLimitsBoth, EqTypeClockwiseIntegralBoth,
+         EqTypeClockwiseIntegralLimitsLower, EqTypeClockwiseIntegralLower},
+        {EqTypeAnticlockwiseIntegralNone, EqTypeAnticlockwiseIntegralLimitsBoth, EqTypeAnticlockwiseIntegralBoth,
+         EqTypeAnticlockwiseIntegralLimitsLower, EqTypeAnticlockwiseIntegralLower},
     };
     for (const Integral& i : kIntegrals) {
         if (i.base != base) continue;
         if (both) return limits == LimitsAbove ? i.bothAbove : i.both;
         return limits == LimitsAbove ? i.oneAbove : i.one;
     }
-    return base;  // 274, 275
+    return base;  // the integrals with a bar
 }
 
 // The script steps a math style word sets.
@@ -233,17 +243,17 @@ struct EnvironmentShape {
 
 EnvironmentShape environmentShape(int code) {
     switch (code) {
-    case 1: return {0, 338};
-    case 2: return {0, 337};
-    case 3: return {0, 339};
-    case 4: return {0, 341};
-    case 5: return {0, 342};
+    case 1: return {0, EqTypeBracketSquare};
+    case 2: return {0, EqTypeBracketRound};
+    case 3: return {0, EqTypeBracketCurly};
+    case 4: return {0, EqTypeBracketBar};
+    case 5: return {0, EqTypeBracketDoubleBar};
     case 7: return {0, 0};
     case 8: return {16, 0};
     case 10: return {3, 0};
     case 13: return {3, 0};
     case 14: return {3, 0};
-    case 15: return {1, 355};
+    case 15: return {1, EqTypeBracketLeftCurly};
     case 16: return {3, 0};
     default: return {0, 0};
     }
@@ -665,7 +675,7 @@ private:
         case TokSup: return buildScript(t, c);
         case TokGroup: buildContent(t, c); return t->next;
         case TokOptional: {
-            EqElement* b = add(c, 338);
+            EqElement* b = add(c, EqTypeBracketSquare);
             buildContentArgument(t, b);
             return t->next;
         }
@@ -677,7 +687,7 @@ private:
         case TokNot: return buildNegation(t, c);
         case TokColor: return buildColour(t, c);
         case TokBlank:
-            if ((t->style >= 10 && t->style <= 13) || (t->flags & kReadAsText)) add(c, 101);
+            if ((t->style >= 10 && t->style <= 13) || (t->flags & kReadAsText)) add(c, EqTypeSpaceThird);
             return t->next;
         case TokLineBreak: {
             // At the top level the line ends; inside a structure it is dropped.
@@ -691,7 +701,7 @@ private:
         default:
             // \displaystyle, \textstyle, \scriptstyle, \scriptscriptstyle:
             // up to the end of the group.
-            if (t->keyKind == 153 && isMathStyleWord(t->text)) return buildMathStyle(t, c);
+            if (t->keyKind == TeXKeyReaderWord && isMathStyleWord(t->text)) return buildMathStyle(t, c);
             return t->next;
         }
     }
@@ -724,7 +734,7 @@ private:
         const LevelScope level(m_scriptLevel, m_scriptLevel + steps);
         // A style word that sets a larger size ends the small groups.
         while (n && n->kind != TokLineBreak &&
-               !(n->keyKind == 153 && isMathStyleWord(n->text) && styleLevel(n->text) < m_scriptLevel))
+               !(n->keyKind == TeXKeyReaderWord && isMathStyleWord(n->text) && styleLevel(n->text) < m_scriptLevel))
             n = buildOne(n, sub);
         c.cur = outer;
         return n;
@@ -770,9 +780,10 @@ private:
             args[1]->isBraceGroup())
             return buildFramedColourBox(args, c);
         // The actuarial angle: "\angl{n}", and "\angln" for the usual n.
-        if (name == QLatin1String("angl") && takeArguments(t, args, 1)) return buildArgument(args[0], add(c, 247));
+        if (name == QLatin1String("angl") && takeArguments(t, args, 1))
+            return buildArgument(args[0], add(c, EqTypeCornerTopRight));
         if (name == QLatin1String("angln")) {
-            Chain inside = chainAt(newChain(add(c, 247)));
+            Chain inside = chainAt(newChain(add(c, EqTypeCornerTopRight)));
             add(inside, EqTypeCharItalic, 'n');
             return t->next;
         }
@@ -822,7 +833,7 @@ private:
                                    .arg(GroupText(args[k], m_text).toString()),
                                args[k]->pos);
         }
-        EqElement* box = add(c, 249);
+        EqElement* box = add(c, EqTypeColourBox);
         SetBoxColour(box, (background >> 16 & 0xFF) | (background & 0xFF00) | (background & 0xFF) << 16);
         Chain inBox = chainAt(newChain(box));
         EqElement* outline = add(inBox, 248);
@@ -842,12 +853,12 @@ private:
             LaTeXToken* after = skipInsignificant(afterPrimes(t));
             if (after && after->kind == TokSup) {
                 const StyleScope style(m_textStyle, false);
-                EqElement* s = add(c, 173);
+                EqElement* s = add(c, EqTypeSuperscript);
                 LaTeXToken* next = buildPrimedSuperscript(t, s, ChainAppend);
                 LaTeXToken* other = skipInsignificant(next);
                 if (other && other->kind == TokSub) {
                     next = buildArgument(skipScriptGap(other->next), s);
-                    s->type = 175;
+                    s->type = EqTypeSubSuperscript;
                 }
                 c.cur = s;
                 return next;
@@ -950,7 +961,7 @@ private:
             m_report->noteUnknown(QStringLiteral("\\label"), t->pos);
             return n->next;
         }
-        if (t->text == QLatin1String("tag")) add(c, 102);
+        if (t->text == QLatin1String("tag")) add(c, EqTypeSpaceQuad);
         const QString inside = GroupText(n, m_text).trimmed().toString();
         appendText(c, starred ? inside : QLatin1Char('(') + inside + QLatin1Char(')'));
         return n->next;
@@ -972,11 +983,11 @@ private:
 
     LaTeXToken* buildSymbol(LaTeXToken* t, Chain& c) {
         switch (t->keyKind) {
-        case 1:
-        case 4: buildNamedCharacter(t, c); return t->next;
-        case 2: return buildAccent(t->next, c, t->value1);
-        case 3: return buildStructure(t, c);
-        case 6:
+        case TeXKeyCharacter:
+        case TeXKeyStyledChar: buildNamedCharacter(t, c); return t->next;
+        case TeXKeyAccent: return buildAccent(t->next, c, t->value1);
+        case TeXKeyElement: return buildStructure(t, c);
+        case TeXKeySymbolChar:
             // "\big/": a delimiter word before a character of its own.
             if (t->text.endsWith(QLatin1Char('/')) && t->text.size() > 1)
                 m_report->noteNotKept(
@@ -988,18 +999,21 @@ private:
                                          "own size"));
             add(c, symbolCharacterType(t->value1, t->style), t->value1);
             return t->next;
-        case 13: add(c, EqTypeGlyphSymbol, t->value1); return t->next;
-        case 149: return buildNamed(t, c);
-        case 150: {
-            const int type = t->value1 == 2 ? 230 : t->value1 == 3 ? 233 : t->value1 == 4 ? 217 : 228;
+        case TeXKeyGlyph: add(c, EqTypeGlyphSymbol, t->value1); return t->next;
+        case TeXKeyNamed: return buildNamed(t, c);
+        case TeXKeyLimitWord: {
+            const int type = t->value1 == 2   ? EqTypeUnderLeftArrow
+                             : t->value1 == 3 ? EqTypeUnderLine
+                             : t->value1 == 4 ? EqTypeOverLine
+                                              : EqTypeUnderRightArrow;
             EqElement* e = add(c, type);
             Chain sub = chainAt(newChain(e));
             appendText(sub, u"lim");
             return t->next;
         }
-        case 151: return buildStyle(t, c);
-        case 152: return buildExtensibleArrow(t, c);
-        case 154: return buildSymbolByCode(t, c);
+        case TeXKeyStyle: return buildStyle(t, c);
+        case TeXKeyExtArrow: return buildExtensibleArrow(t, c);
+        case TeXKeySymbolByCode: return buildSymbolByCode(t, c);
         default: return t->next;
         }
     }
@@ -1069,7 +1083,7 @@ private:
         if (!a || !a->isBraceGroup() || !slash || slash->kind != TokSymbol || slash->text != QLatin1String("Bigg/") ||
             !b || !b->isBraceGroup() || nextSignificant(b))
             return false;
-        EqElement* f = add(c, 130);
+        EqElement* f = add(c, EqTypeSlashFraction);
         buildContentArgument(a, f);
         buildContentArgument(b, f);
         return true;
@@ -1086,11 +1100,11 @@ private:
         LaTeXToken* other = skipInsignificant(next);
         if (other && other->kind == (sub ? TokSup : TokSub)) {
             next = buildArgument(skipScriptGap(other->next), s, sub ? ChainPrepend : ChainAppend);
-            s->type = 175;
+            s->type = EqTypeSubSuperscript;
         } else if (sub && isPrimeToken(other)) {
             // Primes after a subscript are the superscript: x_3'^2 is x_3^{\prime 2}.
             next = buildPrimedSuperscript(other, s, ChainPrepend);
-            s->type = 175;
+            s->type = EqTypeSubSuperscript;
         }
         c.cur = s;
         return next;
@@ -1130,17 +1144,12 @@ private:
 
     // ---- Structures (key kind 3)
 
-    static constexpr int kOverBrace = 216;
-    static constexpr int kUnderBrace = 232;
-    static constexpr int kOverBracket = 210;
-    static constexpr int kUnderBracket = 226;
-
     // \overbrace{x}^{n} and \underbrace{x}_{n}: a label on the brace's own
     // side is centred over (under) the brace as a limit of an over (under)
     // script whose base is the brace. A brace without such a label, or with
     // scripts on both sides, keeps its scripts beside it.
     LaTeXToken* buildBrace(LaTeXToken* t, Chain& c, int type) {
-        const bool over = type == kOverBrace;
+        const bool over = type == EqTypeOverBrace;
         LaTeXToken* argument = skipInsignificant(t->next);
         LaTeXToken* label = argument ? skipInsignificant(argument->next) : nullptr;
         const bool labelled = label && label->kind == (over ? TokSup : TokSub);
@@ -1164,12 +1173,12 @@ private:
         const int type = t->value1;
         LaTeXToken* n = t->next;
         if (isBigOperatorBase(type)) return buildBigOperator(t, c, type, nullptr);
-        if (type == 1043 && t->style == 10) {
+        if (type == EqTypeOperatorMinus && t->style == 10) {
             add(c, EqTypeCharUpright, '-');
             return n;
         }
-        if (type == kOverBrace || type == kUnderBrace) return buildBrace(t, c, type);
-        if (type == kOverBracket || type == kUnderBracket) {
+        if (type == EqTypeOverBrace || type == EqTypeUnderBrace) return buildBrace(t, c, type);
+        if (type == EqTypeOverBracket || type == EqTypeUnderBracket) {
             // "\overbracket[3px][1px]{x}": the bracket's rule and height
             // have no place in the element.
             for (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional; o = skipInsignificant(n)) {
@@ -1179,13 +1188,14 @@ private:
                 n = o->next;
             }
         }
-        if ((type >= 208 && type <= 219) || (type >= 224 && type <= 235) || (type >= 240 && type <= 248) ||
-            type == 189 || type == 190 || type == 598)
+        if (IsOverAccentType(type) || IsUnderAccentType(type) ||
+            (IsEnclosureType(type) && !IsColourBoxType(type) && type != EqTypeStrikeDouble) ||
+            type == EqTypePreSuperscript || type == EqTypePreSubscript || type == EqTypeFrameCircle)
             return buildArgument(n, add(c, type));
         switch (type) {
-        case 249:
-        case 250:
-        case 251: {
+        case EqTypeColourBox:
+        case EqTypeHatchForward:
+        case EqTypeHatchBackward: {
             EqElement* box = add(c, type);
             LaTeXToken* o = skipInsignificant(n);
             QStringView model;
@@ -1207,35 +1217,35 @@ private:
             }
             return buildArgument(n, box);
         }
-        case 131: {
+        case EqTypeLongDivision: {
             EqElement* e = add(c, type);
             n = buildArgument(buildArgument(n, e), e);
             newChain(e);
             return n;
         }
-        case 136:
-        case 1536: {
+        case EqTypeSqrt:
+        case EqTypeSmall: {
             // With an optional argument: radicand (or content) first, then the index.
             LaTeXToken* o = skipInsignificant(n);
             // The size switches below the normal size (value2 their steps),
             // and "\small" without a group: the rest of the group (up to a
             // line break) is small. "\small{x}" makes x small.
-            if (type == 1536 && (t->value2 > 0 || !o || (o->kind != TokOptional && !o->isBraceGroup())))
+            if (type == EqTypeSmall && (t->value2 > 0 || !o || (o->kind != TokOptional && !o->isBraceGroup())))
                 return buildSmallRest(n, c, std::max(1, t->value2));
             EqElement* e = add(c, type);
             if (!o || o->kind != TokOptional) return buildArgument(n, e);
-            if (type == 136) e->type = 137;
+            if (type == EqTypeSqrt) e->type = EqTypeRoot;
             buildContentArgument(o, e);
             return buildArgument(o->next, e, ChainPrepend);
         }
-        case 256: {
+        case EqTypePhasor: {
             LaTeXToken* o = skipInsignificant(n);
             Chain* target = &c;
             Chain inner{};
             if (o && o->kind == TokOptional) {
                 const QStringView option = GroupText(o, m_text).trimmed();
                 if (option == u"1" || option == u"2" || option == u"3") {
-                    EqElement* script = add(c, 174);
+                    EqElement* script = add(c, EqTypeSubscript);
                     inner = chainAt(newChain(script));
                     target = &inner;
                 }
@@ -1243,18 +1253,18 @@ private:
             }
             return buildArgument(n, add(*target, type));
         }
-        case 128:
+        case EqTypeFraction:
             // In text style \frac is the small fraction; \dfrac keeps the form.
             return buildFractionParts(n, add(c, m_textStyle && t->text == QLatin1String("frac") ? 132 : 128));
-        case 129:
-        case 130:
-        case 132: return buildFractionParts(n, add(c, type));
-        case 191: {
+        case EqTypeBevelledFraction:
+        case EqTypeSlashFraction:
+        case EqTypeSmallFraction: return buildFractionParts(n, add(c, type));
+        case EqTypePreScripts: {
             EqElement* e = add(c, type);
             return buildArgument(buildArgument(n, e), e);
         }
-        case 177:
-        case 179: {
+        case EqTypeOverScript:
+        case EqTypeUnderScript: {
             // \overset{over}{base}: the base is the first child.
             EqElement* e = add(c, type, t->value2);
             return buildArgument(buildArgument(n, e), e, ChainPrepend);
@@ -1280,11 +1290,12 @@ private:
     LaTeXToken* buildBigOperator(LaTeXToken* t, Chain& c, int base, LaTeXToken* rightSideScripts) {
         LaTeXToken* n = t->next;
         // "\int\dotsi\int" is one operator.
-        if (base == 288) {
+        if (base == EqTypeIntegralNone) {
             LaTeXToken* dots = skipInsignificant(n);
             LaTeXToken* second = nextSignificant(dots);
-            if (dots && dots->hasKey(3, 1106) && second && second->hasKey(3, 288)) {
-                base = 276;
+            if (dots && dots->hasKey(TeXKeyElement, EqTypeOperatorHorizontalDots) && second &&
+                second->hasKey(TeXKeyElement, EqTypeIntegralNone)) {
+                base = EqTypeDotsIntegralNone;
                 n = second->next;
             }
         }
@@ -1301,9 +1312,9 @@ private:
             AttachChildChain(e, s.sup, ChainAppend);
             AttachChildChain(e, s.sub, ChainAppend);
         } else if (one) {
-            if (e->type >= 848 && e->type <= 859) newChain(e, ChainAppend);
+            if (IsSideLimitsBigOperatorType(e->type)) newChain(e, ChainAppend);
             AttachChildChain(e, s.sub, ChainAppend);
-        } else if (base == 274 || base == 275) {
+        } else if (base == EqTypeIntegralBarBelow || base == EqTypeIntegralBarAbove) {
             newChain(e, ChainAppend);
         }
         Chain operand = chainAt(newChain(e));
@@ -1319,9 +1330,9 @@ private:
         EqElement* before = c.cur;
         buildContent(group, c);
         forEachMade(before, c, [this](EqElement* e) {
-            if (e->type == 173) newChain(e, ChainAppend);
-            if (e->type == 174) newChain(e, ChainPrepend);
-            if (e->type >= 173 && e->type <= 175) e->type = 182;
+            if (e->type == EqTypeSuperscript) newChain(e, ChainAppend);
+            if (e->type == EqTypeSubscript) newChain(e, ChainPrepend);
+            if (IsSubSupScriptType(e->type)) e->type = EqTypeSideScripts;
         });
     }
 
@@ -1361,7 +1372,7 @@ private:
         LaTeXToken* n = t->next;
         switch (t->value1) {
         case 1: {  // binomial
-            EqElement* bracket = add(c, 337);
+            EqElement* bracket = add(c, EqTypeBracketRound);
             Chain inside = chainAt(newChain(bracket));
             // \tbinom, and \binom in text style, set their parts in script
             // size, as \tfrac does.
@@ -1373,11 +1384,11 @@ private:
         case 2: appendText(c, u"mod"); return n;
         case 3:
         case 4: {
-            EqElement* bracket = add(c, 337);
+            EqElement* bracket = add(c, EqTypeBracketRound);
             Chain inside = chainAt(newChain(bracket));
             if (t->value1 == 3) {
                 appendText(inside, u"mod");
-                add(inside, 100);
+                add(inside, EqTypeSpaceThick);
             }
             return buildInPlace(n, inside);
         }
@@ -1393,7 +1404,7 @@ private:
                 appendText(c, name);
                 return n;
             }
-            EqElement* e = add(c, 180);
+            EqElement* e = add(c, EqTypeUnderScriptClose);
             Chain nameChain = chainAt(newChain(e));
             appendText(nameChain, name);
             return buildArgument(skipScriptGap(script->next), e);
@@ -1439,8 +1450,8 @@ private:
             // "\kern -2.5pt ": the amount and the unit are the next tokens.
             QString number;
             LaTeXToken* x = n;
-            if (x && (x->hasKey(3, 1043) || x->hasKey(3, 1042))) {
-                number += x->value1 == 1043 ? u'-' : u'+';
+            if (x && (x->hasKey(TeXKeyElement, EqTypeOperatorMinus) || x->hasKey(TeXKeyElement, EqTypeOperatorPlus))) {
+                number += x->value1 == EqTypeOperatorMinus ? u'-' : u'+';
                 x = skipInsignificant(x->next);
             }
             bool digits = false;
@@ -1470,7 +1481,7 @@ private:
         LaTeXToken* right = nextSignificant(left);
         LaTeXToken* op = nextSignificant(right);
         if (!left || !left->isBraceGroup() || !right || !right->isBraceGroup() || !op || op->kind != TokSymbol ||
-            op->keyKind != 3 || !isSidesetBase(op->value1))
+            op->keyKind != TeXKeyElement || !IsBigOperatorBaseType(op->value1))
             return t->next;
         primesToScripts(left);
         primesToScripts(right);
@@ -1508,20 +1519,20 @@ private:
         }
         if (!n) return missingArgument(t);
         if (t->text == QLatin1String("operatorname")) markStyle(n, 2, false);
-        EqElement* e = add(c, 179, 1);
+        EqElement* e = add(c, EqTypeUnderScript, 1);
         Chain name = chainAt(newChain(e));
         Scripts s;
         s.limits = limits;
         n = collectScripts(buildOne(n, name), e, &s);
         if (s.sup && s.sub) {
-            e->type = 178;
+            e->type = EqTypeOverUnderScript;
             AttachChildChain(e, s.sup, ChainAppend);
             AttachChildChain(e, s.sub, ChainAppend);
         } else if (s.sup) {
-            e->type = 177;
+            e->type = EqTypeOverScript;
             AttachChildChain(e, s.sup, ChainAppend);
         } else {
-            e->type = s.limits == LimitsAbove ? 180 : 179;
+            e->type = s.limits == LimitsAbove ? EqTypeUnderScriptClose : EqTypeUnderScript;
             AttachChildChain(e, s.sub ? s.sub : emptyChain(e), ChainAppend);
         }
         c.cur = e;
@@ -1587,8 +1598,9 @@ private:
     }
 
     void buildBracket(LaTeXToken* t, Chain& c) {
-        const int fixed = holdsOnlyMatrix(t) ? bracketTypeOf(t->value1 >> 8 & 0xFF, t->value1 & 0xFF) : 336;
-        EqElement* b = add(c, fixed, fixed == 336 ? t->value1 & 0xFFFF : 0);
+        const int fixed =
+            holdsOnlyMatrix(t) ? bracketTypeOf(t->value1 >> 8 & 0xFF, t->value1 & 0xFF) : EqTypeBracketCustom;
+        EqElement* b = add(c, fixed, fixed == EqTypeBracketCustom ? t->value1 & 0xFFFF : 0);
         LaTeXToken* middle = nullptr;
         for (LaTeXToken* x = t->content; x && !middle; x = x->next)
             if (x->kind == TokMiddle) middle = x;
@@ -1611,7 +1623,7 @@ private:
             const int left = t->value2 >> 8 & 0xFF;
             const int right = t->value2 & 0xFF;
             const int type = bracketTypeOf(left, right);
-            bracket = add(c, type, type == 336 ? left << 8 | right : 0);
+            bracket = add(c, type, type == EqTypeBracketCustom ? left << 8 | right : 0);
             inside = chainAt(newChain(bracket));
             target = &inside;
         }

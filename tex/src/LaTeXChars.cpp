@@ -15,18 +15,19 @@ namespace {
 
 QString spaceText(const EqElement* e) {
     switch (e->type) {
-    case 96: return QStringLiteral("\\!");
-    case 97: return QStringLiteral("\\!\\:");
-    case 98: return QStringLiteral("\\,");
-    case 99: return QStringLiteral("\\:");
-    case 100: return QStringLiteral("\\;");
-    case 101:
+    case EqTypeSpaceNegThin: return QStringLiteral("\\!");
+    case EqTypeSpaceHair: return QStringLiteral("\\!\\:");
+    case EqTypeSpaceThin: return QStringLiteral("\\,");
+    case EqTypeSpaceMedium: return QStringLiteral("\\:");
+    case EqTypeSpaceThick: return QStringLiteral("\\;");
+    case EqTypeSpaceThird:
         // A bare blank would read as nothing: a control space instead.
-        if (e->prev && (e->prev->type == 1 || e->prev->type == 101)) return QStringLiteral("\\ ");
+        if (e->prev && (e->prev->type == EqTypeCharUpright || e->prev->type == EqTypeSpaceThird))
+            return QStringLiteral("\\ ");
         return QStringLiteral("\\,\\,");
-    case 102: return QStringLiteral("\\quad ");
-    case 103: return QStringLiteral("\\qquad ");
-    case 105: return QStringLiteral("\\enspace ");
+    case EqTypeSpaceQuad: return QStringLiteral("\\quad ");
+    case EqTypeSpaceQquad: return QStringLiteral("\\qquad ");
+    case EqTypeSpaceHalf: return QStringLiteral("\\enspace ");
     default: break;
     }
     // Custom space: amount, unit by the low four bits, command by bits 8-11.

@@ -142,7 +142,7 @@ bool pairDelimiters(LaTeXToken* owner, int cutAt, SegmentError* error) {
     for (LaTeXToken* t = owner->content; t; t = t->next) {
         if (!isDelimiterWord(t) || t->value1 != kNoDelimiter) continue;
         const LaTeXToken* n = nextSignificant(t);
-        if ((n && n->kind == TokSymbol && n->keyKind == 13) || isFixedKind(t->kind)) t->kind = TokNone;
+        if ((n && n->kind == TokSymbol && n->keyKind == TeXKeyGlyph) || isFixedKind(t->kind)) t->kind = TokNone;
     }
 
     std::vector<LaTeXToken*> open;
@@ -504,7 +504,7 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         if (!begin) continue;
         t->env = std::make_unique<Environment>();
         t->env->code = found->code;
-        if (found->extra & EnvRightBrace) t->env->bracket = 362;
+        if (found->extra & EnvRightBrace) t->env->bracket = EqTypeBracketRightCurly;
         if (found->extra & EnvStarAlign) readStarAlignment(t, *t->env);
         // Blocks that take a placement and, for arrays, a column format
         // of the array package: the one group after the name.
@@ -688,13 +688,13 @@ int delimiterCodeOf(const LaTeXToken* t, bool left) {
         }
     }
     if (t->kind == TokSymbol) {
-        if (t->keyKind == 6 && t->value1 == '{') return 3;
-        if (t->keyKind == 6 && t->value1 == '}') return 19;
-        if (t->keyKind == 3 && t->value1 == 1060) return 4;
-        if (t->keyKind == 3 && t->value1 == 1061) return 20;
-        if (t->keyKind == 3 && t->value1 == 1124) return left ? 6 : 22;
-        if (t->keyKind == 13 && t->value1 == 381) return 4;
-        if (t->keyKind == 13 && t->value1 == 382) return 20;
+        if (t->hasKey(TeXKeySymbolChar, '{')) return 3;
+        if (t->hasKey(TeXKeySymbolChar, '}')) return 19;
+        if (t->hasKey(TeXKeyElement, EqTypeOperatorLess)) return 4;
+        if (t->hasKey(TeXKeyElement, EqTypeOperatorGreater)) return 20;
+        if (t->hasKey(TeXKeyElement, EqTypeOperatorParallel)) return left ? 6 : 22;
+        if (t->hasKey(TeXKeyGlyph, 381)) return 4;
+        if (t->hasKey(TeXKeyGlyph, 382)) return 20;
         return -1;
     }
     // A delimiter name ("\lbrace") stands as a bracket of its own.

@@ -195,10 +195,11 @@ uint8_t rightByte(const EqElement* e) { return uint8_t(e->ch & 0xFF); }
 // outer one takes the inner one's content and right side; what followed the
 // inner one inside moves out after the outer one.
 bool mergeOnce(EqElement* outer) {
-    if (outer->type != 336 || outer->children.size() != 1 || rightByte(outer) != 0) return false;
+    if (outer->type != EqTypeBracketCustom || outer->children.size() != 1 || rightByte(outer) != 0) return false;
     EqElement* oldHead = outer->children[0];
     EqElement* inner = oldHead->next;
-    if (!inner || inner->type != 336 || inner->children.size() != 1 || leftByte(inner) != 0) return false;
+    if (!inner || inner->type != EqTypeBracketCustom || inner->children.size() != 1 || leftByte(inner) != 0)
+        return false;
 
     outer->ch = uint16_t((outer->ch & 0xFF00) | rightByte(inner));
     EqElement* content = inner->children[0];

@@ -8,6 +8,8 @@
 #include "model/EqElement.h"
 #include "model/EqTypes.h"
 
+#include <iterator>
+
 namespace toliva {
 namespace {
 
@@ -69,49 +71,108 @@ QString styledGlyphText(int type, int index) {
     return {};
 }
 
+// The commands of the over accents and of the under accents, one per code
+// from the first of each; null: an underline.
+constexpr const char* kOverAccentCommands[] = {
+    "\\overgroup",     "\\widetilde",        "\\overbracket", "\\widehat",  "\\overrightarrow", "\\overleftrightarrow",
+    "\\overleftarrow", "\\overrightharpoon", "\\overbrace",   "\\overline", "\\overline",       "\\overline",
+};
+static_assert(std::size(kOverAccentCommands) == EqTypeOverAccentLast - EqTypeOverAccentFirst + 1);
+constexpr const char* kUnderAccentCommands[] = {
+    nullptr,
+    nullptr,
+    "\\underbracket",
+    nullptr,
+    "\\underrightarrow",
+    "\\underleftrightarrow",
+    "\\underleftarrow",
+    "\\underrightharpoon",
+    "\\underbrace",
+    nullptr,
+    nullptr,
+    nullptr,
+};
+static_assert(std::size(kUnderAccentCommands) == EqTypeUnderAccentLast - EqTypeUnderAccentFirst + 1);
+
 const char* decorationCommand(int t) {
+    if (IsOverAccentType(t)) return kOverAccentCommands[t - EqTypeOverAccentFirst];
+    if (IsUnderAccentType(t) && kUnderAccentCommands[t - EqTypeUnderAccentFirst])
+        return kUnderAccentCommands[t - EqTypeUnderAccentFirst];
     switch (t) {
-    case 208: return "\\overgroup";
-    case 209: return "\\widetilde";
-    case 210: return "\\overbracket";
-    case 211: return "\\widehat";
-    case 212: return "\\overrightarrow";
-    case 213: return "\\overleftrightarrow";
-    case 214: return "\\overleftarrow";
-    case 215: return "\\overrightharpoon";
-    case 216: return "\\overbrace";
-    case 217:
-    case 218:
-    case 219: return "\\overline";
-    case 226: return "\\underbracket";
-    case 228: return "\\underrightarrow";
-    case 229: return "\\underleftrightarrow";
-    case 230: return "\\underleftarrow";
-    case 231: return "\\underrightharpoon";
-    case 232: return "\\underbrace";
-    case 240:
-    case 241:
-    case 242:
-    case 243:
-    case 252: return "\\cancel";
-    case 248: return "\\boxed";
-    case 598: return "\\textcircled";
+    case EqTypeStrikeHorizontal:
+    case EqTypeStrikeDown:
+    case EqTypeStrikeUp:
+    case EqTypeStrikeCross:
+    case EqTypeStrikeDouble: return "\\cancel";
+    case EqTypeBox: return "\\boxed";
+    case EqTypeFrameCircle: return "\\textcircled";
     default: return "\\underline";
     }
 }
+
+// The names of the arrow symbols, one per code from the first, each
+// following the direction the symbol is drawn in.
+constexpr const char* kArrowSymbolNames[] = {
+    "\\rightarrow ",
+    "\\nearrow ",
+    "\\uparrow ",
+    "\\nwarrow ",
+    "\\leftarrow ",
+    "\\swarrow ",
+    "\\downarrow ",
+    "\\searrow ",
+    "\\leftrightarrow ",
+    "\\leftrightarrow ",
+    "\\updownarrow ",
+    "\\updownarrow ",
+    "\\Rightarrow ",
+    "\\Leftarrow ",
+    "\\Downarrow ",
+    "\\Uparrow ",
+    "\\Leftrightarrow ",
+    "\\Updownarrow ",
+    "\\rightleftarrows ",
+    "\\rightleftarrows ",
+    "\\rightleftarrows ",
+    "\\rightleftharpoons ",
+    "\\rightleftharpoons ",
+    "\\rightleftharpoons ",
+    "\\mapsto ",
+    "\\leftarrow ",
+    "\\Rsh ",
+    "\\Lsh ",
+    "\\downarrow ",
+    "\\uparrow ",
+    "\\rightsquigarrow ",
+    "\\leftsquigarrow ",
+    "\\leftrightsquigarrow ",
+    "\\looparrowright ",
+    "\\looparrowleft ",
+    "\\leftrightarrow ",
+    "\\hookrightarrow ",
+    "\\hookleftarrow ",
+    "\\leftarrow ",
+    "\\rightarrow ",
+    "\\rightarrow ",
+    "\\rightarrow ",
+    "\\rightarrow ",
+    "\\rightarrow ",
+    "\\rightarrow ",
+};
+static_assert(std::size(kArrowSymbolNames) == EqTypeArrowSymbolLast - EqTypeArrowSymbolFirst + 1);
 
 }  // namespace
 
 void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
     QString name;
     switch (e->type) {
-    case 1042: name = QStringLiteral("+"); break;
-    case 1043: name = QStringLiteral("-"); break;
-    case 1049: name = QStringLiteral("="); break;
-    case 1060: name = QStringLiteral("<"); break;
-    case 1061: name = QStringLiteral(">"); break;
-    case 1104: name = QStringLiteral("\\text{\u223D}"); break;
-    case 1105: name = QStringLiteral("\\text{\u224C}"); break;
+    case EqTypeOperatorPlus: name = QStringLiteral("+"); break;
+    case EqTypeOperatorMinus: name = QStringLiteral("-"); break;
+    case EqTypeOperatorEquals: name = QStringLiteral("="); break;
+    case EqTypeOperatorLess: name = QStringLiteral("<"); break;
+    case EqTypeOperatorGreater: name = QStringLiteral(">"); break;
+    case EqTypeOperatorReversedTilde: name = QStringLiteral("\\text{\u223D}"); break;
+    case EqTypeOperatorAllEqual: name = QStringLiteral("\\text{\u224C}"); break;
     default:
         if (ctx.names) ctx.names->TeXNameOfOperator(e->type, &name);
         break;
@@ -121,49 +182,8 @@ void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString*
 }
 
 void WriteLaTeXArrow(const EqElement* e, QString* text) {
-    // Each name follows the direction the symbol is drawn in.
-    const char* name;
-    switch (e->type) {
-    case 507: name = "\\nearrow "; break;
-    case 508:
-    case 535: name = "\\uparrow "; break;
-    case 509: name = "\\nwarrow "; break;
-    case 510:
-    case 531:
-    case 544: name = "\\leftarrow "; break;
-    case 511: name = "\\swarrow "; break;
-    case 512:
-    case 534: name = "\\downarrow "; break;
-    case 513: name = "\\searrow "; break;
-    case 514:
-    case 515:
-    case 541: name = "\\leftrightarrow "; break;
-    case 516:
-    case 517: name = "\\updownarrow "; break;
-    case 518: name = "\\Rightarrow "; break;
-    case 519: name = "\\Leftarrow "; break;
-    case 520: name = "\\Downarrow "; break;
-    case 521: name = "\\Uparrow "; break;
-    case 522: name = "\\Leftrightarrow "; break;
-    case 523: name = "\\Updownarrow "; break;
-    case 524:
-    case 525:
-    case 526: name = "\\rightleftarrows "; break;
-    case 527:
-    case 528:
-    case 529: name = "\\rightleftharpoons "; break;
-    case 530: name = "\\mapsto "; break;
-    case 532: name = "\\Rsh "; break;
-    case 533: name = "\\Lsh "; break;
-    case 536: name = "\\rightsquigarrow "; break;
-    case 537: name = "\\leftsquigarrow "; break;
-    case 538: name = "\\leftrightsquigarrow "; break;
-    case 539: name = "\\looparrowright "; break;
-    case 540: name = "\\looparrowleft "; break;
-    case 542: name = "\\hookrightarrow "; break;
-    case 543: name = "\\hookleftarrow "; break;
-    default: name = "\\rightarrow "; break;
-    }
+    const char* name =
+        IsArrowSymbolType(e->type) ? kArrowSymbolNames[e->type - EqTypeArrowSymbolFirst] : "\\rightarrow ";
     *text = QLatin1String(name);
 }
 
@@ -182,7 +202,7 @@ void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QStrin
     QString command;
     if (e->type == EqTypePhasor) {
         command = QStringLiteral("\\phase");
-        if (e->parent && e->parent->type == 174) command += QStringLiteral("[2]");
+        if (e->parent && e->parent->type == EqTypeSubscript) command += QStringLiteral("[2]");
     } else if (IsColourBoxType(e->type)) {
         command = QStringLiteral("\\bbox") + LaTeXColourText(GetBoxColour(e), 1);
     } else {
@@ -199,64 +219,65 @@ QString LaTeXBigOperatorCommand(int t) {
     };
     static const char* const kCommands[] = {"\\sum",    "\\prod",     "\\coprod",    "\\bigcap",  "\\bigcup",
                                             "\\bigvee", "\\bigwedge", "\\bigotimes", "\\bigodot", "\\bigoplus"};
-    if (inRange(t, 306, 335)) return QLatin1String(kCommands[(t - 306) / 3]);
-    if (inRange(t, 800, 802)) return QStringLiteral("\\bigsqcup");
-    if (inRange(t, 803, 805)) return QStringLiteral("\\biguplus");
-    if (inRange(t, 848, 859)) return QLatin1String(kSideCommands[t - 848]);
+    if (inRange(t, EqTypeBigOperatorFirst, EqTypeBigOperatorLast))
+        return QLatin1String(kCommands[(t - EqTypeBigOperatorFirst) / 3]);
+    if (inRange(t, EqTypeSquareCupNone, EqTypeMultisetUnionNone - 1)) return QStringLiteral("\\bigsqcup");
+    if (inRange(t, EqTypeMultisetUnionNone, EqTypeBigOperator2Last)) return QStringLiteral("\\biguplus");
+    if (IsSideLimitsBigOperatorType(t)) return QLatin1String(kSideCommands[t - EqTypeSideLimitsFirst]);
     return QStringLiteral("\\sum");
 }
 
 QString LaTeXIntegralCommand(int t) {
     switch (t) {
-    case 274: return QStringLiteral("\\lowint");
-    case 275: return QStringLiteral("\\upint");
-    case 276:
-    case 277:
-    case 278: return QStringLiteral("\\int\\dotsi\\int");
-    case 279:
-    case 304:
-    case 305: return QStringLiteral("\\ointctrclockwise");
-    case 280:
-    case 302:
-    case 303: return QStringLiteral("\\ointclockwise");
-    case 281:
-    case 291:
-    case 292: return QStringLiteral("\\oint");
-    case 282:
-    case 293:
-    case 294: return QStringLiteral("\\iint");
-    case 283:
-    case 295:
-    case 296: return QStringLiteral("\\oiint");
-    case 284:
-    case 297:
-    case 298: return QStringLiteral("\\iiint");
-    case 285:
-    case 299:
-    case 300: return QStringLiteral("\\oiiint");
-    case 286:
-    case 287:
-    case 301: return QStringLiteral("\\iiiint");
-    case 769:
-    case 773: return QStringLiteral("\\int\\limits");
-    case 770:
-    case 774: return QStringLiteral("\\ointctrclockwise\\limits");
-    case 771:
-    case 775: return QStringLiteral("\\ointclockwise\\limits");
-    case 772:
-    case 776: return QStringLiteral("\\oint\\limits");
-    case 777:
-    case 779: return QStringLiteral("\\iint\\limits");
-    case 778:
-    case 780: return QStringLiteral("\\oiint\\limits");
-    case 781:
-    case 783: return QStringLiteral("\\iiint\\limits");
-    case 782:
-    case 784: return QStringLiteral("\\oiiint\\limits");
-    case 785:
-    case 786: return QStringLiteral("\\iiiint\\limits");
-    case 787:
-    case 788: return QStringLiteral("\\int\\dotsi\\int\\limits");
+    case EqTypeIntegralBarBelow: return QStringLiteral("\\lowint");
+    case EqTypeIntegralBarAbove: return QStringLiteral("\\upint");
+    case EqTypeDotsIntegralNone:
+    case EqTypeDotsIntegralLower:
+    case EqTypeDotsIntegralBoth: return QStringLiteral("\\int\\dotsi\\int");
+    case EqTypeAnticlockwiseIntegralBoth:
+    case EqTypeAnticlockwiseIntegralNone:
+    case EqTypeAnticlockwiseIntegralLower: return QStringLiteral("\\ointctrclockwise");
+    case EqTypeClockwiseIntegralBoth:
+    case EqTypeClockwiseIntegralNone:
+    case EqTypeClockwiseIntegralLower: return QStringLiteral("\\ointclockwise");
+    case EqTypeContourIntegralBoth:
+    case EqTypeContourIntegralNone:
+    case EqTypeContourIntegralLower: return QStringLiteral("\\oint");
+    case EqTypeDoubleIntegralBoth:
+    case EqTypeDoubleIntegralNone:
+    case EqTypeDoubleIntegralLower: return QStringLiteral("\\iint");
+    case EqTypeSurfaceIntegralBoth:
+    case EqTypeSurfaceIntegralNone:
+    case EqTypeSurfaceIntegralLower: return QStringLiteral("\\oiint");
+    case EqTypeTripleIntegralBoth:
+    case EqTypeTripleIntegralNone:
+    case EqTypeTripleIntegralLower: return QStringLiteral("\\iiint");
+    case EqTypeVolumeIntegralBoth:
+    case EqTypeVolumeIntegralNone:
+    case EqTypeVolumeIntegralLower: return QStringLiteral("\\oiiint");
+    case EqTypeQuadrupleIntegralNone:
+    case EqTypeQuadrupleIntegralBoth:
+    case EqTypeQuadrupleIntegralLower: return QStringLiteral("\\iiiint");
+    case EqTypeIntegralLimitsLower:
+    case EqTypeIntegralLimitsBoth: return QStringLiteral("\\int\\limits");
+    case EqTypeAnticlockwiseIntegralLimitsLower:
+    case EqTypeAnticlockwiseIntegralLimitsBoth: return QStringLiteral("\\ointctrclockwise\\limits");
+    case EqTypeClockwiseIntegralLimitsLower:
+    case EqTypeClockwiseIntegralLimitsBoth: return QStringLiteral("\\ointclockwise\\limits");
+    case EqTypeContourIntegralLimitsLower:
+    case EqTypeContourIntegralLimitsBoth: return QStringLiteral("\\oint\\limits");
+    case EqTypeDoubleIntegralLimitsLower:
+    case EqTypeDoubleIntegralLimitsBoth: return QStringLiteral("\\iint\\limits");
+    case EqTypeSurfaceIntegralLimitsLower:
+    case EqTypeSurfaceIntegralLimitsBoth: return QStringLiteral("\\oiint\\limits");
+    case EqTypeTripleIntegralLimitsLower:
+    case EqTypeTripleIntegralLimitsBoth: return QStringLiteral("\\iiint\\limits");
+    case EqTypeVolumeIntegralLimitsLower:
+    case EqTypeVolumeIntegralLimitsBoth: return QStringLiteral("\\oiiint\\limits");
+    case EqTypeQuadrupleIntegralLimitsLower:
+    case EqTypeQuadrupleIntegralLimitsBoth: return QStringLiteral("\\iiiint\\limits");
+    case EqTypeDotsIntegralLimitsLower:
+    case EqTypeDotsIntegralLimitsBoth: return QStringLiteral("\\int\\dotsi\\int\\limits");
     default: return QStringLiteral("\\int");
     }
 }

@@ -190,20 +190,20 @@ void plainCharacter(LaTeXToken* t, char16_t c) {
     switch (c) {
     case u' ':
         t->kind = TokBlank;
-        t->keyKind = 3;
-        t->value1 = 101;
+        t->keyKind = TeXKeyElement;
+        t->value1 = EqTypeSpaceThird;
         return;
     case u'\'':
         t->kind = TokChar;
         t->value2 = 0x2032;
         return;
-    case u'+': setKey(t, 3, 1042, 0); return;
-    case u'-': setKey(t, 3, 1043, 0); return;
-    case u'<': setKey(t, 3, 1060, 0); return;
-    case u'=': setKey(t, 3, 1049, 0); return;
-    case u'>': setKey(t, 3, 1061, 0); return;
-    case 0x223D: setKey(t, 3, 1104, 0); return;
-    case 0x224C: setKey(t, 3, 1105, 0); return;
+    case u'+': setKey(t, TeXKeyElement, EqTypeOperatorPlus, 0); return;
+    case u'-': setKey(t, TeXKeyElement, EqTypeOperatorMinus, 0); return;
+    case u'<': setKey(t, TeXKeyElement, EqTypeOperatorLess, 0); return;
+    case u'=': setKey(t, TeXKeyElement, EqTypeOperatorEquals, 0); return;
+    case u'>': setKey(t, TeXKeyElement, EqTypeOperatorGreater, 0); return;
+    case 0x223D: setKey(t, TeXKeyElement, EqTypeOperatorReversedTilde, 0); return;
+    case 0x224C: setKey(t, TeXKeyElement, EqTypeOperatorAllEqual, 0); return;
     default: break;
     }
     if (c < 0x20) {
@@ -219,23 +219,23 @@ bool takesOptionalArgument(const LaTeXToken* t) {
     if (!t) return false;
     if (t->kind == TokColor || t->kind == TokLineBreak) return true;
     // The second optional argument of \overbracket[thickness][height].
-    if (t->kind == TokOptional && t->prev && t->prev->kind == TokSymbol && t->prev->keyKind == 3 &&
-        (t->prev->value1 == 210 || t->prev->value1 == 226))
+    if (t->kind == TokOptional && t->prev && t->prev->kind == TokSymbol && t->prev->keyKind == TeXKeyElement &&
+        (t->prev->value1 == EqTypeOverBracket || t->prev->value1 == EqTypeUnderBracket))
         return true;
     if (t->kind == TokUnknown && t->text == QLatin1String("smash")) return true;  // \smash[t], \smash[b]
     if (t->kind != TokSymbol) return false;
-    if (t->keyKind == 152) return true;
-    if (t->keyKind == 149 && t->value1 == 48) return t->text == QLatin1String("cfrac");  // \cfrac[l]{a}{b}
-    if (t->keyKind != 3) return false;
+    if (t->keyKind == TeXKeyExtArrow) return true;
+    if (t->keyKind == TeXKeyNamed && t->value1 == 48) return t->text == QLatin1String("cfrac");  // \cfrac[l]{a}{b}
+    if (t->keyKind != TeXKeyElement) return false;
     switch (t->value1) {
-    case 210:  // \overbracket[thickness][height]
-    case 226:  // \underbracket
-    case 136:  // \sqrt
-    case 249:  // \bbox
-    case 250:
-    case 251:
-    case 256:   // \phase[2]
-    case 1536:  // \small[..]
+    case EqTypeOverBracket:  // \overbracket[thickness][height]
+    case EqTypeUnderBracket:
+    case EqTypeSqrt:
+    case EqTypeColourBox:  // \bbox
+    case EqTypeHatchForward:
+    case EqTypeHatchBackward:
+    case EqTypePhasor:  // \phase[2]
+    case EqTypeSmall:   // \small[..]
         return true;
     default: return false;
     }
@@ -249,7 +249,7 @@ bool isTextCommand(const LaTeXToken* t) {
 // The old style switches that also set text: \rm, \bf, \it, \sf, \tt.
 bool isTextSwitch(int kind, const QString& name) {
     static const char* const kSwitches[] = {"rm", "bf", "it", "sf", "tt"};
-    if (kind != 151) return false;
+    if (kind != TeXKeyStyle) return false;
     for (const char* w : kSwitches)
         if (name == QLatin1String(w)) return true;
     return false;
@@ -283,8 +283,8 @@ void noteWordNotKept(SegmentError* error, const QString& name, int at) {
 // group (key 3, 1536, value2 = the steps).
 void smallSizeSwitch(LaTeXToken* t, int steps) {
     t->kind = TokSymbol;
-    t->keyKind = 3;
-    t->value1 = 1536;
+    t->keyKind = TeXKeyElement;
+    t->value1 = EqTypeSmall;
     t->value2 = steps;
 }
 
@@ -317,12 +317,18 @@ int textAccentCode(QStringView name) {
 // The logos, set as their letters.
 bool isLogo(QStringView name) { return name == u"TeX" || name == u"LaTeX" || name == u"KaTeX"; }
 
+// The structures of math that also take an argument of text inside text:
+// \underline, \sout, \overline, \textcircled.
+bool isTextArgumentStructure(int type) {
+    return type == EqTypeUnderLine || type == EqTypeStrikeHorizontal || type == EqTypeOverLine ||
+           type == EqTypeFrameCircle;
+}
+
 // Commands of math that also take an argument of text inside text.
 bool takesTextArgument(const LaTeXToken* t) {
     if (!t || t->kind != TokSymbol || !(t->flags & kReadAsText)) return false;
-    if (t->keyKind == 149) return t->value1 >= 65 && t->value1 <= 67;  // the phantoms
-    // \underline, \sout, \overline, \textcircled
-    return t->keyKind == 3 && (t->value1 == 233 || t->value1 == 240 || t->value1 == 217 || t->value1 == 598);
+    if (t->keyKind == TeXKeyNamed) return t->value1 >= 65 && t->value1 <= 67;  // the phantoms
+    return t->keyKind == TeXKeyElement && isTextArgumentStructure(t->value1);
 }
 
 // What follows a delimiter word at at, for a report: a command's name with
@@ -352,7 +358,7 @@ int namedDelimiter(CTeXCode* table, const QString& name) {
         if (name == QLatin1String(n.name)) return n.code;
     // Further delimiter names of the table.
     int kind = 0, v1 = 0, v2 = 0;
-    if (table && table->LookupTeXName(name, &kind, &v1, &v2) && kind == 153 &&
+    if (table && table->LookupTeXName(name, &kind, &v1, &v2) && kind == TeXKeyReaderWord &&
         (v1 == TokNameLeft || v1 == TokNameRight))
         return v2;
     return -1;
@@ -472,7 +478,7 @@ void noteDelimiterNotKept(SegmentError* error, const LaTeXToken* t, QStringView 
                            : QStringLiteral("this delimiter has no sized form here; it is kept at its own size"));
 }
 
-// The reader word of a name-table entry of kind 153.
+// The reader word of a name-table entry of kind TeXKeyReaderWord.
 void readerWord(CTeXCode* table, LaTeXToken* t, int special, QStringView s, int end, int* at, SegmentError* error) {
     switch (special) {
     case 1: t->kind = TokLimits; return;
@@ -539,8 +545,8 @@ bool readVerbatim(TokenTree& tree, Frame& f, LaTeXToken* t, QStringView s, int a
             x->kind = TokNone;
         } else if (c == u' ' && !starred) {
             x->kind = TokBlank;
-            x->keyKind = 3;
-            x->value1 = 101;
+            x->keyKind = TeXKeyElement;
+            x->value1 = EqTypeSpaceThird;
         } else {
             x->value2 = c == u' ' ? 0x2423 : c;
             x->style = 17;
@@ -552,7 +558,7 @@ bool readVerbatim(TokenTree& tree, Frame& f, LaTeXToken* t, QStringView s, int a
 }  // namespace
 
 bool IsTextStyleCommand(int kind, int value1, QStringView name) {
-    if (kind != 151) return false;
+    if (kind != TeXKeyStyle) return false;
     if (value1 >= 10 && value1 <= 13) return true;
     // \textsf and \texttt; \mathsf and \mathtt set math.
     return (value1 == 16 || value1 == 17) && name.startsWith(QLatin1String("text"));
@@ -711,8 +717,8 @@ bool Tokenizer::readText(Frame& f, LaTeXToken* t, char16_t c) {
         return true;
     case u'~':  // a tie is a space
         t->kind = TokBlank;
-        t->keyKind = 3;
-        t->value1 = 101;
+        t->keyKind = TeXKeyElement;
+        t->value1 = EqTypeSpaceThird;
         ++i;
         return true;
     case u'$':
@@ -759,18 +765,20 @@ Tokenizer::Step Tokenizer::readTextBackslash(Frame& f, LaTeXToken* t) {
     // mark the next character, sizes below the normal one make the rest
     // small.
     const bool style = found && (IsTextStyleCommand(kind, v1, name) || isTextSwitch(kind, name));
-    const bool symbol = found && (kind == 1 || kind == 4 || kind == 6 || kind == 13);
+    const bool symbol = found && (kind == TeXKeyCharacter || kind == TeXKeyStyledChar || kind == TeXKeySymbolChar ||
+                                  kind == TeXKeyGlyph);
     const int accent = i + 1 < f.end ? textAccentCode(name) : -1;
-    const bool small = found && kind == 3 && v1 == 1536 && name == u"small";
-    if (style || symbol || accent >= 0 || small || smallSizeSteps(name) > 0 || (found && (kind == 153 && v1 == 0)) ||
-        (found && kind == 3 && (v1 == 233 || v1 == 240 || v1 == 217 || v1 == 598)) ||
-        (found && kind == 149 && v1 >= 65 && v1 <= 67)) {
-        if (found && kind != 153) setKey(t, kind, v1, v2);
-        if (found && kind == 153) noteWordNotKept(error, name, i);
+    const bool small = found && kind == TeXKeyElement && v1 == EqTypeSmall && name == u"small";
+    if (style || symbol || accent >= 0 || small || smallSizeSteps(name) > 0 ||
+        (found && (kind == TeXKeyReaderWord && v1 == 0)) ||
+        (found && kind == TeXKeyElement && isTextArgumentStructure(v1)) ||
+        (found && kind == TeXKeyNamed && v1 >= 65 && v1 <= 67)) {
+        if (found && kind != TeXKeyReaderWord) setKey(t, kind, v1, v2);
+        if (found && kind == TeXKeyReaderWord) noteWordNotKept(error, name, i);
         if (smallSizeSteps(name) > 0) smallSizeSwitch(t, smallSizeSteps(name));
         if (small) smallSizeSwitch(t, 1);
         if (accent >= 0) {
-            setKey(t, 2, accent, 0);
+            setKey(t, TeXKeyAccent, accent, 0);
             if (accent == 0 && error)
                 error->noteNotKept(QLatin1Char('\\') + name, i,
                                    QStringLiteral("this accent has no mark here; the letter is kept without it"));
@@ -827,7 +835,7 @@ bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
         // A "}" that closes a group ends its frame and never comes here.
         if (c == u'}' && error) error->note(QStringLiteral("\"}\" without its \"{\" is read as a character"), i);
         if (c == u'~') {  // a tie is a space
-            setKey(t, 3, 101, 0);
+            setKey(t, TeXKeyElement, EqTypeSpaceThird, 0);
             ++i;
             return true;
         }
@@ -865,7 +873,7 @@ void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
     }
     while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
     t->text = name;
-    if (found && kind == 153) {
+    if (found && kind == TeXKeyReaderWord) {
         t->keyKind = kind;
         t->value2 = v2;
         if (v1 == 0) noteWordNotKept(error, name, i);
@@ -877,7 +885,7 @@ void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
         t->kind = TokMacro;
         t->value2 = int(label);
     } else if (name == QLatin1String("|")) {
-        setKey(t, 3, 1124, 0);
+        setKey(t, TeXKeyElement, EqTypeOperatorParallel, 0);
     } else {
         t->kind = TokUnknown;
     }

@@ -9,6 +9,9 @@
 
 #include "LaTeXReader.h"
 
+#include "model/EqTypes.h"
+#include "model/SymbolKey.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -130,7 +133,7 @@ struct LaTeXToken {
     std::unique_ptr<Environment> env;
 
     bool hasKey(int kk, int v1) const { return kind == TokSymbol && keyKind == kk && value1 == v1; }
-    bool isOperatorSymbol() const { return kind == TokSymbol && keyKind == 3 && value1 >= 1042 && value1 <= 1289; }
+    bool isOperatorSymbol() const { return kind == TokSymbol && keyKind == TeXKeyElement && IsOperatorType(value1); }
     bool isBraceGroup() const { return kind == TokGroup && value1 == 0; }
 };
 

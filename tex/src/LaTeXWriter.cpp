@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
-bool isScriptForDoubling(const EqElement* e) { return e && inRange(e->type, 173, 176); }
+bool isScriptForDoubling(const EqElement* e) { return e && IsBaseScriptType(e->type); }
 
 // Groups opened along one chain walk. A phantom group opens inside the colour
 // group and always closes before it, so the braces nest.
@@ -140,14 +140,14 @@ QString radicalForm(const TeXWriteContext& ctx, const char* command, const EqEle
 // the full fraction is written \dfrac.
 bool inTextStyleCell(const EqElement* e) {
     for (const EqElement* p = e->parent; p; p = p->parent) {
-        if (inRange(p->type, 128, 130) || p->type == 132 || inRange(p->type, 173, 175)) return false;
-        if (inRange(p->type, 369, 372)) return (p->ch & 0x0F) != 3;
+        if (IsPlainFractionType(p->type) || IsSubSupScriptType(p->type)) return false;
+        if (IsMatrixType(p->type)) return (p->ch & 0x0F) != 3;
     }
     return false;
 }
 
 bool holdsPhasor(const EqElement* script) {
-    if (script->type != 174 || script->children.empty()) return false;
+    if (script->type != EqTypeSubscript || script->children.empty()) return false;
     for (const EqElement* c = script->children[0]; c; c = c->next)
         if (c->type == EqTypePhasor) return true;
     return false;
@@ -156,7 +156,7 @@ bool holdsPhasor(const EqElement* script) {
 QString scriptsText(const TeXWriteContext& ctx, const EqElement* e) {
     if (e->children.size() >= 2)
         return QStringLiteral("_{") + lastChild(ctx, e) + QStringLiteral("}^{") + child(ctx, e, 1) + QLatin1Char('}');
-    if (e->type == 173) return QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 1));
+    if (e->type == EqTypeSuperscript) return QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 1));
     if (holdsPhasor(e)) return child(ctx, e, 1);
     return QLatin1Char('_') + LaTeXBareArgument(child(ctx, e, 1));
 }
@@ -177,7 +177,7 @@ QString sidesetText(const TeXWriteContext& ctx, const EqElement* e) {
     const EqElement* op = e->next;
     if (op && IsBigOperatorType(op) && !op->children.empty()) {
         const EqElement* first = op->children.back()->next;
-        if (first && first->type == 182) second = scriptsText(ctx, first);
+        if (first && first->type == EqTypeSideScripts) second = scriptsText(ctx, first);
     }
     return text + QLatin1Char('{') + second + QLatin1Char('}');
 }
@@ -188,9 +188,9 @@ QString sidesetText(const TeXWriteContext& ctx, const EqElement* e) {
 QString sidesetBefore(const TeXWriteContext& ctx, const EqElement* op) {
     if (op->children.empty()) return {};
     const EqElement* first = op->children.back()->next;
-    if (!first || first->type != 182) return {};
+    if (!first || first->type != EqTypeSideScripts) return {};
     const EqElement* prev = op->prev;
-    if (prev && prev->type == 182 && !firstOfBigOperatorChain(prev)) return {};
+    if (prev && prev->type == EqTypeSideScripts && !firstOfBigOperatorChain(prev)) return {};
     return QStringLiteral("\\sideset{}{") + scriptsText(ctx, first) + QLatin1Char('}');
 }
 
@@ -220,87 +220,87 @@ QString argumentsOnly(const TeXWriteContext& ctx, const EqElement* e) {
 
 QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     const int t = e->type;
-    if (inRange(t, 557, 562) || inRange(t, 567, 572)) return radicalForm(ctx, "\\xleftrightharpoons", e);
+    if (IsExtArrowPairType(t)) return radicalForm(ctx, "\\xleftrightharpoons", e);
     switch (t) {
-    case 64: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
-    case 128: return twoArguments(ctx, inTextStyleCell(e) ? "\\dfrac" : "\\frac", e);
-    case 129:
-    case 130:
+    case EqTypeCalcResult: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
+    case EqTypeFraction: return twoArguments(ctx, inTextStyleCell(e) ? "\\dfrac" : "\\frac", e);
+    case EqTypeBevelledFraction:
+    case EqTypeSlashFraction:
         return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) +
                QStringLiteral("}}");
-    case 131: return twoArguments(ctx, "\\longdiv", e);
-    case 132: return twoArguments(ctx, "\\tfrac", e);
-    case 133:
-    case 134:
-    case 135:
-    case 608: return argumentsOnly(ctx, e);
-    case 136:
-    case 137: return radicalForm(ctx, "\\sqrt", e);
-    case 173:
-    case 174:
-    case 175:
-    case 176:
+    case EqTypeLongDivision: return twoArguments(ctx, "\\longdiv", e);
+    case EqTypeSmallFraction: return twoArguments(ctx, "\\tfrac", e);
+    case EqTypeStackOver:
+    case EqTypeStackUnder:
+    case EqTypeArcMark:
+    case EqTypeChemForm: return argumentsOnly(ctx, e);
+    case EqTypeSqrt:
+    case EqTypeRoot: return radicalForm(ctx, "\\sqrt", e);
+    case EqTypeSuperscript:
+    case EqTypeSubscript:
+    case EqTypeSubSuperscript:
+    case EqTypeBaselineScript:
         // After the scripts of a barred or side-script element, a script
         // needs a base of its own ("\mid_a^b{}^c"), else it is a double
         // script.
-        if (e->prev && (e->prev->type == 181 || e->prev->type == 182))
+        if (e->prev && (e->prev->type == EqTypeBarScripts || e->prev->type == EqTypeSideScripts))
             return QStringLiteral("{}") + scriptsText(ctx, e);
         return scriptsText(ctx, e);
-    case 177:
+    case EqTypeOverScript:
         if (e->ch == 1)
             return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}^") +
                    LaTeXBareArgument(child(ctx, e, 2));
         return QStringLiteral("\\overset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
                QLatin1Char('}');
-    case 178:
+    case EqTypeOverUnderScript:
         if (e->ch == 1)
             return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
                    LaTeXBareArgument(child(ctx, e, 3)) + QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 2));
         return QStringLiteral("\\underset{") + child(ctx, e, 3) + QStringLiteral("}{\\overset{") + child(ctx, e, 2) +
                QStringLiteral("}{") + child(ctx, e, 1) + QStringLiteral("}}");
-    case 179:
+    case EqTypeUnderScript:
         if (e->ch == 1)
             return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
                    LaTeXBareArgument(child(ctx, e, 2));
         return QStringLiteral("\\underset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
                QLatin1Char('}');
-    case 180: return limitUnderName(ctx, e);
-    case 181: return QStringLiteral("\\mid") + scriptsText(ctx, e);
-    case 182: return sidesetText(ctx, e);
-    case 189: return radicalForm(ctx, "\\presuperscript", e);
-    case 190: return radicalForm(ctx, "\\presubscript", e);
-    case 191: return twoArguments(ctx, "\\prescript", e);
-    case 553:
-    case 574: return radicalForm(ctx, "\\xlongequal", e);
-    case 554:
-    case 564:
-    case 624:
-    case 628: return radicalForm(ctx, "\\xrightarrow", e);
-    case 555:
-    case 565:
-    case 625:
-    case 629: return radicalForm(ctx, "\\xleftarrow", e);
-    case 556:
-    case 566:
-    case 626:
-    case 630: return radicalForm(ctx, "\\xleftrightarrow", e);
-    case 563:
-    case 573:
-    case 627:
-    case 631: return radicalForm(ctx, "\\xRightarrow", e);
-    case 632:
-    case 640: return radicalForm(ctx, "\\xLeftarrow", e);
-    case 633:
-    case 641: return radicalForm(ctx, "\\xLeftrightarrow", e);
-    case 634: return arrowUnder(ctx, "\\xrightarrow", e);
-    case 635: return arrowUnder(ctx, "\\xleftarrow", e);
-    case 636: return arrowUnder(ctx, "\\xleftrightarrow", e);
-    case 637: return arrowUnder(ctx, "\\xRightarrow", e);
-    case 638: return arrowUnder(ctx, "\\xLeftarrow", e);
-    case 639: return arrowUnder(ctx, "\\xLeftrightarrow", e);
-    case 642:
-    case 643: return radicalForm(ctx, "\\xsim", e);
-    case 1536: return radicalForm(ctx, "\\small", e);
+    case EqTypeUnderScriptClose: return limitUnderName(ctx, e);
+    case EqTypeBarScripts: return QStringLiteral("\\mid") + scriptsText(ctx, e);
+    case EqTypeSideScripts: return sidesetText(ctx, e);
+    case EqTypePreSuperscript: return radicalForm(ctx, "\\presuperscript", e);
+    case EqTypePreSubscript: return radicalForm(ctx, "\\presubscript", e);
+    case EqTypePreScripts: return twoArguments(ctx, "\\prescript", e);
+    case EqTypeExtArrowEquals:
+    case EqTypeExtArrowBelowEquals: return radicalForm(ctx, "\\xlongequal", e);
+    case EqTypeExtArrowPlain:
+    case EqTypeExtArrowBelowPlain:
+    case EqTypeExtArrowGlyphRight:
+    case EqTypeExtArrowGlyphRightTwoTexts: return radicalForm(ctx, "\\xrightarrow", e);
+    case EqTypeExtArrowLeft:
+    case EqTypeExtArrowBelowLeft:
+    case EqTypeExtArrowGlyphLeft:
+    case EqTypeExtArrowGlyphLeftTwoTexts: return radicalForm(ctx, "\\xleftarrow", e);
+    case EqTypeExtArrowLeftRight:
+    case EqTypeExtArrowBelowLeftRight:
+    case EqTypeExtArrowGlyphLeftRight:
+    case EqTypeExtArrowGlyphLeftRightTwoTexts: return radicalForm(ctx, "\\xleftrightarrow", e);
+    case EqTypeExtArrowDoubleLine:
+    case EqTypeExtArrowBelowDoubleLine:
+    case EqTypeExtArrowGlyphRightDouble:
+    case EqTypeExtArrowGlyphRightDoubleTwoTexts: return radicalForm(ctx, "\\xRightarrow", e);
+    case EqTypeExtArrowGlyphLeftDouble:
+    case EqTypeExtArrowGlyphLeftDoubleTwoTexts: return radicalForm(ctx, "\\xLeftarrow", e);
+    case EqTypeExtArrowGlyphLeftRightDouble:
+    case EqTypeExtArrowGlyphLeftRightDoubleTwoTexts: return radicalForm(ctx, "\\xLeftrightarrow", e);
+    case EqTypeExtArrowGlyphUnderRight: return arrowUnder(ctx, "\\xrightarrow", e);
+    case EqTypeExtArrowGlyphUnderLeft: return arrowUnder(ctx, "\\xleftarrow", e);
+    case EqTypeExtArrowGlyphUnderLeftRight: return arrowUnder(ctx, "\\xleftrightarrow", e);
+    case EqTypeExtArrowGlyphUnderRightDouble: return arrowUnder(ctx, "\\xRightarrow", e);
+    case EqTypeExtArrowGlyphUnderLeftDouble: return arrowUnder(ctx, "\\xLeftarrow", e);
+    case EqTypeExtArrowGlyphUnderLeftRightDouble: return arrowUnder(ctx, "\\xLeftrightarrow", e);
+    case EqTypeExtArrowGlyphTilde:
+    case EqTypeExtArrowGlyphTildeTwoTexts: return radicalForm(ctx, "\\xsim", e);
+    case EqTypeSmall: return radicalForm(ctx, "\\small", e);
     default: return {};
     }
 }

@@ -2,8 +2,11 @@
 
 #include "platform/Archive.h"
 #include "platform/Folders.h"
+#include "model/EqTypes.h"
+#include "model/SymbolKey.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace toliva {
 
@@ -162,10 +165,10 @@ void CTeXCode::BuildTeXReverseTables() {
     m_glyphNames.clear();
     for (const TeXNameEntry& e : m_entries) {
         switch (e.kind) {
-        case 3: m_operatorNames.push_back({0, e.value1, &e}); break;
-        case 4: m_charNames.push_back({0, e.value2, &e}); break;
-        case 6: m_charNames.push_back({1, e.value1, &e}); break;
-        case 13: m_glyphNames.push_back({0, e.value1, &e}); break;
+        case TeXKeyElement: m_operatorNames.push_back({0, e.value1, &e}); break;
+        case TeXKeyStyledChar: m_charNames.push_back({0, e.value2, &e}); break;
+        case TeXKeySymbolChar: m_charNames.push_back({1, e.value1, &e}); break;
+        case TeXKeyGlyph: m_glyphNames.push_back({0, e.value1, &e}); break;
         default: break;
         }
     }
@@ -219,39 +222,45 @@ bool CTeXCode::TeXNameOfGlyph(int glyphIndex, QString* text) {
 
 namespace {
 
-// Brackets have fixed hints: the pair as one would type it.
+// Brackets have fixed hints: the pair as one would type it, one per code
+// from the round pair on (null: none).
+constexpr const char* kBracketHints[] = {
+    "TeX : \\left(\\right)",
+    "TeX : \\left[\\right]",
+    "TeX : \\left\\{\\right\\}",
+    "TeX : \\left<\\right>",
+    "TeX : \\left|\\right|",
+    "TeX : \\left\\|\\right\\|",
+    "TeX : \\lfloor\\rfloor",
+    "TeX : \\lceil\\rceil",
+    "TeX : \\Lbrack\\Rbrack",
+    "TeX : \\left[\\right[",
+    "TeX : \\left]\\right]",
+    "TeX : \\left]\\right[",
+    "TeX : \\left(\\right]",
+    "TeX : \\left[\\right)",
+    "TeX : \\left<\\right.",
+    "TeX : \\left\\|\\right>",
+    "TeX : \\left(\\right.",
+    "TeX : \\left[\\right.",
+    "TeX : \\left\\{\\right.",
+    "TeX : \\left<\\right.",
+    "TeX : \\left|\\right.",
+    "TeX : \\left\\|\\right.",
+    nullptr,
+    "TeX : \\left.\\right)",
+    "TeX : \\left.\\right]",
+    "TeX : \\left.\\right\\}",
+    "TeX : \\left.\\right>",
+    "TeX : \\left.\\right|",
+    "TeX : \\left.\\right\\|",
+};
+static_assert(std::size(kBracketHints) == EqTypeBracketRightOnlyLast - EqTypeBracketRound);
+
 QString bracketHint(int code) {
-    switch (code) {
-    case 337: return QStringLiteral("TeX : \\left(\\right)");
-    case 338: return QStringLiteral("TeX : \\left[\\right]");
-    case 339: return QStringLiteral("TeX : \\left\\{\\right\\}");
-    case 340: return QStringLiteral("TeX : \\left<\\right>");
-    case 341: return QStringLiteral("TeX : \\left|\\right|");
-    case 342: return QStringLiteral("TeX : \\left\\|\\right\\|");
-    case 343: return QStringLiteral("TeX : \\lfloor\\rfloor");
-    case 344: return QStringLiteral("TeX : \\lceil\\rceil");
-    case 345: return QStringLiteral("TeX : \\Lbrack\\Rbrack");
-    case 346: return QStringLiteral("TeX : \\left[\\right[");
-    case 347: return QStringLiteral("TeX : \\left]\\right]");
-    case 348: return QStringLiteral("TeX : \\left]\\right[");
-    case 349: return QStringLiteral("TeX : \\left(\\right]");
-    case 350: return QStringLiteral("TeX : \\left[\\right)");
-    case 351:
-    case 356: return QStringLiteral("TeX : \\left<\\right.");
-    case 352: return QStringLiteral("TeX : \\left\\|\\right>");
-    case 353: return QStringLiteral("TeX : \\left(\\right.");
-    case 354: return QStringLiteral("TeX : \\left[\\right.");
-    case 355: return QStringLiteral("TeX : \\left\\{\\right.");
-    case 357: return QStringLiteral("TeX : \\left|\\right.");
-    case 358: return QStringLiteral("TeX : \\left\\|\\right.");
-    case 360: return QStringLiteral("TeX : \\left.\\right)");
-    case 361: return QStringLiteral("TeX : \\left.\\right]");
-    case 362: return QStringLiteral("TeX : \\left.\\right\\}");
-    case 363: return QStringLiteral("TeX : \\left.\\right>");
-    case 364: return QStringLiteral("TeX : \\left.\\right|");
-    case 365: return QStringLiteral("TeX : \\left.\\right\\|");
-    default: return {};
-    }
+    if (code < EqTypeBracketRound || code >= EqTypeBracketRightOnlyLast) return {};
+    const char* hint = kBracketHints[code - EqTypeBracketRound];
+    return hint ? QString::fromUtf8(hint) : QString();
 }
 
 // Styled alphabets of the glyph library: the letter is the index plus the offset.
@@ -278,13 +287,13 @@ QString styledLetterHint(int index) {
 
 QString CTeXCode::TeXHintText(int kind, int code, int ch) {
     QString text;
-    if (kind == 1 && ch == 0) {
+    if (kind == kSymbolKindCommand && ch == 0) {
         if (code == 209) text = QStringLiteral("TeX : \\hphantom");
         else if (code == 210) text = QStringLiteral("TeX : \\vphantom");
         else if (code == 211) text = QStringLiteral("TeX : \\phantom");
-    } else if (kind == 3 && ch == 0) {
+    } else if (kind == TeXKeyElement && ch == 0) {
         text = bracketHint(code);
-    } else if (kind == 13) {
+    } else if (kind == TeXKeyGlyph) {
         text = styledLetterHint(code);
     }
     if (!text.isEmpty()) return text;
@@ -292,7 +301,7 @@ QString CTeXCode::TeXHintText(int kind, int code, int ch) {
     LoadTeXNameTable();
     for (const TeXNameEntry& e : m_entries) {
         if (e.kind != kind) continue;
-        const bool byCharacter = kind == 4 && ch == 0 && e.value2 == code;
+        const bool byCharacter = kind == TeXKeyStyledChar && ch == 0 && e.value2 == code;
         const bool byKey = e.value2 == ch && e.value1 == code;
         if (byCharacter || byKey) return QStringLiteral("TeX : \\") + e.nameText();
     }

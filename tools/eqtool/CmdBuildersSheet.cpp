@@ -2,6 +2,7 @@
 // drawn in a labelled grid into a PNG file.
 #include "Commands.h"
 
+#include "model/EqTypes.h"
 #include "model/OperatorPrimitives.h"
 #include "model/ShapeBuilders.h"
 #include "platform/gdiplus/Graphics.h"
@@ -100,7 +101,7 @@ std::vector<Cell> cells() {
     add("SquareBracketLine", [](Graphics& g) { DrawSquareBracketLine(g, 120, 36, 6, kInk, 0); });
     add("SquareBracketLine 90", [](Graphics& g) { DrawSquareBracketLine(g, 160, 36, 6, kInk, 90); });
 
-    for (int type = 506; type <= 550; ++type)
+    for (int type = EqTypeArrowSymbolFirst; type <= EqTypeArrowSymbolLast; ++type)
         add(QStringLiteral("arrow symbol %1").arg(type), [type](Graphics& g) {
             DrawArrowSymbolShape(g, 100, {0, 0}, type, kInk);
         });

@@ -53,63 +53,69 @@ std::vector<TypeEntry> galleryTypes() {
         for (int32_t type = first; type <= last; ++type)
             t.push_back({type, QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(type - first + 1)});
     };
-    add(1, "upright"), add(2, "italic"), add(3, "bold"), add(4, "bold italic"), add(5, "text colour"),
-        add(16, "sans-serif"), add(17, "monospace");
-    add(6, "glyph symbol"), add(7, "user symbol"), add(8, "bold glyph symbol");
-    add(64, "calculation result");
+    add(EqTypeCharUpright, "upright"), add(EqTypeCharItalic, "italic"), add(EqTypeCharBold, "bold"),
+        add(EqTypeCharBoldItalic, "bold italic"), add(EqTypeCharText, "text colour"),
+        add(EqTypeCharSans, "sans-serif"), add(EqTypeCharMono, "monospace");
+    add(EqTypeGlyphSymbol, "glyph symbol"), add(EqTypeUserSymbol, "user symbol"),
+        add(EqTypeGlyphSymbolBold, "bold glyph symbol");
+    add(EqTypeCalcResult, "calculation result");
     const char* spaces[] = {"space -1/6", "space 1/18", "space 1/6", "space 1/4.5", "space 5/18",
                             "space 1/3",  "space 1",    "space 2",   "custom 1 cm", "space 1/2"};
-    for (int i = 0; i < 10; ++i) add(96 + i, spaces[i]);
-    add(128, "fraction"), add(129, "bevelled"), add(130, "slash fraction"), add(131, "long division"),
-        add(132, "small fraction");
-    add(133, "stack over"), add(134, "stack under"), add(135, "arc mark"), add(136, "square root"),
-        add(137, "root with index");
-    add(173, "superscript"), add(174, "subscript"), add(175, "sub and superscript"), add(176, "baseline script"),
-        add(177, "over script"), add(178, "over and under"), add(179, "under script"), add(180, "limit under"),
-        add(181, "scripts with bar"), add(182, "stacked scripts");
-    add(189, "pre-superscript"), add(190, "pre-subscript"), add(191, "pre-scripts");
-    addRange(208, 219, "over accent");
-    addRange(224, 235, "under accent");
-    addRange(240, 252, "enclosure");
-    add(256, "phasor");
-    addRange(506, 550, "arrow");
-    addRange(553, 563, "arrow, over");
-    addRange(564, 574, "arrow, over+under");
-    addRange(624, 643, "outline arrow");
-    addRange(590, 598, "frame mark");
-    add(1536, "small group");
+    for (int i = 0; i < 10; ++i) add(EqTypeSpaceFirst + i, spaces[i]);
+    add(EqTypeFraction, "fraction"), add(EqTypeBevelledFraction, "bevelled"),
+        add(EqTypeSlashFraction, "slash fraction"), add(EqTypeLongDivision, "long division"),
+        add(EqTypeSmallFraction, "small fraction");
+    add(EqTypeStackOver, "stack over"), add(EqTypeStackUnder, "stack under"), add(EqTypeArcMark, "arc mark"),
+        add(EqTypeSqrt, "square root"), add(EqTypeRoot, "root with index");
+    add(EqTypeSuperscript, "superscript"), add(EqTypeSubscript, "subscript"),
+        add(EqTypeSubSuperscript, "sub and superscript"), add(EqTypeBaselineScript, "baseline script"),
+        add(EqTypeOverScript, "over script"), add(EqTypeOverUnderScript, "over and under"),
+        add(EqTypeUnderScript, "under script"), add(EqTypeUnderScriptClose, "limit under"),
+        add(EqTypeBarScripts, "scripts with bar"), add(EqTypeSideScripts, "stacked scripts");
+    add(EqTypePreSuperscript, "pre-superscript"), add(EqTypePreSubscript, "pre-subscript"),
+        add(EqTypePreScripts, "pre-scripts");
+    addRange(EqTypeOverAccentFirst, EqTypeOverAccentLast, "over accent");
+    addRange(EqTypeUnderAccentFirst, EqTypeUnderAccentLast, "under accent");
+    addRange(EqTypeEnclosureFirst, EqTypeEnclosureLast, "enclosure");
+    add(EqTypePhasor, "phasor");
+    addRange(EqTypeArrowSymbolFirst, EqTypeArrowSymbolLast, "arrow");
+    addRange(EqTypeExtArrowAboveFirst, EqTypeExtArrowAboveLast, "arrow, over");
+    addRange(EqTypeExtArrowBelowFirst, EqTypeExtArrowBelowLast, "arrow, over+under");
+    addRange(EqTypeExtArrowGlyphFirst, EqTypeExtArrowGlyphLast, "outline arrow");
+    addRange(EqTypeFrameMarkFirst, EqTypeFrameMarkLast, "frame mark");
+    add(EqTypeSmall, "small group");
     return t;
 }
 
 // The texts of the child chains a sample of the type gets.
 std::vector<std::u16string> argTexts(int32_t type) {
     switch (type) {
-    case 64: return {u""};
-    case 128:
-    case 129:
-    case 130:
-    case 132:
-    case 133:
-    case 134: return {u"a", u"b"};
-    case 131: return {u"161", u"7", u"23"};  // dividend, divisor, quotient
-    case 135: return {u"AB"};
-    case 136: return {u"x"};
-    case 137: return {u"x", u"3"};
-    case 173:
-    case 174:
-    case 176:
-    case 189:
-    case 190: return {u"2"};
-    case 175:
-    case 191: return {u"2", u"i"};
-    case 177:
-    case 179: return {u"x", u"n"};
-    case 178: return {u"x", u"n", u"k"};
-    case 180: return {u"lim", u"n"};
-    case 181:
-    case 182: return {u"a", u"b"};
-    case 256: return {u"30"};
-    case 1536: return {u"ab"};
+    case EqTypeCalcResult: return {u""};
+    case EqTypeFraction:
+    case EqTypeBevelledFraction:
+    case EqTypeSlashFraction:
+    case EqTypeSmallFraction:
+    case EqTypeStackOver:
+    case EqTypeStackUnder: return {u"a", u"b"};
+    case EqTypeLongDivision: return {u"161", u"7", u"23"};  // dividend, divisor, quotient
+    case EqTypeArcMark: return {u"AB"};
+    case EqTypeSqrt: return {u"x"};
+    case EqTypeRoot: return {u"x", u"3"};
+    case EqTypeSuperscript:
+    case EqTypeSubscript:
+    case EqTypeBaselineScript:
+    case EqTypePreSuperscript:
+    case EqTypePreSubscript: return {u"2"};
+    case EqTypeSubSuperscript:
+    case EqTypePreScripts: return {u"2", u"i"};
+    case EqTypeOverScript:
+    case EqTypeUnderScript: return {u"x", u"n"};
+    case EqTypeOverUnderScript: return {u"x", u"n", u"k"};
+    case EqTypeUnderScriptClose: return {u"lim", u"n"};
+    case EqTypeBarScripts:
+    case EqTypeSideScripts: return {u"a", u"b"};
+    case EqTypePhasor: return {u"30"};
+    case EqTypeSmall: return {u"ab"};
     default: break;
     }
     if (IsOverAccentType(type) || IsUnderAccentType(type)) return {u"xy"};
@@ -160,7 +166,9 @@ private:
         for (size_t i = 0; i < args.size(); ++i) {
             EqElement* arg = EqBuilder::arg(e, int(i));
             if (i == 0 && nestSelf) append(arg, type, false);
-            else m_b.text(arg, args[i], type == 180 && i == 0 ? EqTypeCharUpright : EqTypeCharItalic);
+            else
+                m_b.text(arg, args[i],
+                         type == EqTypeUnderScriptClose && i == 0 ? EqTypeCharUpright : EqTypeCharItalic);
         }
         setUp(e);
         return {e, e};

@@ -219,8 +219,8 @@ ShapeSample bracketGrowth(int32_t type, const std::function<void(EqLayoutSetting
 ShapeFamily bracketFamily() {
     ShapeFamily f{QStringLiteral("brackets"), QStringLiteral("brackets"), 380, 150, 2, {}};
     const uint16_t ch336 = (4 << 8) | 18;  // an angle opening and a square closing
-    for (int32_t type = 336; type <= 368; ++type) {
-        const uint16_t ch = type == 336 ? ch336 : 0;
+    for (int32_t type = EqTypeBracketFirst; type <= EqTypeBracketLast; ++type) {
+        const uint16_t ch = type == EqTypeBracketCustom ? ch336 : 0;
         f.samples.push_back(
             {QStringLiteral("bracket-%1").arg(code4(type)),
              bracketLabel(type, ch),
@@ -302,7 +302,7 @@ ShapeFamily bracketFamily() {
 ShapeFamily bracketSizeFamily() {
     ShapeFamily f{
         QStringLiteral("bracket-sizes"), QStringLiteral("delimiters growing with their content"), 420, 400, 1, {}};
-    for (int32_t type = 337; type <= 345; ++type)
+    for (int32_t type = EqTypeBracketRound; type <= EqTypeBracketDoubleSquare; ++type)
         f.samples.push_back(bracketGrowth(type, {}, QStringLiteral("bracket-growth-%1").arg(code4(type)),
                                           bracketLabel(type, 0) + QStringLiteral(" growing")));
     f.samples.push_back(bracketGrowth(
@@ -390,7 +390,7 @@ ShapeFamily matrixFamily() {
         m.cells = {u"3.14", u"x=1", u"12.5", u"yy=22", u"100", u"q+r"};
         m.finish = [](EqElement* e) {
             for (EqElement* x = EqBuilder::arg(e, 5); x; x = x->next)
-                if (x->type == 1042) SetAlignMark(x);
+                if (x->type == EqTypeOperatorPlus) SetAlignMark(x);
         };
         f.samples.push_back(matrixSample(QStringLiteral("0371-align-%1").arg(align),
                                          QStringLiteral("371 3x2, %1").arg(QLatin1String(alignNames[align])), m));
