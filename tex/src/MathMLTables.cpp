@@ -319,12 +319,13 @@ bool BigOperatorFormOf(int type, BigOperatorForm* form) {
     case EqTypeQuadrupleIntegralLimitsBoth: *form = {quadruple, L::StackByCount}; return true;
     case EqTypeDotsIntegralLimitsLower:
     case EqTypeDotsIntegralLimitsBoth: *form = {dotted, L::StackByCount}; return true;
-    // Operators drawn from their own outline: the character comes from it.
-    case EqTypeOwnOutlineBigOperatorFirst:
-    case EqTypeOwnOutlineBigOperatorFirst + 1:
-    case EqTypeOwnOutlineBigOperatorFirst + 2: *form = {nullptr, L::StackByCount}; return true;
-    case EqTypeBigOperator3Last: *form = {nullptr, L::SideByCount}; return true;
     default: break;
+    }
+    // Operators drawn from their own outline: the character comes from it;
+    // the last one takes its limits at the side.
+    if (IsOwnOutlineBigOperatorType(type)) {
+        *form = {nullptr, type == EqTypeBigOperator3Last ? L::SideByCount : L::StackByCount};
+        return true;
     }
     if (inRange(type, EqTypeAnticlockwiseIntegralBoth, EqTypeVolumeIntegralBoth)) {
         *form = {sideScripts[type - EqTypeAnticlockwiseIntegralBoth], L::SubSup};
