@@ -122,39 +122,43 @@ bool BigOperatorOf(std::u16string_view text, int limits, bool stacked, BigOperat
         type = n == 0 ? none : stacked ? (n == 1 ? oneStacked : twoStacked) : (n == 1 ? one : two);
     };
     if (text.substr(0, 3) == std::u16string_view(u"\u222B\u22EF\u222B")) {
-        multiple(276, 277, 278, 787, 788);
+        multiple(EqTypeDotsIntegralNone, EqTypeDotsIntegralLower, EqTypeDotsIntegralBoth,
+                 EqTypeDotsIntegralLimitsLower, EqTypeDotsIntegralLimitsBoth);
         out->type = type;
         out->limits = n;
         return true;
     }
     switch (text[0]) {
-    case 0x2A0C: multiple(286, 301, 287, 785, 786); break;
-    case 0x2211: type = 306 + n; break;
-    case 0x220F: type = 309 + n; break;
-    case 0x2210: type = 312 + n; break;
-    case 0x22C2: type = 315 + n; break;
-    case 0x22C3: type = 318 + n; break;
-    case 0x22C1: type = 321 + n; break;
-    case 0x22C0: type = 324 + n; break;
-    case 0x2A02: type = 327 + n; break;
-    case 0x2A00: type = 330 + n; break;
-    case 0x2A01: type = 333 + n; break;
-    case 0x2A06: type = 800 + n; break;
-    case 0x2A04: type = 803 + n; break;
-    case 0x222B: integral(290, 288); break;
-    case 0x222C: integral(282, 293); break;
-    case 0x222D: integral(284, 297); break;
-    case 0x222E: integral(281, 291); break;
-    case 0x222F: integral(283, 295); break;
-    case 0x2230: integral(285, 299); break;
-    case 0x2232: integral(280, 302); break;
-    case 0x2233: integral(279, 304); break;
+    case 0x2A0C:
+        multiple(EqTypeQuadrupleIntegralNone, EqTypeQuadrupleIntegralLower, EqTypeQuadrupleIntegralBoth,
+                 EqTypeQuadrupleIntegralLimitsLower, EqTypeQuadrupleIntegralLimitsBoth);
+        break;
+    case 0x2211: type = EqTypeSumNone + n; break;
+    case 0x220F: type = EqTypeProductNone + n; break;
+    case 0x2210: type = EqTypeCoproductNone + n; break;
+    case 0x22C2: type = EqTypeIntersectionNone + n; break;
+    case 0x22C3: type = EqTypeUnionNone + n; break;
+    case 0x22C1: type = EqTypeOrNone + n; break;
+    case 0x22C0: type = EqTypeAndNone + n; break;
+    case 0x2A02: type = EqTypeCircledTimesNone + n; break;
+    case 0x2A00: type = EqTypeCircledDotNone + n; break;
+    case 0x2A01: type = EqTypeCircledPlusNone + n; break;
+    case 0x2A06: type = EqTypeSquareCupNone + n; break;
+    case 0x2A04: type = EqTypeMultisetUnionNone + n; break;
+    case 0x222B: integral(EqTypeIntegralBoth, EqTypeIntegralNone); break;
+    case 0x222C: integral(EqTypeDoubleIntegralBoth, EqTypeDoubleIntegralNone); break;
+    case 0x222D: integral(EqTypeTripleIntegralBoth, EqTypeTripleIntegralNone); break;
+    case 0x222E: integral(EqTypeContourIntegralBoth, EqTypeContourIntegralNone); break;
+    case 0x222F: integral(EqTypeSurfaceIntegralBoth, EqTypeSurfaceIntegralNone); break;
+    case 0x2230: integral(EqTypeVolumeIntegralBoth, EqTypeVolumeIntegralNone); break;
+    case 0x2232: integral(EqTypeClockwiseIntegralBoth, EqTypeClockwiseIntegralNone); break;
+    case 0x2233: integral(EqTypeAnticlockwiseIntegralBoth, EqTypeAnticlockwiseIntegralNone); break;
     case 0x2A1B:
-        type = 275;
+        type = EqTypeIntegralBarAbove;
         n = 1;
         break;
     case 0x2A1C:
-        type = 274;
+        type = EqTypeIntegralBarBelow;
         n = 1;
         break;
     default: return false;
@@ -162,17 +166,54 @@ bool BigOperatorOf(std::u16string_view text, int limits, bool stacked, BigOperat
     if (stacked) {
         // Integrals with their limits above and below.
         static const CharCode kStacked[] = {
-            {279, 774}, {280, 775}, {281, 776}, {282, 779}, {283, 780}, {284, 783}, {285, 784}, {287, 786}, {289, 769},
-            {290, 773}, {292, 772}, {294, 777}, {296, 778}, {298, 781}, {300, 782}, {301, 785}, {303, 771}, {305, 770},
+            {EqTypeAnticlockwiseIntegralBoth, EqTypeAnticlockwiseIntegralLimitsBoth},
+            {EqTypeClockwiseIntegralBoth, EqTypeClockwiseIntegralLimitsBoth},
+            {EqTypeContourIntegralBoth, EqTypeContourIntegralLimitsBoth},
+            {EqTypeDoubleIntegralBoth, EqTypeDoubleIntegralLimitsBoth},
+            {EqTypeSurfaceIntegralBoth, EqTypeSurfaceIntegralLimitsBoth},
+            {EqTypeTripleIntegralBoth, EqTypeTripleIntegralLimitsBoth},
+            {EqTypeVolumeIntegralBoth, EqTypeVolumeIntegralLimitsBoth},
+            {EqTypeQuadrupleIntegralBoth, EqTypeQuadrupleIntegralLimitsBoth},
+            {EqTypeIntegralLower, EqTypeIntegralLimitsLower},
+            {EqTypeIntegralBoth, EqTypeIntegralLimitsBoth},
+            {EqTypeContourIntegralLower, EqTypeContourIntegralLimitsLower},
+            {EqTypeDoubleIntegralLower, EqTypeDoubleIntegralLimitsLower},
+            {EqTypeSurfaceIntegralLower, EqTypeSurfaceIntegralLimitsLower},
+            {EqTypeTripleIntegralLower, EqTypeTripleIntegralLimitsLower},
+            {EqTypeVolumeIntegralLower, EqTypeVolumeIntegralLimitsLower},
+            {EqTypeQuadrupleIntegralLower, EqTypeQuadrupleIntegralLimitsLower},
+            {EqTypeClockwiseIntegralLower, EqTypeClockwiseIntegralLimitsLower},
+            {EqTypeAnticlockwiseIntegralLower, EqTypeAnticlockwiseIntegralLimitsLower},
         };
         for (const CharCode& r : kStacked)
             if (r.ch == type) type = r.code;
     } else {
         // Sums and their kin with side limits: always two limit chains.
         static const CharCode kSide[] = {
-            {307, 848}, {308, 848}, {310, 849}, {311, 849}, {313, 850}, {314, 850}, {316, 851}, {317, 851},
-            {319, 852}, {320, 852}, {322, 853}, {323, 853}, {325, 854}, {326, 854}, {328, 857}, {329, 857},
-            {331, 858}, {332, 858}, {334, 859}, {335, 859}, {801, 855}, {802, 855}, {804, 856}, {805, 856},
+            {EqTypeSumLower, EqTypeSideSum},
+            {EqTypeSumBoth, EqTypeSideSum},
+            {EqTypeProductNone + 1, EqTypeSideProduct},
+            {EqTypeProductNone + 2, EqTypeSideProduct},
+            {EqTypeCoproductNone + 1, EqTypeSideCoproduct},
+            {EqTypeCoproductNone + 2, EqTypeSideCoproduct},
+            {EqTypeIntersectionNone + 1, EqTypeSideIntersection},
+            {EqTypeIntersectionNone + 2, EqTypeSideIntersection},
+            {EqTypeUnionNone + 1, EqTypeSideUnion},
+            {EqTypeUnionNone + 2, EqTypeSideUnion},
+            {EqTypeOrNone + 1, EqTypeSideOr},
+            {EqTypeOrNone + 2, EqTypeSideOr},
+            {EqTypeAndNone + 1, EqTypeSideAnd},
+            {EqTypeAndNone + 2, EqTypeSideAnd},
+            {EqTypeCircledTimesNone + 1, EqTypeSideCircledTimes},
+            {EqTypeCircledTimesNone + 2, EqTypeSideCircledTimes},
+            {EqTypeCircledDotNone + 1, EqTypeSideCircledDot},
+            {EqTypeCircledDotNone + 2, EqTypeSideCircledDot},
+            {EqTypeCircledPlusNone + 1, EqTypeSideCircledPlus},
+            {EqTypeCircledPlusNone + 2, EqTypeSideCircledPlus},
+            {EqTypeSquareCupNone + 1, EqTypeSideSquareCup},
+            {EqTypeSquareCupNone + 2, EqTypeSideSquareCup},
+            {EqTypeMultisetUnionNone + 1, EqTypeSideMultisetUnion},
+            {EqTypeMultisetUnionNone + 2, EqTypeSideMultisetUnion},
         };
         for (const CharCode& r : kSide) {
             if (r.ch != type) continue;
@@ -219,23 +260,23 @@ int WideAccentOf(char16_t c) {
     switch (c) {
     case u'-':
     case u'_':
-    case 0x00AF: return 217;
-    case u'^': return 211;
-    case u'~': return 209;
-    case 0x0311: return 208;
-    case 0x033F: return 218;
-    case 0x20D1: return 215;
-    case 0x20E1: return 213;
-    case 0x2190: return 214;
-    case 0x2192: return 212;
+    case 0x00AF: return EqTypeOverLine;
+    case u'^': return EqTypeOverHat;
+    case u'~': return EqTypeOverTilde;
+    case 0x0311: return EqTypeOverParen;
+    case 0x033F: return EqTypeOverDoubleLine;
+    case 0x20D1: return EqTypeOverRightHarpoon;
+    case 0x20E1: return EqTypeOverLeftRightArrow;
+    case 0x2190: return EqTypeOverLeftArrow;
+    case 0x2192: return EqTypeOverRightArrow;
     case 0x23B4:
-    case 0x23B5: return 210;
+    case 0x23B5: return EqTypeOverBracket;
     case 0x23DC:
-    case 0x23DD: return 208;
+    case 0x23DD: return EqTypeOverParen;
     case 0x23DE:
-    case 0x23DF: return 216;
+    case 0x23DF: return EqTypeOverBrace;
     case 0x23E0:
-    case 0x23E1: return 219;
+    case 0x23E1: return EqTypeOverShell;
     default: return 0;
     }
 }
@@ -245,21 +286,21 @@ int EnclosureTypeOf(QStringView notation) {
         const char16_t* name;
         int type;
     } kNotations[] = {
-        {u"horizontalstrike", 240},
-        {u"downdiagonalstrike", 241},
-        {u"updiagonalstrike", 242},
-        {u"updiagonalarrow", 242},
-        {u"circle", 598},
-        {u"madruwb", 246},
-        {u"phasorangle", 256},
-        {u"actuarial", 247},
-        {u"top", 217},
-        {u"bottom", 233},
-        {u"radical", 136},
+        {u"horizontalstrike", EqTypeStrikeHorizontal},
+        {u"downdiagonalstrike", EqTypeStrikeDown},
+        {u"updiagonalstrike", EqTypeStrikeUp},
+        {u"updiagonalarrow", EqTypeStrikeUp},
+        {u"circle", EqTypeFrameCircle},
+        {u"madruwb", EqTypeCornerBottomRight},
+        {u"phasorangle", EqTypePhasor},
+        {u"actuarial", EqTypeCornerTopRight},
+        {u"top", EqTypeOverLine},
+        {u"bottom", EqTypeUnderLine},
+        {u"radical", EqTypeSqrt},
     };
     for (const auto& n : kNotations)
         if (notation == QStringView(n.name)) return n.type;
-    return 248;
+    return EqTypeBox;
 }
 
 int SpaceUnitOf(QStringView unit) {

@@ -76,7 +76,7 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
         static const char16_t* const kWords[] = {u"def", u"m", u"?"};
         const QStringView word(kWords[text[0] - 0x225D]);
         if (!roomFor(2 + word.size())) return {after, node};
-        EqElement* e = link(after, 553);
+        EqElement* e = link(after, EqTypeExtArrowEquals);
         AppendCharRun(word, newChain(e), m_eq);
         m_elements += word.size();
         return {e, node};
@@ -120,7 +120,8 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
 
     // "lim", "max" and "min" under something are limit words.
     EqElement* owner = after->parent;
-    if (owner && owner->type == 179 && variant.type == EqTypeCharUpright && isLimitWord(text)) owner->type = 180;
+    if (owner && owner->type == EqTypeUnderScript && variant.type == EqTypeCharUpright && isLimitWord(text))
+        owner->type = EqTypeUnderScriptClose;
     return {last, node};
 }
 
@@ -188,13 +189,13 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
                 return t.empty() ? 0 : DelimiterCode(t[0], true);
             };
             if (const uint8_t right = closing(next)) {
-                EqElement* e = link(after, 336, uint16_t(left << 8 | right));
+                EqElement* e = link(after, EqTypeBracketCustom, uint16_t(left << 8 | right));
                 newChain(e);
                 return {e, next};
             }
             const pugi::xml_node end = nextElement(next);
             if (const uint8_t right = closing(end)) {
-                EqElement* e = link(after, 336, uint16_t(left << 8 | right));
+                EqElement* e = link(after, EqTypeBracketCustom, uint16_t(left << 8 | right));
                 read(next, newChain(e), false);
                 return {e, end};
             }
@@ -214,7 +215,7 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
         EqElement* numerator = after;
         EqElement* before = numerator->prev;
         UnlinkElement(numerator);
-        EqElement* e = link(before, 130);
+        EqElement* e = link(before, EqTypeSlashFraction);
         LinkAfter(newChain(e), numerator);
         read(next, newChain(e), false);
         return {e, next};

@@ -109,8 +109,13 @@ struct ArrowCodes {
     int both;
 };
 const ArrowCodes kArrows[] = {
-    {233, 625, 635, 629}, {235, 624, 634, 628}, {237, 626, 636, 630},
-    {251, 632, 638, 640}, {253, 627, 637, 631}, {255, 633, 639, 641},
+    {233, EqTypeExtArrowGlyphLeft, EqTypeExtArrowGlyphUnderLeft, EqTypeExtArrowGlyphLeftTwoTexts},
+    {235, EqTypeExtArrowGlyphRight, EqTypeExtArrowGlyphUnderRight, EqTypeExtArrowGlyphRightTwoTexts},
+    {237, EqTypeExtArrowGlyphLeftRight, EqTypeExtArrowGlyphUnderLeftRight, EqTypeExtArrowGlyphLeftRightTwoTexts},
+    {251, EqTypeExtArrowGlyphLeftDouble, EqTypeExtArrowGlyphUnderLeftDouble, EqTypeExtArrowGlyphLeftDoubleTwoTexts},
+    {253, EqTypeExtArrowGlyphRightDouble, EqTypeExtArrowGlyphUnderRightDouble, EqTypeExtArrowGlyphRightDoubleTwoTexts},
+    {255, EqTypeExtArrowGlyphLeftRightDouble, EqTypeExtArrowGlyphUnderLeftRightDouble,
+     EqTypeExtArrowGlyphLeftRightDoubleTwoTexts},
 };
 
 }  // namespace
@@ -196,10 +201,10 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     if (is("mfenced")) return fenced(node, after);
     if (is("mtable")) return table(node, after);
     if (is("mphantom")) return {phantom(node, after, PhantomFull), node};
-    if (is("msup")) return scripts(node, after, 173);
+    if (is("msup")) return scripts(node, after, EqTypeSuperscript);
     if (is("msub")) {
         // A base with a "stretchy" attribute may be a big operator.
-        if (attribute(firstElement(node), "stretchy").size() < 2) return scripts(node, after, 174);
+        if (attribute(firstElement(node), "stretchy").size() < 2) return scripts(node, after, EqTypeSubscript);
         return limits(node, after, 1, false, cont);
     }
     if (is("msubsup")) return limits(node, after, 2, false, cont);
@@ -210,8 +215,8 @@ TreeReader::Step TreeReader::one(pugi::xml_node node, EqElement* after, bool con
     }
     if (is("mfrac")) return fraction(node, after);
     if (is("mstyle")) return textStyleFraction(node, after);
-    if (is("msqrt")) return {structure(node, after, 136, -1), node};
-    if (is("mroot")) return {structure(node, after, 137, 2), node};
+    if (is("msqrt")) return {structure(node, after, EqTypeSqrt, -1), node};
+    if (is("mroot")) return {structure(node, after, EqTypeRoot, 2), node};
     if (is("mi")) return token(node, after, TokenKind::Identifier);
     if (is("mn")) return token(node, after, TokenKind::Number);
     if (is("mo") || is("mtext")) return operatorToken(node, after, cont);
@@ -286,19 +291,19 @@ EqElement* TreeReader::structure(pugi::xml_node node, EqElement* after, int type
 // an equals sign or a tilde becomes an extensible arrow with the other
 // chains as its text.
 void TreeReader::arrowRule(EqElement* e) {
-    const bool overOrUnder = (e->type == 177 || e->type == 179) && e->children.size() == 2;
-    const bool both = e->type == 178 && e->children.size() == 3;
+    const bool overOrUnder = (e->type == EqTypeOverScript || e->type == EqTypeUnderScript) && e->children.size() == 2;
+    const bool both = e->type == EqTypeOverUnderScript && e->children.size() == 3;
     if (!overOrUnder && !both) return;
     const EqElement* base = e->children.front()->next;
     if (!base || base->next) return;
     auto pick = [e, both](int over, int under, int overUnder) {
-        return both ? overUnder : e->type == 177 ? over : under;
+        return both ? overUnder : e->type == EqTypeOverScript ? over : under;
     };
     int code = 0;
-    if (base->type == 1052) {
-        code = pick(642, 643, 643);
-    } else if (base->type == 1049) {
-        code = pick(553, 553, 574);
+    if (base->type == EqTypeOperatorTilde) {
+        code = pick(EqTypeExtArrowGlyphTilde, EqTypeExtArrowGlyphTildeTwoTexts, EqTypeExtArrowGlyphTildeTwoTexts);
+    } else if (base->type == EqTypeOperatorEquals) {
+        code = pick(EqTypeExtArrowEquals, EqTypeExtArrowEquals, EqTypeExtArrowBelowEquals);
     } else if (IsGlyphSymbolType(base->type)) {
         for (const ArrowCodes& a : kArrows)
             if (base->ch == a.glyph) code = pick(a.over, a.under, a.both);
@@ -347,14 +352,14 @@ TreeReader::Step TreeReader::fraction(pugi::xml_node node, EqElement* after) {
     float thickness = 1;
     QString unit;
     if (splitLength(attribute(node, "linethickness"), &thickness, &unit) && thickness == 0) {
-        EqElement* e = structure(node, after, 370, 2);
+        EqElement* e = structure(node, after, EqTypeMatrixColumn, 2);
         e->ch = uint16_t((e->ch & ~0x0F00u) | 0x0100u);
         return {e, node};
     }
     // A bevelled fraction is the one the writer writes bevelled; the slashed
     // fraction (130) comes from a solidus between two operands.
     const bool bevelled = attribute(node, "bevelled", QStringLiteral("false")) == QLatin1String("true");
-    return {structure(node, after, bevelled ? 129 : 128, 2), node};
+    return {structure(node, after, bevelled ? EqTypeBevelledFraction : EqTypeFraction, 2), node};
 }
 
 // A fraction alone in text style is the small fraction.
@@ -364,7 +369,8 @@ TreeReader::Step TreeReader::textStyleFraction(pugi::xml_node node, EqElement* a
         attribute(node, "displaystyle") != QLatin1String("false"))
         return {read(node.first_child(), after, true), node};
     const Step step = fraction(frac, after);
-    if (step.last->type == 128 || step.last->type == 129) step.last->type = 132;
+    if (step.last->type == EqTypeFraction || step.last->type == EqTypeBevelledFraction)
+        step.last->type = EqTypeSmallFraction;
     return {step.last, node};
 }
 
@@ -415,7 +421,7 @@ TreeReader::Step TreeReader::limits(pugi::xml_node node, EqElement* after, int l
     if (underOver) {
         if (MathMLChildCount(node) == 3) {
             // Base, over, under: the order of the writer and the LaTeX reader.
-            EqElement* e = link(after, 178);
+            EqElement* e = link(after, EqTypeOverUnderScript);
             chainWith(e, base, false);
             chainWith(e, elementAt(node, 2), false);
             chainWith(e, elementAt(node, 1), false);
@@ -424,7 +430,7 @@ TreeReader::Step TreeReader::limits(pugi::xml_node node, EqElement* after, int l
         }
         return accent(node, after, true, false);
     }
-    return scripts(node, after, limitCount == 1 ? 174 : 175);
+    return scripts(node, after, limitCount == 1 ? EqTypeSubscript : EqTypeSubSuperscript);
 }
 
 // Scripts after the base and, after "mprescripts", before it. A script
@@ -458,8 +464,8 @@ EqElement* TreeReader::scriptPair(EqElement* after, pugi::xml_node sub, pugi::xm
     const bool hasSup = !isNone(sup);
     if (!hasSub && !hasSup) return nullptr;
     int type = 0;
-    if (pre) type = hasSub && hasSup ? 191 : hasSup ? 189 : 190;
-    else type = hasSub && hasSup ? 175 : hasSup ? 173 : 174;
+    if (pre) type = hasSub && hasSup ? EqTypePreScripts : hasSup ? EqTypePreSuperscript : EqTypePreSubscript;
+    else type = hasSub && hasSup ? EqTypeSubSuperscript : hasSup ? EqTypeSuperscript : EqTypeSubscript;
     EqElement* e = link(after, type);
     if (hasSub) chainWith(e, sub, false, true);
     if (hasSup) chainWith(e, sup, false, true);
@@ -470,7 +476,7 @@ TreeReader::Step TreeReader::over(pugi::xml_node node, EqElement* after) {
     // Some writers put "accent" on the accent's own "mo".
     const QString accentValue = MathMLAttribute(node, "accent", QString(), true);
     if (isTrueOrFalse(accentValue)) return accent(node, after, false, accentValue == QLatin1String("true"));
-    return {structure(node, after, 177, 2), node};
+    return {structure(node, after, EqTypeOverScript, 2), node};
 }
 
 TreeReader::Step TreeReader::under(pugi::xml_node node, EqElement* after, bool cont) {
@@ -484,7 +490,7 @@ TreeReader::Step TreeReader::under(pugi::xml_node node, EqElement* after, bool c
 // accent over (or under) everything before it, else a plain over or under
 // structure.
 TreeReader::Step TreeReader::accent(pugi::xml_node node, EqElement* after, bool underSide, bool attributeTrue) {
-    const int structureType = underSide ? 179 : 177;
+    const int structureType = underSide ? EqTypeUnderScript : EqTypeOverScript;
     const std::vector<pugi::xml_node> kids = elementChildren(node);
     const pugi::xml_node mark = kids.empty() ? pugi::xml_node() : kids.back();
     const std::u16string markText = mark && nameIs(mark, u"mo") ? rawTokenText(mark) : std::u16string();
@@ -522,7 +528,7 @@ TreeReader::Step TreeReader::accent(pugi::xml_node node, EqElement* after, bool 
         return {only, node};
     }
     if (const int wide = WideAccentOf(a)) {
-        EqElement* e = link(after, underSide ? wide + 16 : wide);
+        EqElement* e = link(after, underSide ? wide - EqTypeOverAccentFirst + EqTypeUnderAccentFirst : wide);
         AttachChildChain(e, work, ChainAppend);
         return {e, node};
     }
@@ -630,11 +636,11 @@ TreeReader::Step TreeReader::table(pugi::xml_node node, EqElement* after) {
     // Every cell is a chain, padded ones too: a table that does not fit the
     // element budget is left out.
     if (!roomFor(1 + qsizetype(rowCount * columns))) return {after, node};
-    const int type = columns == 1 ? 370 : rowCount == 1 ? 369 : 371;
+    const int type = columns == 1 ? EqTypeMatrixColumn : rowCount == 1 ? EqTypeMatrixRow : EqTypeMatrix;
     EqElement* e = link(after, type);
     // A table in a left brace without an alignment of its own is a case
     // list: left-aligned.
-    const bool inLeftBrace = e->parent && e->parent->type == mathml::kLeftBraceBracket;
+    const bool inLeftBrace = e->parent && e->parent->type == EqTypeBracketLeftCurly;
     const QString align =
         attribute(node, "columnalign", inLeftBrace ? QStringLiteral("left") : QStringLiteral("center"));
     if (align == QLatin1String("left")) e->ch = 1;

@@ -40,7 +40,7 @@ const char16_t kOperatorChars[] = {
     0x25BB, 0x2222, 0x2242, 0x22A4, 0x22D5, 0x2236, 0x2236, 0x2026,  // 1274
     0x2218, 0x2216, 0x2262, 0x2254, 0x2A6A, 0x29B5, 0x2255, 0x0000,  // 1282
 };
-static_assert(std::size(kOperatorChars) == 1289 - 1042 + 1);
+static_assert(std::size(kOperatorChars) == EqTypeOperatorLast - EqTypeOperatorFirst + 1);
 
 // Arrow symbols 506-542; 543-550 are drawn as 506.
 const char16_t kArrowChars[] = {
@@ -49,7 +49,7 @@ const char16_t kArrowChars[] = {
     0x2944, 0x21CC, 0x21CC, 0x21CC, 0x21A6, 0x21A4, 0x21B3, 0x21B2, 0x2941, 0x2940,  // 526
     0x21DD, 0x21DC, 0x21AD, 0x21AC, 0x21AB, 0x2948, 0x21AA,                          // 536
 };
-static_assert(std::size(kArrowChars) == 542 - 506 + 1);
+static_assert(std::size(kArrowChars) == EqTypeArrowHookLeft - EqTypeArrowSymbolFirst);
 
 // Glyph symbols 148-198 written as operators.
 const char16_t kGlyphSymbols148[] = {
@@ -113,13 +113,14 @@ const GlyphChar kReaderOnlyGlyphs[] = {{231, 0x2713}};
 }  // namespace
 
 char16_t OperatorChar(int type) {
-    if (type < 1042 || type > 1289) return 0;
-    return kOperatorChars[type - 1042];
+    if (!IsOperatorType(type)) return 0;
+    return kOperatorChars[type - EqTypeOperatorFirst];
 }
 
 char16_t ArrowSymbolChar(int type) {
-    if (type >= 506 && type <= 542) return kArrowChars[type - 506];
-    if (type >= 543 && type <= 550) return kArrowChars[0];
+    if (inRange(type, EqTypeArrowSymbolFirst, EqTypeArrowHookLeft - 1))
+        return kArrowChars[type - EqTypeArrowSymbolFirst];
+    if (inRange(type, EqTypeArrowHookLeft, EqTypeArrowSymbolLast)) return kArrowChars[0];
     return 0;
 }
 
@@ -151,29 +152,29 @@ char16_t AccentChar(int kind) {
 
 char16_t WideAccentChar(int type) {
     switch (type) {
-    case 208: return 0x0311;
-    case 209:
-    case 225: return u'~';
-    case 210: return 0x23B4;
-    case 211:
-    case 227: return u'^';
-    case 212:
-    case 228: return 0x2192;
-    case 213:
-    case 229: return 0x20E1;
-    case 214:
-    case 230: return 0x2190;
-    case 215:
-    case 231: return 0x20D1;
-    case 216: return 0x23DE;
-    case 218:
-    case 234: return 0x033F;
-    case 219: return 0x23E0;
-    case 224: return 0x23DD;
-    case 226: return 0x23B5;
-    case 232: return 0x23DF;
-    case 235: return 0x23E1;
-    default: return type >= 224 ? u'_' : u'-';
+    case EqTypeOverParen: return 0x0311;
+    case EqTypeOverTilde:
+    case EqTypeUnderTilde: return u'~';
+    case EqTypeOverBracket: return 0x23B4;
+    case EqTypeOverHat:
+    case EqTypeUnderHat: return u'^';
+    case EqTypeOverRightArrow:
+    case EqTypeUnderRightArrow: return 0x2192;
+    case EqTypeOverLeftRightArrow:
+    case EqTypeUnderLeftRightArrow: return 0x20E1;
+    case EqTypeOverLeftArrow:
+    case EqTypeUnderLeftArrow: return 0x2190;
+    case EqTypeOverRightHarpoon:
+    case EqTypeUnderRightHarpoon: return 0x20D1;
+    case EqTypeOverBrace: return 0x23DE;
+    case EqTypeOverDoubleLine:
+    case EqTypeUnderDoubleLine: return 0x033F;
+    case EqTypeOverShell: return 0x23E0;
+    case EqTypeUnderParen: return 0x23DD;
+    case EqTypeUnderBracket: return 0x23B5;
+    case EqTypeUnderBrace: return 0x23DF;
+    case EqTypeUnderShell: return 0x23E1;
+    default: return type >= EqTypeUnderAccentFirst ? u'_' : u'-';
     }
 }
 
@@ -209,20 +210,20 @@ char16_t DelimiterChar(int code) {
 
 const char* EnclosureNotation(int type) {
     switch (type) {
-    case 240: return "horizontalstrike";
-    case 241: return "downdiagonalstrike";
-    case 242:
-    case 243: return "updiagonalstrike";
-    case 246: return "madruwb";
-    case 247: return "actuarial";
-    case 256: return "phasorangle";
+    case EqTypeStrikeHorizontal: return "horizontalstrike";
+    case EqTypeStrikeDown: return "downdiagonalstrike";
+    case EqTypeStrikeUp:
+    case EqTypeStrikeCross: return "updiagonalstrike";
+    case EqTypeCornerBottomRight: return "madruwb";
+    case EqTypeCornerTopRight: return "actuarial";
+    case EqTypePhasor: return "phasorangle";
     default: return "box";
     }
 }
 
 GlyphMeaning GlyphMeaningOf(int index, int type) {
     GlyphMeaning m;
-    const bool bold = type == 8;
+    const bool bold = type == EqTypeGlyphSymbolBold;
     for (const AlphabetRun& run : kAlphabets) {
         if (index < run.first || index > run.last) continue;
         m.kind = GlyphMeaning::Letter;
@@ -267,8 +268,10 @@ bool BigOperatorFormOf(int type, BigOperatorForm* form) {
         const char16_t* text;
     };
     static const Triple triples[] = {
-        {306, u"\u2211"}, {309, u"\u220F"}, {312, u"\u2210"}, {315, u"\u22C2"}, {318, u"\u22C3"}, {321, u"\u22C1"},
-        {324, u"\u22C0"}, {327, u"\u2A02"}, {330, u"\u2A00"}, {333, u"\u2A01"}, {800, u"\u2A06"}, {803, u"\u2A04"},
+        {EqTypeSumNone, u"\u2211"},          {EqTypeProductNone, u"\u220F"},      {EqTypeCoproductNone, u"\u2210"},
+        {EqTypeIntersectionNone, u"\u22C2"}, {EqTypeUnionNone, u"\u22C3"},        {EqTypeOrNone, u"\u22C1"},
+        {EqTypeAndNone, u"\u22C0"},          {EqTypeCircledTimesNone, u"\u2A02"}, {EqTypeCircledDotNone, u"\u2A00"},
+        {EqTypeCircledPlusNone, u"\u2A01"},  {EqTypeSquareCupNone, u"\u2A06"},    {EqTypeMultisetUnionNone, u"\u2A04"},
     };
     for (const Triple& t : triples) {
         if (type < t.first || type > t.first + 2) continue;
@@ -276,10 +279,10 @@ bool BigOperatorFormOf(int type, BigOperatorForm* form) {
         *form = {t.text, layouts[type - t.first]};
         return true;
     }
-    if (type >= 848 && type <= 859) {
+    if (IsSideLimitsBigOperatorType(type)) {
         static const char16_t* const side[] = {u"\u2211", u"\u220F", u"\u2210", u"\u22C2", u"\u22C3", u"\u22C1",
                                                u"\u22C0", u"\u2A06", u"\u2A04", u"\u2A02", u"\u2A00", u"\u2A01"};
-        *form = {side[type - 848], L::SubSup};
+        *form = {side[type - EqTypeSideLimitsFirst], L::SubSup};
         return true;
     }
     static const char16_t* const sideScripts[] = {u"\u2233", u"\u2232", u"\u222E", u"\u222C",
@@ -289,50 +292,53 @@ bool BigOperatorFormOf(int type, BigOperatorForm* form) {
     const char16_t* const dotted = u"\u222B\u22EF\u222B";
     const char16_t* const quadruple = u"\u2A0C";
     switch (type) {
-    case 274: *form = {u"\u2A1C", L::Sub}; return true;
-    case 275: *form = {u"\u2A1B", L::Sub}; return true;
-    case 276:
-    case 277:
-    case 278: *form = {dotted, L::SideByCount}; return true;
-    case 286:
-    case 287:
-    case 301: *form = {quadruple, L::SideByCount}; return true;
-    case 288: *form = {u"\u222B", L::Plain}; return true;
-    case 289: *form = {u"\u222B", L::Sub}; return true;
-    case 290: *form = {u"\u222B", L::SubSup}; return true;
-    case 302: *form = {u"\u2232", L::Plain}; return true;
-    case 303: *form = {u"\u2232", L::Sub}; return true;
-    case 304: *form = {u"\u2233", L::Plain}; return true;
-    case 305: *form = {u"\u2233", L::Sub}; return true;
-    case 777: *form = {u"\u222C", L::Under}; return true;
-    case 778: *form = {u"\u222F", L::Under}; return true;
-    case 779: *form = {u"\u222C", L::UnderOver}; return true;
-    case 780: *form = {u"\u222F", L::UnderOver}; return true;
-    case 781: *form = {u"\u222D", L::Under}; return true;
-    case 782: *form = {u"\u2230", L::Under}; return true;
-    case 783: *form = {u"\u222D", L::UnderOver}; return true;
-    case 784: *form = {u"\u2230", L::UnderOver}; return true;
-    case 785:
-    case 786: *form = {quadruple, L::StackByCount}; return true;
-    case 787:
-    case 788: *form = {dotted, L::StackByCount}; return true;
-    // Operators drawn from their own outline: the character comes from it.
-    case 860:
-    case 861:
-    case 862: *form = {nullptr, L::StackByCount}; return true;
-    case 863: *form = {nullptr, L::SideByCount}; return true;
+    case EqTypeIntegralBarBelow: *form = {u"\u2A1C", L::Sub}; return true;
+    case EqTypeIntegralBarAbove: *form = {u"\u2A1B", L::Sub}; return true;
+    case EqTypeDotsIntegralNone:
+    case EqTypeDotsIntegralLower:
+    case EqTypeDotsIntegralBoth: *form = {dotted, L::SideByCount}; return true;
+    case EqTypeQuadrupleIntegralNone:
+    case EqTypeQuadrupleIntegralBoth:
+    case EqTypeQuadrupleIntegralLower: *form = {quadruple, L::SideByCount}; return true;
+    case EqTypeIntegralNone: *form = {u"\u222B", L::Plain}; return true;
+    case EqTypeIntegralLower: *form = {u"\u222B", L::Sub}; return true;
+    case EqTypeIntegralBoth: *form = {u"\u222B", L::SubSup}; return true;
+    case EqTypeClockwiseIntegralNone: *form = {u"\u2232", L::Plain}; return true;
+    case EqTypeClockwiseIntegralLower: *form = {u"\u2232", L::Sub}; return true;
+    case EqTypeAnticlockwiseIntegralNone: *form = {u"\u2233", L::Plain}; return true;
+    case EqTypeAnticlockwiseIntegralLower: *form = {u"\u2233", L::Sub}; return true;
+    case EqTypeDoubleIntegralLimitsLower: *form = {u"\u222C", L::Under}; return true;
+    case EqTypeSurfaceIntegralLimitsLower: *form = {u"\u222F", L::Under}; return true;
+    case EqTypeDoubleIntegralLimitsBoth: *form = {u"\u222C", L::UnderOver}; return true;
+    case EqTypeSurfaceIntegralLimitsBoth: *form = {u"\u222F", L::UnderOver}; return true;
+    case EqTypeTripleIntegralLimitsLower: *form = {u"\u222D", L::Under}; return true;
+    case EqTypeVolumeIntegralLimitsLower: *form = {u"\u2230", L::Under}; return true;
+    case EqTypeTripleIntegralLimitsBoth: *form = {u"\u222D", L::UnderOver}; return true;
+    case EqTypeVolumeIntegralLimitsBoth: *form = {u"\u2230", L::UnderOver}; return true;
+    case EqTypeQuadrupleIntegralLimitsLower:
+    case EqTypeQuadrupleIntegralLimitsBoth: *form = {quadruple, L::StackByCount}; return true;
+    case EqTypeDotsIntegralLimitsLower:
+    case EqTypeDotsIntegralLimitsBoth: *form = {dotted, L::StackByCount}; return true;
     default: break;
     }
-    if (type >= 279 && type <= 285) {
-        *form = {sideScripts[type - 279], L::SubSup};
+    // Operators drawn from their own outline: the character comes from it;
+    // the last one takes its limits at the side.
+    if (IsOwnOutlineBigOperatorType(type)) {
+        *form = {nullptr, type == EqTypeBigOperator3Last ? L::SideByCount : L::StackByCount};
         return true;
     }
-    if (type >= 291 && type <= 300) {
-        *form = {pairs[(type - 291) / 2], (type - 291) % 2 ? L::Sub : L::Plain};
+    if (inRange(type, EqTypeAnticlockwiseIntegralBoth, EqTypeVolumeIntegralBoth)) {
+        *form = {sideScripts[type - EqTypeAnticlockwiseIntegralBoth], L::SubSup};
         return true;
     }
-    if (type >= 769 && type <= 776) {
-        *form = {stacked[(type - 769) % 4], type <= 772 ? L::Under : L::UnderOver};
+    if (inRange(type, EqTypeContourIntegralNone, EqTypeVolumeIntegralLower)) {
+        *form = {pairs[(type - EqTypeContourIntegralNone) / 2],
+                 (type - EqTypeContourIntegralNone) % 2 ? L::Sub : L::Plain};
+        return true;
+    }
+    if (inRange(type, EqTypeIntegralLimitsLower, EqTypeContourIntegralLimitsBoth)) {
+        *form = {stacked[(type - EqTypeIntegralLimitsLower) % 4],
+                 type <= EqTypeContourIntegralLimitsLower ? L::Under : L::UnderOver};
         return true;
     }
     return false;
@@ -343,60 +349,62 @@ ExtArrowForm ExtArrowFormOf(int type) {
     // The paired arrows are drawn like the arrow symbols 524-529.
     static const char16_t pairs[] = {0x21C4, 0x2942, 0x2944, 0x21CC, 0x21CC, 0x21CC};
     switch (type) {
-    case 553: return {P::Over, u'='};
-    case 554:
-    case 624: return {P::Over, 0x2192};
-    case 555:
-    case 625: return {P::Over, 0x2190};
-    case 556:
-    case 626: return {P::Over, 0x2194};
-    case 563:
-    case 627: return {P::Over, 0x21D2};
-    case 632: return {P::Over, 0x21D0};
-    case 633: return {P::Over, 0x21D4};
-    case 642: return {P::Over, u'~'};
-    case 634: return {P::Under, 0x2192};
-    case 635: return {P::Under, 0x2190};
-    case 636: return {P::Under, 0x2194};
-    case 637: return {P::Under, 0x21D2};
-    case 638: return {P::Under, 0x21D0};
-    case 639: return {P::Under, 0x21D4};
-    case 564:
-    case 628: return {P::Both, 0x2192};
-    case 565:
-    case 629: return {P::Both, 0x2190};
-    case 566:
-    case 630: return {P::Both, 0x2194};
-    case 573:
-    case 631: return {P::Both, 0x21D2};
-    case 574: return {P::Both, u'='};
-    case 640: return {P::Both, 0x21D0};
-    case 641: return {P::Both, 0x21D4};
-    case 643: return {P::Both, u'~'};
+    case EqTypeExtArrowEquals: return {P::Over, u'='};
+    case EqTypeExtArrowPlain:
+    case EqTypeExtArrowGlyphRight: return {P::Over, 0x2192};
+    case EqTypeExtArrowLeft:
+    case EqTypeExtArrowGlyphLeft: return {P::Over, 0x2190};
+    case EqTypeExtArrowLeftRight:
+    case EqTypeExtArrowGlyphLeftRight: return {P::Over, 0x2194};
+    case EqTypeExtArrowDoubleLine:
+    case EqTypeExtArrowGlyphRightDouble: return {P::Over, 0x21D2};
+    case EqTypeExtArrowGlyphLeftDouble: return {P::Over, 0x21D0};
+    case EqTypeExtArrowGlyphLeftRightDouble: return {P::Over, 0x21D4};
+    case EqTypeExtArrowGlyphTilde: return {P::Over, u'~'};
+    case EqTypeExtArrowGlyphUnderRight: return {P::Under, 0x2192};
+    case EqTypeExtArrowGlyphUnderLeft: return {P::Under, 0x2190};
+    case EqTypeExtArrowGlyphUnderLeftRight: return {P::Under, 0x2194};
+    case EqTypeExtArrowGlyphUnderRightDouble: return {P::Under, 0x21D2};
+    case EqTypeExtArrowGlyphUnderLeftDouble: return {P::Under, 0x21D0};
+    case EqTypeExtArrowGlyphUnderLeftRightDouble: return {P::Under, 0x21D4};
+    case EqTypeExtArrowBelowPlain:
+    case EqTypeExtArrowGlyphRightTwoTexts: return {P::Both, 0x2192};
+    case EqTypeExtArrowBelowLeft:
+    case EqTypeExtArrowGlyphLeftTwoTexts: return {P::Both, 0x2190};
+    case EqTypeExtArrowBelowLeftRight:
+    case EqTypeExtArrowGlyphLeftRightTwoTexts: return {P::Both, 0x2194};
+    case EqTypeExtArrowBelowDoubleLine:
+    case EqTypeExtArrowGlyphRightDoubleTwoTexts: return {P::Both, 0x21D2};
+    case EqTypeExtArrowBelowEquals: return {P::Both, u'='};
+    case EqTypeExtArrowGlyphLeftDoubleTwoTexts: return {P::Both, 0x21D0};
+    case EqTypeExtArrowGlyphLeftRightDoubleTwoTexts: return {P::Both, 0x21D4};
+    case EqTypeExtArrowGlyphTildeTwoTexts: return {P::Both, u'~'};
     default: break;
     }
-    if (type >= 557 && type <= 562) return {P::Over, pairs[type - 557]};
-    if (type >= 567 && type <= 572) return {P::Both, pairs[type - 567]};
+    if (inRange(type, EqTypeExtArrowPairFirst, EqTypeExtArrowHarpoonsLast))
+        return {P::Over, pairs[type - EqTypeExtArrowPairFirst]};
+    if (inRange(type, EqTypeExtArrowBelowPairFirst, EqTypeExtArrowBelowPairLast))
+        return {P::Both, pairs[type - EqTypeExtArrowBelowPairFirst]};
     return {};
 }
 
 double NamedSpaceEm(int type) {
     switch (type) {
-    case 96: return -1.0 / 6;
-    case 97: return 1.0 / 18;
-    case 98: return 1.0 / 6;
-    case 99: return 2.0 / 9;
-    case 100: return 5.0 / 18;
-    case 101: return 1.0 / 3;
-    case 102: return 1;
-    case 103: return 2;
-    case 105: return 0.5;
+    case EqTypeSpaceNegThin: return -1.0 / 6;
+    case EqTypeSpaceHair: return 1.0 / 18;
+    case EqTypeSpaceThin: return 1.0 / 6;
+    case EqTypeSpaceMedium: return 2.0 / 9;
+    case EqTypeSpaceThick: return 5.0 / 18;
+    case EqTypeSpaceThird: return 1.0 / 3;
+    case EqTypeSpaceQuad: return 1;
+    case EqTypeSpaceQquad: return 2;
+    case EqTypeSpaceHalf: return 0.5;
     default: return 0;
     }
 }
 
 int NamedSpaceOfEm(double em) {
-    for (int type = 96; type <= 105; ++type) {
+    for (int type = EqTypeSpaceFirst; type <= EqTypeSpaceLast; ++type) {
         const double width = NamedSpaceEm(type);
         if (width != 0 && std::fabs(width - em) <= 5e-6 * std::fabs(width)) return type;
     }

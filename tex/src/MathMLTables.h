@@ -10,9 +10,6 @@
 
 namespace toliva::mathml {
 
-// The bracket with a left brace only, around a case list.
-constexpr int kLeftBraceBracket = EqTypeBracketFirst + 19;
-
 // The "mo" character of an operator type 1042-1289; 0 for none.
 char16_t OperatorChar(int type);
 // The character of an arrow symbol 506-550; 0 outside.

@@ -143,13 +143,15 @@ const EqElement* pairedLowSurrogate(const EqElement* e) {
 
 const char* scriptElementName(int type) {
     switch (type) {
-    case 173: return "msup";
-    case 174:
-    case 176: return "msub";
+    case EqTypeSuperscript: return "msup";
+    case EqTypeSubscript:
+    case EqTypeBaselineScript: return "msub";
     default: return "msubsup";
     }
 }
-int scriptSlots(int type) { return type == 173 || type == 174 || type == 176 ? 1 : 2; }
+int scriptSlots(int type) {
+    return type == EqTypeSuperscript || type == EqTypeSubscript || type == EqTypeBaselineScript ? 1 : 2;
+}
 
 class Writer {
 public:
@@ -291,7 +293,7 @@ private:
             matrix(e, parent);
         } else if (IsPreScriptType(t)) {
             return prescripts(e, parent);
-        } else if (t == 553) {
+        } else if (t == EqTypeExtArrowEquals) {
             defArrow(e, parent);
         } else if (IsExtArrowType(t)) {
             extArrow(e, parent, mathml::ExtArrowFormOf(t));
@@ -317,9 +319,9 @@ private:
         case EqTypeCalcResult:
             if (const EqElement* head = child(e, 0)) chain(head, parent, true);
             break;
-        case 128: wrappedChildren(e, parent.append_child("mfrac"), {0, 1}); break;
-        case 129: bevelled(e, parent); break;
-        case 132: {
+        case EqTypeFraction: wrappedChildren(e, parent.append_child("mfrac"), {0, 1}); break;
+        case EqTypeBevelledFraction: bevelled(e, parent); break;
+        case EqTypeSmallFraction: {
             // The small fraction: bevelled, in text style.
             pugi::xml_node style = parent.append_child("mstyle");
             style.append_attribute("displaystyle") = "false";
@@ -327,7 +329,7 @@ private:
             break;
         }
         case EqTypeLongDivision: longDivision(e, parent); break;
-        case 130: {
+        case EqTypeSlashFraction: {
             pugi::xml_node row = parent.append_child("mrow");
             if (const EqElement* head = child(e, 0)) chain(head, row, true);
             setText(row.append_child("mo"), "/");
@@ -512,7 +514,7 @@ private:
         // application, which reads back as that space.
         const EqElement* prev = e->prev;
         const pugi::xml_node before = parent.last_child();
-        if (e->type == 97 && prev && prev->type == EqTypeCharUpright && QChar(prev->ch).isLetter() &&
+        if (e->type == EqTypeSpaceHair && prev && prev->type == EqTypeCharUpright && QChar(prev->ch).isLetter() &&
             !hasAccents(prev) && before && std::strcmp(before.name(), "mi") == 0) {
             setText(parent.append_child("mo"), xmlChar(0x2061));
             return;
@@ -713,7 +715,7 @@ private:
         const int rows = shape.count2;
         pugi::xml_node table = parent.append_child("mtable");
         const int align = e->ch & 0x0F;
-        const bool inLeftBrace = e->parent && e->parent->type == mathml::kLeftBraceBracket;
+        const bool inLeftBrace = e->parent && e->parent->type == EqTypeBracketLeftCurly;
         if (!inLeftBrace && align == 1) table.append_attribute("columnalign") = "left";
         else if (align == 2) table.append_attribute("columnalign") = "right";
         // In a left brace a table without alignment is a case list, whose
@@ -757,9 +759,9 @@ private:
             pugi::xml_node node = place.append_child("mmultiscripts");
             pugi::xml_node base = node.append_child("mrow");
             node.append_child("mprescripts");
-            if (p->type == 189) node.append_child("none");
-            reversedChildren(p, node, p->type == 191 ? 2 : 1);
-            if (p->type == 190) node.append_child("none");
+            if (p->type == EqTypePreSuperscript) node.append_child("none");
+            reversedChildren(p, node, p->type == EqTypePreScripts ? 2 : 1);
+            if (p->type == EqTypePreSubscript) node.append_child("none");
             place = base;
             const EqElement* next = p->next;
             if (!next || IsScriptType(next->type)) return p;
