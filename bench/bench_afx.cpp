@@ -1,10 +1,10 @@
 // Opening and saving an equation document of 1,000 lines: the file read
 // whole, the compound file opened, the archive read into a new equation; and
 // the other way round, written through a temporary file.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -4,10 +4,10 @@
 // the lines alone. The sheet's own Copy (alone and with its pictures asked
 // for) and Paste (with its undo step and the layout of the new lines) are
 // measured beside them.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
 #include "sheet/CKwEESheet.h"

@@ -1,8 +1,8 @@
 // Find and replace over a long equation: marking every match of a two-letter
 // text, and replacing every one (each replacement followed by the search for
 // the next) in 1000 lines of 40 characters with fractions between.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "panels/EquationSearch.h"
 
 #include <benchmark/benchmark.h>

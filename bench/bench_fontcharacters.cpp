@@ -1,7 +1,7 @@
 // The font-character picker's work on a font change: listing every character
 // a font covers (codes 0 to 0xFFFE against its character map) and building
 // the glyph of one character through the drawing layer's measuring and path.
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 #include "panels/FontCharacters.h"
 #include "platform/Folders.h"
 

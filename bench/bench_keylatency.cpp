@@ -13,9 +13,9 @@
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
 // Without an X server with both extensions the benchmarks are skipped.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "shell/document/AfxFile.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "shell/core/AfxFile.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The LaTeX editing pane: a 100-line LaTeX text in the source window applied
 // to the sheet's equation (read, undo snapshot, swap, layout and render of
 // the shown headless sheet), and the equation written back into the window.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
 #include "sheet/CDialogTeXEdt.h"

@@ -1,7 +1,7 @@
 // The MathML reader on large generated documents: time per document and the
 // bytes read per second, for inputs within the budgets and for inputs that
 // stop at the element or text budget (10 MB of each shape).
-#include "model/EqLayoutSettings.h"
+#include "model/layout/EqLayoutSettings.h"
 #include "tex/MathML.h"
 
 #include <benchmark/benchmark.h>

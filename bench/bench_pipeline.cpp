@@ -5,10 +5,10 @@
 // The corpus is the folder "shared/corpus" beside the repository (its *.tsv
 // files, the TeX in each row's last field); without it the benchmarks skip
 // with a message.
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/RenderContext.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/RenderContext.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"

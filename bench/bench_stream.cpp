@@ -1,8 +1,8 @@
 // Saving and loading equation streams of growing size.
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "tests/common/ModelFixtures.h"
 

@@ -1,9 +1,9 @@
 // Pieces the fuzz targets share.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
-#include "model/EqMeasure.h"
-#include "model/RenderContext.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/layout/EqMeasure.h"
+#include "model/layout/RenderContext.h"
 #include "platform/MessageSink.h"
 #include "tests/common/ModelFixtures.h"
 

@@ -1,12 +1,12 @@
 // Equation document files: the bytes as a file (a compound file or the bare
 // archive), its archive read into a document, and what was read written and
 // read back the same.
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "FuzzSupport.h"
 #include "platform/Archive.h"
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 
 #include <QByteArray>
 #include <QString>

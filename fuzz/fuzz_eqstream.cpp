@@ -1,8 +1,8 @@
 // Equation stream bytes: read them in both mark modes, dump the tree, save it,
 // and check that what was saved reads back and saves to the same bytes.
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "FuzzSupport.h"
 #include "platform/MessageSink.h"
 

@@ -1,6 +1,6 @@
 // Glyph list bytes: read, draw every glyph, store again and check that the
 // stored list reads back to the same bytes.
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 #include "platform/Archive.h"
 #include "platform/gdiplus/Graphics.h"
 

@@ -2,7 +2,7 @@
 // format Qt reads, or taken as raw pixels of a small image of any format,
 // then made grey as recognition sends it. The grey picture has the size of
 // the source, and a pixel's grey never exceeds its brightest channel.
-#include "shell/recognition/RecognitionClient.h"
+#include "shell/core/RecognitionClient.h"
 
 #include <QBuffer>
 #include <QImage>

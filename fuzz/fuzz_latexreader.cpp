@@ -1,10 +1,10 @@
 // Feeds text (UTF-8) to the LaTeX reader, checks the links of the tree it
 // builds, writes it back as LaTeX and as an equation stream, and reads the
 // LaTeX again.
-#include "model/EqElement.h"
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqElement.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"

@@ -4,8 +4,8 @@
 // inside equation streams is fuzz_eqstream's.)
 #include "FuzzSupport.h"
 
-#include "model/EqLayoutSettings.h"
-#include "model/EqNotes.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqNotes.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 // header right. The input: two int32 extents, four floats for the baseline,
 // a flag byte (the hatch), then the bits.
 #include "FuzzSupport.h"
-#include "shell/presentation/Presentation.h"
+#include "shell/core/Presentation.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -4,7 +4,7 @@
 // page draws it, at the preview's own base size, to a size the page can use
 // (finite, not negative).
 #include "FuzzSupport.h"
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/gdiplus/Graphics.h"
 #include "shell/settings/LayoutPageRules.h"
 

@@ -1,7 +1,7 @@
 // Feeds bytes to the readers of recognition replies: the web service's JSON
 // text, a server's poll and upload answers and the local result file. A
 // reader gives a result only from valid UTF-8, and never a short one.
-#include "shell/recognition/RecognitionClient.h"
+#include "shell/core/RecognitionClient.h"
 
 #include <QStringDecoder>
 

@@ -6,9 +6,9 @@
 // still reach every command with any arguments.
 #include "FuzzWidgets.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/AppContext.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"

@@ -1,9 +1,9 @@
 // Symbol library bytes: read the three parts, look every entry up, draw the
 // glyphs, outlines and operator records, store the library again and check
 // that the stored bytes read back to the same bytes.
-#include "model/GlyphOutline.h"
-#include "model/OperatorPrimitives.h"
-#include "model/SymbolLibrary.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/OperatorPrimitives.h"
+#include "model/draw/SymbolLibrary.h"
 #include "platform/Archive.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"

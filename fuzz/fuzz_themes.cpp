@@ -4,7 +4,7 @@
 // back to the same record.
 #include "FuzzSupport.h"
 
-#include "model/EqNotes.h"
+#include "model/tree/EqNotes.h"
 #include "shell/settings/EquationThemes.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The update server's reply: any bytes. Only a reply of twelve characters
 // counts as an answer, and only an answer can name a newer build.
-#include "shell/update/UpdateCheck.h"
+#include "shell/core/UpdateCheck.h"
 
 #include <QByteArray>
 #include <QString>

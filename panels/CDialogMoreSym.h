@@ -13,7 +13,7 @@
 // "gCS_1" (the dialog item 1, OK item 2, Cancel item 3).
 #pragma once
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "uikit/WindowMessages.h"
 
 #include <QDialog>

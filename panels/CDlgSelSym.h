@@ -13,7 +13,7 @@
 // "Char"; they are written on OK only.
 #pragma once
 
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 #include "panels/FontCharacters.h"
 #include "panels/PanelContext.h"
 

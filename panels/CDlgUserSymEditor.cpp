@@ -1,6 +1,6 @@
 #include "panels/CDlgUserSymEditor.h"
 
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 #include "panels/CDialogSetString.h"
 #include "panels/CDlgSelSym.h"
 #include "panels/CDlgToolbar.h"

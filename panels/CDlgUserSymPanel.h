@@ -12,7 +12,7 @@
 // "gCS_1" of "LANG_10.xml".
 #pragma once
 
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 
 #include <QDialog>
 #include <QRect>

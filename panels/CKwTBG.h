@@ -7,7 +7,7 @@
 #include "panels/PanelContext.h"
 #include "panels/SymbolBarTables.h"
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "panels/FontCharacters.h"
 
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"

@@ -6,7 +6,7 @@
 // yields more than kMaxNodesPerRecord nodes.
 #pragma once
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // new symbol with their registry form.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
+#include "model/layout/EqLayoutSettings.h"
 
 #include <QRect>
 #include <QString>

@@ -6,9 +6,9 @@
 #include "sheet/CDlgTeXPromptBar.h"
 #include "sheet/editing/LaTeXEditorStyle.h"
 
-#include "model/EqFonts.h"
-#include "model/EqModel.h"
-#include "model/EqNotes.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqNotes.h"
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
 #include "sheet/CKwEESheet.h"

@@ -1,7 +1,7 @@
 #include "sheet/CDlgTeXPromptBar.h"
 
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"

@@ -11,8 +11,8 @@
 // SheetHost passes its prompt calls straight on.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
-#include "model/RenderContext.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/layout/RenderContext.h"
 #include "sheet/editing/TeXCandidates.h"
 #include "tex/TeXContext.h"
 

@@ -3,12 +3,12 @@
 // selection and undo are in CKwEESheetEdit.cpp.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqFonts.h"
-#include "model/EqLayout.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "platform/CaptureHandoff.h"
+#include "model/tree/EqElement.h"
+#include "model/layout/EqFonts.h"
+#include "model/layout/EqLayout.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "uikit/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"

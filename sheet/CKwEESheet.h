@@ -18,7 +18,7 @@
 // handled the keys that came with it (EnsureLaidOut).
 #pragma once
 
-#include "model/RenderContext.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetHost.h"
@@ -28,7 +28,7 @@
 #include "sheet/editing/LineCalc.h"
 #include "sheet/editing/Recognition.h"
 #include "sheet/editing/Selection.h"
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "sheet/editing/Undo.h"
 #include "sheet/editing/WordLists.h"
 #include "tex/TeXContext.h"

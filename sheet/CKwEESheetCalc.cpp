@@ -3,7 +3,7 @@
 // tree is in sheet/editing/LineCalc.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/editing/LineCalc.h"

@@ -4,8 +4,8 @@
 // the clipboard, the drag and the refreshes.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/ClipboardService.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"

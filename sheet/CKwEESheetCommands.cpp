@@ -4,11 +4,11 @@
 // and the jobs of the office add-in).
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqFonts.h"
-#include "model/EqModel.h"
-#include "model/EqNotes.h"
-#include "model/EqStream.h"
+#include "model/tree/EqElement.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqNotes.h"
+#include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/Folders.h"

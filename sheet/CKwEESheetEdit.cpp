@@ -3,8 +3,8 @@
 // The tree operations themselves live in sheet/editing/.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/CommandCodes.h"

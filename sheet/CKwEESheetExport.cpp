@@ -1,7 +1,7 @@
 // Export of the equation to picture files, and the picture copy.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "platform/LangTable.h"

@@ -2,10 +2,10 @@
 // matrices, custom spaces, user symbols and chemical marks.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/SymbolLibrary.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"

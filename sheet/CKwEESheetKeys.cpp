@@ -10,8 +10,8 @@
 // would make them of the key (Ctrl with a letter gives a control character).
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/CommandCodes.h"

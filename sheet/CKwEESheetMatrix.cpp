@@ -4,8 +4,8 @@
 // change is one undo step; a dialog that is cancelled leaves none.
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "sheet/EditStep.h"
 #include "sheet/editing/MatrixOps.h"
 #include "sheet/editing/Templates.h"

@@ -4,9 +4,9 @@
 // out here.
 #include "sheet/CKwEESheet.h"
 
-#include "model/CalcFormat.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/CalcFormat.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/ClipboardService.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"

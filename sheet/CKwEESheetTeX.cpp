@@ -2,8 +2,8 @@
 // what runs on a typed character (TeX typing, automatic formatting).
 #include "sheet/CKwEESheet.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"

@@ -5,11 +5,11 @@
 // the program down.
 #pragma once
 
-#include "model/RenderContext.h"
-#include "model/SymbolLibrary.h"
+#include "model/layout/RenderContext.h"
+#include "model/draw/SymbolLibrary.h"
 #include "platform/AppContext.h"
 #include "shell/settings/AppSettings.h"
-#include "shell/update/UpdateCheck.h"
+#include "shell/core/UpdateCheck.h"
 #include "sheet/CLaTeXWnd.h"
 #include "tex/TeXCode.h"
 

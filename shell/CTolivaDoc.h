@@ -5,7 +5,7 @@
 #pragma once
 
 #include "shell/CTolivaSrvrItem.h"
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "shell/CTolivaSrvrItem.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 #include "shell/ShellRegistration.h"
-#include "shell/document/AfxFile.h"
-#include "shell/presentation/Presentation.h"
+#include "shell/core/AfxFile.h"
+#include "shell/core/Presentation.h"
 #include "sheet/editing/ClipboardData.h"
 #include "sheet/editing/ClipboardFormats.h"
 

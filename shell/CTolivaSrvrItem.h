@@ -1,6 +1,6 @@
 // The document's embedded item: what an embedding container asks of the
 // equation object. It stores and loads through the document, draws the
-// container's picture (shell/presentation/Presentation.h) from the
+// container's picture (shell/core/Presentation.h) from the
 // document's cache, reports the object's size, carries out verbs (a verb
 // above 1 is an office job) and puts the object on the clipboard.
 #pragma once

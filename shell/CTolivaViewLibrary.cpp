@@ -5,8 +5,8 @@
 
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "shell/CTolivaApp.h"
 #include "shell/ShellLibraryLink.h"
 #include "sheet/CKwEESheet.h"

@@ -1,8 +1,8 @@
-#include "shell/CDlgWritingPad.h"
-#include "shell/CRecognitionSettingsDlg.h"
+#include "shell/dialogs/CDlgWritingPad.h"
+#include "shell/dialogs/CRecognitionSettingsDlg.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
-#include "shell/recognition/RecognitionClient.h"
+#include "shell/core/RecognitionClient.h"
 
 namespace toliva {
 

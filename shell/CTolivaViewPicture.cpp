@@ -1,10 +1,10 @@
 #include "shell/CTolivaView.h"
 
-#include "model/RenderContext.h"
+#include "model/layout/RenderContext.h"
 #include "platform/Utilities.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
-#include "shell/presentation/Presentation.h"
+#include "shell/core/Presentation.h"
 #include "sheet/CKwEESheet.h"
 
 namespace toliva {

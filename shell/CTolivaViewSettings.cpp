@@ -3,7 +3,7 @@
 #include "shell/CTolivaView.h"
 #include "library/ui/CDlgMFCB.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "panels/CKwTBPanel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"

@@ -6,7 +6,7 @@
 #include "panels/SymbolBarTables.h"
 #include "shell/CTolivaApp.h"
 #include "shell/PanelContextFromSettings.h"
-#include "shell/ShellMoreSymbols.h"
+#include "shell/dialogs/ShellMoreSymbols.h"
 
 #include <QCursor>
 

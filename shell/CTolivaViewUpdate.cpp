@@ -1,4 +1,4 @@
-#include "shell/CDlgCheckUpdate.h"
+#include "shell/dialogs/CDlgCheckUpdate.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
 

@@ -1,9 +1,9 @@
 // The user symbol panel: made on first use with the sheet's window as owner,
 // kept until the view goes, shown again on later uses. The panel reaches the
 // sheet only through the adapter below.
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "panels/CDlgUserSymEditor.h"
 #include "panels/CDlgUserSymPanel.h"
 #include "panels/PanelContext.h"

@@ -1,6 +1,6 @@
 #include "shell/SheetFindTarget.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/EditStep.h"
 

@@ -1,6 +1,6 @@
 #include "shell/SheetUserSymSheet.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "sheet/CKwEESheet.h"
 
 namespace toliva {

@@ -6,7 +6,7 @@
 
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileSheetLinks.h"
-#include "shell/CEEDPP_SCTeX.h"
+#include "shell/pages/CEEDPP_SCTeX.h"
 #include "sheet/editing/HotkeyTable.h"
 
 #include <QByteArray>

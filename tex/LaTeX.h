@@ -13,7 +13,7 @@
 // result says so (ReadLaTeXInto does exactly that).
 #pragma once
 
-#include "model/EqNotes.h"
+#include "model/tree/EqNotes.h"
 #include "tex/TeXContext.h"
 
 #include <QString>

@@ -9,7 +9,7 @@
 // that replaces or extends an equation swaps the result in when it is ok.
 #pragma once
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "tex/TeXContext.h"
 
 #include <QString>

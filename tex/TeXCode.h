@@ -13,7 +13,7 @@
 // value1. Other kinds are found by name only.
 #pragma once
 
-#include "model/EqNotes.h"
+#include "model/tree/EqNotes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -42,8 +42,7 @@ import subprocess
 import sys
 import tempfile
 
-LAYERS = ("model", "tex", "platform", "sheet/calc", "sheet/editing", "shell/settings", "shell/document", "shell/layout",
-          "shell/presentation", "shell/pad", "shell/update", "shell/recognition", "shell/print", "library/data")
+LAYERS = ("model", "tex", "platform", "sheet/calc", "sheet/editing", "shell/settings", "shell/core", "library/data")
 # Targets that must stay free of widgets wherever their folder is.
 WIDGETLESS_TARGETS = ("toliva_editing", "toliva_shellcore", "toliva_librarydata", "toliva_searchcore")
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")

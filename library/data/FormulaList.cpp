@@ -2,7 +2,7 @@
 
 #include "library/data/LibraryContext.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/LangTable.h"
 #include "platform/SafeFile.h"

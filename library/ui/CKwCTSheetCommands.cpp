@@ -5,7 +5,7 @@
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileHotkeys.h"
 #include "library/ui/TileSheetMenu.h"
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "panels/CDialogMemoEdit.h"
 #include "panels/CDialogSetString.h"
 #include "platform/AppContext.h"

@@ -1,6 +1,6 @@
 #include "library/ui/TileHotkeys.h"
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "sheet/editing/HotkeyTable.h"
 #include "platform/SafeFile.h"
 

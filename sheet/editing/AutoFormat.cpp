@@ -3,7 +3,7 @@
 #include "sheet/editing/ElementWork.h"
 #include "sheet/editing/WordLists.h"
 
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 #include "platform/AppContext.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXContext.h"

@@ -2,8 +2,8 @@
 
 #include "HitTest.h"
 
-#include "model/EqModel.h"
-#include "model/EqTypeRoutes.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypeRoutes.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // and the refresh are the sheet's.
 #pragma once
 
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 
 namespace toliva {
 

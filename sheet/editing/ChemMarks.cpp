@@ -1,8 +1,8 @@
 #include "sheet/editing/ChemMarks.h"
 
-#include "model/EqElement.h"
-#include "model/EqTypes.h"
-#include "model/ShapeChem.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqTypes.h"
+#include "model/shapes/ShapeChem.h"
 
 namespace toliva {
 

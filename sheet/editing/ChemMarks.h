@@ -3,7 +3,7 @@
 // mark places, each none, a dot or a cross, and the shift of the whole form.
 //
 // The element keeps its marks in its payload, as the drawing reads them
-// (model/ShapeChem.h): one byte per side with three 2-bit fields, then the
+// (model/shapes/ShapeChem.h): one byte per side with three 2-bit fields, then the
 // shift byte. A side shows as many marks as it has non-zero fields, taken
 // from the first field on; so the marks are written packed from the first
 // field upwards, and reading gives what the drawing shows.

@@ -1,9 +1,9 @@
 #include "sheet/editing/ClipboardData.h"
 
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/EqTreeOps.h"
-#include "model/ShapeObject.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/shapes/ShapeObject.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "sheet/editing/EditOps.h"

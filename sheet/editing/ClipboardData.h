@@ -9,7 +9,7 @@
 // and the caller's equation is never touched by a reader.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
+#include "model/layout/EqLayoutSettings.h"
 #include "platform/ClipboardService.h"
 #include "platform/SafeFile.h"
 #include "sheet/editing/AutoFormat.h"

@@ -1,8 +1,8 @@
 #include "sheet/editing/CommandWork.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqNotes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqNotes.h"
 #include "platform/RegKey.h"
 #include "sheet/editing/Selection.h"
 #include "tex/LaTeX.h"

@@ -4,7 +4,7 @@
 // text of a selection. No window here: the sheet calls these and refreshes.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
+#include "model/layout/EqLayoutSettings.h"
 #include "tex/TeXContext.h"
 
 #include <QString>

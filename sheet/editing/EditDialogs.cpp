@@ -1,6 +1,6 @@
 #include "sheet/editing/EditDialogs.h"
 
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 

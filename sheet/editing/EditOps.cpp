@@ -2,9 +2,9 @@
 
 #include "sheet/editing/ElementWork.h"
 
-#include "model/EqModel.h"
-#include "model/EqTreeOps.h"
-#include "model/GlyphOutline.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/draw/GlyphOutline.h"
 
 #include <algorithm>
 #include <iterator>

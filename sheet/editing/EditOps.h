@@ -5,8 +5,8 @@
 // before each of these and drops an unchanged one after.
 #pragma once
 
-#include "model/EqElement.h"
-#include "model/EqTypeRoutes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqTypeRoutes.h"
 
 #include "sheet/editing/Selection.h"
 

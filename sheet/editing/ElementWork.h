@@ -5,7 +5,7 @@
 //   workInt  the running index of the last hit-box walk (orders two elements)
 #pragma once
 
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 
 namespace toliva {
 

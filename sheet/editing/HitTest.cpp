@@ -2,8 +2,8 @@
 
 #include "Selection.h"
 
-#include "model/EqModel.h"
-#include "model/EqSpacing.h"
+#include "model/tree/EqModel.h"
+#include "model/layout/EqSpacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // placed by the last layout are the equation's `placements`.
 #pragma once
 
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 
 #include <QPointF>
 

@@ -6,7 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqTypes.h"
 
 #include <QDir>
 #include <QFileInfo>

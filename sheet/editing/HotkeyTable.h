@@ -17,7 +17,7 @@
 // little-endian: int32 code, int32 kind, uint16 character (code before kind).
 #pragma once
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "platform/UserFiles.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "sheet/editing/ItemReferences.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTreeOps.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/tree/EqTypes.h"
 #include "sheet/editing/EditOps.h"
 
 #include <vector>

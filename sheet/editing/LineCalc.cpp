@@ -1,8 +1,8 @@
 #include "sheet/editing/LineCalc.h"
 
-#include "model/CalcFormat.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/CalcFormat.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "sheet/calc/CKwEECal.h"
 #include "sheet/editing/EditOps.h"
 #include "sheet/editing/Selection.h"

@@ -1,8 +1,8 @@
 #include "MatrixOps.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/ShapeObject.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/shapes/ShapeObject.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "sheet/editing/MenuModel.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "platform/RegKey.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/EditOps.h"

@@ -11,7 +11,7 @@
 // picture of the "icons/" folder named with its subfolder ("tb\Undo").
 #pragma once
 
-#include "model/EqTypes.h"
+#include "model/tree/EqTypes.h"
 
 #include <QString>
 

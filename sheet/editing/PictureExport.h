@@ -5,7 +5,7 @@
 // user what went wrong.
 #pragma once
 
-#include "model/EqOutput.h"
+#include "model/draw/EqOutput.h"
 #include "platform/GifEncoder.h"
 
 #include <QByteArray>
@@ -80,7 +80,7 @@ bool ExportAllowsTransparency(const QString& path);
 
 // ---- rendering
 
-// The equation as an enhanced metafile: RecordEquationMetafile (model/EqOutput.h).
+// The equation as an enhanced metafile: RecordEquationMetafile (model/draw/EqOutput.h).
 // The equation's picture as DrawEquationPicture draws it (margins,
 // background, the baseline of its metrics) at the scale on the device, a
 // metafile recorder: antialiased, text as outlines, marks not highlighted.

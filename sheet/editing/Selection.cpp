@@ -3,10 +3,10 @@
 #include "CaretMoves.h"
 #include "HitTest.h"
 
-#include "model/EqMeasure.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/RenderContext.h"
+#include "model/layout/EqMeasure.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/RenderContext.h"
 
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Graphics.h"

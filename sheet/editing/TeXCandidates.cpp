@@ -1,8 +1,8 @@
 #include "sheet/editing/TeXCandidates.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"

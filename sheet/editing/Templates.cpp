@@ -2,8 +2,8 @@
 
 #include "sheet/editing/ElementWork.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 
 namespace toliva {
 namespace {

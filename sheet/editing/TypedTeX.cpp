@@ -2,8 +2,8 @@
 
 #include "sheet/editing/EditOps.h"
 
-#include "model/EqModel.h"
-#include "model/EqTreeOps.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
 #include "tex/LaTeX.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // candidates insert, and where Enter makes a new array cell.
 #pragma once
 
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 
 #include <QString>
 #include <QStringList>

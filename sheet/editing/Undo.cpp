@@ -1,11 +1,11 @@
 #include "Undo.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/EqTreeOps.h"
-#include "model/GlyphOutline.h"
-#include "model/ShapeObject.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeObject.h"
 #include "platform/Archive.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "shell/settings/EquationThemes.h"
 
-#include "model/EqLayoutSettings.h"
-#include "model/EqNotes.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqNotes.h"
 
 namespace toliva {
 

@@ -4,7 +4,7 @@
 // name, and the sample equation its fonts section previews.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
+#include "model/layout/EqLayoutSettings.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "capture/PirnelApp.h"
 #include "capture/PirnelDlg.h"
 #include "platform/AppContext.h"
-#include "platform/CaptureHandoff.h"
+#include "uikit/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/Folders.h"
 #include "platform/HelpDocuments.h"

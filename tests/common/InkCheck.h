@@ -2,12 +2,12 @@
 // an element's ink must stay inside the drawn box the dispatcher records.
 #pragma once
 
-#include "model/EqDraw.h"
-#include "model/EqElement.h"
-#include "model/EqLayout.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/RenderContext.h"
+#include "model/draw/EqDraw.h"
+#include "model/tree/EqElement.h"
+#include "model/layout/EqLayout.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/RenderContext.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QDir>

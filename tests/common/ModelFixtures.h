@@ -2,10 +2,10 @@
 // (header only, so each of them can use it with the model library alone).
 #pragma once
 
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
 
 #include <cstdint>
 #include <string>

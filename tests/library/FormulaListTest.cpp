@@ -5,7 +5,7 @@
 #include "LibraryTestSupport.h"
 #include "common/ModelFixtures.h"
 
-#include "model/EqStream.h"
+#include "model/tree/EqStream.h"
 
 #include <QFile>
 

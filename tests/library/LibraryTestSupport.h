@@ -6,7 +6,7 @@
 
 #include "library/data/LibraryContext.h"
 
-#include "model/RenderContext.h"
+#include "model/layout/RenderContext.h"
 #include "platform/MessageSink.h"
 
 #include "common/TestSupport.h"

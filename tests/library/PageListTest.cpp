@@ -7,7 +7,7 @@
 
 #include "LibraryTestSupport.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/UserFiles.h"
 

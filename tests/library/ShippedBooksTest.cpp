@@ -7,10 +7,10 @@
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/data/StoredFormula.h"
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
 #include "platform/Folders.h"
 
 #include "LibraryTestSupport.h"

@@ -6,8 +6,8 @@
 #include "LibraryTestSupport.h"
 #include "common/ModelFixtures.h"
 
-#include "model/EqStream.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/SymbolKey.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/emf/EmfInfo.h"

@@ -5,7 +5,7 @@
 
 #include "TileSheetFixture.h"
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "sheet/editing/HotkeyTable.h"

@@ -8,8 +8,8 @@
 
 #include "library/ui/CKwCTSheet.h"
 #include "library/ui/TileSheetLinks.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"
 #include "sheet/editing/HotkeyTable.h"

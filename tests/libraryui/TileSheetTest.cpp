@@ -10,7 +10,7 @@
 #include "platform/DialogService.h"
 #include "sheet/editing/ClipboardFormats.h"
 #include "library/ui/TileHotkeys.h"
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 #include "uikit/CKwMenu.h"
 
 #include <QDir>

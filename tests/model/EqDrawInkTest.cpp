@@ -3,10 +3,10 @@
 // shape object, alone and beside neighbours.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqDraw.h"
-#include "model/EqLayout.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/draw/EqDraw.h"
+#include "model/layout/EqLayout.h"
+#include "model/tree/EqModel.h"
 
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"

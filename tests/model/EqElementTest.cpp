@@ -1,7 +1,7 @@
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/ShapeObject.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeObject.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

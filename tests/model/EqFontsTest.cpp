@@ -1,10 +1,10 @@
 // The equation's fonts: which family draws a character, the kinds a style
 // gives, missing math fonts, and the font metrics checked against numbers
 // that fontTools reads from the font files.
-#include "model/EqFonts.h"
-#include "model/EqModel.h"
-#include "model/EqNotes.h"
-#include "model/EqSpacing.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqNotes.h"
+#include "model/layout/EqSpacing.h"
 
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/FontMap.h"

@@ -5,10 +5,10 @@
 // still alive.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqDraw.h"
-#include "model/EqLayout.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/draw/EqDraw.h"
+#include "model/layout/EqLayout.h"
+#include "model/tree/EqModel.h"
 
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"

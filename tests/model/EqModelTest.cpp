@@ -1,5 +1,5 @@
-#include "model/EqFonts.h"
-#include "model/EqModel.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "tests/common/ModelFixtures.h"
 

@@ -4,10 +4,10 @@
 // large for a bitmap.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/EqOutput.h"
-#include "model/EqSpacing.h"
-#include "model/EqTreeOps.h"
+#include "model/draw/EqDraw.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/EqSpacing.h"
+#include "model/tree/EqTreeOps.h"
 #include "platform/AppContext.h"
 #include "platform/gdiplus/Graphics.h"
 

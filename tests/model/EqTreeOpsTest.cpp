@@ -1,9 +1,9 @@
-// The tree-building primitives (model/EqTreeOps.h) and the payload setters
+// The tree-building primitives (model/tree/EqTreeOps.h) and the payload setters
 // the builders use.
 #include "tex/LaTeXReaderTestSupport.h"
 
-#include "model/EqElement.h"
-#include "model/EqTreeOps.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqTreeOps.h"
 
 #include <gtest/gtest.h>
 

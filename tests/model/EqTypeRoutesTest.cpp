@@ -4,18 +4,18 @@
 // The reference functions below are those tests, kept with their literal
 // ranges, so a change of the table or of a predicate that moves any code to
 // another measurer, drawer, shape class or builder fails here.
-#include "model/EqDrawers.h"
-#include "model/EqLayout.h"
-#include "model/EqMeasure.h"
-#include "model/EqTypeRoutes.h"
-#include "model/ShapeAccent.h"
-#include "model/ShapeBigOperator.h"
-#include "model/ShapeBracket.h"
-#include "model/ShapeChem.h"
-#include "model/ShapeIntegral.h"
-#include "model/ShapeMatrix.h"
-#include "model/ShapeObject.h"
-#include "model/ShapeOperator.h"
+#include "model/draw/EqDrawers.h"
+#include "model/layout/EqLayout.h"
+#include "model/layout/EqMeasure.h"
+#include "model/tree/EqTypeRoutes.h"
+#include "model/shapes/ShapeAccent.h"
+#include "model/shapes/ShapeBigOperator.h"
+#include "model/shapes/ShapeBracket.h"
+#include "model/shapes/ShapeChem.h"
+#include "model/shapes/ShapeIntegral.h"
+#include "model/shapes/ShapeMatrix.h"
+#include "model/shapes/ShapeObject.h"
+#include "model/shapes/ShapeOperator.h"
 
 #include <gtest/gtest.h>
 

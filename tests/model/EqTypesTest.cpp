@@ -1,5 +1,5 @@
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/GlyphOutline.h"
+#include "model/draw/GlyphOutline.h"
 
 #include "common/TestSupport.h"
 #include "platform/Archive.h"

@@ -1,4 +1,4 @@
-#include "model/OperatorPrimitives.h"
+#include "model/shapes/OperatorPrimitives.h"
 
 #include "platform/Archive.h"
 #include "platform/gdiplus/Graphics.h"

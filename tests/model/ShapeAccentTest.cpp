@@ -3,10 +3,10 @@
 // 0.3 em down, so the first mark's level lies 0.5 em from the baseline.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/GlyphOutline.h"
-#include "model/ShapeAccent.h"
-#include "model/SymbolLibrary.h"
+#include "model/draw/EqDraw.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeAccent.h"
+#include "model/draw/SymbolLibrary.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 // so the symbol's box tells which record it came from.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/GlyphOutline.h"
-#include "model/ShapeBigOperator.h"
-#include "model/SymbolLibrary.h"
-#include "model/EqSpacing.h"
+#include "model/draw/EqDraw.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeBigOperator.h"
+#include "model/draw/SymbolLibrary.h"
+#include "model/layout/EqSpacing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"
 

@@ -1,10 +1,10 @@
 // Bracket pairs: delimiter codes, width tables, heights, gaps and drawing.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/EqElement.h"
-#include "model/ShapeBracket.h"
-#include "model/EqSpacing.h"
+#include "model/draw/EqDraw.h"
+#include "model/tree/EqElement.h"
+#include "model/shapes/ShapeBracket.h"
+#include "model/layout/EqSpacing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"
 #include "tests/common/ModelFixtures.h"

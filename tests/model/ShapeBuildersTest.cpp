@@ -1,4 +1,4 @@
-#include "model/ShapeBuilders.h"
+#include "model/shapes/ShapeBuilders.h"
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Matrix.h"

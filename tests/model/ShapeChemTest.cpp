@@ -2,7 +2,7 @@
 // boxes; u is the mark unit, 0.07 of the font size.
 #include "EqLayoutTestSupport.h"
 
-#include "model/ShapeChem.h"
+#include "model/shapes/ShapeChem.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <vector>

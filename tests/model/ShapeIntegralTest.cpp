@@ -3,14 +3,14 @@
 // so a sign is 2.2 em high (spacing 18) and its width tells its record.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/GlyphOutline.h"
-#include "model/ShapeAccent.h"
-#include "model/ShapeBigOperator.h"
-#include "model/ShapeChem.h"
-#include "model/ShapeIntegral.h"
-#include "model/SymbolLibrary.h"
-#include "model/EqSpacing.h"
+#include "model/draw/EqDraw.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeAccent.h"
+#include "model/shapes/ShapeBigOperator.h"
+#include "model/shapes/ShapeChem.h"
+#include "model/shapes/ShapeIntegral.h"
+#include "model/draw/SymbolLibrary.h"
+#include "model/layout/EqSpacing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"
 

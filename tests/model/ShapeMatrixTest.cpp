@@ -2,11 +2,11 @@
 // counts, rule lines, and a ruled matrix in brackets drawn as a picture.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/EqElement.h"
-#include "model/EqOutput.h"
-#include "model/ShapeMatrix.h"
-#include "model/EqSpacing.h"
+#include "model/draw/EqDraw.h"
+#include "model/tree/EqElement.h"
+#include "model/draw/EqOutput.h"
+#include "model/shapes/ShapeMatrix.h"
+#include "model/layout/EqSpacing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"
 #include "tests/common/ModelFixtures.h"

@@ -2,12 +2,12 @@
 // sign, drawing on the axis, the negation slash and a short table.
 #include "EqLayoutTestSupport.h"
 
-#include "model/EqDraw.h"
-#include "model/EqElement.h"
-#include "model/EqOutput.h"
-#include "model/ShapeOperator.h"
-#include "model/SymbolLibrary.h"
-#include "model/EqSpacing.h"
+#include "model/draw/EqDraw.h"
+#include "model/tree/EqElement.h"
+#include "model/draw/EqOutput.h"
+#include "model/shapes/ShapeOperator.h"
+#include "model/draw/SymbolLibrary.h"
+#include "model/layout/EqSpacing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"
 #include "tests/common/ModelFixtures.h"

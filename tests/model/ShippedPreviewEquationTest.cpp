@@ -2,10 +2,10 @@
 // beside the program (written by eqtool from data/sources/KwFSData.tex): an
 // equation stream that LoadEquation reads through an archive to its end, two
 // lines that show what the fonts and the layout values act on.
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/EqTypes.h"
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "tests/common/ModelFixtures.h"

@@ -1,9 +1,9 @@
-#include "model/SymbolLibrary.h"
+#include "model/draw/SymbolLibrary.h"
 
 #include "common/TestSupport.h"
-#include "model/EqFonts.h"
-#include "model/EqModel.h"
-#include "model/EqSpacing.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqModel.h"
+#include "model/layout/EqSpacing.h"
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/gdiplus/Graphics.h"

@@ -2,10 +2,10 @@
 // dialog's steps, through a target that records what the sheet is asked.
 #include "TestSupport.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "panels/CDlgFindReplace.h"
 #include "panels/CDlgToolbar.h"
 #include "panels/EquationSearch.h"

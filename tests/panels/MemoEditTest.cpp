@@ -6,8 +6,8 @@
 #include "library/LibraryTestSupport.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/RegKey.h"
 
 #include <QLineEdit>

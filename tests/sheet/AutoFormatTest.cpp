@@ -10,8 +10,8 @@
 #include "sheet/editing/WordLists.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "tex/TeXContext.h"
 

@@ -9,9 +9,9 @@
 #include "sheet/editing/ElementWork.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqTreeOps.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
 #include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"

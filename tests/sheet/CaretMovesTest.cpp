@@ -7,8 +7,8 @@
 #include "sheet/editing/HitTest.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqTypeRoutes.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqTypeRoutes.h"
 
 #include <gtest/gtest.h>
 

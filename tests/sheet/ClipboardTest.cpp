@@ -3,12 +3,12 @@
 // runs, the office add-in's LaTeX file and MathML jobs, and recognition of
 // clipboard and file images, on a headless sheet with a clipboard in memory
 // (and the offscreen system clipboard where the formats must survive it).
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/EqStream.h"
-#include "model/GlyphOutline.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/tree/EqStream.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/RenderContext.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/MessageSink.h"

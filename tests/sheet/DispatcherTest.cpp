@@ -3,11 +3,11 @@
 // font size, colour-by-role drawing, line alignment, the equation settings,
 // printing, help documents, forwarded frame commands, the language, and the
 // jobs of the office add-in with their theme and exchange files.
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqNotes.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqNotes.h"
+#include "model/tree/EqStream.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"

@@ -7,14 +7,14 @@
 #include "sheet/editing/ElementWork.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqLayout.h"
+#include "model/tree/EqBuilder.h"
+#include "model/layout/EqLayout.h"
 #include "model/EqLayoutTestSupport.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/EqTreeOps.h"
-#include "model/EqTypeRoutes.h"
-#include "model/ExtArrowForm.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/tree/EqTypeRoutes.h"
+#include "model/layout/ExtArrowForm.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // (a whole snapshot that the change left equal to the equation), what it
 // leaves of the recording flag and of the document's modified flag, and
 // that a step never drops a snapshot it did not take itself.
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/EditStep.h"
 #include "sheet/SheetBackend.h"

@@ -3,11 +3,11 @@
 // size and background, the encoders, each written file read back by a
 // reader of its own, and what happens when a picture would be too large or
 // a file cannot be written.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/EqSpacing.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/EqSpacing.h"
+#include "model/tree/EqStream.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "platform/LangTable.h"

@@ -5,11 +5,11 @@
 #include "sheet/editing/Selection.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqLayout.h"
-#include "model/EqOutput.h"
-#include "model/EqSpacing.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/layout/EqLayout.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/EqSpacing.h"
+#include "model/layout/RenderContext.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // drives them: Qt key presses and releases, typed characters and input-method
 // events (through the script runner), and key messages handed to
 // HandleKeyMessage directly where the order of messages matters.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/MessageSink.h"
 #include "platform/RegistryStore.h"
 #include "sheet/CKwEESheet.h"

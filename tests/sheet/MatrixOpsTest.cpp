@@ -11,9 +11,9 @@
 #include "sheet/editing/MatrixOps.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "model/EqLayoutTestSupport.h"
 
 #include <gtest/gtest.h>

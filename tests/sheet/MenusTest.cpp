@@ -1,10 +1,10 @@
 // The main menu and the context menu: the entries each state gives, the
 // language list, the submenus of the element at the caret, what a choice
 // carries out, and the element codes with their undo steps.
-#include "model/CalcFormat.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/CalcFormat.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/ClipboardService.h"
 #include "platform/Folders.h"
 #include "platform/LangTable.h"

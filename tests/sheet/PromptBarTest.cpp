@@ -1,8 +1,8 @@
 // The TeX prompt bar: scoring and ranking, use counts and their ageing, the
 // candidate file and its per-user copy, the page shown, picks, the bar's
 // picture, its context menu and the view's key routing.
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"

@@ -6,10 +6,10 @@
 #include "sheet/editing/Selection.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/GlyphOutline.h"
-#include "model/RenderContext.h"
-#include "model/SymbolLibrary.h"
+#include "model/tree/EqBuilder.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/RenderContext.h"
+#include "model/draw/SymbolLibrary.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QImage>

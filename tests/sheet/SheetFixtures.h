@@ -5,9 +5,9 @@
 // chain 1 of it, the head of that chain.
 #pragma once
 
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 
 #include <QString>
 #include <QStringList>

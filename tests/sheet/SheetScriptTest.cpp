@@ -1,10 +1,10 @@
 // The script runner: what each command sends to the sheet, errors with
 // their line numbers, and short edit scripts end to end through the sheet's
 // key handling, symbol keys, commands and undo.
-#include "model/EqBuilder.h"
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"

@@ -1,8 +1,8 @@
 // Small helpers of the editing tests: equations written as short texts.
 #pragma once
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 
 #include <string>
 

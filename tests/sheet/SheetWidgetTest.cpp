@@ -2,9 +2,9 @@
 // sheet without an equation, the scrolling arithmetic, the wheel, the
 // caret's geometry and blinking, keeping the caret in view, and the capture
 // hand-off with a scripted capture program.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "platform/CaptureHandoff.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "uikit/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/RegKey.h"
 #include "sheet/CKwEESheet.h"

@@ -2,10 +2,10 @@
 // symbol is copied from, the big operators with a chosen outline, custom
 // spaces, user symbols, the chemical-marks page and library-item references.
 // Dialogs are answered by script, settings pages through runSettingsDialog.
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/SymbolLibrary.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellService.h"

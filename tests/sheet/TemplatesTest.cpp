@@ -11,10 +11,10 @@
 #include "sheet/editing/Templates.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
+#include "model/tree/EqBuilder.h"
 #include "model/EqLayoutTestSupport.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "sheet/editing/WordLists.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/CKwEESheet.h"

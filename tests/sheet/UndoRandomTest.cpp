@@ -7,10 +7,10 @@
 // the step that pushed it, down to the stream the run started from; each
 // redo the stream from before the next push, up to the stream it ended with.
 // And the depth: 150 changes leave 100 undo steps.
-#include "model/EqBuilder.h"
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"

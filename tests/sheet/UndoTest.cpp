@@ -7,11 +7,11 @@
 #include "sheet/editing/Undo.h"
 
 #include "common/ModelFixtures.h"
-#include "model/EqBuilder.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/EqTreeOps.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/EqTreeOps.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // once, for the Layout page's twins to show.
 #include "tests/shell/SettingsDialogSupport.h"
 
-#include "shell/CEEDPP_Advanced.h"
+#include "shell/pages/CEEDPP_Advanced.h"
 #include "shell/settings/EquationSettingsValues.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // The equation document file: its archive, the compound file around it, and
 // the office document's font size for new equations.
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"

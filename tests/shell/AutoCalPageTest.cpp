@@ -6,13 +6,13 @@
 
 #include "tests/common/TestSupport.h"
 
-#include "shell/CEEDPP_AutoCal.h"
-#include "shell/SettingsListMenu.h"
+#include "shell/pages/CEEDPP_AutoCal.h"
+#include "shell/pages/SettingsListMenu.h"
 #include "shell/settings/ConstantFiles.h"
 
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
+#include "model/tree/SymbolKey.h"
 #include "panels/CDlgCreateConst.h"
 #include "platform/Archive.h"
 #include "uikit/KitDialogs.h"

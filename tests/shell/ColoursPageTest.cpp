@@ -3,7 +3,7 @@
 // sheet's colour choice) and its two check boxes.
 #include "tests/shell/SettingsDialogSupport.h"
 
-#include "shell/CEEDPP_Colors.h"
+#include "shell/pages/CEEDPP_Colors.h"
 #include "uikit/KitDialogs.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "tests/shell/SettingsDialogSupport.h"
 #include "tests/common/TestSupport.h"
 
-#include "shell/CEEDPP_Editor.h"
-#include "shell/SettingsListMenu.h"
+#include "shell/pages/CEEDPP_Editor.h"
+#include "shell/pages/SettingsListMenu.h"
 #include "shell/settings/AutoWordFiles.h"
 
 #include "panels/CDlgCreateAW.h"

@@ -3,12 +3,12 @@
 // its files.
 #include "tests/shell/SettingsDialogSupport.h"
 
-#include "model/EqLayoutSettings.h"
-#include "model/EqNotes.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqNotes.h"
 #include "platform/LangTable.h"
-#include "shell/CEEDPP_Advanced.h"
-#include "shell/CEEDPP_Colors.h"
-#include "shell/CEEDPP_Layout.h"
+#include "shell/pages/CEEDPP_Advanced.h"
+#include "shell/pages/CEEDPP_Colors.h"
+#include "shell/pages/CEEDPP_Layout.h"
 #include "shell/settings/EquationSettingsValues.h"
 #include "shell/settings/EquationThemes.h"
 #include "tests/common/TestSupport.h"

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "../sheet/SheetTestSupport.h"
 
-#include "model/EqBuilder.h"
+#include "model/tree/EqBuilder.h"
 #include "panels/CDlgFindReplace.h"
 #include "panels/CDlgToolbar.h"
 #include "sheet/editing/CommandCodes.h"

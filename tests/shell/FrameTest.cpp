@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "platform/LangTable.h"
-#include "shell/CAboutDlg.h"
+#include "shell/dialogs/CAboutDlg.h"
 #include "shell/ShellTexts.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"

@@ -4,16 +4,16 @@
 // opens the rule-line dialog on the new matrix, and a damaged matrix that
 // the rule-line dialog is not given.
 #include "ShellTestSupport.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
+#include "model/tree/SymbolKey.h"
 #include "panels/CDlgMatVecTemp.h"
 #include "panels/CDlgSetMatVecSL.h"
 #include "panels/CDlgSetMatrix.h"
 #include "panels/CDlgCreateAW.h"
 #include "sheet/CKwEESheet.h"
-#include "shell/ShellEditDialogs.h"
+#include "shell/dialogs/ShellEditDialogs.h"
 
 #include <gtest/gtest.h>
 

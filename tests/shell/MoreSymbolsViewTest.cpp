@@ -5,7 +5,7 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "../sheet/SheetTestSupport.h"
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "panels/CDialogMoreSym.h"
 #include "panels/CKwTBG.h"
 #include "panels/CKwTBPanel.h"
@@ -13,7 +13,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
-#include "shell/ShellMoreSymbols.h"
+#include "shell/dialogs/ShellMoreSymbols.h"
 #include "sheet/CKwEESheet.h"
 #include "uikit/CKwMenu.h"
 

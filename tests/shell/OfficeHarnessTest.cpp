@@ -6,13 +6,13 @@
 #include "../sheet/SheetTestSupport.h"
 #include "common/ScratchProgramFolder.h"
 #include "common/TestSupport.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/SafeFile.h"
 #include "platform/emf/EmfCheck.h"
 #include "shell/OfficeLink.h"
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,9 +7,9 @@
 
 #include "../common/ModelFixtures.h"
 #include "../sheet/SheetTestSupport.h"
-#include "model/EqOutput.h"
-#include "model/EqStream.h"
-#include "model/RenderContext.h"
+#include "model/draw/EqOutput.h"
+#include "model/tree/EqStream.h"
+#include "model/layout/RenderContext.h"
 #include "platform/Archive.h"
 #include "platform/emf/EmfCheck.h"
 #include "platform/emf/EmfPlayer.h"
@@ -20,7 +20,7 @@
 #include "shell/CTolivaSrvrItem.h"
 #include "shell/CTolivaView.h"
 #include "shell/ShellRegistration.h"
-#include "shell/presentation/Presentation.h"
+#include "shell/core/Presentation.h"
 #include "sheet/editing/ClipboardData.h"
 #include "sheet/editing/ClipboardFormats.h"
 

@@ -1,21 +1,21 @@
 // The print dialog: its lists and remembered choices, the preview, printing
 // through the print service (a recording one, and the PDF entry writing a
 // real file), the two failures, and what OK and Cancel store.
-#include "shell/CDialogPrint.h"
+#include "shell/dialogs/CDialogPrint.h"
 
 #include "ShellTestSupport.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/LangTable.h"
 #include "platform/PrintService.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
-#include "shell/ShellEditDialogs.h"
+#include "shell/dialogs/ShellEditDialogs.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "uikit/print/SystemPrintService.h"

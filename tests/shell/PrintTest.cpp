@@ -1,15 +1,15 @@
 // The page layout of printing: paper sizes and scales, the remembered
 // choices, and the lines of an equation laid over pages with their footers,
 // printed and in the preview.
-#include "shell/print/PrintLayout.h"
+#include "shell/core/PrintLayout.h"
 
 #include "ShellTestSupport.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqDraw.h"
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/draw/EqDraw.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/RenderContext.h"
 #include "platform/RegKey.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"

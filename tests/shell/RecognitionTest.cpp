@@ -2,9 +2,9 @@
 // servers, the replies it trusts and the three ways of asking, against
 // servers on the loopback interface (one address per test, so the servers'
 // fixed ports never clash), a scripted network and a local folder.
-#include "shell/recognition/RecognitionClient.h"
+#include "shell/core/RecognitionClient.h"
 
-#include "shell/CRecognitionSettingsDlg.h"
+#include "shell/dialogs/CRecognitionSettingsDlg.h"
 
 #include "common/LoopbackHttpServer.h"
 #include "common/ScratchRegistryHome.h"

@@ -3,14 +3,14 @@
 // inserts nothing, and OK without a choice keeps the picker open and gives
 // the sheet nothing.
 #include "ShellTestSupport.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/tree/SymbolKey.h"
 #include "panels/CDlgSelSym.h"
 #include "sheet/CKwEESheet.h"
 #include "shell/CTolivaView.h"
-#include "shell/ShellEditDialogs.h"
+#include "shell/dialogs/ShellEditDialogs.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

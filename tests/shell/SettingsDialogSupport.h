@@ -4,10 +4,10 @@
 
 #include "tests/shell/ShellTestSupport.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/RenderContext.h"
-#include "shell/CEESettingDlg.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/layout/RenderContext.h"
+#include "shell/dialogs/CEESettingDlg.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/settings/EquationSettingsValues.h"
 #include "sheet/CKwEESheet.h"

@@ -3,7 +3,7 @@
 // controls.
 #include "tests/shell/SettingsDialogSupport.h"
 
-#include "shell/SettingsListMenu.h"
+#include "shell/pages/SettingsListMenu.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -5,8 +5,8 @@
 #include "tests/common/TestSupport.h"
 
 #include "platform/PrintService.h"
-#include "shell/CDialogPrint.h"
-#include "shell/CEEDPP_Layout.h"
+#include "shell/dialogs/CDialogPrint.h"
+#include "shell/pages/CEEDPP_Layout.h"
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/Utilities.h"
 

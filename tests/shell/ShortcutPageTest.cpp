@@ -7,10 +7,10 @@
 
 #include "panels/CKwTBG.h"
 #include "panels/SymbolBarTables.h"
-#include "shell/CEEDPP_SCTeX.h"
+#include "shell/pages/CEEDPP_SCTeX.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
-#include "shell/ShellEditDialogs.h"
+#include "shell/dialogs/ShellEditDialogs.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "panels/CKwTBPanel.h"
 #include "sheet/editing/HotkeyTable.h"

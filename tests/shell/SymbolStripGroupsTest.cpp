@@ -19,8 +19,8 @@
 // a character at the caret.
 #include "ShellTestSupport.h"
 
-#include "model/EqDump.h"
-#include "model/EqModel.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
 #include "panels/CKwTBPanel.h"
 #include "panels/SymbolBarTables.h"
 #include "tests/common/TestSupport.h"

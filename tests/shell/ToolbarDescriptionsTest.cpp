@@ -7,7 +7,7 @@
 // address by position or command are where they expect them.
 #include "platform/Folders.h"
 #include "sheet/editing/CommandCodes.h"
-#include "shell/CDlgWritingPad.h"
+#include "shell/dialogs/CDlgWritingPad.h"
 #include "shell/CTolivaView.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "TestSupport.h"
 #include "tests/common/LoopbackHttpServer.h"
 
-#include "shell/CDlgCheckUpdate.h"
+#include "shell/dialogs/CDlgCheckUpdate.h"
 #include "shell/ShellTexts.h"
-#include "shell/update/UpdateCheck.h"
+#include "shell/core/UpdateCheck.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "panels/CDialogSetString.h"
 #include "panels/CDlgUserSymEditor.h"
 #include "panels/CDlgUserSymPanel.h"

@@ -1,7 +1,7 @@
 // The main view's layout arithmetic: the children's rectangles for window
 // sizes, scales, modes and options; the splitter drags; the drop's automatic
 // scrolling; the strip's press and release; the main tool bar's states.
-#include "shell/layout/ViewLayout.h"
+#include "shell/core/ViewLayout.h"
 
 #include <gtest/gtest.h>
 

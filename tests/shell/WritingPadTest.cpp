@@ -8,10 +8,10 @@
 
 #include "../sheet/SheetTestSupport.h"
 #include "panels/CDlgToolbar.h"
-#include "shell/CDlgWritingPad.h"
+#include "shell/dialogs/CDlgWritingPad.h"
 #include "uikit/CDlgGU.h"
-#include "shell/DialogPlacement.h"
-#include "shell/pad/PadStrokes.h"
+#include "shell/dialogs/DialogPlacement.h"
+#include "shell/core/PadStrokes.h"
 #include "sheet/editing/CommandCodes.h"
 
 #include <QApplication>

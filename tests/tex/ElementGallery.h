@@ -6,9 +6,9 @@
 
 #include "MathMLTables.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 
 #include <functional>
 #include <random>

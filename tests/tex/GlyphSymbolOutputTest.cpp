@@ -3,10 +3,10 @@
 // no \symbol without a code.
 #include "TeXTestContext.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
+#include "model/tree/EqBuilder.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
 #include "tex/LaTeX.h"
 #include "tex/MathML.h"
 #include "tests/common/ModelFixtures.h"

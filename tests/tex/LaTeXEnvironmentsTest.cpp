@@ -3,8 +3,8 @@
 // that reading the written text gives the same tree again.
 #include "LaTeXReaderTestSupport.h"
 
-#include "model/EqOutput.h"
-#include "model/RenderContext.h"
+#include "model/draw/EqOutput.h"
+#include "model/layout/RenderContext.h"
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/Graphics.h"
 #include "TeXTestContext.h"

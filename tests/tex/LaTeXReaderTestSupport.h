@@ -1,9 +1,9 @@
 // Helpers of the LaTeX reader tests.
 #pragma once
 
-#include "model/EqDump.h"
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
+#include "model/tree/EqDump.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // every element type, tree -> LaTeX -> tree -> LaTeX gives the same text.
 #include "LaTeXTestTrees.h"
 
-#include "model/EqDump.h"
+#include "model/tree/EqDump.h"
 #include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 

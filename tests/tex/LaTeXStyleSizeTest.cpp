@@ -8,7 +8,7 @@
 #include "TeXTestContext.h"
 #include "tex/LaTeX.h"
 
-#include "model/EqLayout.h"
+#include "model/layout/EqLayout.h"
 #include "tests/model/EqLayoutTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A small tree builder for the LaTeX writer tests.
 #pragma once
 
-#include "model/EqBuilder.h"
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
 #include "LaTeXWriter.h"
 #include "TeXTestContext.h"
 #include "tests/common/ModelFixtures.h"

@@ -5,7 +5,7 @@
 #include "LaTeXReaderTestSupport.h"
 
 #include "TeXTestContext.h"
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 #include "tex/LaTeX.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // or control character, and writing leaves the tree as it was.
 #include "LaTeXTestTrees.h"
 
-#include "model/EqDump.h"
+#include "model/tree/EqDump.h"
 
 #include <gtest/gtest.h>
 

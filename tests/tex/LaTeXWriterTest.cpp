@@ -1,7 +1,7 @@
 // The LaTeX writer, rule by rule: a table of trees and the text each gives.
 #include "LaTeXTestTrees.h"
 
-#include "model/EqDump.h"
+#include "model/tree/EqDump.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 

@@ -3,7 +3,7 @@
 // printed, not asserted (it depends on the pandoc at hand).
 #include "tex/MathML.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "common/TestSupport.h"
 #include "tests/common/ModelFixtures.h"
 

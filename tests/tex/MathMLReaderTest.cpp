@@ -2,8 +2,8 @@
 // nothing converts, and inputs that must not exhaust the stack.
 #include "tex/MathML.h"
 
-#include "model/EqDump.h"
-#include "model/EqModel.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

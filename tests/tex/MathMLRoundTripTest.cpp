@@ -9,8 +9,8 @@
 #include "tex/LaTeX.h"
 #include "tex/MathML.h"
 
-#include "model/EqDump.h"
-#include "model/EqModel.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "TeXTestContext.h"
 
 #include "TestSupport.h"
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The MathML writer: trees and the MathML they give.
 #include "MathMLWriter.h"
-#include "model/GlyphOutline.h"
-#include "model/SymbolLibrary.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
 #include "tex/MathML.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

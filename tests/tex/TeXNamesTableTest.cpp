@@ -5,7 +5,7 @@
 #include "MathMLTables.h"
 #include "tex/TeXCode.h"
 
-#include "model/EqTypes.h"
+#include "model/tree/EqTypes.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 

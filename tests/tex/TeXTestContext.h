@@ -2,7 +2,7 @@
 // symbol library the build puts beside the test program, each read once.
 #pragma once
 
-#include "model/SymbolLibrary.h"
+#include "model/draw/SymbolLibrary.h"
 #include "tex/TeXCode.h"
 #include "tex/TeXContext.h"
 

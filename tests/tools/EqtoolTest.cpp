@@ -1,9 +1,9 @@
 // eqtool as a program: its commands over the golden streams.
 #include "EqtoolRun.h"
 #include "TestSupport.h"
-#include "model/EqLayoutSettings.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

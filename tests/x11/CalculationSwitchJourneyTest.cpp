@@ -9,11 +9,11 @@
 // comes from the dialog itself, built here in the language the program
 // shows. In English and in Chinese; pictures of the page in screenshots/.
 #include "JourneySupport.h"
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/Folders.h"
-#include "shell/CEEDPP_AutoCal.h"
-#include "shell/CEESettingDlg.h"
-#include "shell/document/AfxFile.h"
+#include "shell/pages/CEEDPP_AutoCal.h"
+#include "shell/dialogs/CEESettingDlg.h"
+#include "shell/core/AfxFile.h"
 #include "shell/settings/AppSettings.h"
 #include "tests/sheet/SheetTestSupport.h"
 #include "uikit/CKwMenu.h"

@@ -12,10 +12,10 @@
 //   tests_x11 --peer paste            pastes into an empty sheet and prints
 //                                     the equation as text, then the hex of
 //                                     its stream
-#include "model/EqBuilder.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
 #include "sheet/CKwEESheet.h"

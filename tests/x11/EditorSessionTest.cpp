@@ -6,9 +6,9 @@
 // the window in both languages are left in the build folder for a person to
 // look at. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
 #include <QFileInfo>

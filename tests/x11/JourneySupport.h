@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
-#include "shell/layout/ViewLayout.h"
+#include "shell/core/ViewLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 // folder with a fresh home; the keys and clicks are real X events
 // (xdotool). Pictures of the window are left in screenshots/.
 #include "JourneySupport.h"
-#include "model/EqModel.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/SymbolKey.h"
 #include "panels/CKwTBG.h"
 #include "panels/CKwTBPanel.h"
 #include "panels/PanelContext.h"
 #include "panels/SymbolBarTables.h"
-#include "shell/document/AfxFile.h"
+#include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
 #include <QApplication>

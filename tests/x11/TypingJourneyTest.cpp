@@ -8,8 +8,8 @@
 // Screenshots of the prompt bar in English and Chinese are left in the build
 // folder. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
-#include "model/EqModel.h"
-#include "shell/document/AfxFile.h"
+#include "model/tree/EqModel.h"
+#include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
 #include <QImage>

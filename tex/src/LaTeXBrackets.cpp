@@ -1,8 +1,8 @@
 // The LaTeX writer's brackets and matrices.
 #include "LaTeXWriter.h"
 
-#include "model/EqElement.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqTypes.h"
 
 namespace toliva {
 namespace {

@@ -6,10 +6,10 @@
 #include "LaTeXTokens.h"
 #include "MathMLReadTables.h"
 
-#include "model/EqTreeOps.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 
 #include <algorithm>
 #include <cmath>

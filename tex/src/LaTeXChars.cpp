@@ -5,8 +5,8 @@
 #include "tex/LaTeX.h"
 
 #include "tex/TeXCode.h"
-#include "model/EqElement.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqTypes.h"
 
 #include <cmath>
 

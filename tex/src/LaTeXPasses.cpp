@@ -4,7 +4,7 @@
 // sequence is scanned once.
 #include "LaTeXTokens.h"
 
-#include "model/EqElement.h"
+#include "model/tree/EqElement.h"
 
 #include <cstring>
 #include <vector>

@@ -5,10 +5,10 @@
 #include "LaTeXTokens.h"
 #include "TreeBuilders.h"
 #include "tex/TeXCode.h"
-#include "model/EqElement.h"
-#include "model/EqFonts.h"
-#include "model/EqModel.h"
-#include "model/EqTreeOps.h"
+#include "model/tree/EqElement.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
 
 #include <algorithm>
 #include <vector>

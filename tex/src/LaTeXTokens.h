@@ -9,8 +9,8 @@
 
 #include "LaTeXReader.h"
 
-#include "model/EqTypes.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqTypes.h"
+#include "model/tree/SymbolKey.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,9 +5,9 @@
 
 #include "tex/LaTeX.h"
 
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/EqTypes.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "MathMLReadTables.h"
 
-#include "model/EqTypes.h"
+#include "model/tree/EqTypes.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,10 +3,10 @@
 
 #include "MathMLReader.h"
 #include "MathMLTables.h"
-#include "model/EqTreeOps.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/ShapeOperator.h"
+#include "model/tree/EqTreeOps.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/shapes/ShapeOperator.h"
 
 namespace toliva::mathmlread {
 namespace {

@@ -1,7 +1,7 @@
 #include "MathMLReader.h"
 
 #include "MathMLReadTree.h"
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "TeXInternal.h"
 
-#include "model/EqTypes.h"
+#include "model/tree/EqTypes.h"
 
 #include <cstdint>
 

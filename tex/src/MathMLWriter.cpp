@@ -5,10 +5,10 @@
 #include "MathMLReader.h"
 #include "MathMLTables.h"
 #include "tex/MathML.h"
-#include "model/EqElement.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/ShapeOperator.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeOperator.h"
 
 #include <charconv>
 #include <cstring>

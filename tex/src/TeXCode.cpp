@@ -2,8 +2,8 @@
 
 #include "platform/Archive.h"
 #include "platform/Folders.h"
-#include "model/EqTypes.h"
-#include "model/SymbolKey.h"
+#include "model/tree/EqTypes.h"
+#include "model/tree/SymbolKey.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,5 +1,5 @@
 // What only the readers need beside the tree-building primitives of
-// model/EqTreeOps.h.
+// model/tree/EqTreeOps.h.
 #pragma once
 
 #include "TeXInternal.h"

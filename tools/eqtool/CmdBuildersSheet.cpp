@@ -2,9 +2,9 @@
 // drawn in a labelled grid into a PNG file.
 #include "Commands.h"
 
-#include "model/EqTypes.h"
-#include "model/OperatorPrimitives.h"
-#include "model/ShapeBuilders.h"
+#include "model/tree/EqTypes.h"
+#include "model/shapes/OperatorPrimitives.h"
+#include "model/shapes/ShapeBuilders.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 

@@ -1,8 +1,8 @@
 // from-latex: reads LaTeX text into an equation stream.
 #include "Commands.h"
 
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 

@@ -1,7 +1,7 @@
 // from-mathml: reads a MathML document and writes it as an equation stream.
 #include "Commands.h"
 
-#include "model/EqModel.h"
+#include "model/tree/EqModel.h"
 #include "tex/MathML.h"
 
 namespace toliva::eqtool {

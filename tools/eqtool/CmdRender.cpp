@@ -5,10 +5,10 @@
 // kNotUnderstood.
 #include "Commands.h"
 
-#include "model/EqModel.h"
-#include "model/EqOutput.h"
-#include "model/EqStream.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/EqOutput.h"
+#include "model/tree/EqStream.h"
+#include "model/layout/RenderContext.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/editing/PictureExport.h"

@@ -3,10 +3,10 @@
 // included, as a PNG; with --dump prints the equation's tree afterwards.
 #include "Commands.h"
 
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
-#include "model/RenderContext.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"

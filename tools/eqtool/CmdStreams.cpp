@@ -1,9 +1,9 @@
 // dump, roundtrip and empty: the equation stream commands.
 #include "Commands.h"
 
-#include "model/EqDump.h"
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 
 namespace toliva::eqtool {
 namespace {

@@ -7,12 +7,12 @@
 #include "Commands.h"
 #include "GalleryShapes.h"
 
-#include "model/EqBuilder.h"
-#include "model/EqMeasure.h"
-#include "model/EqModel.h"
-#include "model/GlyphOutline.h"
-#include "model/RenderContext.h"
-#include "model/SymbolLibrary.h"
+#include "model/tree/EqBuilder.h"
+#include "model/layout/EqMeasure.h"
+#include "model/tree/EqModel.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/RenderContext.h"
+#include "model/draw/SymbolLibrary.h"
 
 #include <QDir>
 #include <QFont>

@@ -2,7 +2,7 @@
 // halves share: the style, the picture renderer and the contact sheet cell.
 #pragma once
 
-#include "model/EqLayoutSettings.h"
+#include "model/layout/EqLayoutSettings.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 // latex: prints the LaTeX of an equation stream.
 #include "Commands.h"
 
-#include "model/EqModel.h"
-#include "model/EqStream.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/AppContext.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"

@@ -2,9 +2,9 @@
 #include "tools/common/HeadlessRun.h"
 #include "Commands.h"
 
-#include "model/EqFonts.h"
-#include "model/EqNotes.h"
-#include "model/EqStream.h"
+#include "model/layout/EqFonts.h"
+#include "model/tree/EqNotes.h"
+#include "model/tree/EqStream.h"
 #include "platform/AppContext.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"

@@ -5,8 +5,8 @@
 // is cancelled) are drawn from a hand-made SVG source instead.
 #pragma once
 
-#include "model/RenderContext.h"
-#include "model/SymbolKey.h"
+#include "model/layout/RenderContext.h"
+#include "model/tree/SymbolKey.h"
 #include "platform/AppContext.h"
 #include "sheet/editing/EditDialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include "tools/common/SourceLines.h"
 
-#include "model/SymbolKey.h"
+#include "model/tree/SymbolKey.h"
 
 #include <QDir>
 #include <QFile>

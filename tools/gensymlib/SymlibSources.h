@@ -6,7 +6,7 @@
 // Needs a QGuiApplication for the font engine.
 #pragma once
 
-#include "model/OperatorPrimitives.h"
+#include "model/shapes/OperatorPrimitives.h"
 
 #include <QByteArray>
 #include <QDir>
