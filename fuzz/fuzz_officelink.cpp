@@ -9,12 +9,9 @@
 #include "shell/OfficeLink.h"
 
 #include "platform/AppContext.h"
-#include "platform/ClipboardService.h"
-#include "platform/DialogService.h"
 #include "platform/MessageSink.h"
-#include "platform/NetworkService.h"
 #include "platform/RegistryStore.h"
-#include "platform/ShellService.h"
+#include "tests/common/ScriptedServices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,16 +25,7 @@ namespace {
 
 using namespace toliva;
 
-class Offline : public NetworkService {
-public:
-    HttpReply perform(const HttpRequest&) override {
-        HttpReply reply;
-        reply.error = QStringLiteral("offline");
-        return reply;
-    }
-};
-
-struct Instance {
+struct Instance : test::ScriptedServices {
     Instance() {
         static int argc = 1;
         static char name[] = "fuzz_officelink";
@@ -48,16 +36,6 @@ struct Instance {
         app->quitWithFrame = false;
         if (!app->InitInstance({QStringLiteral("-Embedding")}) || !app->officeLink()) __builtin_trap();
     }
-    RecordingMessageSink messages;
-    ScopedMessageSink scopedMessages{&messages};
-    ScriptedDialogService dialogs;
-    ScopedDialogService scopedDialogs{&dialogs};
-    MemoryClipboardService clipboard;
-    ScopedClipboardService scopedClipboard{&clipboard};
-    RecordingShellService shell;
-    ScopedShellService scopedShell{&shell};
-    Offline offline;
-    ScopedNetworkService scopedNetwork{&offline};
     std::unique_ptr<QApplication> application;
     AppContext context;
     std::unique_ptr<CTolivaApp> app;

@@ -3,6 +3,7 @@
 // a shell service that starts nothing.
 #pragma once
 
+#include "ScriptedServices.h"
 #include "TestSupport.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
@@ -64,19 +65,7 @@ inline bool hasValue(const QString& subkey, const QString& name) {
     return ReadRegDword(key, name, v, 0) || ReadRegString(key, name, s, QString());
 }
 
-// Refuses every transfer: the program checks for updates when it starts, and
-// no test may reach outside the machine. Tests that talk to a loopback server
-// install a service of their own.
-class OfflineNetworkService : public NetworkService {
-public:
-    HttpReply perform(const HttpRequest&) override {
-        HttpReply reply;
-        reply.error = QStringLiteral("offline");
-        return reply;
-    }
-};
-
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public ::testing::Test, protected ScriptedServices {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_home.isValid());
@@ -102,17 +91,6 @@ protected:
         QDir().mkpath(folder);
         return folder;
     }
-
-    RecordingMessageSink messages;
-    ScopedMessageSink scopedMessages{&messages};
-    ScriptedDialogService dialogs;
-    ScopedDialogService scopedDialogs{&dialogs};
-    MemoryClipboardService clipboard;
-    ScopedClipboardService scopedClipboard{&clipboard};
-    RecordingShellService shell;
-    ScopedShellService scopedShell{&shell};
-    OfflineNetworkService offline;
-    ScopedNetworkService scopedNetwork{&offline};
 
 private:
     QTemporaryDir m_home;
