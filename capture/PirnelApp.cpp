@@ -4,6 +4,7 @@
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
 #include "platform/Utilities.h"
+#include "uikit/QtTranslations.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,8 +37,9 @@ bool CPirnelApp::InitInstance(DesktopSource* desktop) {
             mmPerPixel = float(screen->physicalSize().width() / screen->size().width());
     }
     m_ui = ReadPirnelUiRecord(dpi, mmPerPixel);
-    // The UI kit's dialogs and texts speak the program's language.
+    // The UI kit's dialogs and texts, and Qt's own, speak the program's language.
     app().lanSel = m_ui.languageNumber;
+    ApplyQtLanguage(app().languageCode());
 
     if (!desktop) {
         m_ownDesktop = OpenDesktop();

@@ -3,6 +3,7 @@
 #include "officedialog/CSembrixDlg.h"
 #include "platform/AppContext.h"
 #include "platform/Utilities.h"
+#include "uikit/QtTranslations.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,9 +67,14 @@ void CSembrixApp::InitSettings() {
     context.tempFolder = tempFolder;
 
     programFolder = GetModuleFolder();
+    // The language the installer chose for a new user (the locale's) is
+    // stored first, as the editor does at its start; only a store that names
+    // none gets it.
+    InstallLanguageDefaults(userLocale);
     languageNumber = ReadLanguageSelection(2);
     context.lanSel = languageNumber;
     languageCode = context.languageCode();
+    ApplyQtLanguage(languageCode);
 }
 
 void CSembrixApp::ConfigureDialog(CSembrixDlg& dialog) const {

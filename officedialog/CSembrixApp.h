@@ -2,6 +2,8 @@
 // one command's form (CSembrixDlg) and ends when the form is done.
 #pragma once
 
+#include "platform/AppContext.h"
+
 #include <QString>
 
 namespace toliva {
@@ -19,11 +21,17 @@ public:
     // The program's exit code.
     int ExitInstance();
 
-    // Reads the screen's scale and the language and creates the per-user
-    // folders (what InitInstance does before the dialog).
+    // Reads the screen's scale, creates the per-user folders and reads the
+    // language, which a new user's store first gets from the locale as the
+    // installer leaves it (InstallLanguageDefaults); Qt's own texts follow it
+    // (what InitInstance does before the dialog).
     void InitSettings();
     // Hands the settings to a dialog before its OnInitDialog.
     void ConfigureDialog(CSembrixDlg& dialog) const;
+
+    // The user's locale, which picks the language of a store that names none
+    // (tests choose it).
+    QString userLocale = UserLocaleName();
 
     QString programFolder;   // trailing '/'
     QString userFolder;      // <user data>/Sembrix/

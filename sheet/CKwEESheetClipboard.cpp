@@ -154,6 +154,7 @@ ClipboardReadContext CKwEESheet::clipboardReadContext() {
     context.autoFormat.autoWords = autoWords;
     context.autoFormat.texWrite = &texWrite;
     context.readEmbeddedItem = readEmbeddedItem;
+    context.languageCode = m_app.languageCode();
     return context;
 }
 

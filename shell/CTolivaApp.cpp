@@ -19,6 +19,7 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
+#include "uikit/QtTranslations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -195,6 +196,9 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
         // A new user's store gets the language of the locale and the list of
         // languages, as the installer left them.
         InstallLanguageDefaults(userLocale);
+        // Qt's own buttons and dialogs speak the language from the first
+        // message on.
+        ApplyQtLanguage(startupLanguageCode());
         m_hLaTeXControlLib =
             loadEditorLibrary ? loadEditorLibrary(m_strProgramFolder) : LoadSourceEditorLibrary(m_strProgramFolder);
         if (!m_hLaTeXControlLib.loaded) {
@@ -211,6 +215,7 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     } else {
         SetAddinModeSettings(m_app, m_settings);
     }
+    ApplyQtLanguage(m_app.languageCode());
 
     const QString symbolLibraryPath = m_strProgramFolder + QStringLiteral("Dat/KwSLData.dat");
     if (!LoadSymbolLibraryFile(*m_symbolLibrary, symbolLibraryPath)) {

@@ -45,7 +45,7 @@ QString CTolivaDoc::GetTitle() const {
     // An embedded item goes by the program's name (no container names it
     // here); a document that has no file yet by the framework's name.
     if (m_bEmbedded) return QString::fromLatin1(CTolivaApp::kAppTitle);
-    if (m_strPathName.isEmpty()) return QStringLiteral("Untitled");
+    if (m_strPathName.isEmpty()) return UntitledDocumentName(m_app.context().languageCode());
     return QFileInfo(m_strPathName).fileName();
 }
 

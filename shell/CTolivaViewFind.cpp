@@ -7,6 +7,7 @@
 #include "shell/ShellLibraryLink.h"
 #include "shell/SheetFindTarget.h"
 #include "sheet/CKwEESheet.h"
+#include "uikit/QtTranslations.h"
 
 #include <QLineEdit>
 
@@ -32,6 +33,10 @@ bool CTolivaView::ShowFindDialog(const QString& findText) {
 }
 
 void CTolivaView::ApplyLanguage() {
+    // Qt's own buttons and dialogs, and the title of a document without a
+    // name, follow the choice at once.
+    ApplyQtLanguage(m_app.context().languageCode());
+    UpdateWindowTitle();
     if (m_pFindDialog) m_pFindDialog->ApplyLanguage(m_app.context().languageCode());
     if (m_pUserSymPanel) m_pUserSymPanel->ApplyLanguage(m_app.context().languageCode());
     if (m_pSidePanel) {

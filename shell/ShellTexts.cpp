@@ -31,6 +31,12 @@ QString ShellMessage(const QString& languageCode, ShellMessageItem item) {
     return text;
 }
 
+QString UntitledDocumentName(const QString& languageCode) {
+    LangTable table(languageCode, QStringLiteral("LANG_07.xml"));
+    const QString name = LoadLangString(table, QStringLiteral("gDOC_1"), 1);
+    return name.isEmpty() ? QStringLiteral("Untitled") : name;
+}
+
 QString MakerLink(int kind, int lanSel) {
     const bool chinese = lanSel >= 2;
     if (kind == MakerContact)

@@ -19,6 +19,11 @@ enum ShellMessageItem {
 
 QString ShellMessage(const QString& languageCode, ShellMessageItem item);
 
+// The name a document goes by before it is saved (the frame's title, the
+// save question): item 1 of group "gDOC_1" of "LANG_07.xml", "Untitled" when
+// the item is missing.
+QString UntitledDocumentName(const QString& languageCode);
+
 // The maker's addresses, one of two by the language number (below 2 the
 // English one, else the Chinese one).
 enum MakerLinkKind {

@@ -28,11 +28,73 @@ namespace toliva {
 class EqModel;
 struct EqElement;
 
+// What a line of the reader's report says. Each kind is an item of group
+// "gRPT_1" of "LANG_08.xml" (the number is the item), whose %1, %2, %3 take
+// the arguments the report carries; the English of each is built in as well
+// (LaTeXReportEnglish), for a text wanted without the language files.
+enum class LaTeXReportItem : int {
+    None = 0,
+    RightWithoutLeft = 1,       // \right without \left
+    LeftWithoutRight,           // \left without \right
+    TokenLimitBefore,           // the token limit (%1 tokens) was reached before %2
+    EndWithoutBegin,            // \end{%1} without \begin
+    EndDoesNotClose,            // \end{%1} does not close \begin{%2}
+    BeginWithoutEnd,            // \begin{%1} without \end
+    TooManyRowsOrColumns,       // more than %1 rows or columns
+    FormatBetweenColumns,       // %1 in the column format: what it puts between the columns is not kept
+    FormatWidthLeftAligned,     // %1 in the column format: the width ... is not kept; it is left-aligned
+    FormatWidth,                // %1 in the column format: the width of the column is not kept
+    FormatIntoCells,            // %1 in the column format: what it puts into each cell ... is not kept
+    BlockPlacement,             // %1 after \begin{%2}: the placement of the block ... is not kept
+    ColourNameNotDefined,       // the colour {%1} is not known; the name {%2} is not defined
+    StyleNotKept,               // the style "%1" is not kept
+    ColourBoxKeepsOwn,          // the colour {%1} is not known; the box keeps its own colour
+    MissingArgument,            // %1 without its argument
+    ColourBeforeKept,           // the colour {%1} is not known; the colour before it is kept
+    NestedTooDeeply,            // nested too deeply
+    ClosingBraceLeftOut,        // "}" without its "{" is left out
+    BraceWithoutClose,          // { without }
+    ClosingBraceAsCharacter,    // "}" without its "{" is read as a character
+    OnlyFirstTokens,            // only the first %1 tokens were read
+    NoFormula,                  // no formula in the text
+    LargerSizeInScript,         // the larger size it sets inside a script is not kept
+    NoSuchLetterForm,           // %1 has no such form here; it is kept italic
+    OnlyBarStretchesInMiddle,   // only a bar stretches in the middle; this delimiter is kept at its own size
+    NoSizedForm,                // this delimiter has no sized form here; it is kept at its own size
+    BracketSizeNotKept,         // the size of the bracket is not kept
+    NumeratorAlignmentNotKept,  // the alignment of the numerator is not kept
+    SizeNotKept,                // the size it sets is not kept
+    DelimiterDoesNotStretch,    // this delimiter does not stretch here; it is kept at its own size
+    AccentHasNoMark,            // this accent has no mark here; the letter is kept without it
+    UnknownCommand,             // unknown command %1
+    UnknownEnvironment,         // unknown environment %1
+    NameNotKept,                // %1: %2 (a name, and why it was not kept)
+    Where,                      // %1:%2: %3 (line, column, what stands there)
+};
+constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::Where);
+
+// One text of the report: its item and the arguments for its %1, %2, %3.
+struct LaTeXReportText {
+    LaTeXReportItem item = LaTeXReportItem::None;
+    QStringList args;
+    bool empty() const { return item == LaTeXReportItem::None; }
+    friend bool operator==(const LaTeXReportText&, const LaTeXReportText&) = default;
+};
+// The built-in English of a text; empty for None.
+QString LaTeXReportEnglish(const LaTeXReportText& text);
+// The text in the language languageCode names ("cn", "en") from the
+// language file; the built-in English where the file lacks the item.
+QString LaTeXReportIn(const QString& languageCode, const LaTeXReportText& text);
+
 // Something read otherwise than written, and where: an offset into the text.
+// message is the English of text.
 struct LaTeXReadProblem {
     QString message;
     int position = -1;
+    LaTeXReportText text;
 };
+// A problem of a text: its message is the text's English.
+LaTeXReadProblem MakeLaTeXReadProblem(LaTeXReportText text, int position);
 
 // What happened to one text. ok tells whether the equation received at least
 // one line; error and overflow may be set together with ok when only some
@@ -42,6 +104,7 @@ struct LaTeXReadResult {
     bool error = false;     // a segment could not be converted and added nothing
     bool overflow = false;  // a segment had more tokens than the cap; its rest was dropped
     QString message;        // the first problem, for the caller to show; empty when none
+    LaTeXReportText messageText;  // message as a text of the report (its English is message)
     int position = -1;      // offset into the text of that problem, -1 when none
     int segments = 0;       // math segments found
     int converted = 0;      // segments that added lines
@@ -56,6 +119,9 @@ struct LaTeXReadResult {
     // name the reader does not know at all; otherwise what became of a
     // command it knows but cannot hold ("\large": the size is not kept).
     QStringList unknownReasons;
+    // The same reasons as texts of the report (None for a name not known at
+    // all), one per entry of unknown.
+    std::vector<LaTeXReportText> unknownReasonTexts;
     // Every problem, in the order met: each segment that failed or was cut
     // at the token cap, and what was read otherwise than written (a "{"
     // without its "}" kept as a character).
@@ -87,8 +153,12 @@ LaTeXReadResult ReadLaTeXInto(const QString& text, EqModel* eq, const TeXReadCon
 // What the reader did not understand in text, for the user: one line per
 // problem and per unknown name, in the order of the text, each beginning
 // with where it stands ("line:column: "). Empty when the text read cleanly
-// (nothing unknown, no problem, and a formula came out).
+// (nothing unknown, no problem, and a formula came out). The lines are in the
+// application's language (the language files' texts of the report); the
+// second form names the language ("en" gives the built-in English when the
+// language files are not there).
 QStringList LaTeXReadReport(const LaTeXReadResult& result, QStringView text);
+QStringList LaTeXReadReport(const LaTeXReadResult& result, QStringView text, const QString& languageCode);
 
 // The equation as LaTeX text: its lines, separated by "\\" on a line of its
 // own, between the delimiters the context names. An empty equation gives the

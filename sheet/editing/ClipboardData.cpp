@@ -135,6 +135,12 @@ void applyUprightRules(EqModel* eq, const AutoFormatContext& context) {
     }
 }
 
+// The LaTeX reader's report in the context's language.
+QStringList latexReport(const ClipboardReadContext& context, const LaTeXReadResult& read, const QString& text) {
+    if (context.languageCode.isEmpty()) return LaTeXReadReport(read, text);
+    return LaTeXReadReport(read, text, context.languageCode);
+}
+
 void refuse(const ClipboardReadContext& context, PasteProblem problem, QStringList details = {}) {
     if (context.refused) context.refused->push_back({problem, std::move(details)});
 }
@@ -329,14 +335,14 @@ std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const Cl
     LaTeXReadResult read;
     ReadLaTeXDocument(text, eq.get(), context.tex, &read);
     if (!read.ok || IsEquationEmpty(eq.get())) {
-        QStringList report = LaTeXReadReport(read, text);
+        QStringList report = latexReport(context, read, text);
         if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
         refuse(context, PasteProblem::LaTeXNotRead, report);
         return nullptr;
     }
     // Part of it converted: it is pasted, and the rest is named.
     if (read.error || read.overflow) {
-        QStringList report = LaTeXReadReport(read, text);
+        QStringList report = latexReport(context, read, text);
         if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
         refuse(context, PasteProblem::LaTeXPartly, report);
     }

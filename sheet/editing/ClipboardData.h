@@ -74,6 +74,9 @@ struct ClipboardReadContext {
     // When given, receives why each format offered was refused (in the
     // order tried), and what a partly read text left out.
     std::vector<PasteRefusal>* refused = nullptr;
+    // The language of the LaTeX reader's report lines in refused ("cn",
+    // "en"); empty: the application's.
+    QString languageCode;
 };
 
 // ---- readers: each gives a new equation, or null when the data is missing

@@ -356,9 +356,13 @@ void CEEDPP_AutoCal::importFile() {
     switch (ReadConstantFile(path, read)) {
     case ConstantFileResult::Read: FillList(read); return;
     case ConstantFileResult::CannotOpen: return;
-    case ConstantFileResult::Malformed:
-        showMessage(QStringLiteral("Unexpected file format.\n") + path, MB_OK | MB_ICONWARNING);
+    case ConstantFileResult::Malformed: {
+        LangTable table(m_owner->context().app.languageCode(), QStringLiteral("LANG_02.xml"));
+        QString text = LoadLangString(table, QStringLiteral("gMSG_1"), 3);
+        if (text.isEmpty()) text = QStringLiteral("Unexpected file format.|");
+        showMessage(text.replace(QLatin1Char('|'), QLatin1Char('\n')) + path, MB_OK | MB_ICONWARNING);
         return;
+    }
     }
 }
 

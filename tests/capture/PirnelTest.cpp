@@ -18,6 +18,7 @@
 #include "tests/common/TestSupport.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
+#include "uikit/QtTranslations.h"
 #include "uikit/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,24 @@ TEST_F(PirnelTest, ASecondStartBeginsACaptureInTheRunningCopyAndEnds) {
     EXPECT_TRUE(answered);
     EXPECT_TRUE(first.dialog()->captureWindow()->captureRunning());
     first.ExitInstance(0);
+}
+
+// Qt's own buttons and dialogs speak the language the program takes its look
+// from, from the start.
+TEST_F(PirnelTest, QtsOwnTextsSpeakTheProgramsLanguage) {
+    for (const auto& [lanSel, cancel] : {std::pair{"2", "取消"}, std::pair{"1", "Cancel"}}) {
+        SCOPED_TRACE(lanSel);
+        RegKey language;
+        ASSERT_TRUE(OpenRegKey(kGablenLanguageKey, language));
+        ASSERT_TRUE(WriteRegString(language, QStringLiteral("LanSel"), QString::fromLatin1(lanSel)));
+        CPirnelApp program(PirnelStart{}, &lock);
+        ASSERT_TRUE(program.InitInstance(desktop.get()));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), cancel);
+        program.dialog()->closeCaptureWithoutImage();
+        settle();
+        program.ExitInstance(0);
+    }
+    ApplyQtLanguage(QStringLiteral("en"));
 }
 
 TEST_F(PirnelTest, TheCommandLineIsRead) {

@@ -820,6 +820,42 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
         << shown.toStdString();
 }
 
+// The reader's lines in the refusal speak the user's language, as the
+// message around them does; in English they are what they always were.
+TEST_F(ClipboardTest, TheReadersReportSpeaksTheUsersLanguage) {
+    lines({u"ab"});
+    show();
+    caretAt("L0/1");
+    const struct {
+        int lanSel;
+        const char16_t* text;
+        std::vector<const char16_t*> shown;  // the message's lines
+    } cases[] = {
+        {1, u"\\frac{", {u"Nothing was pasted.", u"The text on the clipboard could not be read as LaTeX:",
+                          u"  1:6: { without }"}},
+        {2, u"\\frac{", {u"未粘贴任何内容。", u"剪贴板上的文本无法作为 LaTeX 读取：", u"  1:6：{ 缺少对应的 }"}},
+        // Part of it pasted: the name it did not know and the segment that
+        // failed.
+        {2, u"$\\foo x$ $\\frac{$",
+         {u"剪贴板上的部分文本未能粘贴：", u"  1:2：未知命令 \\foo", u"  1:16：{ 缺少对应的 }"}},
+        {1, u"$\\foo x$ $\\frac{$",
+         {u"Part of the text on the clipboard was not pasted:", u"  1:2: unknown command \\foo",
+          u"  1:16: { without }"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        app.lanSel = c.lanSel;
+        clipboard.setText(QString::fromUtf16(c.text));
+        messages.shown.clear();
+        sheet->ExecuteCommand(CMD_PASTE);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        QStringList expected;
+        for (const char16_t* line : c.shown) expected << QString::fromUtf16(line);
+        EXPECT_EQ(messages.shown[0].text.toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        sheet->Undo();
+    }
+}
+
 // ---- replace-all
 
 TEST_F(ClipboardTest, ReplaceAllReplacesOnlyCompleteRunsOfThePattern) {

@@ -118,6 +118,52 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
     }
 }
 
+// Every text of the report stands in the language files in both languages:
+// the English as the reader has it built in (a report without the files
+// reads the same), the Chinese with the same arguments in it.
+TEST(ReadReportTest, EveryReportTextHasBothLanguages) {
+    const QStringList args = {QStringLiteral("<A>"), QStringLiteral("<B>"), QStringLiteral("<C>")};
+    for (int n = 1; n <= kLaTeXReportItemCount; ++n) {
+        SCOPED_TRACE(n);
+        const LaTeXReportText text{LaTeXReportItem(n), args};
+        const QString english = LaTeXReportEnglish(text);
+        ASSERT_FALSE(english.isEmpty());
+        EXPECT_EQ(LaTeXReportIn(QStringLiteral("en"), text).toStdString(), english.toStdString());
+        const QString chinese = LaTeXReportIn(QStringLiteral("cn"), text);
+        EXPECT_NE(chinese, english);
+        for (const QString& arg : args) EXPECT_EQ(chinese.count(arg), english.count(arg)) << arg.toStdString();
+    }
+    EXPECT_TRUE(LaTeXReportEnglish({}).isEmpty());
+}
+
+// The report in Chinese: the same lines, each in the language, the places
+// and the names as they stand in the text.
+TEST(ReadReportTest, LaTeXReportInChinese) {
+    const struct {
+        const char* latex;
+        const char16_t* report;
+    } cases[] = {
+        {"\\left( x", u"1:1：\\left 缺少对应的 \\right"},
+        {"a+\\foo b", u"1:3：未知命令 \\foo"},
+        {"x \\begin{zork} a \\end{zork}", u"1:3：未知环境 {zork}"},
+        {"\\large x", u"1:1：\\large：它设置的字号未保留"},
+        {"\\mathbfcal{a}", u"1:12：\\mathbfcal：a 在此没有这种字形；按斜体保留"},
+        {"\\begin{array}{p{2cm}} a \\end{array}", u"1:15：列格式中的 p{2cm}：列宽未保留，该列左对齐"},
+        {"$$", u"1:1：文本中没有公式"},
+        {"$\\right)$ and $x$", u"1:2：\\right 缺少对应的 \\left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latex);
+        const QString text = QString::fromUtf8(c.latex);
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = ReadLaTeXInto(text, &eq, readContext());
+        EXPECT_EQ(joined(LaTeXReadReport(r, text, QStringLiteral("cn"))).toStdString(),
+                  QString::fromUtf16(c.report).toStdString());
+        // The result keeps the English of each line as well.
+        for (const LaTeXReadProblem& p : r.problems) EXPECT_EQ(p.message, LaTeXReportEnglish(p.text));
+    }
+}
+
 MathMLReadResult readMathML(const char* text) {
     MathMLReader reader;
     return ReadMathML(reader, text, std::strlen(text), builtInStyle());

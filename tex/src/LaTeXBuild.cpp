@@ -715,8 +715,7 @@ private:
         const int level = styleLevel(t->text);
         if (level > m_scriptLevel) return buildSmallRest(t->next, c, level - m_scriptLevel);
         if (level < m_scriptLevel)
-            m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos,
-                                  QStringLiteral("the larger size it sets inside a script is not kept"));
+            m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos, LaTeXReportItem::LargerSizeInScript);
         return t->next;
     }
 
@@ -771,8 +770,8 @@ private:
             if (parseColour(GroupText(args[2], m_text), GroupText(args[1], m_text), &rgb, &m_colours))
                 m_colours[GroupText(args[0], m_text).trimmed().toString()] = rgb;
             else
-                m_report->note(QStringLiteral("the colour {%1} is not known; the name {%2} is not defined")
-                                   .arg(GroupText(args[2], m_text).toString(), GroupText(args[0], m_text).toString()),
+                m_report->note(LaTeXReportItem::ColourNameNotDefined,
+                               {GroupText(args[2], m_text).toString(), GroupText(args[0], m_text).toString()},
                                args[2]->pos);
             return args[2]->next;
         }
@@ -813,9 +812,7 @@ private:
                     parseColour(declaration.mid(colon + 1), {}, &rgb, &m_colours))
                     c.colour = 0xFF000000u | rgb;
                 else if (!declaration.trimmed().isEmpty())
-                    m_report->note(
-                        QStringLiteral("the style \"%1\" is not kept").arg(declaration.trimmed().toString()),
-                        args[0]->pos);
+                    m_report->note(LaTeXReportItem::StyleNotKept, {declaration.trimmed().toString()}, args[0]->pos);
             }
         }
         LaTeXToken* n = buildOne(args[1], c);
@@ -829,8 +826,7 @@ private:
         uint32_t frame = 0, background = 0;
         for (int k = 0; k < 2; ++k) {
             if (!parseColour(GroupText(args[k], m_text), {}, k == 0 ? &frame : &background, &m_colours))
-                m_report->note(QStringLiteral("the colour {%1} is not known; the box keeps its own colour")
-                                   .arg(GroupText(args[k], m_text).toString()),
+                m_report->note(LaTeXReportItem::ColourBoxKeepsOwn, {GroupText(args[k], m_text).toString()},
                                args[k]->pos);
         }
         EqElement* box = add(c, EqTypeColourBox);
@@ -908,9 +904,8 @@ private:
         if (const char* alphabet = letterAlphabet(t->style); alphabet && s.type != EqTypeGlyphSymbol &&
                                                              s.type != EqTypeGlyphSymbolBold &&
                                                              (isUpper(code) || isLower(code) || isDigit(code)))
-            m_report->noteNotKept(
-                QLatin1Char('\\') + QLatin1String(alphabet), t->pos,
-                QStringLiteral("%1 has no such form here; it is kept italic").arg(QChar(char16_t(code))));
+            m_report->noteNotKept(QLatin1Char('\\') + QLatin1String(alphabet), t->pos,
+                                  LaTeXReportItem::NoSuchLetterForm, {QString(QChar(char16_t(code)))});
         add(c, s.type, s.ch);
         return next;
     }
@@ -975,7 +970,7 @@ private:
         // Reported where its sequence ends: there the argument was due.
         int at = t->end;
         for (const LaTeXToken* x = t; x; x = x->next) at = std::max(at, x->end);
-        m_report->fail(QStringLiteral("%1 without its argument").arg(what), at);
+        m_report->fail(LaTeXReportItem::MissingArgument, {what}, at);
         return nullptr;
     }
 
@@ -990,13 +985,10 @@ private:
         case TeXKeySymbolChar:
             // "\big/": a delimiter word before a character of its own.
             if (t->text.endsWith(QLatin1Char('/')) && t->text.size() > 1)
-                m_report->noteNotKept(
-                    QLatin1Char('\\') + t->text, t->pos,
-                    t->text.startsWith(QLatin1String("middle"))
-                        ? QStringLiteral("only a bar stretches in the middle; this delimiter is kept "
-                                         "at its own size")
-                        : QStringLiteral("this delimiter has no sized form here; it is kept at its "
-                                         "own size"));
+                m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos,
+                                      t->text.startsWith(QLatin1String("middle"))
+                                          ? LaTeXReportItem::OnlyBarStretchesInMiddle
+                                          : LaTeXReportItem::NoSizedForm);
             add(c, symbolCharacterType(t->value1, t->style), t->value1);
             return t->next;
         case TeXKeyGlyph: add(c, EqTypeGlyphSymbol, t->value1); return t->next;
@@ -1060,9 +1052,7 @@ private:
         uint32_t rgb = 0;
         const bool known = parseColour(GroupText(n, m_text), model, &rgb, &m_colours);
         if (!known)
-            m_report->note(QStringLiteral("the colour {%1} is not known; the colour before it is kept")
-                               .arg(GroupText(n, m_text).toString()),
-                           n->pos);
+            m_report->note(LaTeXReportItem::ColourBeforeKept, {GroupText(n, m_text).toString()}, n->pos);
         if (t->value2 != 1) {
             if (known) c.colour = 0xFF000000u | rgb;
             return n->next;
@@ -1184,7 +1174,7 @@ private:
             for (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional; o = skipInsignificant(n)) {
                 m_report->noteNotKept(QLatin1Char('\\') + t->text + QLatin1Char('[') +
                                           GroupText(o, m_text).toString() + QLatin1Char(']'),
-                                      o->pos, QStringLiteral("the size of the bracket is not kept"));
+                                      o->pos, LaTeXReportItem::BracketSizeNotKept);
                 n = o->next;
             }
         }
@@ -1210,9 +1200,7 @@ private:
                 if (parseColour(GroupText(o, m_text), model, &rgb, &m_colours))
                     SetBoxColour(box, (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
                 else
-                    m_report->note(QStringLiteral("the colour {%1} is not known; the box keeps its own colour")
-                                       .arg(GroupText(o, m_text).toString()),
-                                   o->pos);
+                    m_report->note(LaTeXReportItem::ColourBoxKeepsOwn, {GroupText(o, m_text).toString()}, o->pos);
                 n = o->next;
             }
             return buildArgument(n, box);
@@ -1415,7 +1403,7 @@ private:
             if (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional) {
                 m_report->noteNotKept(QLatin1Char('\\') + t->text + QLatin1Char('[') +
                                           GroupText(o, m_text).toString() + QLatin1Char(']'),
-                                      o->pos, QStringLiteral("the alignment of the numerator is not kept"));
+                                      o->pos, LaTeXReportItem::NumeratorAlignmentNotKept);
                 n = o->next;
             }
             // \dfrac and \cfrac keep the display form in text style.

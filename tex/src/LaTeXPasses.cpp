@@ -66,13 +66,11 @@ bool reachesCut(const LaTeXToken* owner, int cutAt) {
 
 // The failure of an opening word whose partner was not found: when the cut
 // explains it, it says the cap was reached.
-void failUnclosed(SegmentError* error, const LaTeXToken* owner, int cutAt, const QString& what, const QString& partner,
-                  int where) {
+void failUnclosed(SegmentError* error, const LaTeXToken* owner, int cutAt, LaTeXReportItem what, const QString& name,
+                  const QString& partner, int where) {
     if (reachesCut(owner, cutAt))
-        error->fail(
-            QStringLiteral("the token limit (%1 tokens) was reached before %2").arg(kLaTeXTokenCap).arg(partner),
-            cutAt);
-    else error->fail(what, where);
+        error->fail(LaTeXReportItem::TokenLimitBefore, {QString::number(kLaTeXTokenCap), partner}, cutAt);
+    else error->fail(what, name.isEmpty() ? QStringList() : QStringList{name}, where);
 }
 
 int codeOf(const LaTeXToken* t) { return t->value1 == kNoDelimiter ? 0 : t->value1 & 0xFF; }
@@ -170,7 +168,7 @@ bool pairDelimiters(LaTeXToken* owner, int cutAt, SegmentError* error) {
             while (k >= 0 && open[size_t(k)]->kind != TokLeft) --k;
             if (k < 0) k = int(open.size()) - 1;
             if (k < 0) {
-                error->fail(QStringLiteral("\\right without \\left"), t->pos);
+                error->fail(LaTeXReportItem::RightWithoutLeft, {}, t->pos);
                 return false;
             }
             close(size_t(k), t);
@@ -187,7 +185,7 @@ bool pairDelimiters(LaTeXToken* owner, int cutAt, SegmentError* error) {
         LaTeXToken* o = open.back();
         open.pop_back();
         if (o->kind == TokLeft) {
-            failUnclosed(error, owner, cutAt, QStringLiteral("\\left without \\right"), QStringLiteral("\\right"),
+            failUnclosed(error, owner, cutAt, LaTeXReportItem::LeftWithoutRight, {}, QStringLiteral("\\right"),
                          o->pos);
             return false;
         }
@@ -325,10 +323,8 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         *i = close + 1;
         return true;
     };
-    auto lose = [&](qsizetype at, qsizetype end, const char* what) {
-        f->lost.push_back(
-            {QStringLiteral("%1 in the column format: %2").arg(text.mid(at, end - at).toString(), QLatin1String(what)),
-             int(at)});
+    auto lose = [&](qsizetype at, qsizetype end, LaTeXReportItem what) {
+        f->lost.push_back(MakeLaTeXReadProblem({what, {text.mid(at, end - at).toString()}}, int(at)));
     };
     for (qsizetype i = from; i < to;) {
         const char16_t c = text[i].unicode();
@@ -345,14 +341,14 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         } else if (c == u'@' || c == u'!') {
             ++i;
             if (!group(&i, &inside)) return false;
-            lose(at, i, "what it puts between the columns is not kept");
+            lose(at, i, LaTeXReportItem::FormatBetweenColumns);
         } else if (!extended) {
             return false;
         } else if (c == u'p' || c == u'm' || c == u'b') {
             ++i;
             if (!group(&i, &inside)) return false;
             if (f->items.size() < kMaxFormatItems) f->items += u'l';
-            lose(at, i, "the width of the column is not kept; it is left-aligned");
+            lose(at, i, LaTeXReportItem::FormatWidthLeftAligned);
         } else if (c == u'w' || c == u'W') {
             ++i;
             QStringView align;
@@ -360,11 +356,11 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
             const QString a = align.trimmed().toString();
             if (a != u"l" && a != u"c" && a != u"r") return false;
             if (f->items.size() < kMaxFormatItems) f->items += a;
-            lose(at, i, "the width of the column is not kept");
+            lose(at, i, LaTeXReportItem::FormatWidth);
         } else if (c == u'>' || c == u'<') {
             ++i;
             if (!group(&i, &inside)) return false;
-            lose(at, i, "what it puts into each cell of the column is not kept");
+            lose(at, i, LaTeXReportItem::FormatIntoCells);
         } else if (c == u'*') {
             ++i;
             QStringView count;
@@ -399,7 +395,7 @@ bool readColumnSpecification(QStringView text, bool extended, int formatAt, Envi
                              QChar* pending, SegmentError* report) {
     ColumnFormat format;
     if (!readFormat(text, 0, text.size(), extended, 0, &format)) return false;
-    for (const LaTeXReadProblem& p : format.lost) report->note(p.message, formatAt + p.position);
+    for (const LaTeXReadProblem& p : format.lost) report->note(p, formatAt + p.position);
     for (QChar q : format.items) {
         const char16_t c = q.unicode();
         if (c == u':' || c == u'|') {
@@ -447,9 +443,7 @@ int takeBracketedLetter(LaTeXToken* word, const char* letters, int* at, int* end
 void readVerticalPlacement(LaTeXToken* word, QStringView text, SegmentError* report) {
     int at = 0, end = 0;
     if (!takeBracketedLetter(word, "tcb", &at, &end)) return;
-    report->note(QStringLiteral("%1 after \\begin{%2}: the placement of the block against the baseline is not kept")
-                     .arg(text.mid(at, end - at).toString(), word->text),
-                 at);
+    report->note(LaTeXReportItem::BlockPlacement, {text.mid(at, end - at).toString(), word->text}, at);
 }
 
 // "[l]", "[c]" or "[r]" after the name of a starred matrix: the column
@@ -541,13 +535,13 @@ bool pairEnvironments(LaTeXToken* owner, int cutAt, SegmentError* error) {
         }
         if (!isEndWord(t)) continue;
         if (open.empty()) {
-            error->fail(QStringLiteral("\\end{%1} without \\begin").arg(t->text), t->pos);
+            error->fail(LaTeXReportItem::EndWithoutBegin, {t->text}, t->pos);
             return false;
         }
         LaTeXToken* b = open.back();
         open.pop_back();
         if (b->kind - TokBegin != t->kind - TokEnd) {
-            error->fail(QStringLiteral("\\end{%1} does not close \\begin{%2}").arg(t->text, b->text), t->pos);
+            error->fail(LaTeXReportItem::EndDoesNotClose, {t->text, b->text}, t->pos);
             return false;
         }
         if (b->next != t) MoveIntoContent(b, b->next, t->prev);
@@ -560,8 +554,8 @@ bool pairEnvironments(LaTeXToken* owner, int cutAt, SegmentError* error) {
     }
     if (!open.empty()) {
         const QString name = open.back()->text;
-        failUnclosed(error, owner, cutAt, QStringLiteral("\\begin{%1} without \\end").arg(name),
-                     QStringLiteral("\\end{%1}").arg(name), open.back()->pos);
+        failUnclosed(error, owner, cutAt, LaTeXReportItem::BeginWithoutEnd, name, QStringLiteral("\\end{%1}").arg(name),
+                     open.back()->pos);
         return false;
     }
     return true;
@@ -637,7 +631,7 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
     size_t columns = 1;
     for (const auto& row : rows) columns = std::max(columns, row.size());
     if (rows.size() > size_t(kLaTeXMaxMatrixCount) || columns > size_t(kLaTeXMaxMatrixCount)) {
-        error->fail(QStringLiteral("more than %1 rows or columns").arg(kLaTeXMaxMatrixCount), envToken->pos);
+        error->fail(LaTeXReportItem::TooManyRowsOrColumns, {QString::number(kLaTeXMaxMatrixCount)}, envToken->pos);
         return false;
     }
     env.rows = std::move(rows);

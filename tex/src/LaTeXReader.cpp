@@ -16,7 +16,6 @@
 namespace toliva {
 namespace {
 
-const QString kTooDeep = QStringLiteral("nested too deeply");
 
 // ---- Segments -------------------------------------------------------------------
 
@@ -245,18 +244,24 @@ bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResul
             if (r.unknown.contains(e.unknown[k])) continue;
             r.unknown << e.unknown[k];
             r.unknownPositions << inText(k < e.unknownAt.size() ? e.unknownAt[k] : -1);
-            r.unknownReasons << (k < e.unknownWhy.size() ? e.unknownWhy[k] : QString());
+            const LaTeXReportText why = size_t(k) < e.unknownWhy.size() ? e.unknownWhy[size_t(k)] : LaTeXReportText{};
+            r.unknownReasons << LaTeXReportEnglish(why);
+            r.unknownReasonTexts.push_back(why);
         }
-        for (const LaTeXReadProblem& p : e.problems) r.problems.push_back({p.message, inText(p.position)});
+        for (const LaTeXReadProblem& p : e.problems) {
+            r.problems.push_back(p);
+            r.problems.back().position = inText(p.position);
+        }
         e.unknown.clear();
         e.unknownAt.clear();
         e.unknownWhy.clear();
         e.problems.clear();
     };
-    const auto problem = [&](const QString& message, int at) {
-        r.problems.push_back({message, at});
+    const auto problem = [&](const LaTeXReportText& text, int at) {
+        r.problems.push_back(MakeLaTeXReadProblem(text, at));
         if (r.message.isEmpty()) {
-            r.message = message;
+            r.message = r.problems.back().message;
+            r.messageText = text;
             r.position = at;
         }
     };
@@ -268,7 +273,7 @@ bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResul
     collect(error);
     if (error.failed) {
         r.error = true;
-        problem(error.message, offset + error.position);
+        problem(error.text, offset + error.position);
         return false;
     }
     const size_t lines = eq->lines.size();
@@ -281,12 +286,13 @@ bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResul
         }
         eq->caret = nullptr;
         r.error = true;
-        problem(built ? error.message : kTooDeep, offset + (built ? error.position : 0));
+        problem(built ? error.text : LaTeXReportText{LaTeXReportItem::NestedTooDeeply, {}},
+                offset + (built ? error.position : 0));
         return false;
     }
     if (truncatedAt >= 0) {
         r.overflow = true;
-        problem(QStringLiteral("only the first %1 tokens were read").arg(kLaTeXTokenCap), offset + truncatedAt);
+        problem({LaTeXReportItem::OnlyFirstTokens, {QString::number(kLaTeXTokenCap)}}, offset + truncatedAt);
     }
     return true;
 }
@@ -305,7 +311,8 @@ bool ReadLaTeXDocument(const QString& text, EqModel* eq, const TeXReadContext& c
         AddEmptyLine(eq);
         r.ok = false;
         if (r.message.isEmpty()) {
-            r.message = QStringLiteral("no formula in the text");
+            r.messageText = {LaTeXReportItem::NoFormula, {}};
+            r.message = LaTeXReportEnglish(r.messageText);
             r.position = 0;
         }
         return false;
@@ -324,7 +331,8 @@ LaTeXReadResult ReadLaTeXInto(const QString& text, EqModel* eq, const TeXReadCon
     if (r.ok && IsEquationEmpty(&scratch)) {
         r.ok = false;
         if (r.message.isEmpty()) {
-            r.message = QStringLiteral("no formula in the text");
+            r.messageText = {LaTeXReportItem::NoFormula, {}};
+            r.message = LaTeXReportEnglish(r.messageText);
             r.position = 0;
         }
     }
@@ -335,56 +343,6 @@ LaTeXReadResult ReadLaTeXInto(const QString& text, EqModel* eq, const TeXReadCon
         EquationFonts(eq).notes.add(pending);
     }
     return r;
-}
-
-}  // namespace toliva
-
-namespace toliva {
-
-QStringList LaTeXReadReport(const LaTeXReadResult& r, QStringView text) {
-    struct Line {
-        int position;
-        QString message;
-    };
-    std::vector<Line> lines;
-    for (const LaTeXReadProblem& p : r.problems) lines.push_back({p.position, p.message});
-    for (qsizetype k = 0; k < r.unknown.size(); ++k) {
-        const QString& name = r.unknown[k];
-        const QString why = k < r.unknownReasons.size() ? r.unknownReasons[k] : QString();
-        const QString what = !why.isEmpty()                      ? QStringLiteral("%1: ") + why
-                             : name.startsWith(QLatin1Char('{')) ? QStringLiteral("unknown environment %1")
-                                                                 : QStringLiteral("unknown command %1");
-        lines.push_back({k < r.unknownPositions.size() ? r.unknownPositions[k] : -1, what.arg(name)});
-    }
-    // Why nothing came out, when no problem above says it.
-    if (!r.ok && !r.message.isEmpty()) {
-        bool said = false;
-        for (const LaTeXReadProblem& p : r.problems)
-            said = said || (p.message == r.message && p.position == r.position);
-        if (!said) lines.push_back({r.position, r.message});
-    }
-    // In the order of the text; what has no position last.
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Line& a, const Line& b) { return unsigned(a.position) < unsigned(b.position); });
-    QStringList report;
-    for (const Line& l : lines) {
-        if (l.position < 0 || l.position > text.size()) {
-            report << l.message;
-            continue;
-        }
-        int line = 1;
-        int column = 1;
-        for (int i = 0; i < l.position; ++i) {
-            if (text[i] == u'\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        report << QStringLiteral("%1:%2: %3").arg(line).arg(column).arg(l.message);
-    }
-    return report;
 }
 
 }  // namespace toliva

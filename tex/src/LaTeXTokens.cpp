@@ -276,7 +276,7 @@ int smallSizeSteps(QStringView name) {
 // switch above the normal size.
 void noteWordNotKept(SegmentError* error, const QString& name, int at) {
     if (error && isLargeSizeSwitch(name))
-        error->noteNotKept(QLatin1Char('\\') + name, at, QStringLiteral("the size it sets is not kept"));
+        error->noteNotKept(QLatin1Char('\\') + name, at, LaTeXReportItem::SizeNotKept);
 }
 
 // A size switch below the normal size: a small group over the rest of its
@@ -473,9 +473,8 @@ void noteDelimiterNotKept(SegmentError* error, const LaTeXToken* t, QStringView 
     if (!error) return;
     const QString name = QLatin1Char('\\') + t->text + followingDelimiterText(s, end, at);
     error->noteNotKept(name, t->pos,
-                       t->kind == TokLeft || t->kind == TokRight
-                           ? QStringLiteral("this delimiter does not stretch here; it is kept at its own size")
-                           : QStringLiteral("this delimiter has no sized form here; it is kept at its own size"));
+                       t->kind == TokLeft || t->kind == TokRight ? LaTeXReportItem::DelimiterDoesNotStretch
+                                                                 : LaTeXReportItem::NoSizedForm);
 }
 
 // The reader word of a name-table entry of kind TeXKeyReaderWord.
@@ -496,8 +495,7 @@ void readerWord(CTeXCode* table, LaTeXToken* t, int special, QStringView s, int 
             // stays as content at its own size.
             if (error && k < end)
                 error->noteNotKept(QLatin1Char('\\') + t->text + followingDelimiterText(s, end, k), t->pos,
-                                   QStringLiteral("only a bar stretches in the middle; this delimiter is kept at its "
-                                                  "own size"));
+                                   LaTeXReportItem::OnlyBarStretchesInMiddle);
             t->kind = TokNone;
         }
         return;
@@ -605,7 +603,7 @@ struct Tokenizer {
     bool openFrame(LaTeXToken* t, int from, int to, bool plain, int closer = 1) {
         t->end = to + closer;
         if (int(frames.size()) > kLaTeXMaxNesting) {
-            if (error) error->fail(QStringLiteral("nested too deeply"), i);
+            if (error) error->fail(LaTeXReportItem::NestedTooDeeply, {}, i);
             return false;
         }
         const Frame inner{to, to + closer, t, nullptr, plain};
@@ -712,7 +710,7 @@ bool Tokenizer::readText(Frame& f, LaTeXToken* t, char16_t c) {
     }
     case u'}':
         // A '}' that closes a group ends its frame and never comes here.
-        if (error && !groupedText[size_t(i)]) error->note(QStringLiteral("\"}\" without its \"{\" is left out"), i);
+        if (error && !groupedText[size_t(i)]) error->note(LaTeXReportItem::ClosingBraceLeftOut, {}, i);
         ++i;
         return true;
     case u'~':  // a tie is a space
@@ -780,8 +778,7 @@ Tokenizer::Step Tokenizer::readTextBackslash(Frame& f, LaTeXToken* t) {
         if (accent >= 0) {
             setKey(t, TeXKeyAccent, accent, 0);
             if (accent == 0 && error)
-                error->noteNotKept(QLatin1Char('\\') + name, i,
-                                   QStringLiteral("this accent has no mark here; the letter is kept without it"));
+                error->noteNotKept(QLatin1Char('\\') + name, i, LaTeXReportItem::AccentHasNoMark);
         }
         t->flags = kReadAsText;
         t->text = name;
@@ -805,7 +802,7 @@ bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
     case u'{': {
         const int m = matches.close[size_t(i)];
         if (!closesHere(f, m)) {
-            if (error) error->fail(QStringLiteral("{ without }"), i);
+            if (error) error->fail(LaTeXReportItem::BraceWithoutClose, {}, i);
             return false;
         }
         t->kind = TokGroup;
@@ -833,7 +830,7 @@ bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
     case u'\\': readMathCommand(f, t); return true;
     default:
         // A "}" that closes a group ends its frame and never comes here.
-        if (c == u'}' && error) error->note(QStringLiteral("\"}\" without its \"{\" is read as a character"), i);
+        if (c == u'}' && error) error->note(LaTeXReportItem::ClosingBraceAsCharacter, {}, i);
         if (c == u'~') {  // a tie is a space
             setKey(t, TeXKeyElement, EqTypeSpaceThird, 0);
             ++i;

@@ -152,31 +152,42 @@ inline LaTeXToken* lastOf(LaTeXToken* first) {
 // know there.
 struct SegmentError {
     bool failed = false;
-    QString message;
+    QString message;       // the failure's English
+    LaTeXReportText text;  // the failure as a text of the report
     int position = -1;
-    QStringList unknown;     // "\name" of commands kept as text, "{name}" of ignored environments
-    QList<int> unknownAt;    // where each entry of unknown was first met, -1 when not known
-    QStringList unknownWhy;  // why each entry was not kept; empty for a name not known at all
+    QStringList unknown;   // "\name" of commands kept as text, "{name}" of ignored environments
+    QList<int> unknownAt;  // where each entry of unknown was first met, -1 when not known
+    // Why each entry was not kept; None for a name not known at all.
+    std::vector<LaTeXReportText> unknownWhy;
     // What was read otherwise than written, with where it stands (a "{"
     // without its "}" kept as a character); the segment still converts.
     std::vector<LaTeXReadProblem> problems;
 
-    void noteUnknown(const QString& name, int position, const QString& why = {}) {
+    void noteUnknown(const QString& name, int position, LaTeXReportText why = {}) {
         if (unknown.contains(name)) return;
         unknown << name;
         unknownAt << position;
-        unknownWhy << why;
+        unknownWhy.push_back(std::move(why));
     }
     // A command the reader knows whose effect the equation cannot hold:
     // its content is read without it.
-    void noteNotKept(const QString& name, int position, const QString& why) { noteUnknown(name, position, why); }
+    void noteNotKept(const QString& name, int position, LaTeXReportItem why, QStringList args = {}) {
+        noteUnknown(name, position, {why, std::move(args)});
+    }
 
-    void note(const QString& what, int where) { problems.push_back({what, where}); }
+    void note(LaTeXReportItem what, QStringList args, int where) {
+        problems.push_back(MakeLaTeXReadProblem({what, std::move(args)}, where));
+    }
+    void note(const LaTeXReadProblem& problem, int where) {
+        problems.push_back(problem);
+        problems.back().position = where;
+    }
 
-    void fail(const QString& what, int where) {
+    void fail(LaTeXReportItem what, QStringList args, int where) {
         if (failed) return;
         failed = true;
-        message = what;
+        text = {what, std::move(args)};
+        message = LaTeXReportEnglish(text);
         position = where;
     }
 };
