@@ -101,13 +101,13 @@ LaTeXReadProblem MakeLaTeXReadProblem(LaTeXReportText text, int position);
 // segments failed or were cut.
 struct LaTeXReadResult {
     bool ok = false;
-    bool error = false;     // a segment could not be converted and added nothing
-    bool overflow = false;  // a segment had more tokens than the cap; its rest was dropped
-    QString message;        // the first problem, for the caller to show; empty when none
+    bool error = false;           // a segment could not be converted and added nothing
+    bool overflow = false;        // a segment had more tokens than the cap; its rest was dropped
+    QString message;              // the first problem, for the caller to show; empty when none
     LaTeXReportText messageText;  // message as a text of the report (its English is message)
-    int position = -1;      // offset into the text of that problem, -1 when none
-    int segments = 0;       // math segments found
-    int converted = 0;      // segments that added lines
+    int position = -1;            // offset into the text of that problem, -1 when none
+    int segments = 0;             // math segments found
+    int converted = 0;            // segments that added lines
     // What the reader did not know, each once: "\name" of a command kept
     // as its name's letters (or, inside \text, as its characters), "{name}"
     // of an environment read as its content.

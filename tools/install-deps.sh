@@ -17,6 +17,10 @@ packages=(
   clang-format-14
   # Libraries the programs link.
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  # Qt's own texts in the user's language (message box buttons, the colour,
+  # file, folder and font dialogs): the programs load qtbase's catalogue of
+  # the language from Qt's translations folder (qtbase_zh_CN.qm).
+  qt6-translations-l10n
   libqscintilla2-qt6-dev
   # The book search dialog's page: a web view with a channel to its script.
   qt6-webengine-dev qt6-webchannel-dev
@@ -50,6 +54,9 @@ packages=(
   # hand-over journey checks the copied PNG with file and draws the copied
   # SVG with rsvg-convert.
   xdotool xclip file librsvg2-bin
+  # The language journey reads the buttons of Qt's dialogs off the screen
+  # (tesseract with its Chinese model).
+  tesseract-ocr tesseract-ocr-chi-sim
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
   # test freezes under Xvfb, and the cursor themes the X11 programs load.
   x11-apps adwaita-icon-theme hicolor-icon-theme

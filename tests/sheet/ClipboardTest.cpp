@@ -831,14 +831,17 @@ TEST_F(ClipboardTest, TheReadersReportSpeaksTheUsersLanguage) {
         const char16_t* text;
         std::vector<const char16_t*> shown;  // the message's lines
     } cases[] = {
-        {1, u"\\frac{", {u"Nothing was pasted.", u"The text on the clipboard could not be read as LaTeX:",
-                          u"  1:6: { without }"}},
+        {1,
+         u"\\frac{",
+         {u"Nothing was pasted.", u"The text on the clipboard could not be read as LaTeX:", u"  1:6: { without }"}},
         {2, u"\\frac{", {u"未粘贴任何内容。", u"剪贴板上的文本无法作为 LaTeX 读取：", u"  1:6：{ 缺少对应的 }"}},
         // Part of it pasted: the name it did not know and the segment that
         // failed.
-        {2, u"$\\foo x$ $\\frac{$",
+        {2,
+         u"$\\foo x$ $\\frac{$",
          {u"剪贴板上的部分文本未能粘贴：", u"  1:2：未知命令 \\foo", u"  1:16：{ 缺少对应的 }"}},
-        {1, u"$\\foo x$ $\\frac{$",
+        {1,
+         u"$\\foo x$ $\\frac{$",
          {u"Part of the text on the clipboard was not pasted:", u"  1:2: unknown command \\foo",
           u"  1:16: { without }"}},
     };

@@ -167,6 +167,19 @@ TEST_F(AutoCalPageTest, DamagedFilesLeaveTheListAsItWas) {
     p.RunMenuCommand(Menu::kImport);
     EXPECT_EQ(p.rowCount(), 2);
     EXPECT_TRUE(messages.shown.empty());
+
+    // The damage is told in the user's language, the file's path after it.
+    const QString bad = file(QStringLiteral("bad.acv"));
+    for (const auto& [lanSel, says] :
+         {std::pair{1, "Unexpected file format.\n"}, std::pair{2, "文件格式不正确。\n"}}) {
+        app.lanSel = lanSel;
+        messages.shown.clear();
+        dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(bad));
+        p.RunMenuCommand(Menu::kImport);
+        ASSERT_EQ(messages.shown.size(), 1u) << lanSel;
+        EXPECT_EQ(messages.shown[0].text, QString::fromUtf8(says) + bad) << lanSel;
+        EXPECT_EQ(p.rowCount(), 2) << lanSel;
+    }
 }
 
 // ---- import and export

@@ -83,6 +83,8 @@ TEST_F(UserLanguageTest, TheLanguageListSwitchesQtAndTheTitleAtOnce) {
     // The buttons of a dialog of Qt's that is open follow too.
     QColorDialog open;
     const auto openCancel = [&open] {
+        // Qt tells the windows of the change with posted events.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         for (QDialogButtonBox* box : open.findChildren<QDialogButtonBox*>())
             if (QAbstractButton* cancel = box->button(QDialogButtonBox::Cancel)) return cancel->text();
         return QString();

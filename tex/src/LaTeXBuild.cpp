@@ -1051,8 +1051,7 @@ private:
         if (!n || !n->isBraceGroup()) return t->next;
         uint32_t rgb = 0;
         const bool known = parseColour(GroupText(n, m_text), model, &rgb, &m_colours);
-        if (!known)
-            m_report->note(LaTeXReportItem::ColourBeforeKept, {GroupText(n, m_text).toString()}, n->pos);
+        if (!known) m_report->note(LaTeXReportItem::ColourBeforeKept, {GroupText(n, m_text).toString()}, n->pos);
         if (t->value2 != 1) {
             if (known) c.colour = 0xFF000000u | rgb;
             return n->next;
@@ -1199,8 +1198,7 @@ private:
                 uint32_t rgb = 0;
                 if (parseColour(GroupText(o, m_text), model, &rgb, &m_colours))
                     SetBoxColour(box, (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
-                else
-                    m_report->note(LaTeXReportItem::ColourBoxKeepsOwn, {GroupText(o, m_text).toString()}, o->pos);
+                else m_report->note(LaTeXReportItem::ColourBoxKeepsOwn, {GroupText(o, m_text).toString()}, o->pos);
                 n = o->next;
             }
             return buildArgument(n, box);

@@ -554,8 +554,8 @@ bool pairEnvironments(LaTeXToken* owner, int cutAt, SegmentError* error) {
     }
     if (!open.empty()) {
         const QString name = open.back()->text;
-        failUnclosed(error, owner, cutAt, LaTeXReportItem::BeginWithoutEnd, name, QStringLiteral("\\end{%1}").arg(name),
-                     open.back()->pos);
+        failUnclosed(error, owner, cutAt, LaTeXReportItem::BeginWithoutEnd, name,
+                     QStringLiteral("\\end{%1}").arg(name), open.back()->pos);
         return false;
     }
     return true;

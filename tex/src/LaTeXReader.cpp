@@ -16,7 +16,6 @@
 namespace toliva {
 namespace {
 
-
 // ---- Segments -------------------------------------------------------------------
 
 struct Mark {

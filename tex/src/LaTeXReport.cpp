@@ -124,13 +124,15 @@ QStringList LaTeXReadReport(const LaTeXReadResult& r, QStringView text, const QS
         const LaTeXReportText why =
             size_t(k) < r.unknownReasonTexts.size() ? r.unknownReasonTexts[size_t(k)] : LaTeXReportText{};
         if (!why.empty()) lines.push_back({at, {LaTeXReportItem::NameNotKept, {name}}, why});
-        else if (name.startsWith(QLatin1Char('{'))) lines.push_back({at, {LaTeXReportItem::UnknownEnvironment, {name}}, {}});
+        else if (name.startsWith(QLatin1Char('{')))
+            lines.push_back({at, {LaTeXReportItem::UnknownEnvironment, {name}}, {}});
         else lines.push_back({at, {LaTeXReportItem::UnknownCommand, {name}}, {}});
     }
     // Why nothing came out, when no problem above says it.
     if (!r.ok && !r.messageText.empty()) {
         bool said = false;
-        for (const LaTeXReadProblem& p : r.problems) said = said || (p.text == r.messageText && p.position == r.position);
+        for (const LaTeXReadProblem& p : r.problems)
+            said = said || (p.text == r.messageText && p.position == r.position);
         if (!said) lines.push_back({r.position, r.messageText, {}});
     }
     if (lines.empty()) return {};
