@@ -75,11 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(r.notes.items.size() == (r.overflow ? 1u : 0u));
     checkTree(eq);
     // Every unknown name has its place, inside the text.
-    check(r.unknown.size() == r.unknownPositions.size() && r.unknown.size() == r.unknownReasons.size());
+    check(r.unknown.size() == r.unknownPositions.size() && r.unknown.size() == r.unknownReasons.size() &&
+          size_t(r.unknown.size()) == r.unknownReasonTexts.size());
     for (int at : r.unknownPositions) check(at >= 0 && at < text.size());
-    for (const LaTeXReadProblem& p : r.problems) check(p.position >= 0 && p.position <= text.size());
+    // Each problem is a text of the report, and its message that text's English.
+    for (const LaTeXReadProblem& p : r.problems)
+        check(p.position >= 0 && p.position <= text.size() && !p.text.empty() &&
+              p.message == LaTeXReportEnglish(p.text));
+    for (size_t k = 0; k < r.unknownReasonTexts.size(); ++k)
+        check(r.unknownReasons[qsizetype(k)] == LaTeXReportEnglish(r.unknownReasonTexts[k]));
+    check(r.message == LaTeXReportEnglish(r.messageText));
     const QStringList report = LaTeXReadReport(r, text);
     check(report.isEmpty() == (r.ok && r.unknown.isEmpty() && r.problems.empty()));
+    // The report in Chinese has the same lines.
+    check(LaTeXReadReport(r, text, QStringLiteral("cn")).size() == report.size());
     EquationToBytes(&eq);
 
     const QString written = EquationToLaTeX(eq, writeContext);

@@ -32,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever was not understood is told.
     if (MathMLReadReport(r).size() != qsizetype(r.problems.size()) + (r.message.isEmpty() ? 0 : 1)) __builtin_trap();
     for (const MathMLReadProblem& p : r.problems)
-        if (p.position < -1) __builtin_trap();
+        if (p.position < -1 || p.text.empty() || p.message != MathMLReportEnglish(p.text)) __builtin_trap();
+    // The message is its texts' English; the report in Chinese has the same lines.
+    QStringList sentences;
+    for (const MathMLReportText& t : r.messageTexts) sentences << MathMLReportEnglish(t);
+    if (sentences.join(QLatin1Char(' ')) != r.message) __builtin_trap();
+    if (MathMLReadReport(r, QStringLiteral("cn")).size() != MathMLReadReport(r).size()) __builtin_trap();
     if (!r.equation) {
         if (r.message.isEmpty()) __builtin_trap();  // a failure always says why
         return 0;

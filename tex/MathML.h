@@ -42,11 +42,48 @@ private:
     std::unique_ptr<pugi::xml_document> m_document;
 };
 
+// What a line of the reader's report says. Each kind is an item of group
+// "gRPT_2" of "LANG_08.xml" (the number is the item), whose %1, %2 take the
+// arguments the report carries; the English of each is built in as well
+// (MathMLReportEnglish).
+enum class MathMLReportItem : int {
+    None = 0,
+    Empty = 1,        // The text is empty.
+    TooLarge,         // The text is larger than the input limit (%1 bytes) and was not read.
+    NotWellFormed,    // The text is not well-formed XML (%1 at byte %2). (%1: the XML parser's own words)
+    NoElement,        // The text holds no XML element.
+    NoMath,           // The text holds no MathML "math" element.
+    NothingConverts,  // The MathML holds nothing that converts.
+    TooDeep,          // Parts nested more than %1 levels deep were left out.
+    TableCut,         // A table with more than %1 rows or columns was cut to that size.
+    ElementLimit,     // The element limit (%1 elements) was reached; the rest was left out.
+    TextLimit,        // The text limit (%1 characters) was reached; the rest was left out.
+    LabelLeftOut,     // the label of a numbered row <mlabeledtr> was left out
+    UnknownElement,   // unknown element <%1>, read as its content
+    AtByte,           // byte %1: %2 (where, what stands there)
+};
+constexpr int kMathMLReportItemCount = int(MathMLReportItem::AtByte);
+
+// One text of the report: its item and the arguments for its %1, %2.
+struct MathMLReportText {
+    MathMLReportItem item = MathMLReportItem::None;
+    QStringList args;
+    bool empty() const { return item == MathMLReportItem::None; }
+    friend bool operator==(const MathMLReportText&, const MathMLReportText&) = default;
+};
+// The built-in English of a text; empty for None.
+QString MathMLReportEnglish(const MathMLReportText& text);
+// The text in the language languageCode names ("cn", "en") from the
+// language file; the built-in English where the file lacks the item.
+QString MathMLReportIn(const QString& languageCode, const MathMLReportText& text);
+
 // Something read otherwise than written, and where: an offset into the
-// text as parsed (UTF-8 bytes for UTF-8 text), -1 when not known.
+// text as parsed (UTF-8 bytes for UTF-8 text), -1 when not known. message is
+// the English of text.
 struct MathMLReadProblem {
     QString message;
     qlonglong position = -1;
+    MathMLReportText text;
 };
 
 struct MathMLReadResult {
@@ -64,6 +101,9 @@ struct MathMLReadResult {
     // Why nothing converted, or which parts were left out; empty when the
     // whole text converted.
     QString message;
+    // message as texts of the report: its sentences, which message joins
+    // with a blank.
+    std::vector<MathMLReportText> messageTexts;
     // What was read otherwise than written, in the order met: elements the
     // reader does not know, read as their content (each name once), and the
     // labels of numbered rows, which are left out.
@@ -72,8 +112,12 @@ struct MathMLReadResult {
 
 // What the reader did not understand, for the user: the message, then one
 // line per problem in the order of the text, each beginning with where it
-// stands ("byte N: "). Empty when the text read cleanly.
+// stands ("byte N: "). Empty when the text read cleanly. The lines are in the
+// application's language (the language files' texts of the report); the
+// second form names the language ("en" gives the built-in English when the
+// language files are not there).
 QStringList MathMLReadReport(const MathMLReadResult& result);
+QStringList MathMLReadReport(const MathMLReadResult& result, const QString& languageCode);
 
 // Nesting deeper than this is left out (and reported).
 constexpr int kMaxMathMLDepth = 200;

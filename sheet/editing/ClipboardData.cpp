@@ -155,9 +155,11 @@ bool looksLikeMathML(QStringView text) {
            rest.startsWith(QLatin1String("<mml:math"));
 }
 
-// The MathML reader's report, its verdict first when the report has none.
-QStringList mathMLReport(const MathMLReadResult& read) {
-    QStringList report = MathMLReadReport(read);
+// The MathML reader's report in the context's language, its verdict first
+// when the report has none.
+QStringList mathMLReport(const ClipboardReadContext& context, const MathMLReadResult& read) {
+    QStringList report =
+        context.languageCode.isEmpty() ? MathMLReadReport(read) : MathMLReadReport(read, context.languageCode);
     if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
     return report;
 }
@@ -292,10 +294,10 @@ std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const Cli
         MathMLReadResult read = context.style ? ReadMathML(reader, block.constData(), size_t(size), *context.style)
                                               : ReadMathML(reader, block.constData(), size_t(size));
         if (read.ok && read.equation) {
-            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
+            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(context, read));
             return std::move(read.equation);
         }
-        refuse(context, PasteProblem::MathMLNotRead, mathMLReport(read));
+        refuse(context, PasteProblem::MathMLNotRead, mathMLReport(context, read));
     }
     return nullptr;
 }
@@ -321,13 +323,13 @@ std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const Cl
                                     ? ReadMathML(reader, utf16.constData(), size_t(utf16.size()), *context.style)
                                     : ReadMathML(reader, utf16.constData(), size_t(utf16.size()));
         if (read.ok && read.equation) {
-            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(read));
+            if (!read.message.isEmpty()) refuse(context, PasteProblem::MathMLPartly, mathMLReport(context, read));
             return std::move(read.equation);
         }
         // Text that means to be MathML is not pasted as the characters of
         // its tags: the user is told why it was not read.
         if (looksLikeMathML(text)) {
-            refuse(context, PasteProblem::MathMLNotRead, mathMLReport(read));
+            refuse(context, PasteProblem::MathMLNotRead, mathMLReport(context, read));
             return nullptr;
         }
     }

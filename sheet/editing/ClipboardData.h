@@ -74,8 +74,8 @@ struct ClipboardReadContext {
     // When given, receives why each format offered was refused (in the
     // order tried), and what a partly read text left out.
     std::vector<PasteRefusal>* refused = nullptr;
-    // The language of the LaTeX reader's report lines in refused ("cn",
-    // "en"); empty: the application's.
+    // The language of the readers' report lines in refused ("cn", "en");
+    // empty: the application's.
     QString languageCode;
 };
 

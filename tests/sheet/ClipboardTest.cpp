@@ -820,7 +820,7 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
         << shown.toStdString();
 }
 
-// The reader's lines in the refusal speak the user's language, as the
+// The readers' lines in the refusal speak the user's language, as the
 // message around them does; in English they are what they always were.
 TEST_F(ClipboardTest, TheReadersReportSpeaksTheUsersLanguage) {
     lines({u"ab"});
@@ -844,6 +844,14 @@ TEST_F(ClipboardTest, TheReadersReportSpeaksTheUsersLanguage) {
          u"$\\foo x$ $\\frac{$",
          {u"Part of the text on the clipboard was not pasted:", u"  1:2: unknown command \\foo",
           u"  1:16: { without }"}},
+        // Text that means to be MathML: the MathML reader's report.
+        {2,
+         u"<?xml version=\"1.0\"?><p>x</p>",
+         {u"未粘贴任何内容。", u"剪贴板上的 MathML 无法读取：", u"  文本中没有 MathML 的“math”元素。"}},
+        {1,
+         u"<?xml version=\"1.0\"?><p>x</p>",
+         {u"Nothing was pasted.", u"The MathML on the clipboard could not be read:",
+          u"  The text holds no MathML \"math\" element."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());

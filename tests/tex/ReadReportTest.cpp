@@ -169,6 +169,38 @@ MathMLReadResult readMathML(const char* text) {
     return ReadMathML(reader, text, std::strlen(text), builtInStyle());
 }
 
+TEST(ReadReportTest, EveryMathMLReportTextHasBothLanguages) {
+    const QStringList args = {QStringLiteral("<A>"), QStringLiteral("<B>")};
+    for (int n = 1; n <= kMathMLReportItemCount; ++n) {
+        SCOPED_TRACE(n);
+        const MathMLReportText text{MathMLReportItem(n), args};
+        const QString english = MathMLReportEnglish(text);
+        ASSERT_FALSE(english.isEmpty());
+        EXPECT_EQ(MathMLReportIn(QStringLiteral("en"), text).toStdString(), english.toStdString());
+        const QString chinese = MathMLReportIn(QStringLiteral("cn"), text);
+        EXPECT_NE(chinese, english);
+        for (const QString& arg : args) EXPECT_EQ(chinese.count(arg), english.count(arg)) << arg.toStdString();
+    }
+}
+
+TEST(ReadReportTest, MathMLReportInChinese) {
+    const struct {
+        const char* mathml;
+        const char16_t* report;
+    } cases[] = {
+        {"<math><mi>x</mi><ms>abc</ms></math>", u"第 16 字节：未知元素 <ms>，按其内容读入"},
+        {"<p>x</p>", u"文本中没有 MathML 的“math”元素。"},
+        {"", u"文本为空。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mathml);
+        const MathMLReadResult r = readMathML(c.mathml);
+        EXPECT_EQ(joined(MathMLReadReport(r, QStringLiteral("cn"))).toStdString(),
+                  QString::fromUtf16(c.report).toStdString());
+        EXPECT_EQ(joined(MathMLReadReport(r, QStringLiteral("en"))), joined(MathMLReadReport(r)));
+    }
+}
+
 TEST(ReadReportTest, MathMLReportNamesEachProblemWhereItStands) {
     const struct {
         const char* what;

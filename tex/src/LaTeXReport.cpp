@@ -2,6 +2,8 @@
 // from "LANG_08.xml") and the lines for the user.
 #include "tex/LaTeX.h"
 
+#include "ReportText.h"
+
 #include "platform/AppContext.h"
 #include "platform/LangTable.h"
 
@@ -13,7 +15,6 @@
 namespace toliva {
 namespace {
 
-const QString kReportFile = QStringLiteral("LANG_08.xml");
 const QString kReportGroup = QStringLiteral("gRPT_1");
 
 // The English of each item, in item order (item 1 first).
@@ -56,37 +57,11 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
     "%1:%2: %3",
 };
 
-// The pattern with each %1, %2, %3 replaced by its argument, in one pass (an
-// argument's own "%1" stays as it is); a number without an argument stays.
-QString fill(const QString& pattern, const QStringList& args) {
-    QString out;
-    out.reserve(pattern.size());
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        const int n = c == u'%' && i + 1 < pattern.size() ? pattern[i + 1].digitValue() : -1;
-        if (n >= 1 && n <= args.size()) {
-            out += args[n - 1];
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString englishPattern(LaTeXReportItem item) {
-    const int n = int(item);
-    if (n < 1 || n > kLaTeXReportItemCount) return {};
-    return QString::fromUtf8(kEnglish[size_t(n - 1)]);
-}
-
 // The text from an opened table (none: the English).
 QString textIn(LangTable* table, const LaTeXReportText& text) {
-    if (text.empty()) return {};
-    QString pattern;
-    if (table) pattern = LoadLangString(*table, kReportGroup, int(text.item));
-    if (pattern.isEmpty()) pattern = englishPattern(text.item);
-    return fill(pattern, text.args);
+    const int n = int(text.item);
+    if (n < 1 || n > kLaTeXReportItemCount) return {};
+    return ReportText(table, kReportGroup, n, kEnglish[size_t(n - 1)], text.args);
 }
 
 }  // namespace
@@ -94,7 +69,7 @@ QString textIn(LangTable* table, const LaTeXReportText& text) {
 QString LaTeXReportEnglish(const LaTeXReportText& text) { return textIn(nullptr, text); }
 
 QString LaTeXReportIn(const QString& languageCode, const LaTeXReportText& text) {
-    LangTable table(languageCode, kReportFile);
+    LangTable table(languageCode, kReportLanguageFile);
     return textIn(&table, text);
 }
 
@@ -143,7 +118,7 @@ QStringList LaTeXReadReport(const LaTeXReadResult& r, QStringView text, const QS
     // English needs no language file; another language reads its texts
     // once for the whole report.
     std::optional<LangTable> table;
-    if (languageCode != QLatin1String("en")) table.emplace(languageCode, kReportFile);
+    if (languageCode != QLatin1String("en")) table.emplace(languageCode, kReportLanguageFile);
     LangTable* texts = table ? &*table : nullptr;
     const auto say = [&](const Line& l) {
         if (l.why.empty()) return textIn(texts, l.text);

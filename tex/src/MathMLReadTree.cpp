@@ -152,20 +152,13 @@ EqElement* TreeReader::read(pugi::xml_node node, EqElement* after, bool cont) {
     return after;
 }
 
-QString TreeReader::report() const {
-    QStringList parts;
-    if (m_tooDeep)
-        parts << QStringLiteral("Parts nested more than %1 levels deep were left out.").arg(kMaxMathMLDepth);
-    if (m_tableCut)
-        parts << QStringLiteral("A table with more than %1 rows or columns was cut to that size.")
-                     .arg(kMaxMathMLTableSize);
-    if (m_elementsFull)
-        parts << QStringLiteral("The element limit (%1 elements) was reached; the rest was left out.")
-                     .arg(kMaxMathMLElements);
-    if (m_textFull)
-        parts << QStringLiteral("The text limit (%1 characters) was reached; the rest was left out.")
-                     .arg(kMaxMathMLText);
-    return parts.join(QLatin1Char(' '));
+std::vector<MathMLReportText> TreeReader::report() const {
+    std::vector<MathMLReportText> parts;
+    if (m_tooDeep) parts.push_back({MathMLReportItem::TooDeep, {QString::number(kMaxMathMLDepth)}});
+    if (m_tableCut) parts.push_back({MathMLReportItem::TableCut, {QString::number(kMaxMathMLTableSize)}});
+    if (m_elementsFull) parts.push_back({MathMLReportItem::ElementLimit, {QString::number(kMaxMathMLElements)}});
+    if (m_textFull) parts.push_back({MathMLReportItem::TextLimit, {QString::number(kMaxMathMLText)}});
+    return parts;
 }
 
 EqElement* TreeReader::newLine() {
@@ -619,8 +612,7 @@ TreeReader::Step TreeReader::table(pugi::xml_node node, EqElement* after) {
         std::vector<pugi::xml_node>& cells = rows.emplace_back();
         pugi::xml_node label = labelled ? firstElement(tr) : pugi::xml_node();
         if (label)
-            m_problems.push_back(
-                {QStringLiteral("the label of a numbered row <mlabeledtr> was left out"), elementOffset(label)});
+            m_problems.push_back(MakeMathMLReadProblem({MathMLReportItem::LabelLeftOut, {}}, elementOffset(label)));
         for (pugi::xml_node td = label ? nextElement(label) : firstElement(tr); td; td = nextElement(td)) {
             if (!nameIs(td, u"mtd")) continue;
             if (cells.size() == size_t(kMaxMathMLTableSize)) {
@@ -699,7 +691,7 @@ EqElement* TreeReader::phantom(pugi::xml_node node, EqElement* after, int8_t kin
 void TreeReader::noteUnknown(pugi::xml_node node, const QString& name) {
     if (m_unknown.contains(name)) return;
     m_unknown << name;
-    m_problems.push_back({QStringLiteral("unknown element <%1>, read as its content").arg(name), elementOffset(node)});
+    m_problems.push_back(MakeMathMLReadProblem({MathMLReportItem::UnknownElement, {name}}, elementOffset(node)));
 }
 
 // Divisor, quotient, dividend in MathML; dividend, divisor, quotient here.

@@ -55,7 +55,7 @@ public:
     EqElement* read(pugi::xml_node node, EqElement* after, bool cont);
 
     // What was left out, for the caller's message; empty when nothing was.
-    QString report() const;
+    std::vector<MathMLReportText> report() const;
     // What was read otherwise than written, in the order met.
     const std::vector<MathMLReadProblem>& problems() const { return m_problems; }
 

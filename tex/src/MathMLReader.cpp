@@ -177,7 +177,8 @@ EqElement* ReadMathMLElement(pugi::xml_node node, EqElement* after, EqModel* eq,
     return reader.read(node, after, cont);
 }
 
-QString ReadMathMLTree(pugi::xml_node node, EqModel* eq, bool* overflow, std::vector<MathMLReadProblem>* problems) {
+std::vector<MathMLReportText> ReadMathMLTree(pugi::xml_node node, EqModel* eq, bool* overflow,
+                                             std::vector<MathMLReadProblem>* problems) {
     mathmlread::TreeReader reader(eq);
     // Document order without recursion: every "math" element is read as one
     // line and not descended into; everything else is descended into.
@@ -206,42 +207,50 @@ QString ReadMathMLTree(pugi::xml_node node, EqModel* eq, bool* overflow, std::ve
 
 namespace {
 
+// The result's message: the texts, and their English joined by a blank.
+void say(MathMLReadResult& result, std::vector<MathMLReportText> texts) {
+    QStringList sentences;
+    for (const MathMLReportText& t : texts) sentences << MathMLReportEnglish(t);
+    result.message = sentences.join(QLatin1Char(' '));
+    result.messageTexts = std::move(texts);
+}
+
 MathMLReadResult readInto(MathMLReader& reader, const void* data, size_t size, std::unique_ptr<EqModel> eq) {
     MathMLReadResult result;
     pugi::xml_document& doc = reader.newDocument();
     if (!data || !size) {
-        result.message = QStringLiteral("The text is empty.");
+        say(result, {{MathMLReportItem::Empty, {}}});
         return result;
     }
     if (size > kMaxMathMLInputSize) {
         result.overflow = true;
-        result.message = QStringLiteral("The text is larger than the input limit (%1 bytes) and was not read.")
-                             .arg(qulonglong(kMaxMathMLInputSize));
+        say(result, {{MathMLReportItem::TooLarge, {QString::number(qulonglong(kMaxMathMLInputSize))}}});
         return result;
     }
     const pugi::xml_parse_result parsed = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
     if (!parsed) {
-        result.message = QStringLiteral("The text is not well-formed XML (%1 at byte %2).")
-                             .arg(QString::fromUtf8(parsed.description()))
-                             .arg(qlonglong(parsed.offset));
+        say(result, {{MathMLReportItem::NotWellFormed,
+                      {QString::fromUtf8(parsed.description()), QString::number(qlonglong(parsed.offset))}}});
         return result;
     }
     if (!doc.first_child()) {
-        result.message = QStringLiteral("The text holds no XML element.");
+        say(result, {{MathMLReportItem::NoElement, {}}});
         return result;
     }
-    const QString leftOut = ReadMathMLTree(doc.first_child(), eq.get(), &result.overflow, &result.problems);
+    std::vector<MathMLReportText> leftOut =
+        ReadMathMLTree(doc.first_child(), eq.get(), &result.overflow, &result.problems);
     if (eq->lines.empty()) {
-        result.message = QStringLiteral("The text holds no MathML \"math\" element.");
+        say(result, {{MathMLReportItem::NoMath, {}}});
         return result;
     }
     if (IsEquationEmpty(eq.get())) {
-        result.message = leftOut.isEmpty() ? QStringLiteral("The MathML holds nothing that converts.") : leftOut;
+        if (leftOut.empty()) leftOut.push_back({MathMLReportItem::NothingConverts, {}});
+        say(result, std::move(leftOut));
         return result;
     }
     result.equation = std::move(eq);
     result.ok = true;
-    result.message = leftOut;
+    say(result, std::move(leftOut));
     return result;
 }
 
@@ -253,22 +262,6 @@ MathMLReadResult ReadMathML(MathMLReader& reader, const void* data, size_t size)
 
 MathMLReadResult ReadMathML(MathMLReader& reader, const void* data, size_t size, const EqLayoutSettings& style) {
     return readInto(reader, data, size, std::make_unique<EqModel>(style));
-}
-
-}  // namespace toliva
-
-namespace toliva {
-
-QStringList MathMLReadReport(const MathMLReadResult& result) {
-    QStringList report;
-    if (!result.message.isEmpty()) report << result.message;
-    std::vector<MathMLReadProblem> problems = result.problems;
-    std::stable_sort(problems.begin(), problems.end(), [](const MathMLReadProblem& a, const MathMLReadProblem& b) {
-        return qulonglong(a.position) < qulonglong(b.position);
-    });
-    for (const MathMLReadProblem& p : problems)
-        report << (p.position < 0 ? p.message : QStringLiteral("byte %1: %2").arg(p.position).arg(p.message));
-    return report;
 }
 
 }  // namespace toliva

@@ -18,9 +18,12 @@ namespace toliva {
 // Converts every "math" element under node (node included, then its
 // following siblings) into a new line of eq, until the element or text
 // budget is reached (then *overflow is set). Returns what was left out, as
-// for MathMLReadResult::message.
-QString ReadMathMLTree(pugi::xml_node node, EqModel* eq, bool* overflow = nullptr,
-                       std::vector<MathMLReadProblem>* problems = nullptr);
+// for MathMLReadResult::messageTexts.
+std::vector<MathMLReportText> ReadMathMLTree(pugi::xml_node node, EqModel* eq, bool* overflow = nullptr,
+                                             std::vector<MathMLReadProblem>* problems = nullptr);
+
+// A problem of a text: its message is the text's English.
+MathMLReadProblem MakeMathMLReadProblem(MathMLReportText text, qlonglong position);
 
 // Reads node after the element after (a chain head at the start of a chain)
 // and, with cont, the siblings that follow it. Returns the last element
