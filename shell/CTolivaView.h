@@ -206,6 +206,8 @@ public:
     void ClearModifiedFlag() override;
     bool IsEmbedded() const override;
     void NotifyEmbeddedChanged() override;
+    // The document's equation notes, after a layout that loaded a font.
+    void ShowEquationNotes() override;
     void SetDragging(bool dragging) override;
     void UpdateTitle() override;
     void MinimiseMainWindow() override;
