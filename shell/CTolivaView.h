@@ -152,7 +152,8 @@ public:
     bool ShowRecognitionSettings(QWidget* owner);
     bool ShowRecognitionSettings() override { return ShowRecognitionSettings(nullptr); }
     bool ShowAppSettingsDialog() override;
-    // WM_SETTINGS_DIALOG_BUTTON from the settings dialog: 0 applies, 1 resets.
+    // WM_SETTINGS_DIALOG_BUTTON from the settings dialog: 0 applies, 1
+    // resets; from another dialog the view owns it goes to the sheet.
     void OnSettingsPanelButton(CDlgGU* dialog, int code);
     void ApplySettingsPanel(CDlgGU& dialog);
     // Kind 0 "Help.pdf", 1 the product's web page, other "OCR_Help.pdf".
