@@ -28,6 +28,8 @@ int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed
     auto* process = new QProcess();
     process->setProgram(opener);
     process->setArguments({path});
+    // Its word on a failure goes where this program's own go.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
         if ((status != QProcess::NormalExit || code != 0) && failed) failed(ShellNoAssociation);

@@ -1,11 +1,13 @@
+// What the editor tells the user on an X server, in English and in Chinese.
 // A document made by a newer version of the program, opened as a user opens
-// a file on an X server: the main menu's File > Open..., the file dialog
-// answered with the path. The warning that some of its settings may not show
-// comes first, in the user's language; once it is answered the document is
-// open. A document of this version opens without a word. The program runs
-// from a copy of the build's program folder with a fresh home; keys and
-// clicks are real X events (xdotool). Pictures of the warning are left in
-// screenshots/.
+// a file: the main menu's File > Open..., the file dialog answered with the
+// path. The warning that some of its settings may not show comes first; once
+// it is answered the document is open. A document of this version opens
+// without a word. And F1 on a desktop with no program for PDF documents (its
+// opener, xdg-open, gives up): the message says where the help document is.
+// The program runs from a copy of the build's program folder with a fresh
+// home; keys and clicks are real X events (xdotool). Pictures of the
+// messages are left in screenshots/.
 #include "JourneySupport.h"
 #include "ModelFixtures.h"
 #include "model/tree/EqBuilder.h"
@@ -15,7 +17,9 @@
 #include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace toliva {
 namespace {
@@ -25,13 +29,13 @@ using test::xdotool;
 // File's entries: New, Open, ...
 constexpr int kOpenDowns = 1;
 
-class NewerVersionJourney : public test::EditorJourney {
+class MessagesJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
         EditorJourney::SetUp();
         requireTool("xclip");
         if (IsSkipped() || HasFatalFailure()) return;
-        copyProgramFolder(QStringLiteral("newer-version-journey"));
+        copyProgramFolder(QStringLiteral("messages-journey"));
     }
 
     // A document file of x+1, as a newer version or as this version writes it.
@@ -73,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(NewerVersionJourney, TheWarningShowsBeforeTheDocumentInTheUsersLanguage) {
+TEST_F(MessagesJourney, TheWarningShowsBeforeTheDocumentInTheUsersLanguage) {
     const QString newer = documentOf(QStringLiteral("newer.afx"), true);
     const QString current = documentOf(QStringLiteral("current.afx"), false);
     for (const char* lanSel : {"1", "2"}) {
@@ -116,6 +120,43 @@ TEST_F(NewerVersionJourney, TheWarningShowsBeforeTheDocumentInTheUsersLanguage) 
             return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) && latex.contains("x+1");
         })) << "the opened document is not the file's: "
             << latex.toStdString();
+        stopEditor();
+    }
+}
+
+TEST_F(MessagesJourney, F1WithoutAViewerSaysWhereTheHelpIs) {
+    // An opener ahead on PATH that finds no program, as xdg-open ends then.
+    QTemporaryDir opener;
+    ASSERT_TRUE(opener.isValid());
+    const QString log = opener.path() + QStringLiteral("/opened.txt");
+    ASSERT_TRUE(test::writeFile(opener.path() + QStringLiteral("/xdg-open"),
+                                "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.toUtf8() +
+                                    "'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"));
+    ASSERT_TRUE(QFile::setPermissions(opener.path() + QStringLiteral("/xdg-open"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment env = editorEnvironment();
+    env.insert(QStringLiteral("PATH"), opener.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    for (const char* lanSel : {"1", "2"}) {
+        SCOPED_TRACE(lanSel);
+        const QString language =
+            QLatin1String(lanSel) == QLatin1String("2") ? QStringLiteral("cn") : QStringLiteral("en");
+        setLanguage(lanSel);
+        startEditor(programs + QStringLiteral("/toliva"), {}, env);
+        ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+        QFile::remove(log);
+        const QStringList before = windowsOf(editor.processId());
+        keys({QStringLiteral("F1")});
+        const QString message = waitForNewWindow(before);
+        ASSERT_FALSE(message.isEmpty()) << "F1 said nothing";
+        const QString help = programs + QStringLiteral("/Help/%1/Help.pdf").arg(language);
+        EXPECT_EQ(QFileInfo(QString::fromUtf8(test::readFile(log)).trimmed()).canonicalFilePath(),
+                  QFileInfo(help).canonicalFilePath());
+        const QRect box = test::WindowRect(message);
+        ASSERT_TRUE(waitForStill(box));
+        test::screenshot(QStringLiteral("msgs-help-no-viewer-%1.png").arg(language), box);
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+        keys({QStringLiteral("Return")});
+        EXPECT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }));
         stopEditor();
     }
 }
