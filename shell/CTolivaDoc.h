@@ -57,10 +57,11 @@ public:
     // Tells the user, through the message sink, what loading the equation
     // noted: a document made by a newer version, a damaged defaults file
     // (taken as the defaults), equation fonts that did not load (at first
-    // use too, in a layout). New, open and the first layout call it. Each
-    // kind is said once for an equation of its own read (once per run of
-    // the equation); a new or opened document is a new read. While the main
-    // window is hidden (an embedded item not shown yet) the notes wait.
+    // use too, in a layout). Start-up, new, open and the sheet's layouts
+    // call it. A note of a kind said once for a run (EqNoteRun) is not said
+    // again for the same equation; a new or opened document is a new
+    // equation, read anew. While the main window is hidden (an embedded item
+    // not shown yet) the notes wait.
     void ShowEquationNotes();
 
     // The archive of the document, in both directions.
