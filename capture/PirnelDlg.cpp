@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace toliva {
@@ -445,12 +446,14 @@ void CPirnelDlg::EditOcrSettings() {
 
 void CPirnelDlg::OpenHelp(const QString& fileName) {
     const QString code = m_options.ui.languageCode();
-    const QString path = HelpDocumentPath(m_options.programFolder, code, fileName);
-    if (!OpenHelpDocumentFile(path)) {
-        const DialogAboveCapture above(*this);
-        showMessage(MissingHelpText(code, QStringLiteral("ALL_MSG.xml"), QStringLiteral("gMSG_4"), path),
-                    MB_OK | MB_ICONWARNING);
-    }
+    // An opener that fails later may find the window gone (the program ending).
+    const QPointer<CPirnelDlg> self(this);
+    OpenHelpDocumentFile(HelpDocumentPath(m_options.programFolder, code, fileName),
+                         {code, QStringLiteral("ALL_MSG.xml"), QStringLiteral("gMSG_4")}, [self](const QString& text) {
+                             if (!self) return;
+                             const DialogAboveCapture above(*self);
+                             showMessage(text, MB_OK | MB_ICONWARNING);
+                         });
 }
 
 // ---- the command bar's owner

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 namespace toliva {
 
@@ -31,11 +32,12 @@ QString oneOrZero(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0
 }  // namespace
 
 void OpenHelpFile(const QString& programFolder, const QString& languageCode, QWidget* parent) {
-    const QString path = HelpDocumentPath(programFolder, languageCode, QStringLiteral("Help.pdf"));
-    if (!OpenHelpDocumentFile(path))
-        messageSink().show(MissingHelpText(languageCode, QString::fromLatin1(CSembrixDlg::kLanguageFile),
-                                           QStringLiteral("gMSG_2"), path),
-                           QString(), MB_OK | MB_ICONWARNING, parent);
+    // An opener that fails later may find the dialog gone.
+    const QPointer<QWidget> owner(parent);
+    OpenHelpDocumentFile(
+        HelpDocumentPath(programFolder, languageCode, QStringLiteral("Help.pdf")),
+        {languageCode, QString::fromLatin1(CSembrixDlg::kLanguageFile), QStringLiteral("gMSG_2")},
+        [owner](const QString& text) { messageSink().show(text, QString(), MB_OK | MB_ICONWARNING, owner.data()); });
 }
 
 CSembrixDlg::CSembrixDlg(QWidget* parent) : QDialog(parent) {

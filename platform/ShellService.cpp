@@ -1,9 +1,11 @@
 #include "platform/ShellService.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace toliva {
@@ -14,9 +16,32 @@ int ShellResultForMissing(const QString& path) {
     return info.absoluteDir().exists() ? ShellFileNotFound : ShellPathNotFound;
 }
 
-int DesktopShellService::openDocument(const QString& path) {
+int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {
     if (const int missing = ShellResultForMissing(path)) return missing;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? ShellOpened : ShellNoAssociation;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? ShellOpened : ShellNoAssociation;
+    // The opener may hand the file on and end at once, or run the program it
+    // chose until that ends: either way its failure comes only when it ends,
+    // so it is watched rather than waited for. A program still running when
+    // this one ends keeps running.
+    auto* process = new QProcess();
+    process->setProgram(opener);
+    process->setArguments({path});
+    // Its word on a failure goes where this program's own go.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && failed) failed(ShellNoAssociation);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        if (failed) failed(ShellNoAssociation);
+        process->deleteLater();
+    });
+    process->start();
+    return ShellOpened;
 }
 
 bool DesktopShellService::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
@@ -25,10 +50,15 @@ bool DesktopShellService::startProgram(const QString& path, const QStringList& a
     return QProcess::startDetached(path, arguments);
 }
 
-int RecordingShellService::openDocument(const QString& path) {
+int RecordingShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {
     documents.push_back(path);
     if (forcedResult) return forcedResult;
     if (const int missing = ShellResultForMissing(path)) return missing;
+    if (laterResult && failed && QCoreApplication::instance()) {
+        const int result = laterResult;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [failed, result] { failed(result); }, Qt::QueuedConnection);
+    }
     return ShellOpened;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace toliva {
@@ -16,14 +17,24 @@ enum ShellOpenResult : int {
     ShellOpened = 42,
     ShellFileNotFound = 2,
     ShellPathNotFound = 3,
-    ShellNoAssociation = 31,
+    ShellNoAssociation = 31,  // no program opens documents of its type
 };
+
+// Told, once the desktop's opener has given up, that no program opened the
+// document (with ShellNoAssociation).
+using ShellOpenFailed = std::function<void(int result)>;
 
 class ShellService {
 public:
     virtual ~ShellService() = default;
-    // Opens a file with its default program.
-    virtual int openDocument(const QString& path) = 0;
+    // Opens a file with its default program. A missing file or folder is
+    // reported at once (ShellFileNotFound, ShellPathNotFound), as is an
+    // opener that cannot be started (ShellNoAssociation). Whether a program
+    // took the file the desktop knows only once its opener has run: when it
+    // found none, failed is called then, on the calling thread, after this
+    // call has returned.
+    virtual int openDocument(const QString& path, const ShellOpenFailed& failed) = 0;
+    int openDocument(const QString& path) { return openDocument(path, {}); }
     // Opens an address in the web browser; false when it could not be handed on.
     virtual bool openUrl(const QString& url) = 0;
     // Starts a program with arguments; false when it could not be started.
@@ -33,10 +44,14 @@ public:
 // The file's own report: not found (the file, or its folder) before opening.
 int ShellResultForMissing(const QString& path);
 
-// The desktop's service: QDesktopServices and QProcess.
+// The desktop's service. Documents go to the desktop's opener ("xdg-open"
+// on the PATH, else QDesktopServices), watched until it ends: one that ends
+// with a failure found no program for the document. Addresses go to
+// QDesktopServices, programs to QProcess.
 class DesktopShellService : public ShellService {
 public:
-    int openDocument(const QString& path) override;
+    using ShellService::openDocument;
+    int openDocument(const QString& path, const ShellOpenFailed& failed) override;
     bool openUrl(const QString& url) override;
     bool startProgram(const QString& path, const QStringList& arguments) override;
 };
@@ -45,7 +60,8 @@ public:
 // system's answer (missing file or folder) unless a result is forced.
 class RecordingShellService : public ShellService {
 public:
-    int openDocument(const QString& path) override;
+    using ShellService::openDocument;
+    int openDocument(const QString& path, const ShellOpenFailed& failed) override;
     bool openUrl(const QString& url) override;
     bool startProgram(const QString& path, const QStringList& arguments) override;
 
@@ -53,6 +69,10 @@ public:
     std::vector<QString> urls;
     std::vector<std::pair<QString, QStringList>> programs;
     int forcedResult = 0;  // 0: by the file system
+    // What the opener of a document that was found reports once it has run
+    // (ShellNoAssociation: no program opened it), posted to the event loop
+    // as the desktop's opener reports it; 0: nothing.
+    int laterResult = 0;
     bool startSucceeds = true;
 };
 

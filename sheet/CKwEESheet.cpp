@@ -300,6 +300,22 @@ void CKwEESheet::RenderEquation(int mode) {
         if (!direct) m_renderedChange = change.intersected(QRect(QPoint(0, 0), m_usedSize));
     }
     m_shownView = std::move(now);
+    // A family the layout loaded on first use may have left a note.
+    if (HasEquationNotes(m_eq)) postEquationNotes();
+}
+
+void CKwEESheet::postEquationNotes() {
+    if (m_notesPosted) return;
+    // Said after the render: a message box must not open inside a layout or
+    // a paint.
+    m_notesPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notesPosted = false;
+            if (!m_tearingDown) m_host->ShowEquationNotes();
+        },
+        Qt::QueuedConnection);
 }
 
 QRect CKwEESheet::lineArea(const ShownLine& line, float lineGap) const {

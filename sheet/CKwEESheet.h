@@ -593,6 +593,9 @@ private:
     bool m_keyFromWindowSystem = false;
     bool m_refreshPending = false;
     bool m_flushPosted = false;
+    // The equation's notes are to be shown once the render is over.
+    bool m_notesPosted = false;
+    void postEquationNotes();
     // After a key, from the render to the caret drawn: the caret element's
     // line head, found once (a line of many elements is long to walk), as
     // nothing changes the tree meanwhile. Outside that span, nothing is kept.

@@ -325,11 +325,10 @@ void CKwEESheet::ShowPrintDialog() {
 // ---- help, language
 
 void CKwEESheet::OpenHelpDocument(const QString& fileName) {
-    const QString path = HelpDocumentPath(programFolder(), m_app.languageCode(), fileName);
-    if (!OpenHelpDocumentFile(path))
-        showMessage(
-            MissingHelpText(m_app.languageCode(), QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path),
-            MB_OK | MB_ICONWARNING);
+    const QString code = m_app.languageCode();
+    OpenHelpDocumentFile(HelpDocumentPath(programFolder(), code, fileName),
+                         {code, QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2")},
+                         [](const QString& text) { showMessage(text, MB_OK | MB_ICONWARNING); });
 }
 
 void CKwEESheet::SelectLanguage(int n) {

@@ -50,6 +50,9 @@ public:
     virtual void ScheduleUpdateCheck() {}
     // The view's mode: 0 the equation, 1 LaTeX mode (the menus check it).
     virtual int ViewMode() const { return 0; }
+    // The document tells the user what loading its equation noted, here a
+    // font the last layout loaded on first use (TakeEquationNotes).
+    virtual void ShowEquationNotes() {}
     // The library panel adds a copied equation to its notes sheet; false
     // when there is no panel.
     virtual bool AddEquationToNotes(const EqModel& eq) {

@@ -270,6 +270,8 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     if (CTolivaView* v = view()) v->FocusSheet();
     for (const StartupNote& note : m_app.takeStartupNotes())
         showMessage(StartupNoteText(note), MB_OK | MB_ICONWARNING);
+    // What loading the first equation noted waited for the window.
+    m_doc->ShowEquationNotes();
     return true;
 }
 

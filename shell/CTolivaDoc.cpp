@@ -1,5 +1,6 @@
 #include "shell/CTolivaDoc.h"
 
+#include "model/layout/EqFonts.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "uikit/CaptureHandoff.h"
@@ -62,6 +63,7 @@ void CTolivaDoc::handToView() {
 
 bool CTolivaDoc::OnNewDocument() {
     m_pEquation = std::make_unique<EqModel>();
+    m_noteRun = EqNoteRun();
     const AppContext& app = m_app.context();
     if (app.option(OptDocFontSizeAfterImport) && !m_app.m_bAddinMode)
         ApplyDocEnvSize(m_pEquation.get(), QStringLiteral("12"));
@@ -84,13 +86,25 @@ bool CTolivaDoc::OnNewDocument() {
         ClearMainProgramHandover();
     }
     m_bModified = false;
+    ShowEquationNotes();
     return true;
+}
+
+void CTolivaDoc::ShowEquationNotes() {
+    const CMainFrame* frame = m_app.frame();
+    if (!m_pEquation || !frame || !frame->isVisible()) return;
+    for (const EqNote& note : TakeEquationNotes(m_pEquation.get()).items) {
+        if (!m_noteRun.admit(note)) continue;
+        const unsigned flags = NoteTextSource(note.kind).warning ? MB_OK | MB_ICONWARNING : MB_OK;
+        messageSink().show(NoteText(note, m_app.context().languageCode()), {}, flags, m_app.frame());
+    }
 }
 
 // ---- the archive
 
 void CTolivaDoc::takeContent(AfxContent&& content) {
     m_pEquation = std::move(content.equation);
+    m_noteRun = EqNoteRun();
     m_wmfCache = std::move(content.metafileCache);
     // A picture that came with the file is shown as it is, hatched only
     // when the equation is empty.
@@ -141,6 +155,7 @@ bool CTolivaDoc::OnOpenDocument(const QString& path) {
     takeContent(std::move(content));
     m_strPathName = QFileInfo(path).absoluteFilePath();
     m_bModified = false;
+    ShowEquationNotes();
     return true;
 }
 
@@ -249,6 +264,7 @@ void CTolivaDoc::ShowForVerb() {
     } else {
         frame->show();
         if (m_pView) m_pView->FocusSheet();
+        ShowEquationNotes();
     }
 }
 

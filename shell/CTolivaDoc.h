@@ -4,6 +4,7 @@
 // office add-in's conversion jobs, which run when the document is saved.
 #pragma once
 
+#include "model/tree/EqNotes.h"
 #include "shell/CTolivaSrvrItem.h"
 #include "shell/core/AfxFile.h"
 
@@ -52,6 +53,16 @@ public:
     // Asks whether to save a modified document before it is closed or
     // replaced; false when the user cancels (or the save failed).
     bool SaveModified();
+
+    // Tells the user, through the message sink, what loading the equation
+    // noted: a document made by a newer version, a damaged defaults file
+    // (taken as the defaults), equation fonts that did not load (at first
+    // use too, in a layout). Start-up, new, open and the sheet's layouts
+    // call it. A note of a kind said once for a run (EqNoteRun) is not said
+    // again for the same equation; a new or opened document is a new
+    // equation, read anew. While the main window is hidden (an embedded item
+    // not shown yet) the notes wait.
+    void ShowEquationNotes();
 
     // The archive of the document, in both directions.
     void Serialize(Archive& ar);
@@ -130,6 +141,8 @@ private:
     std::unique_ptr<EqModel> m_pAltEquation;
     std::unique_ptr<CTolivaSrvrItem> m_pEmbeddedItem;
     CTolivaView* m_pView = nullptr;
+    // What ShowEquationNotes said of the current equation.
+    EqNoteRun m_noteRun;
     bool m_bModified = false;
     bool m_bEmbedded = false;
     QString m_strPathName;

@@ -716,6 +716,10 @@ void CTolivaView::SetModifiedFlag() {
     if (CTolivaDoc* doc = document()) doc->SetModifiedFlag(true);
 }
 
+void CTolivaView::ShowEquationNotes() {
+    if (CTolivaDoc* doc = document()) doc->ShowEquationNotes();
+}
+
 bool CTolivaView::IsModified() const {
     const CTolivaDoc* doc = document();
     return doc && doc->IsModified();

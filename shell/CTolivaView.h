@@ -152,7 +152,8 @@ public:
     bool ShowRecognitionSettings(QWidget* owner);
     bool ShowRecognitionSettings() override { return ShowRecognitionSettings(nullptr); }
     bool ShowAppSettingsDialog() override;
-    // WM_SETTINGS_DIALOG_BUTTON from the settings dialog: 0 applies, 1 resets.
+    // WM_SETTINGS_DIALOG_BUTTON from the settings dialog: 0 applies, 1
+    // resets; from another dialog the view owns it goes to the sheet.
     void OnSettingsPanelButton(CDlgGU* dialog, int code);
     void ApplySettingsPanel(CDlgGU& dialog);
     // Kind 0 "Help.pdf", 1 the product's web page, other "OCR_Help.pdf".
@@ -206,6 +207,8 @@ public:
     void ClearModifiedFlag() override;
     bool IsEmbedded() const override;
     void NotifyEmbeddedChanged() override;
+    // The document's equation notes, after a layout that loaded a font.
+    void ShowEquationNotes() override;
     void SetDragging(bool dragging) override;
     void UpdateTitle() override;
     void MinimiseMainWindow() override;

@@ -279,7 +279,13 @@ bool CTolivaView::ShowAppSettingsDialog() {
 }
 
 void CTolivaView::OnSettingsPanelButton(CDlgGU* dialog, int code) {
-    if (!dialog || dialog != m_pSettingsDialog) return;
+    if (!dialog) return;
+    // Another settings dialog the view owns (the recognition settings): its
+    // button is the sheet's, which opens the help document it names.
+    if (dialog != m_pSettingsDialog) {
+        if (m_sheet) SendWindowMessage(m_sheet, WM_SETTINGS_DIALOG_BUTTON, reinterpret_cast<intptr_t>(dialog), code);
+        return;
+    }
     if (code == 0) {
         ApplySettingsPanel(*dialog);
     } else if (code == 1) {

@@ -147,6 +147,8 @@ QStringList MathFontFiles(int sizeMode) {
 
 EqNotes TakeEquationNotes(EqModel* eq) { return eq->fonts ? eq->fonts->notes.take() : EqNotes(); }
 
+bool HasEquationNotes(const EqModel* eq) { return eq->fonts && !eq->fonts->notes.empty(); }
+
 void ReleaseEquationFonts(EqModel* eq) {
     if (!eq->fonts) return;
     EqNotes notes = eq->fonts->notes.take();

@@ -89,6 +89,8 @@ EqFontState& EquationFonts(EqModel* eq);
 // leaving none. Callers show them after a load or a layout; fonts load on
 // first use, so a layout can add the missing-font note.
 EqNotes TakeEquationNotes(EqModel* eq);
+// Whether the equation holds notes not taken yet.
+bool HasEquationNotes(const EqModel* eq);
 
 // The folder of the program's own font files ("Fonts/" beside the program).
 QString PrivateFontFolder();

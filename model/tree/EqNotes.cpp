@@ -1,5 +1,6 @@
 #include "model/tree/EqNotes.h"
 
+#include "platform/AppContext.h"
 #include "platform/LangTable.h"
 
 #include <algorithm>
@@ -31,8 +32,8 @@ const EqNoteText& NoteTextSource(EqNoteKind kind) {
         true,          true};
     static const EqNoteText kNewerVersion{"LANG_07.xml", "gMSG_1", 3, "This equation was made by a newer version.",
                                           true,          false};
-    static const EqNoteText kDamagedDefaults{nullptr, nullptr, 0, "failed to open file : ", false, true};
-    static const EqNoteText kDamagedFile{nullptr, nullptr, 0, "failed to open file : ", false, false};
+    static const EqNoteText kDamagedDefaults{"LANG_07.xml", "gMSG_1", 6, "failed to open file : ", false, true};
+    static const EqNoteText kDamagedFile{"LANG_07.xml", "gMSG_1", 6, "failed to open file : ", false, false};
     static const EqNoteText kFormulaCut{
         "LANG_08.xml", "gMSG_1", 1, "The formula is too long: only its first part was read.", true, false};
     switch (kind) {
@@ -45,10 +46,15 @@ const EqNoteText& NoteTextSource(EqNoteKind kind) {
     return kDamagedFile;
 }
 
-QString NoteText(const EqNote& note) {
+QString NoteText(const EqNote& note) { return NoteText(note, app().languageCode()); }
+
+QString NoteText(const EqNote& note, const QString& languageCode) {
     const EqNoteText& source = NoteTextSource(note.kind);
     QString text;
-    if (source.langFile) text = LangText(QLatin1String(source.langFile), QLatin1String(source.group), source.item);
+    if (source.langFile) {
+        LangTable table(languageCode, QLatin1String(source.langFile));
+        text = LoadLangString(table, QLatin1String(source.group), source.item);
+    }
     if (text.isEmpty()) text = QString::fromUtf8(source.fallback);
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));
     return text + note.argument;

@@ -52,6 +52,8 @@ const EqNoteText& NoteTextSource(EqNoteKind kind);
 // The text to show, in the application's language, with '|' turned into line
 // breaks and the argument appended.
 QString NoteText(const EqNote& note);
+// The same in the language of the code ("en", "cn").
+QString NoteText(const EqNote& note, const QString& languageCode);
 
 // What one run of a program has shown: notes of a once-per-run kind pass the
 // first time only, the others every time.

@@ -279,8 +279,12 @@ intptr_t CDlgWritingPad::OnToolbarCommand(int code) {
     return 0;
 }
 
-intptr_t CDlgWritingPad::OnWindowMessage(int message, intptr_t wParam, intptr_t) {
+intptr_t CDlgWritingPad::OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) {
     if (message == WM_TOOLBAR_COMMAND) return OnToolbarCommand(int(wParam));
+    // The recognition settings opened from the pad: their Help button is the
+    // sheet's, which opens the help document it names.
+    if (message == WM_SETTINGS_DIALOG_BUTTON && m_sheet)
+        return SendWindowMessage(m_sheet, WM_SETTINGS_DIALOG_BUTTON, wParam, lParam);
     return 0;
 }
 

@@ -45,10 +45,9 @@ int CRecognitionSettingsDlg::OnPropertyItemClick(int item) {
     if (item == 6) {
         shellService().openUrl(m_webServicePage);
     } else if (item == 5) {
-        const QString path = HelpDocumentPath(programFolder(), m_languageCode, QStringLiteral("OCR_Help.pdf"));
-        if (!OpenHelpDocumentFile(path))
-            showMessage(MissingHelpText(m_languageCode, QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path),
-                        MB_OK | MB_ICONWARNING);
+        OpenHelpDocumentFile(HelpDocumentPath(programFolder(), m_languageCode, QStringLiteral("OCR_Help.pdf")),
+                             {m_languageCode, QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2")},
+                             [](const QString& text) { showMessage(text, MB_OK | MB_ICONWARNING); });
     }
     return 0;
 }

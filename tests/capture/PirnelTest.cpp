@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QKeyEvent>
 
+#include <functional>
 #include <thread>
 
 namespace toliva {
@@ -423,6 +424,59 @@ TEST_F(PirnelTest, EveryHelpEntryOpensTheShippedDocumentOfTheLanguage) {
             EXPECT_TRUE(test::readFile(path).startsWith("%PDF-")) << path.toStdString();
         EXPECT_EQ(shell.urls, std::vector<QString>{RecognitionServiceApiPage()});
         EXPECT_TRUE(messages.shown.empty());
+        dlg.reset();
+    }
+}
+
+// With no program on the desktop that opens a PDF document, each help entry
+// says so and where the file is, in the language of the program, once its
+// opener has given up.
+TEST_F(PirnelTest, HelpWithoutAViewerSaysWhereTheFileIs) {
+    for (const int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        language = lanSel;
+        const QString code = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+        CPirnelDlg& d = make();
+        shell.laterResult = ShellNoAssociation;
+        const struct {
+            const char* name;
+            const char* file;
+            std::function<void()> take;
+        } entries[] = {
+            {"the capture menu's help", "PirnelHelp.pdf",
+             [&] {
+                 menuAnswer = kMenuHelp;
+                 d.ShowContextMenu();
+             }},
+            {"the tray menu's help", "PirnelHelp.pdf",
+             [&] {
+                 menuAnswer = kMenuHelp;
+                 d.OnTrayNotify();
+             }},
+            {"the recognition page's help link", "OCR_Help.pdf",
+             [&] {
+                 onSettings = [](CDlgGU& dlg) { SendWindowMessage(&dlg, WM_PROPERTY_ITEM_CLICK, 5, 0); };
+                 menuAnswer = kMenuOcr;
+                 d.ShowContextMenu();
+                 onSettings = nullptr;
+             }},
+        };
+        for (const auto& entry : entries) {
+            SCOPED_TRACE(entry.name);
+            shell.documents.clear();
+            messages.shown.clear();
+            entry.take();
+            ASSERT_EQ(shell.documents.size(), 1u);
+            const QString path = programFolder() + QStringLiteral("Help/") + code + u'/' + QLatin1String(entry.file);
+            EXPECT_EQ(shell.documents[0], path);
+            const QDeadlineTimer patience(test::kPatientWaitMs);
+            while (messages.shown.empty() && !patience.hasExpired()) QCoreApplication::processEvents();
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text,
+                      NoViewerHelpText(code, QStringLiteral("ALL_MSG.xml"), QStringLiteral("gMSG_4"), path));
+            EXPECT_TRUE(messages.shown[0].text.endsWith(path));
+        }
+        shell.laterResult = 0;
         dlg.reset();
     }
 }

@@ -6,6 +6,10 @@
 #include "model/tree/EqElement.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "platform/Archive.h"
+
+#include <QByteArray>
 
 #include <cstdint>
 #include <string>
@@ -46,6 +50,21 @@ inline EqLayoutSettings largeStyle() {
     s.fontSize = 40;
     s.size2 = 10;
     return s;
+}
+
+// The equation's stream as a later version of the program writes it: the
+// version byte of its style record (the last of the 32 option bytes, before
+// the 8 integers and the 16 colours) above this version's.
+inline QByteArray newerVersionStream(EqModel* eq) {
+    QByteArray bytes = EquationToBytes(eq);
+    QByteArray record;
+    {
+        Archive ar(&record, Archive::Store);
+        EqLayoutSettings s = eq->settings;
+        SerializeLayoutSettings(s, ar, nullptr);
+    }
+    bytes[record.size() - 8 * 4 - 16 * 4 - 1] = char(EqLayoutSettings::kVersion + 1);
+    return bytes;
 }
 
 // Appends an element after pred in pred's chain.

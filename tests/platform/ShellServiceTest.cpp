@@ -1,11 +1,17 @@
+#include "TestSupport.h"
 #include "platform/ClipboardService.h"
 #include "platform/ShellService.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
 
 using namespace toliva;
 
@@ -34,6 +40,80 @@ TEST(ShellServiceTest, MissingFileAndFolderAreReportedApart) {
     EXPECT_EQ(shellService().openDocument(cases[2].path), ShellPathNotFound);
     EXPECT_EQ(shellService().openDocument(present), ShellOpened);
     ASSERT_EQ(shell.documents.size(), 2u);
+}
+
+// The desktop's opener decides whether a program takes the document, and
+// says so only as it ends: an opener that ends with a failure is reported to
+// the caller as "no program" (the missing-file answers come at once, without
+// the opener). A stand-in opener on the PATH plays the desktop: it fails for
+// "none.pdf" and opens everything else.
+TEST(ShellServiceTest, AnOpenerThatFindsNoProgramIsReportedWhenItEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString log = dir.filePath(QStringLiteral("opened.log"));
+    ASSERT_TRUE(test::writeFile(bin + QStringLiteral("/xdg-open"),
+                                "#!/bin/sh\n"
+                                "echo \"$1\" >> '" +
+                                    log.toUtf8() +
+                                    "'\n"
+                                    "case \"$1\" in *none.pdf) exit 3;; esac\n"
+                                    "exit 0\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+
+    const QString opens = dir.filePath(QStringLiteral("opens.pdf"));
+    const QString none = dir.filePath(QStringLiteral("none.pdf"));
+    ASSERT_TRUE(test::writeFile(opens, "%PDF-"));
+    ASSERT_TRUE(test::writeFile(none, "%PDF-"));
+
+    std::vector<std::pair<QString, int>> failed;
+    const auto failedFor = [&failed](const QString& path) {
+        return [&failed, path](int result) { failed.emplace_back(path, result); };
+    };
+    DesktopShellService desktop;
+    EXPECT_EQ(desktop.openDocument(dir.filePath(QStringLiteral("missing.pdf")), failedFor(QStringLiteral("missing"))),
+              ShellFileNotFound);
+    // The opener that succeeds ends before the failing one starts.
+    EXPECT_EQ(desktop.openDocument(opens, failedFor(opens)), ShellOpened);
+    QElapsedTimer clock;
+    clock.start();
+    while (test::readFile(log).count('\n') < 1 && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(desktop.openDocument(none, failedFor(none)), ShellOpened);
+    while (failed.empty() && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    qputenv("PATH", oldPath);
+
+    EXPECT_EQ(failed, (std::vector<std::pair<QString, int>>{{none, ShellNoAssociation}}));
+    EXPECT_EQ(test::readFile(log), (opens + u'\n' + none + u'\n').toUtf8());
+}
+
+// The recording service plays an opener that gives up later: its answer
+// reaches the caller through the event loop, after the call returned.
+TEST(ShellServiceTest, TheRecordingServicePlaysAnOpenerThatGivesUpLater) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString present = dir.filePath(QStringLiteral("Help.pdf"));
+    ASSERT_TRUE(test::writeFile(present, "%PDF-"));
+    RecordingShellService shell;
+    shell.laterResult = ShellNoAssociation;
+    ScopedShellService scoped(&shell);
+    std::vector<int> failed;
+    EXPECT_EQ(shellService().openDocument(present, [&failed](int result) { failed.push_back(result); }), ShellOpened);
+    EXPECT_TRUE(failed.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed, std::vector<int>{ShellNoAssociation});
+    // A missing document is said at once, and nothing more later.
+    EXPECT_EQ(shellService().openDocument(dir.filePath(QStringLiteral("Other.pdf")),
+                                          [&failed](int result) { failed.push_back(result); }),
+              ShellFileNotFound);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failed.size(), 1u);
 }
 
 // The in-memory clipboard replaces its contents on every write, as the

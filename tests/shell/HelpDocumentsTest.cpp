@@ -1,7 +1,8 @@
 // Every way into the editor's help, taken as the user takes it (the keys, the
 // main menu, the settings dialog's button, the writing pad's buttons, the
-// recognition page's links, the LaTeX bar's button), in both languages: each
-// opens the current language's document, which the build ships as a PDF.
+// recognition settings' Help button and links, the LaTeX bar's button), in
+// both languages: each opens the current language's document, which the
+// build ships as a PDF, and says where it is when no program could open it.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "panels/CDlgToolbar.h"
@@ -10,14 +11,24 @@
 #include "shell/dialogs/CDlgWritingPad.h"
 #include "shell/dialogs/CEESettingDlg.h"
 #include "shell/dialogs/ShellEditDialogs.h"
+#include "shell/pages/CEEDPP_Advanced.h"
 #include "sheet/editing/CommandCodes.h"
+#include "sheet/editing/MenuModel.h"
 #include "uikit/CDlgGU.h"
+#include "uikit/LangTable.h"
 #include "uikit/WindowMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +82,95 @@ protected:
         EXPECT_TRUE(messages.shown.empty());
         shell.documents.clear();
         messages.shown.clear();
+    }
+
+    // The recognition settings, as the user opens them from the main
+    // window (the Advanced page of the equation settings) or from the
+    // writing pad, answered by answer.
+    void fromAdvancedPage(const std::function<int(CDlgGU&)>& answer) {
+        view().runSettingsDialog = answer;
+        view().editDialogs()->runSettings = [](CEESettingDlg& dlg) {
+            auto* button =
+                qobject_cast<QPushButton*>(DialogControl(dlg.advancedPage(), CEEDPP_Advanced::kRecognitionSettings));
+            EXPECT_NE(button, nullptr);
+            if (button) button->click();
+            return int(IDCANCEL);
+        };
+        menuChoice = CMD_EQ_SETTINGS;
+        sheet().ShowMainMenu(QPoint(10, 10));
+    }
+    void fromWritingPad(const std::function<int(CDlgGU&)>& answer) {
+        sheet().ExecuteCommand(CMD_WRITING_PAD);
+        QApplication::processEvents();
+        CDlgWritingPad* pad = view().writingPad();
+        ASSERT_NE(pad, nullptr);
+        view().runSettingsDialog = answer;
+        clickButton(pad->toolbar(), CDlgWritingPad::CmdRecognitionSettings);
+        pad->close();
+    }
+    // The recognition settings' Help button (1390), pressed.
+    static int pressHelpButton(CDlgGU& dlg) {
+        EXPECT_EQ(dlg.pageFolder, QStringLiteral("OCR"));
+        EXPECT_TRUE(dlg.showButton1390);
+        dlg.Button(CDlgGU::kButton1390)->click();
+        return int(IDCANCEL);
+    }
+
+    struct Entry {
+        const char* name;
+        const char* file;  // the document it opens
+        std::function<void()> take;
+    };
+    // Every way into a help document, as the user takes it.
+    std::vector<Entry> entries() {
+        const auto fromMenu = [this](int code) {
+            return [this, code] {
+                menuChoice = unsigned(code);
+                sheet().ShowMainMenu(QPoint(10, 10));
+            };
+        };
+        return {
+            {"F1", "Help.pdf", [this] { key(&sheet(), Qt::Key_F1); }},
+            {"Help > Help", "Help.pdf", fromMenu(CMD_HELP)},
+            {"Help > Recognition Help", "OCR_Help.pdf", fromMenu(CMD_OCR_HELP)},
+            {"the settings dialog's Help", "Help.pdf",
+             [this, fromMenu] {
+                 view().editDialogs()->runSettings = [](CEESettingDlg& dlg) {
+                     if (auto* help = qobject_cast<QAbstractButton*>(dlg.control(CEESettingDlg::kHelp))) help->click();
+                     return int(IDCANCEL);
+                 };
+                 fromMenu(CMD_EQ_SETTINGS)();
+             }},
+            {"the recognition settings' Help from the Advanced page", "OCR_Help.pdf",
+             [this] { fromAdvancedPage(pressHelpButton); }},
+            {"the recognition settings' Help from the writing pad", "OCR_Help.pdf",
+             [this] { fromWritingPad(pressHelpButton); }},
+            {"the recognition page's help link", "OCR_Help.pdf",
+             [this] {
+                 fromWritingPad([](CDlgGU& dlg) {
+                     SendWindowMessage(&dlg, WM_PROPERTY_ITEM_CLICK, 5, 0);
+                     return int(IDCANCEL);
+                 });
+             }},
+            {"the pad's ?", "OCR_Help.pdf",
+             [this] {
+                 sheet().ExecuteCommand(CMD_WRITING_PAD);
+                 QApplication::processEvents();
+                 CDlgWritingPad* pad = view().writingPad();
+                 ASSERT_NE(pad, nullptr);
+                 clickButton(pad->toolbar(), CDlgWritingPad::CmdHelp);
+                 pad->close();
+             }},
+        };
+    }
+
+    // Lets the event loop run until a message was shown (an opener that
+    // gives up says so only when it ends).
+    void waitForMessage() {
+        QElapsedTimer clock;
+        clock.start();
+        while (messages.shown.empty() && clock.elapsed() < kPatientWaitMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     unsigned menuChoice = 0;
@@ -156,6 +256,117 @@ TEST_F(HelpDocumentsTest, AMissingDocumentIsNamedInTheLanguage) {
         shell.documents.clear();
         messages.shown.clear();
         stopProgram();
+    }
+}
+
+// The recognition settings' Help button opens the recognition help,
+// wherever the settings were opened from.
+TEST_F(HelpDocumentsTest, TheRecognitionSettingsHelpButtonOpensTheRecognitionHelp) {
+    for (const int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        start(lanSel);
+        const QString code = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+        fromAdvancedPage(pressHelpButton);
+        expectOpened("from the Advanced page", code, "OCR_Help.pdf");
+        fromWritingPad(pressHelpButton);
+        expectOpened("from the writing pad", code, "OCR_Help.pdf");
+        stopProgram();
+    }
+}
+
+// With no program on the desktop that opens a PDF document, every way into
+// the help says so and where the document is, in the user's language: when
+// the opener gives up later, and when it cannot even start.
+TEST_F(HelpDocumentsTest, WithoutAViewerEveryHelpEntrySaysWhereTheDocumentIs) {
+    for (const int lanSel : {1, 2}) {
+        SCOPED_TRACE(lanSel);
+        start(lanSel);
+        const QString code = lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+        LangTable table(code, QStringLiteral("LANG_01.xml"));
+        const QString said = LoadLangString(table, QStringLiteral("gMSG_2"), 2);
+        ASSERT_FALSE(said.isEmpty());
+        for (const bool openerStarts : {true, false}) {
+            shell.laterResult = openerStarts ? int(ShellNoAssociation) : 0;
+            shell.forcedResult = openerStarts ? 0 : int(ShellNoAssociation);
+            for (const Entry& entry : entries()) {
+                SCOPED_TRACE(std::string(entry.name) + (openerStarts ? " (the opener gives up)" : " (no opener)"));
+                entry.take();
+                ASSERT_EQ(shell.documents.size(), 1u);
+                const QString path = shell.documents[0];
+                EXPECT_EQ(path, HelpDocumentPath(programFolder(), code, QLatin1String(entry.file)));
+                waitForMessage();
+                ASSERT_EQ(messages.shown.size(), 1u);
+                const QString text = messages.shown[0].text;
+                EXPECT_EQ(text, NoViewerHelpText(code, QStringLiteral("LANG_01.xml"), QStringLiteral("gMSG_2"), path));
+                EXPECT_TRUE(text.startsWith(said.section(u'|', 0, 0))) << text.toStdString();
+                EXPECT_TRUE(text.endsWith(path)) << text.toStdString();
+                // Said once.
+                QApplication::processEvents();
+                EXPECT_EQ(messages.shown.size(), 1u);
+                shell.documents.clear();
+                messages.shown.clear();
+            }
+        }
+        shell.laterResult = 0;
+        shell.forcedResult = 0;
+        stopProgram();
+    }
+}
+
+// Every menu path the shipped user guides name ("File > Print...") is a path
+// of the main menu, in the captions of the guide's language: the guide
+// cannot send the user to an entry that is not there.
+TEST(ShippedGuideTest, NamesOnlyPathsOfTheMainMenu) {
+    MenuState state;
+    state.canUndo = state.canRedo = state.hasSelection = state.selectionSearchable = state.hasMarks = true;
+    state.clipboardKind = 2;
+    const MenuEntries menu = BuildMainMenu(state);
+    // Text as pdftotext gives it back, without white space (a caption may
+    // break over two lines) and with the ligatures of the PDF's font undone.
+    const auto plain = [](QString text) {
+        text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    for (const char* language : {"en", "cn"}) {
+        SCOPED_TRACE(language);
+        const QString code = QLatin1String(language);
+        LangTable captions(code, kMenuCaptionFile);
+        QStringList paths;  // every path of two entries or more
+        std::function<void(const MenuEntries&, const QString&)> walk = [&](const MenuEntries& entries,
+                                                                           const QString& above) {
+            for (const MenuEntry& entry : entries) {
+                if (entry.isSeparator()) continue;
+                const QString caption =
+                    entry.file.isEmpty()
+                        ? entry.text
+                        : LoadLangString(captions, entry.group, entry.item).section(u'\t', 0, 0).trimmed();
+                const QString path = above.isEmpty() ? caption : above + QStringLiteral(">") + caption;
+                if (!above.isEmpty()) paths << plain(path);
+                if (entry.isPopup()) walk(entry.children, path);
+            }
+        };
+        walk(menu, QString());
+
+        const QString pdf = HelpDocumentPath(programFolder(), code, QStringLiteral("Help.pdf"));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(-1)) << pdf.toStdString();
+        ASSERT_EQ(pdftotext.exitCode(), 0) << pdf.toStdString();
+        const QString text = plain(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+        int named = 0;
+        for (qsizetype at = text.indexOf(u'>'); at >= 0; at = text.indexOf(u'>', at + 1)) {
+            ++named;
+            const bool inMenu = std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+                for (qsizetype from = text.lastIndexOf(path, at); from >= 0 && from + path.size() > at;
+                     from = text.lastIndexOf(path, from - 1))
+                    if (from <= at) return true;
+                return false;
+            });
+            EXPECT_TRUE(inMenu) << text.mid(std::max<qsizetype>(0, at - 30), 60).toStdString();
+        }
+        // The guide names the LaTeX mode, printing and the recognition help by their paths.
+        EXPECT_GE(named, 3);
     }
 }
 

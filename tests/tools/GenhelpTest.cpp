@@ -1,6 +1,7 @@
 // The help generator over copies of the help sources: the user guide's table
-// of default keys must describe exactly the hotkey table's defaults, so a
-// changed default stops the build instead of leaving the guide wrong.
+// of default keys must describe exactly the hotkey table's defaults, and its
+// menu paths come from the main menu's table, so a changed default or menu
+// stops the build instead of leaving the guide wrong.
 #include "TestSupport.h"
 
 #include <QDir>
@@ -20,14 +21,22 @@ struct GenhelpRun {
     QString errors;
 };
 
-// Copies the help sources into the folder, lets change edit "keys.tsv", and runs genhelp.
-GenhelpRun runOn(const test::ScratchFolder& folder, const std::function<void(QByteArray&)>& change) {
+// Copies the help sources into the folder, lets change edit "keys.tsv" and
+// changeGuide the English user guide, and runs genhelp.
+GenhelpRun runOn(const test::ScratchFolder& folder, const std::function<void(QByteArray&)>& change,
+                 const std::function<void(QByteArray&)>& changeGuide = {}) {
     const QString sources = folder.file(QStringLiteral("help"));
     for (const char* language : {"en", "cn"}) {
         const QString from = QStringLiteral(TOLIVA_HELP_SOURCES "/") + QLatin1String(language);
         QDir().mkpath(sources + u'/' + QLatin1String(language));
         for (const QString& name : QDir(from).entryList({QStringLiteral("*.html")}, QDir::Files))
             QFile::copy(from + u'/' + name, sources + u'/' + QLatin1String(language) + u'/' + name);
+    }
+    if (changeGuide) {
+        const QString guide = sources + QStringLiteral("/en/Help.html");
+        QByteArray text = test::readFile(guide);
+        changeGuide(text);
+        test::writeFile(guide, text);
     }
     QByteArray keys = test::readFile(QStringLiteral(TOLIVA_HELP_SOURCES "/keys.tsv"));
     change(keys);
@@ -78,6 +87,31 @@ TEST(Genhelp, TheKeyTableFollowsTheHotkeyDefaults) {
         for (const char* file : {"en/Help.pdf", "cn/Help.pdf", "en/OCR_Help.pdf", "cn/OCR_Help.pdf"})
             EXPECT_TRUE(test::readFile(folder.file(QStringLiteral("out/") + QLatin1String(file))).startsWith("%PDF-"))
                 << file;
+    }
+}
+
+// A menu path the guide writes by hand, or an entry the main menu lacks,
+// stops the run: the guide names the menus through the menu's table.
+TEST(Genhelp, TheGuidesMenuPathsFollowTheMainMenu) {
+    const auto appending = [](const char* html) {
+        return [html](QByteArray& guide) { guide.replace("</body>", QByteArray(html) + "</body>"); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> changeGuide;
+        const char* said;
+    } cases[] = {
+        {"a path written by hand", appending("<p>Edit &gt; Export as Picture...</p>"), "a menu path written by hand"},
+        {"an entry the menu lacks", appending("<p><!-- menu 9999 --></p>"),
+         "the main menu has no entry of the command 9999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchFolder folder;
+        const GenhelpRun run = runOn(
+            folder, [](QByteArray&) {}, c.changeGuide);
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
     }
 }
 

@@ -11,8 +11,17 @@
 // "keys.tsv" beside the language folders ("kind code char<TAB>English<TAB>中文").
 // A default key without a description, or a description of a key that is no
 // longer a default, stops the run: the table follows the program's defaults.
+//
+// The menus the pages name come from the main menu's table in the same way:
+// "<!-- menu CODE -->" becomes the path to the entry of the command code
+// ("View > LaTeX Mode", the captions of "LANG_03.xml" in the page's language
+// without their key hints), "<!-- menu top -->" the list of the main menu's
+// own entries. A code the main menu lacks stops the run, and so does a menu
+// path written by hand (" &gt; " in a page's text): a changed menu cannot
+// leave the guide naming entries that are not there.
 #include "platform/LangTable.h"
 #include "sheet/editing/HotkeyTable.h"
+#include "sheet/editing/MenuModel.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +30,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -110,6 +120,87 @@ QString defaultKeyRows(const QString& language, const QString& languagesFolder,
     return rows;
 }
 
+// The main menu with every entry it can show: a document of its own, a
+// selection, marks, undo and redo, text on the clipboard.
+toliva::MenuEntries fullMainMenu() {
+    toliva::MenuState state;
+    state.canUndo = state.canRedo = true;
+    state.hasSelection = state.selectionSearchable = state.hasMarks = true;
+    state.clipboardKind = 2;
+    return toliva::BuildMainMenu(state);
+}
+
+// The caption an entry shows in a language, without the key hint after its tab.
+QString captionOf(const toliva::MenuEntry& entry, const QString& language, const QString& languagesFolder) {
+    if (entry.file.isEmpty()) return entry.text;
+    toliva::LangTable table;
+    toliva::OpenLangTableFile(table, language, languagesFolder + u'/' + entry.file);
+    return toliva::LoadLangString(table, entry.group, entry.item).section(u'\t', 0, 0).trimmed();
+}
+
+// The entries from the menu's top down to the one of the code; false when
+// there is none.
+bool pathTo(const toliva::MenuEntries& entries, int code, std::vector<const toliva::MenuEntry*>* path) {
+    for (const toliva::MenuEntry& entry : entries) {
+        path->push_back(&entry);
+        if (!entry.isSeparator() && (entry.code == code || (entry.isPopup() && pathTo(entry.children, code, path))))
+            return true;
+        path->pop_back();
+    }
+    return false;
+}
+
+// The page's menu markers replaced by the captions of the language; false
+// with a message for a code the main menu lacks, an empty caption, or a
+// menu path written by hand.
+bool replaceMenuMarkers(QString* text, const QString& page, const QString& language, const QString& languagesFolder) {
+    const QString byHand = QStringLiteral(" &gt; ");
+    if (const qsizetype at = text->indexOf(byHand); at >= 0) {
+        const qsizetype line = text->left(at).count(u'\n') + 1;
+        fprintf(stderr, "genhelp: %s:%lld: a menu path written by hand; write <!-- menu CODE --> instead\n",
+                qPrintable(page), static_cast<long long>(line));
+        return false;
+    }
+    const toliva::MenuEntries menu = fullMainMenu();
+    const auto caption = [&](const toliva::MenuEntry& entry) { return captionOf(entry, language, languagesFolder); };
+    QStringList top;
+    for (const toliva::MenuEntry& entry : menu)
+        if (!entry.isSeparator()) top << caption(entry);
+    if (top.contains(QString())) {
+        fprintf(stderr, "genhelp: %s: an entry of the main menu has no caption in \"%s\"\n", qPrintable(page),
+                qPrintable(language));
+        return false;
+    }
+    const QString listSeparator = language == QLatin1String("cn") ? QStringLiteral("、") : QStringLiteral(", ");
+    text->replace(QStringLiteral("<!-- menu top -->"), top.join(listSeparator).toHtmlEscaped());
+
+    static const QRegularExpression marker(QStringLiteral("<!-- menu (\\d+) -->"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = marker.globalMatch(*text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int code = m.captured(1).toInt();
+        std::vector<const toliva::MenuEntry*> path;
+        if (!pathTo(menu, code, &path)) {
+            fprintf(stderr, "genhelp: %s: the main menu has no entry of the command %d\n", qPrintable(page), code);
+            return false;
+        }
+        QStringList captions;
+        for (const toliva::MenuEntry* entry : path) captions << caption(*entry);
+        if (captions.contains(QString())) {
+            fprintf(stderr, "genhelp: %s: the entry of the command %d has no caption in \"%s\"\n", qPrintable(page),
+                    code, qPrintable(language));
+            return false;
+        }
+        out += text->mid(from, m.capturedStart() - from);
+        out += captions.join(QStringLiteral(" > ")).toHtmlEscaped();
+        from = m.capturedEnd();
+    }
+    out += text->mid(from);
+    *text = out;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +241,7 @@ int main(int argc, char** argv) {
             if (!ok) return 1;
             text.replace(kDefaultKeysMark, rows);
         }
+        if (!replaceMenuMarkers(&text, html, rel.section(u'/', 0, 0), languagesFolder)) return 1;
         QTextDocument doc;
         // The Chinese pages take their characters from WenQuanYi Micro Hei.
         QFont font(QStringLiteral("DejaVu Sans"), 10);
