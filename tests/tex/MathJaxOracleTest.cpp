@@ -589,6 +589,22 @@ struct Difference {
     QString mathml;
 };
 
+// The canonical text of our LaTeX reader's tree of the TeX, or why there is none.
+QString latexReading(const QString& tex) {
+    EqModel eq(builtInStyle());
+    LaTeXReadResult r;
+    ReadLaTeXDocument(tex, &eq, readContext(), &r);
+    return r.ok ? OracleText().of(eq) : QStringLiteral("(not read: %1)").arg(r.message);
+}
+
+// The canonical text of our MathML reader's tree of the MathML, or why there is none.
+QString mathmlReading(const QString& mathml) {
+    MathMLReader reader;
+    const QByteArray bytes = mathml.toUtf8();
+    MathMLReadResult r = ReadMathML(reader, bytes.constData(), size_t(bytes.size()), builtInStyle());
+    return r.ok && r.equation ? OracleText().of(*r.equation) : QStringLiteral("(not read: %1)").arg(r.message);
+}
+
 // Reads every formula both ways and returns those whose canonical texts differ.
 std::vector<Difference> compare(const std::vector<OracleFormula>& formulas,
                                 const std::vector<MathJaxReading>& mathjax) {
@@ -597,23 +613,9 @@ std::vector<Difference> compare(const std::vector<OracleFormula>& formulas,
     ScopedMessageSink guard(&sink);
     for (size_t i = 0; i < formulas.size(); ++i) {
         const OracleFormula& f = formulas[i];
-        QString ours;
-        {
-            EqModel eq(builtInStyle());
-            LaTeXReadResult r;
-            ReadLaTeXDocument(f.tex, &eq, readContext(), &r);
-            ours = r.ok ? OracleText().of(eq) : QStringLiteral("(not read: %1)").arg(r.message);
-        }
-        QString theirs;
-        if (!mathjax[i].error.isEmpty()) {
-            theirs = QStringLiteral("(MathJax: %1)").arg(mathjax[i].error);
-        } else {
-            MathMLReader reader;
-            const QByteArray bytes = mathjax[i].mathml.toUtf8();
-            MathMLReadResult r = ReadMathML(reader, bytes.constData(), size_t(bytes.size()), builtInStyle());
-            theirs =
-                r.ok && r.equation ? OracleText().of(*r.equation) : QStringLiteral("(not read: %1)").arg(r.message);
-        }
+        const QString ours = latexReading(f.tex);
+        const QString theirs = mathjax[i].error.isEmpty() ? mathmlReading(mathjax[i].mathml)
+                                                          : QStringLiteral("(MathJax: %1)").arg(mathjax[i].error);
         if (ours != theirs) differences.push_back({f.id, f.command, f.tex, ours, theirs, mathjax[i].mathml});
     }
     return differences;
@@ -782,6 +784,51 @@ protected:
         checkAgainstExceptions(formulas, compare(formulas, mathjax));
     }
 };
+
+// The comparison itself, without node: what MathJax writes otherwise than
+// our model holds it compares equal, and a changed letter, operator, script,
+// argument order, accent or delimiter does not.
+TEST(MathJaxOracleComparisonTest, CanonicalTextKeepsMeaningApart) {
+    struct Case {
+        const char* tex;
+        const char* mathml;  // inside <math>
+        bool same;
+    };
+    const Case cases[] = {
+        {"\\hat x", "<mover><mi>x</mi><mo>^</mo></mover>", true},
+        {"\\hat x", "<mover><mi>x</mi><mo>~</mo></mover>", false},
+        {"\\overline{ab}", "<mover><mrow><mi>a</mi><mi>b</mi></mrow><mo accent=\"true\">&#x2015;</mo></mover>", true},
+        {"x'", "<msup><mi>x</mi><mo>&#x2032;</mo></msup>", true},
+        {"\\sum_i x", "<munder><mo>&#x2211;</mo><mi>i</mi></munder><mi>x</mi>", true},
+        {"\\sum_i x", "<munder><mo>&#x220F;</mo><mi>i</mi></munder><mi>x</mi>", false},
+        {"\\int_a x", "<msub><mo>&#x222B;</mo><mi>a</mi></msub><mi>x</mi>", true},
+        {"\\int_a x", "<msub><mo>&#x222B;</mo><mi>b</mi></msub><mi>x</mi>", false},
+        {"a+b", "<mi>a</mi><mo>+</mo><mi>b</mi>", true},
+        {"a+b", "<mi>a</mi><mo>&#x2212;</mo><mi>b</mi>", false},
+        {"x^2", "<msup><mi>x</mi><mn>2</mn></msup>", true},
+        {"x^2", "<msub><mi>x</mi><mn>2</mn></msub>", false},
+        {"\\frac ab", "<mfrac><mi>a</mi><mi>b</mi></mfrac>", true},
+        {"\\frac ab", "<mfrac><mi>b</mi><mi>a</mi></mfrac>", false},
+        {"\\sin x", "<mi>sin</mi><mo>&#x2061;</mo><mi>x</mi>", true},
+        {"(x)", "<mo stretchy=\"false\">(</mo><mi>x</mi><mo stretchy=\"false\">)</mo>", true},
+        {"\\left[x\\right)", "<mo>(</mo><mi>x</mi><mo>)</mo>", false},
+        {"\\mathsf{a}", "<mi mathvariant=\"sans-serif\">a</mi>", true},
+        {"\\mathbf{a}", "<mi mathvariant=\"sans-serif\">a</mi>", false},
+        {"\\xrightarrow{f}", "<mover><mo>&#x2192;</mo><mi>f</mi></mover>", true},
+        {"\\xleftarrow{f}", "<mover><mo>&#x2192;</mo><mi>f</mi></mover>", false},
+    };
+    RecordingMessageSink sink;
+    ScopedMessageSink guard(&sink);
+    for (const Case& c : cases) {
+        const QString tex = QString::fromUtf8(c.tex);
+        const QString mathml = QStringLiteral("<math xmlns=\"http://www.w3.org/1998/Math/MathML\">%1</math>")
+                                   .arg(QString::fromUtf8(c.mathml));
+        const QString ours = latexReading(tex);
+        const QString theirs = mathmlReading(mathml);
+        EXPECT_EQ(ours == theirs, c.same) << c.tex << " against " << c.mathml << "\n  ours:   " << ours.toStdString()
+                                          << "\n  MathML: " << theirs.toStdString();
+    }
+}
 
 TEST_F(MathJaxOracleTest, CorpusReadsAsMathJaxReadsIt) {
     const std::vector<OracleFormula> formulas = corpusFormulas();
