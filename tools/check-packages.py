@@ -129,6 +129,21 @@ def installed_packages():
     return packages
 
 
+def provided_packages():
+    """The names that installed packages provide (a Node.js build that brings
+    its own npm provides "npm"): such a name counts as installed."""
+    result = run(["dpkg-query", "-W", "-f", "${db:Status-Abbrev}\t${Provides}\n"])
+    names = set()
+    for line in result.stdout.splitlines():
+        status, _, provides = line.partition("\t")
+        if status.startswith("ii"):
+            for item in provides.split(","):
+                name = strip_arch(item.split("(")[0].strip())
+                if name:
+                    names.add(name)
+    return names
+
+
 # ---- Who owns a file --------------------------------------------------------------------
 
 def merged_usr_aliases(path):
@@ -379,7 +394,8 @@ def main():
     named = named_packages()
     dpkg = installed_packages()
     problems = []
-    not_installed = [p for p in named if not dpkg.get(p, ("", "", ""))[2].startswith("ii")]
+    provided = provided_packages()
+    not_installed = [p for p in named if not dpkg.get(p, ("", "", ""))[2].startswith("ii") and p not in provided]
     for p in not_installed:
         problems.append(f"{p}: named by tools/install-deps.sh but not installed")
     allowed = set(named) | dependency_closure(named)

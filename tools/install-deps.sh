@@ -6,6 +6,10 @@
 # read a file of a package that is neither named here nor needed by one that
 # is (nor of Priority required).
 #
+# After the Debian packages it installs the npm packages of tools/mathjax
+# (pinned by its package-lock.json) into tools/mathjax/node_modules; that too
+# is skipped when the installed tree was made from the same lock file.
+#
 #   tools/install-deps.sh          install what is missing
 #   tools/install-deps.sh --list   print the package names, one a line
 set -euo pipefail
@@ -77,6 +81,10 @@ packages=(
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-science
   # tools/check-packages.py traces the tests and the generators.
   strace
+  # MathJax (npm package mathjax-full, tools/mathjax) reads every formula of
+  # the LaTeX reader's differential test (tests/tex/MathJaxOracleTest.cpp)
+  # as a second opinion; node runs it, npm installs it.
+  nodejs npm
 )
 
 if [ "${1:-}" = "--list" ]; then
@@ -84,8 +92,12 @@ if [ "${1:-}" = "--list" ]; then
   exit 0
 fi
 
+# Installed, or provided by an installed package (a Node.js build that
+# brings its own npm provides "npm").
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
+  dpkg-query -W -f='${db:Status-Abbrev}\t${Provides}\n' 2>/dev/null |
+    awk -F'\t' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -qxF "$1"
 }
 
 missing=()
@@ -93,8 +105,28 @@ for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
 
+# The npm packages of tools/mathjax, exactly as its package-lock.json pins
+# them; the lock file's digest is kept in the installed tree, so an
+# unchanged lock installs nothing.
+install_npm_packages() {
+  local folder
+  folder="$(cd "$(dirname "$0")" && pwd)/mathjax"
+  local stamp="$folder/node_modules/.toliva-lock-sha256"
+  local digest
+  digest=$(sha256sum "$folder/package-lock.json" | cut -d' ' -f1)
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$digest" ] &&
+     [ -f "$folder/node_modules/mathjax-full/package.json" ]; then
+    return 0
+  fi
+  echo "install-deps: installing the npm packages of tools/mathjax"
+  (cd "$folder" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error) ||
+    { echo "install-deps: FAILED: npm ci in tools/mathjax did not succeed" >&2; return 1; }
+  echo "$digest" >"$stamp"
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+  install_npm_packages
+  exit $?
 fi
 
 fail() {
@@ -119,3 +151,5 @@ if [ ${#still_missing[@]} -ne 0 ]; then
   missing=("${still_missing[@]}")
   fail "apt-get install left packages uninstalled"
 fi
+
+install_npm_packages
