@@ -95,9 +95,10 @@ fi
 # Installed, or provided by an installed package (a Node.js build that
 # brings its own npm provides "npm").
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
+  # (grep reads to the end: an early exit would fail the pipe under pipefail)
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep 'install ok installed' >/dev/null && return 0
   dpkg-query -W -f='${db:Status-Abbrev}\t${Provides}\n' 2>/dev/null |
-    awk -F'\t' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -qxF "$1"
+    awk -F'\t' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g' | grep -xF "$1" >/dev/null
 }
 
 missing=()
