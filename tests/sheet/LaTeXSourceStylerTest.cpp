@@ -189,9 +189,12 @@ TEST(LaTeXSourceStyler, AnEditJustPastATokenRestylesTheToken) {
         {"$a", 99, 0, "$"},           // "$$" opens display math
         {"$ab", 99, 1, "$"},          // so does a second dollar after the first
         {"1.x", 2, 2, "5"},           // a decimal point gets its digits
+        {"1.x", 99, 2, "5"},          // so it does in front of a letter
         {"\\begin{ma", 99, 9, "t}"},  // an environment name is closed
         {"% c", 0, 0, "x"},           // a comment is no longer one
         {"\\(x", 1, 1, "["},          // math opened by another delimiter
+        {"x\\)", 2, 2, ""},           // a delimiter cut at the end: a lone backslash
+        {"1.5", 2, 2, ""},            // a number losing its decimals at the end
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.text);

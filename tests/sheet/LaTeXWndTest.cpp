@@ -307,6 +307,19 @@ TEST_F(LaTeXWndTest, TheStyleIsAppliedAsTheControlReportsItBack) {
     EXPECT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, 3), SourceCommand);
 }
 
+// Deleting the end of the text restyles the token it cut.
+TEST_F(LaTeXWndTest, DeletingTheEndOfTheTextRestylesTheTokenBeforeIt) {
+    wnd.style = sampleStyle();
+    wnd.ApplyEditorStyle(false);
+    setText(QStringLiteral("x\\)"));
+    control()->grab();
+    ASSERT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, 1), SourceMath);
+    pressKey(control(), QString(), Qt::NoModifier, Qt::Key_Backspace);
+    control()->grab();
+    EXPECT_EQ(text(), QStringLiteral("x\\"));
+    EXPECT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, 1), SourceBackslash);
+}
+
 // Brace matching pairs only brackets of one token class: a brace in a
 // comment, an escaped brace and the braces of an environment name do not
 // pair with the brackets of the formula.

@@ -1,6 +1,7 @@
 // A document styled as the Scintilla control styles it with a container
-// lexer: a styled prefix whose end every edit moves back to the edit, and
-// styling asked for up to a position. Shared by the source styler's tests and
+// lexer: a styled prefix whose end every edit moves back to the edit (a
+// deletion at the end of the text one byte further, so that the byte before
+// it is styled again), and styling asked for up to a position. Shared by the source styler's tests and
 // its fuzz target.
 #pragma once
 
@@ -39,7 +40,7 @@ struct StyledDocumentModel {
         length = std::min(length, text.size() - position);
         text.erase(position, length);
         styles.erase(styles.begin() + std::ptrdiff_t(position), styles.begin() + std::ptrdiff_t(position + length));
-        endStyled = std::min(endStyled, position);
+        endStyled = std::min(endStyled, position < text.size() || position == 0 ? position : position - 1);
     }
     // What the control's SCN_STYLENEEDED asks: styling up to position.
     void styleTo(size_t position) {
