@@ -85,8 +85,17 @@ bool WriteStyleFile(const QString& path, const LaTeXEditorStyle& style) {
 }
 
 bool LoadEditorStyle(LaTeXEditorStyle& style, const QString& userFolder, const QString& programFolder) {
-    return ReadStyleFile(UserEditorStylePath(userFolder), style) ||
-           ReadStyleFile(ShippedEditorStylePath(programFolder), style);
+    if (!ReadStyleFile(UserEditorStylePath(userFolder), style))
+        return ReadStyleFile(ShippedEditorStylePath(programFolder), style);
+    if (style.tokens.size() == size_t(kEarlierLexerTokenStyles)) {
+        // Written when the window coloured with the control library's own
+        // lexer, whose classes were numbered otherwise: its colours would
+        // land on the wrong tokens. The token styles come from the shipped
+        // file; colours, font and options stay the user's.
+        LaTeXEditorStyle shipped;
+        if (ReadStyleFile(ShippedEditorStylePath(programFolder), shipped)) style.tokens = shipped.tokens;
+    }
+    return true;
 }
 
 bool SaveEditorStyle(const LaTeXEditorStyle& style, const QString& userFolder) {

@@ -47,6 +47,10 @@ inline constexpr int kTokenStyleBytes = 9;
 // the program folder.
 inline constexpr char kEditorStyleFileName[] = "KwTESData.alx";
 inline constexpr char kShippedEditorStyleName[] = "Dat\\KwTESData.alx";
+// The token style count of files written while the window used the control
+// library's LaTeX lexer (13 classes of its own numbering); such a user file
+// takes the shipped token styles when it is loaded.
+inline constexpr int kEarlierLexerTokenStyles = 13;
 
 // Empty when the folder is unknown (empty).
 QString UserEditorStylePath(const QString& userFolder);

@@ -236,6 +236,36 @@ TEST(AlxFile, LoadPrefersTheUsersFileThenTheShippedOne) {
     EXPECT_EQ(again.fontFace, "Mine");
 }
 
+// A user file from when the window coloured with the control library's lexer
+// (13 token classes numbered its way) keeps its colours, font and options but
+// takes the shipped token styles; any other count is the user's own.
+TEST(AlxFile, AUserFileOfTheEarlierLexerTakesTheShippedTokenStyles) {
+    ScratchFolder user, program;
+    ASSERT_TRUE(QDir().mkpath(program.file("Dat")));
+    LaTeXEditorStyle shipped;
+    shipped.tokens.assign(12, TokenStyle{TokenStyle::Bold, 0x112233, 0});
+    ASSERT_TRUE(WriteStyleFile(ShippedEditorStylePath(program.path()), shipped));
+
+    struct Case {
+        size_t userTokens;
+        bool takesShipped;
+    } cases[] = {{13, true}, {12, false}, {0, false}, {14, false}};
+    for (const Case& c : cases) {
+        LaTeXEditorStyle mine;
+        mine.fontFace = "Mine";
+        mine.backColour = 0x010203;
+        mine.options[2] = 1;
+        mine.tokens.assign(c.userTokens, TokenStyle{TokenStyle::Italic, 0x445566, 0});
+        ASSERT_TRUE(SaveEditorStyle(mine, user.path()));
+        LaTeXEditorStyle s;
+        ASSERT_TRUE(LoadEditorStyle(s, user.path(), program.path()));
+        EXPECT_EQ(s.fontFace, "Mine") << c.userTokens;
+        EXPECT_EQ(s.backColour, 0x010203u) << c.userTokens;
+        EXPECT_TRUE(s.lineNumbers()) << c.userTokens;
+        EXPECT_EQ(s.tokens, c.takesShipped ? shipped.tokens : mine.tokens) << c.userTokens;
+    }
+}
+
 // The shipped defaults: complete, one token style per token class of the
 // source window's lexer (0 to 11), and one list caption per style in both
 // languages.
