@@ -199,8 +199,9 @@ QString sidesetBefore(const TeXWriteContext& ctx, const EqElement* op) {
 
 QString limitUnderName(const TeXWriteContext& ctx, const EqElement* e) {
     const QString name = child(ctx, e, 1);
-    if (name == QLatin1String("\\lim") || name == QLatin1String("\\max") || name == QLatin1String("\\min"))
-        return name + QLatin1Char('_') + LaTeXBareArgument(child(ctx, e, 2)) + QLatin1Char(' ');
+    for (const char* limitWord : {"\\lim", "\\max", "\\min", "\\inf", "\\sup"})
+        if (name == QLatin1String(limitWord))
+            return name + QLatin1Char('_') + LaTeXBareArgument(child(ctx, e, 2)) + QLatin1Char(' ');
     return QStringLiteral("\\mathop ") + LaTeXBareArgument(name) + QStringLiteral(" \\limits_{") + child(ctx, e, 2) +
            QLatin1Char('}');
 }
