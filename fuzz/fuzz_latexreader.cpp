@@ -1,6 +1,7 @@
 // Feeds text (UTF-8) to the LaTeX reader, checks the links of the tree it
 // builds, writes it back as LaTeX and as an equation stream, and reads the
-// LaTeX again.
+// LaTeX again; reads a block of lines as lines, as a paste does, and the
+// copy of the lines back.
 #include "model/tree/EqElement.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqModel.h"
@@ -95,5 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EqModel again(style());
     ReadLaTeXDocument(written, &again, readContext, nullptr);
     checkTree(again);
+
+    // As a paste reads the text: a block of lines alone becomes lines; and
+    // the copy of those lines, aligned at their marks, read back the same way.
+    if (SplitLaTeXLineBlock(text, &eq)) checkTree(eq);
+    eq.settings.options[EqLayoutSettings::OptLineAlignment] = 3;
+    const QString copy = EquationToLaTeXCopy(eq, writeContext);
+    EqModel pasted(style());
+    ReadLaTeXDocument(copy, &pasted, readContext, nullptr);
+    SplitLaTeXLineBlock(copy, &pasted);
+    checkTree(pasted);
     return 0;
 }

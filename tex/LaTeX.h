@@ -166,6 +166,28 @@ QStringList LaTeXReadReport(const LaTeXReadResult& result, QStringView text, con
 // IsEquationEmpty first.
 QString EquationToLaTeX(const EqModel& eq, const TeXWriteContext& context);
 
+// The equation as the LaTeX of a copy, which a LaTeX document sets as the
+// equation looks. One line: as EquationToLaTeX. Several lines: one block
+// that keeps them apart, as the equation aligns them (its line alignment):
+// at their alignment points ("&" before the marked element, else before the
+// first relation operator, else at the line's start; after the last element
+// for a marked line head), left ("&" at every line's start), right (no "&"),
+// or centred. The block is "align*" or "gather*" in place of the "\[" "\]"
+// delimiters, else "aligned" or "gathered" between the delimiters the
+// context names. Lines end with " \\" and a line feed.
+QString EquationToLaTeXCopy(const EqModel& eq, const TeXWriteContext& context);
+
+// Reads a copy of several lines back as lines. When text is one block of
+// lines and nothing else (an "align", "align*", "aligned", "gather",
+// "gather*" or "gathered" environment, alone or between one pair of math
+// delimiters) and eq, read from it, holds one line that holds only that
+// block, the block's rows become eq's lines: each row's alignment mark (the
+// start of its second cell) stays where it says more than the line's own
+// alignment point (its first relation operator, else its start); a block
+// whose every row is marked at its start (left-aligned lines) leaves no
+// mark. Returns whether it did; otherwise eq is left as it was.
+bool SplitLaTeXLineBlock(QStringView text, EqModel* eq);
+
 // The LaTeX text of one character or space element on its own, as the writer
 // makes it before it joins neighbours into runs: a command name with its
 // trailing blank ("\alpha "), an escaped character, or the character itself.

@@ -348,6 +348,8 @@ std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const Cl
         if (report.isEmpty() && !read.message.isEmpty()) report << read.message;
         refuse(context, PasteProblem::LaTeXPartly, report);
     }
+    // A copy of several lines comes back as those lines.
+    SplitLaTeXLineBlock(text, eq.get());
     applyUprightRules(eq.get(), context.autoFormat);
     return eq;
 }
@@ -401,7 +403,7 @@ QString ClipboardLaTeXText(const EqModel& eq, TeXWriteContext context, int delim
     if (IsEquationEmpty(&eq)) return {};
     context.delimiters = delimCode;
     context.delimiterLineFeeds = keepLineFeeds;
-    return EquationToLaTeX(eq, context);
+    return EquationToLaTeXCopy(eq, context);
 }
 
 void SetClipboardText(const QString& text) {

@@ -101,8 +101,10 @@ std::unique_ptr<EqModel> EquationFromLiteData(const QMimeData& data, const Clipb
 // that reads wins.
 std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const ClipboardReadContext& context);
 // Non-empty text up to kMaxPastedMarkupText units: as MathML when it reads
-// as MathML, else through the LaTeX reader; then every character element
-// that the automatic upright rules select becomes upright. Null when
+// as MathML, else through the LaTeX reader (a block of lines alone, as a
+// copy of several lines writes it, gives those lines: SplitLaTeXLineBlock);
+// then every character element that the automatic upright rules select
+// becomes upright. Null when
 // nothing converted (with the reader's report in context.refused).
 std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const ClipboardReadContext& context);
 // What a drop brings: the native format, else MathML. Text is not dropped.
@@ -123,9 +125,10 @@ std::unique_ptr<DeferredMimeData> EquationMimeData(EqModel* eq, const QByteArray
 // The LaTeX text of a copy: empty for an equation with only empty lines;
 // else the lines between the delimiters of delimCode (0 "$$", 1 "$", 2 "\[",
 // 3 "\(", 4 none, any other value "$$"), with line feeds inside the
-// delimiters only when keepLineFeeds, the lines joined by a line feed, two
-// backslashes and a line feed. The embedded item's LaTeX comments carry the
-// same text.
+// delimiters only when keepLineFeeds; several lines as one block that keeps
+// them apart and aligns them as the equation does (EquationToLaTeXCopy),
+// which the clipboard text reading gives back as lines. The embedded item's
+// LaTeX comments carry the same text.
 QString ClipboardLaTeXText(const EqModel& eq, TeXWriteContext context, int delimCode, bool keepLineFeeds);
 // Puts the text on the clipboard; an empty text does nothing.
 void SetClipboardText(const QString& text);

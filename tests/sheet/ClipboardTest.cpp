@@ -4,6 +4,7 @@
 // clipboard and file images, on a headless sheet with a clipboard in memory
 // (and the offscreen system clipboard where the formats must survive it).
 #include "model/tree/EqBuilder.h"
+#include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
 #include "model/tree/EqStream.h"
@@ -24,6 +25,7 @@
 #include "sheet/editing/EditDialogs.h"
 #include "sheet/editing/PictureExport.h"
 #include "sheet/editing/Recognition.h"
+#include "tex/TeXCode.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
@@ -311,11 +313,20 @@ TEST_F(ClipboardTest, LaTeXCopyTakesTheDelimitersOfTheSettings) {
     lines({u"a", u"b"});
     show();
     sheet->SelectAll();
+    // Two centred lines: one gathered block, in place of the display
+    // brackets the display environment of several lines.
     const DelimiterCase cases[] = {
-        {0, false, "$$a\n\\\\\nb$$"},    {0, true, "$$\na\n\\\\\nb\n$$\n"},   {1, false, "$a\n\\\\\nb$"},
-        {1, true, "$\na\n\\\\\nb\n$\n"}, {2, false, "\\[a\n\\\\\nb\\]"},      {2, true, "\\[\na\n\\\\\nb\n\\]\n"},
-        {3, false, "\\(a\n\\\\\nb\\)"},  {3, true, "\\(\na\n\\\\\nb\n\\)\n"}, {4, false, "a\n\\\\\nb"},
-        {4, true, "a\n\\\\\nb"},         {7, false, "$$a\n\\\\\nb$$"},  // any other code: double dollars
+        {0, false, "$$\\begin{gathered}\na \\\\\nb\n\\end{gathered}$$"},
+        {0, true, "$$\n\\begin{gathered}\na \\\\\nb\n\\end{gathered}\n$$\n"},
+        {1, false, "$\\begin{gathered}\na \\\\\nb\n\\end{gathered}$"},
+        {1, true, "$\n\\begin{gathered}\na \\\\\nb\n\\end{gathered}\n$\n"},
+        {2, false, "\\begin{gather*}\na \\\\\nb\n\\end{gather*}"},
+        {2, true, "\\begin{gather*}\na \\\\\nb\n\\end{gather*}\n"},
+        {3, false, "\\(\\begin{gathered}\na \\\\\nb\n\\end{gathered}\\)"},
+        {3, true, "\\(\n\\begin{gathered}\na \\\\\nb\n\\end{gathered}\n\\)\n"},
+        {4, false, "\\begin{gathered}\na \\\\\nb\n\\end{gathered}"},
+        {4, true, "\\begin{gathered}\na \\\\\nb\n\\end{gathered}"},
+        {7, false, "$$\\begin{gathered}\na \\\\\nb\n\\end{gathered}$$"},  // any other code: double dollars
     };
     for (const DelimiterCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.keepLineFeeds);
@@ -327,6 +338,66 @@ TEST_F(ClipboardTest, LaTeXCopyTakesTheDelimitersOfTheSettings) {
     }
     sheet->ExecuteCommand(CMD_COPY_MATHML);
     EXPECT_TRUE(clipboard.text().contains(QStringLiteral("<mi>a</mi>"))) << clipboard.text().toStdString();
+}
+
+// The lines of the sheet's equation with their marks, without the caret.
+std::string linesDump(const EqModel& eq) {
+    QString text = DumpEquation(eq);
+    text = text.mid(text.indexOf(QLatin1String("\nline 0")));
+    const qsizetype caret = text.indexOf(QLatin1String("\ncaret "));
+    if (caret >= 0) text.truncate(caret + 1);
+    return text.toStdString();
+}
+
+TEST_F(ClipboardTest, SeveralLinesCopiedAsLaTeXByKeyAreOneAlignedBlockAndPasteBackAsTheSameLines) {
+    // a = b / cc + d = e, aligned at d / + f, in an equation aligned at marks.
+    EqElement* l0 = b.line();
+    b.text(l0, u"a", EqTypeCharItalic);
+    b.add(l0, EqTypeOperatorEquals);
+    b.text(l0, u"b", EqTypeCharItalic);
+    EqElement* l1 = b.line();
+    b.text(l1, u"cc", EqTypeCharItalic);
+    b.add(l1, EqTypeOperatorPlus);
+    SetAlignMark(b.text(l1, u"d", EqTypeCharItalic));
+    b.add(l1, EqTypeOperatorEquals);
+    b.text(l1, u"e", EqTypeCharItalic);
+    EqElement* l2 = b.line();
+    b.add(l2, EqTypeOperatorPlus);
+    b.text(l2, u"f", EqTypeCharItalic);
+    eq.settings.options[EqLayoutSettings::OptLineAlignment] = 3;
+    show();
+    // The shipped name table, as the program's view gives the sheet.
+    CTeXCode names;
+    sheet->texRead.names = &names;
+    sheet->texWrite.names = &names;
+    const std::string original = linesDump(eq);
+    const auto ctrl = [&](Qt::Key key) {
+        EXPECT_TRUE(sheet->HandleKeyPress(key, Qt::ControlModifier, QString(), false));
+    };
+    struct Case {
+        int delimiters;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "$$\\begin{aligned}\na&=b \\\\\ncc+&d=e \\\\\n&+f\n\\end{aligned}$$"},
+        {1, "$\\begin{aligned}\na&=b \\\\\ncc+&d=e \\\\\n&+f\n\\end{aligned}$"},
+        {2, "\\begin{align*}\na&=b \\\\\ncc+&d=e \\\\\n&+f\n\\end{align*}"},
+        {3, "\\(\\begin{aligned}\na&=b \\\\\ncc+&d=e \\\\\n&+f\n\\end{aligned}\\)"},
+        {4, "\\begin{aligned}\na&=b \\\\\ncc+&d=e \\\\\n&+f\n\\end{aligned}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delimiters);
+        app.texDelimCode = c.delimiters;
+        ctrl(Qt::Key_A);
+        ctrl(Qt::Key_T);
+        EXPECT_EQ(clipboard.text().toStdString(), c.text);
+        // Pasted over the whole equation, the copy gives the same lines
+        // with the same mark.
+        ctrl(Qt::Key_A);
+        ctrl(Qt::Key_V);
+        EXPECT_EQ(linesDump(eq), original);
+        EXPECT_TRUE(messages.shown.empty());
+    }
 }
 
 TEST_F(ClipboardTest, ASelectionThatBeginsWithALineHeadStartsTheCopyOnTheNextElement) {

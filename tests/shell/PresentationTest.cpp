@@ -483,9 +483,14 @@ TEST_F(PresentationTest, LaTeXTextFollowsTheDelimiterCode) {
         bool lineFeeds;
         const char* text;
     };
+    // The text of a copy: two centred lines are one gathered block.
     const Case cases[] = {
-        {2, false, "\\[a\n\\\\\nb\\]"}, {2, true, "\\[\na\n\\\\\nb\n\\]\n"}, {4, false, "a\n\\\\\nb"},
-        {7, false, "$$a\n\\\\\nb$$"},   {0, false, "$$a\n\\\\\nb$$"},        {1, true, "$\na\n\\\\\nb\n$\n"},
+        {2, false, "\\begin{gather*}\na \\\\\nb\n\\end{gather*}"},
+        {2, true, "\\begin{gather*}\na \\\\\nb\n\\end{gather*}\n"},
+        {4, false, "\\begin{gathered}\na \\\\\nb\n\\end{gathered}"},
+        {7, false, "$$\\begin{gathered}\na \\\\\nb\n\\end{gathered}$$"},
+        {0, false, "$$\\begin{gathered}\na \\\\\nb\n\\end{gathered}$$"},
+        {1, true, "$\n\\begin{gathered}\na \\\\\nb\n\\end{gathered}\n$\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -13,6 +13,10 @@
 #include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,6 +224,94 @@ TEST(LaTeXPdfLaTeX, EverythingTheWriterWritesCompiles) {
     EXPECT_EQ(errors, 0);
     EXPECT_FALSE(log.contains(QLatin1String("\n! "))) << "pdflatex stopped: " << log.right(2000).toStdString();
     EXPECT_EQ(p.exitCode(), 0);
+}
+
+// Runs a program in folder to its end; its output, or empty when it did
+// not start.
+QString runIn(const ScratchFolder& folder, const QString& program, const QStringList& arguments, int* exitCode) {
+    QProcess p;
+    p.setWorkingDirectory(folder.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) return {};
+    *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAll());
+}
+
+// A copy of several lines, pasted into a document as it stands (the text
+// of the setting without delimiters into display math), compiles, and the
+// lines stand apart on the page: a copy in one run-on line would not.
+TEST(LaTeXPdfLaTeX, ACopyOfSeveralLinesCompilesWithItsLinesApart) {
+    const QString pdflatex = QStandardPaths::findExecutable(QStringLiteral("pdflatex"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdflatex.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "pdflatex is not installed (Debian package texlive-latex-base)";
+    if (pdftotext.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "pdftotext is not installed (Debian package poppler-utils)";
+
+    QStringList doc = {QStringLiteral("\\documentclass{article}"), QStringLiteral("\\usepackage{amsmath}"),
+                       QStringLiteral("\\pagestyle{empty}"), QStringLiteral("\\begin{document}")};
+    std::vector<std::string> cases;
+    for (int alignment = 0; alignment <= 3; ++alignment) {
+        for (int delimiters = LaTeXDisplayDollars; delimiters <= LaTeXNoDelimiters; ++delimiters) {
+            for (bool lineFeeds : {false, true}) {
+                EqModel eq(builtInStyle());
+                eq.settings.options[EqLayoutSettings::OptLineAlignment] = uint8_t(alignment);
+                EqBuilder b(&eq);
+                // p = 11 / q + r = 22, marked at r / = 333 / an empty line
+                for (const char16_t* digits : {u"11", u"22", u"333"}) {
+                    EqElement* line = b.line();
+                    if (digits[1] == u'2') {
+                        b.text(line, u"q", EqTypeCharItalic);
+                        b.add(line, EqTypeOperatorPlus);
+                        SetAlignMark(b.text(line, u"r", EqTypeCharItalic));
+                    } else if (digits[1] == u'1') {
+                        b.text(line, u"p", EqTypeCharItalic);
+                    }
+                    b.add(line, EqTypeOperatorEquals);
+                    b.text(line, digits);
+                }
+                b.line();
+                TeXWriteContext context = writeContext(delimiters);
+                context.delimiterLineFeeds = lineFeeds;
+                QString copy = EquationToLaTeXCopy(eq, context);
+                cases.push_back(copy.toStdString());
+                if (delimiters == LaTeXNoDelimiters) copy = QStringLiteral("\\[") + copy + QStringLiteral("\\]");
+                doc << QStringLiteral("Copy:") << copy.split(QLatin1Char('\n')) << QStringLiteral("\\newpage");
+            }
+        }
+    }
+    doc << QStringLiteral("\\end{document}");
+    const ScratchFolder folder;
+    ASSERT_TRUE(writeFile(folder.file(QStringLiteral("copy.tex")), doc.join(QLatin1Char('\n')).toUtf8()));
+    int exitCode = -1;
+    const QString output = runIn(
+        folder, pdflatex,
+        {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-no-shell-escape"), QStringLiteral("copy.tex")},
+        &exitCode);
+    ASSERT_EQ(exitCode, 0) << output.right(3000).toStdString();
+    const QString log = QString::fromUtf8(readFile(folder.file(QStringLiteral("copy.log"))));
+    EXPECT_FALSE(log.contains(QLatin1String("\n! "))) << log.right(3000).toStdString();
+
+    for (size_t page = 0; page < cases.size(); ++page) {
+        SCOPED_TRACE(cases[page]);
+        const QString number = QString::number(page + 1);
+        runIn(folder, pdftotext,
+              {QStringLiteral("-layout"), QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+               QStringLiteral("copy.pdf"), QStringLiteral("page.txt")},
+              &exitCode);
+        ASSERT_EQ(exitCode, 0);
+        const QStringList lines = QString::fromUtf8(readFile(folder.file(QStringLiteral("page.txt")))).split('\n');
+        // Each line of the equation on a text line of its own, in order.
+        std::vector<qsizetype> at;
+        for (const char* digits : {"11", "22", "333"}) {
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < lines.size() && found < 0; ++i)
+                if (lines[i].contains(QLatin1String(digits))) found = i;
+            at.push_back(found);
+        }
+        EXPECT_GE(at[0], 0) << lines.join('\n').toStdString();
+        EXPECT_LT(at[0], at[1]) << lines.join('\n').toStdString();
+        EXPECT_LT(at[1], at[2]) << lines.join('\n').toStdString();
+    }
 }
 
 }  // namespace

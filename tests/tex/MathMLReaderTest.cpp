@@ -321,10 +321,16 @@ std::string cells(int count) {
 
 const Case kSpacesAndTables[] = {
     {"Space", "<mspace width=\"0.25em\"/>", "  type=104 ch=0000 payload=00 00 80 3E\n"},
-    // The widths the writer gives the named spaces read as those spaces.
+    // A width is a custom space, even one as wide as a named space; only
+    // the writer's mark makes it the named one, and only at its own width.
+    {"HalfEmIsCustom", "<mspace width=\"0.5em\"/><mspace width=\"1em\"/>",
+     "  type=104 ch=0000 payload=00 00 00 3F\n  type=104 ch=0000 payload=00 00 80 3F\n"},
     {"NamedSpaces",
-     "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"1em\"/><mspace width=\"0.5em\"/>",
+     "<mspace width=\"-0.166667em\" class=\"named-96\"/><mspace width=\"0.0555556em\" class=\"named-97\"/>"
+     "<mspace width=\"1em\" class=\"named-102\"/><mspace width=\"0.5em\" class=\"named-105\"/>",
      "  type=96 ch=0000\n  type=97 ch=0000\n  type=102 ch=0000\n  type=105 ch=0000\n"},
+    {"NamedMarkOfAnotherWidthIsCustom", "<mspace width=\"2em\" class=\"named-105\"/>",
+     "  type=104 ch=0000 payload=00 00 00 40\n"},
     {"ZeroSpaceGivesNothing", "<mi>a</mi><mspace width=\"0pt\"/><mspace/>", "  type=2 ch=0061 'a'\n"},
     {"NegativeSpace", "<mspace width=\"-3mu\"/><mspace width=\"2%\"/>",
      "  type=104 ch=0001 payload=00 00 40 C0\n  type=104 ch=0009 payload=00 00 00 40\n"},
@@ -377,8 +383,8 @@ const Case kMarks[] = {
     {"OperatorOfAnotherCharacterIsIgnored", "<mo class=\"operator-1042\">=</mo>", "  type=1049 ch=0000\n"},
     {"CharactersMeantAsTheyStand", "<mi mathvariant=\"normal\" class=\"literal\">&lt;\u0391\u2192'</mi>",
      "  type=1 ch=003C '<'\n  type=1 ch=0391 '\u0391'\n  type=1 ch=2192 '\u2192'\n  type=1 ch=0027 '''\n"},
-    {"SpaceMarkOutOfRangeIsIgnored", "<mspace width=\"1em\" class=\"space-99999 space-1-2\"/>",
-     "  type=102 ch=0000\n"},
+    {"SpaceMarkOutOfRangeIsIgnored", "<mspace width=\"1em\" class=\"space-99999 space-1-2 named-104 named-7\"/>",
+     "  type=104 ch=0000 payload=00 00 80 3F\n"},
     {"SansSerifLetterAndCharacter", "<mi>\U0001D5A0</mi><mi mathvariant=\"sans-serif\">\u0394</mi>",
      "  type=16 ch=0041 'A'\n  type=16 ch=0394 '\u0394'\n"},
 };

@@ -101,8 +101,11 @@ const Case kCharacters[] = {
      "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mi>\U0001D5BC</mi><mn mathvariant=\"bold\">7</mn>"
      "<mn mathvariant=\"italic\">8</mn><mn>9</mn><mi mathvariant=\"monospace\">t</mi><mn mathvariant=\"monospace\">1</mn>"},
     // U+2127 is no letter the reader takes as italic: it says so.
+    // Delta and Sigma stay the Greek letters: U+2206 and U+2211 are operators.
     {"ReplacedLetters", [](Tree& t) { t.text(u"\u0127\u01B1\u0394\u03A3"); },
-     mi("ℏ") + "<mi mathvariant=\"italic\">℧</mi>" + mi("∆") + mi("∑")},
+     mi("ℏ") + "<mi mathvariant=\"italic\">℧</mi>" + mi("Δ") + mi("Σ")},
+    {"UprightGreekCapitalsAreLetters", [](Tree& t) { t.text(u"\u0394\u03A3", 1); },
+     "<mi mathvariant=\"normal\">ΔΣ</mi>"},
     {"CaronLettersSurvive", [](Tree& t) { t.text(u"\u017D\u017E", 1); }, "<mi mathvariant=\"normal\">Žž</mi>"},
     {"ReservedCharactersAsNumericReferences", [](Tree& t) { t.text(u"<&>\"", 1); },
      "<mi mathvariant=\"normal\" class=\"literal\">&#60;&#38;&#62;\"</mi>"},
@@ -159,8 +162,9 @@ const Case kSpaces[] = {
      [](Tree& t) {
          for (int type : {96, 97, 99, 102, 105}) t.add(type);
      },
-     "<mspace width=\"-0.166667em\"/><mspace width=\"0.0555556em\"/><mspace width=\"0.222222em\"/>"
-     "<mspace width=\"1em\"/><mspace width=\"0.5em\"/>"},
+     "<mspace width=\"-0.166667em\" class=\"named-96\"/><mspace width=\"0.0555556em\" class=\"named-97\"/>"
+     "<mspace width=\"0.222222em\" class=\"named-99\"/><mspace width=\"1em\" class=\"named-102\"/>"
+     "<mspace width=\"0.5em\" class=\"named-105\"/>"},
     {"ThinSpaceAfterFunctionNameIsFunctionApplication",
      [](Tree& t) {
          t.text(u"sin", 1);
@@ -171,8 +175,12 @@ const Case kSpaces[] = {
          t.add(97);
      },
      "<mi mathvariant=\"normal\">sin</mi><mo>\u2061</mo>" + mi("x") +
-         "<mspace width=\"0.0555556em\"/><mn>2</mn><mspace width=\"0.0555556em\"/>"},
+         "<mspace width=\"0.0555556em\" class=\"named-97\"/><mn>2</mn><mspace width=\"0.0555556em\" "
+         "class=\"named-97\"/>"},
     {"CustomPercent", [](Tree& t) { SetSpaceAmount(t.add(104, 0, 9), 50); }, "<mspace width=\"50%\"/>"},
+    // A custom space as wide as a named one needs no mark: a width reads as
+    // a custom space.
+    {"CustomHalfEm", [](Tree& t) { SetSpaceAmount(t.add(104), 0.5f); }, "<mspace width=\"0.5em\"/>"},
     {"CustomUnits",
      [](Tree& t) {
          SetSpaceAmount(t.add(104, 0, 1), 3);

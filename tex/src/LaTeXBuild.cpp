@@ -230,9 +230,10 @@ bool isMathStyleWord(const QString& name) {
 }
 
 // Matrices, arrays and cases set their cells in text style; aligned
-// blocks, gathered lines and dcases in display style.
+// blocks, gathered and multline lines and dcases in display style.
 bool isTextStyleEnvironment(int code, const QString& name) {
-    if (name == QLatin1String("gathered") || name == QLatin1String("dcases")) return false;
+    for (const char* display : {"gathered", "gather", "gather*", "multline", "multline*", "dcases"})
+        if (name == QLatin1String(display)) return false;
     return (code >= 1 && code <= 9) || code == 15;
 }
 

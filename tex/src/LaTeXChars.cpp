@@ -93,14 +93,20 @@ bool onlyDigitsAndPunctuation(QStringView s) {
     return true;
 }
 
+// Besides the names of the editor's own list, every function name LaTeX
+// defines is written as its command: as \mathrm{..} it would lose the
+// operator's spacing ("\mathrm{gcd}x" sets no space before x).
 const char* const kFunctionNames[] = {
-    "ln",   "sinh", "cosh", "tanh",   "coth",   "sech",   "csch",   "sin",    "cos",    "sec",  "csc",  "tan",  "cot",
-    "exp",  "lg",   "log",  "lim",    "liminf", "limsup", "max",    "min",    "abs",    "det",  "asin", "acos", "atan",
-    "acot", "asec", "acsc", "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn",
+    "ln",   "sinh", "cosh", "tanh", "coth", "sech",   "csch",   "sin",    "cos",    "sec",    "csc",    "tan",
+    "cot",  "exp",  "lg",   "log",  "lim",  "liminf", "limsup", "max",    "min",    "abs",    "det",    "asin",
+    "acos", "atan", "acot", "asec", "acsc", "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag",
+    "sgn",  "arg",  "deg",  "dim",  "gcd",  "hom",    "inf",    "ker",    "Pr",     "sup",
 };
 
+// Names without a command in LaTeX (and "\abs" of the physics package
+// means bars around its argument): written as upright letters.
 bool upright(const char* name) {
-    static const char* const kUpright[] = {"diag", "asin", "acos", "atan", "acot", "asec", "acsc"};
+    static const char* const kUpright[] = {"diag", "asin", "acos", "atan", "acot", "asec", "acsc", "abs"};
     for (const char* u : kUpright)
         if (qstrcmp(u, name) == 0) return true;
     return false;

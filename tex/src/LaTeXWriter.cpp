@@ -26,6 +26,9 @@ struct GroupState {
     bool colourOpenedByLast = false;  // the last element written opened the colour group
     bool phantomOpen = false;
     int phantomKind = 0;
+    // A line written for an aligned block of lines: the "&" of its
+    // alignment point goes before this element.
+    const EqElement* lineAlignAt = nullptr;
 };
 
 QString phantomPrefix(int kind) {
@@ -61,7 +64,7 @@ const EqElement* writeUnit(const TeXWriteContext& ctx, const EqElement* e, QStri
         last = script;
     }
     const EqElement* after = cont ? last->next : nullptr;
-    const QString marker = alignMarker(e);
+    const QString marker = e == st.lineAlignAt ? QStringLiteral("&") : alignMarker(e);
 
     // An open colour group ends where the colour changes, and before an
     // alignment marker so that the marker's "&" stays outside every group.
@@ -92,7 +95,7 @@ const EqElement* writeUnit(const TeXWriteContext& ctx, const EqElement* e, QStri
     }
     if (st.phantomOpen) {
         const bool goesOn = after && after->phantomKind() == st.phantomKind && after->colour == e->colour &&
-                            alignMarker(after).isEmpty();
+                            after != st.lineAlignAt && alignMarker(after).isEmpty();
         if (!goesOn) {
             phantomClose = QStringLiteral("}");
             st.phantomOpen = false;
@@ -196,8 +199,9 @@ QString sidesetBefore(const TeXWriteContext& ctx, const EqElement* op) {
 
 QString limitUnderName(const TeXWriteContext& ctx, const EqElement* e) {
     const QString name = child(ctx, e, 1);
-    if (name == QLatin1String("\\lim") || name == QLatin1String("\\max") || name == QLatin1String("\\min"))
-        return name + QLatin1Char('_') + LaTeXBareArgument(child(ctx, e, 2)) + QLatin1Char(' ');
+    for (const char* limitWord : {"\\lim", "\\max", "\\min", "\\inf", "\\sup"})
+        if (name == QLatin1String(limitWord))
+            return name + QLatin1Char('_') + LaTeXBareArgument(child(ctx, e, 2)) + QLatin1Char(' ');
     return QStringLiteral("\\mathop ") + LaTeXBareArgument(name) + QStringLiteral(" \\limits_{") + child(ctx, e, 2) +
            QLatin1Char('}');
 }
@@ -355,6 +359,41 @@ void WriteLaTeX(const TeXWriteContext& ctx, const EqElement* e, QString* out, bo
     if (st.colourOpen) out->append(QLatin1Char('}'));
 }
 
+namespace {
+
+// Where a line aligns when the equation aligns its lines at marks: before
+// its marked element, else before its first relation operator, else at its
+// start; *atEnd is set instead for a marked line head (the point after the
+// line's last element) and for an empty line.
+const EqElement* lineAlignElement(const EqElement* head, bool* atEnd) {
+    *atEnd = false;
+    if (head->alignMark || !head->next) {
+        *atEnd = true;
+        return nullptr;
+    }
+    for (const EqElement* e = head->next; e; e = e->next)
+        if (e->alignMark) return e;
+    for (const EqElement* e = head->next; e; e = e->next)
+        if (IsRelationOperator(e)) return e;
+    return head->next;
+}
+
+// One line of an aligned block of lines, with "&" at its alignment point.
+QString alignedLineText(const TeXWriteContext& ctx, const EqElement* head) {
+    bool atEnd = false;
+    GroupState st;
+    st.colour = head->colour;
+    st.lineAlignAt = lineAlignElement(head, &atEnd);
+    QString text;
+    for (const EqElement* cur = head; cur;) cur = writeUnit(ctx, cur, &text, st, true)->next;
+    if (st.phantomOpen) text.append(QLatin1Char('}'));
+    if (st.colourOpen) text.append(QLatin1Char('}'));
+    if (atEnd) text.append(QLatin1Char('&'));
+    return text;
+}
+
+}  // namespace
+
 QString LaTeXChainText(const TeXWriteContext& ctx, const EqElement* head) {
     QString text;
     WriteLaTeX(ctx, head, &text, false, true);
@@ -377,35 +416,88 @@ void ChopTrailingBlank(QString* text) {
     if (slashes % 2 == 0) text->chop(1);
 }
 
-QString EquationToLaTeX(const EqModel& eq, const TeXWriteContext& ctx) {
-    QString open;
-    QString close;
+namespace {
+
+// The delimiters of the context's setting, with their line feeds only when
+// the context keeps them.
+void delimiterTexts(const TeXWriteContext& ctx, QString* open, QString* close) {
     switch (ctx.delimiters) {
     case LaTeXInlineDollar:
-        open = QStringLiteral("$\n");
-        close = QStringLiteral("\n$\n");
+        *open = QStringLiteral("$\n");
+        *close = QStringLiteral("\n$\n");
         break;
     case LaTeXDisplayBracket:
-        open = QStringLiteral("\\[\n");
-        close = QStringLiteral("\n\\]\n");
+        *open = QStringLiteral("\\[\n");
+        *close = QStringLiteral("\n\\]\n");
         break;
     case LaTeXInlineParen:
-        open = QStringLiteral("\\(\n");
-        close = QStringLiteral("\n\\)\n");
+        *open = QStringLiteral("\\(\n");
+        *close = QStringLiteral("\n\\)\n");
         break;
     case LaTeXNoDelimiters: break;
     default:
-        open = QStringLiteral("$$\n");
-        close = QStringLiteral("\n$$\n");
+        *open = QStringLiteral("$$\n");
+        *close = QStringLiteral("\n$$\n");
         break;
     }
     if (!ctx.delimiterLineFeeds) {
-        open.remove(QLatin1Char('\n'));
-        close.remove(QLatin1Char('\n'));
+        open->remove(QLatin1Char('\n'));
+        close->remove(QLatin1Char('\n'));
     }
+}
+
+const QString kLineBreak = QStringLiteral("\n\\\\\n");
+
+}  // namespace
+
+QString EquationToLaTeX(const EqModel& eq, const TeXWriteContext& ctx) {
+    QString open;
+    QString close;
+    delimiterTexts(ctx, &open, &close);
     QStringList parts;
     for (const EqElement* head : eq.lines) parts << LaTeXChainText(ctx, head);
-    return open + parts.join(QStringLiteral("\n\\\\\n")) + close;
+    return open + parts.join(kLineBreak) + close;
+}
+
+QString EquationToLaTeXCopy(const EqModel& eq, const TeXWriteContext& ctx) {
+    if (eq.lines.size() < 2) return EquationToLaTeX(eq, ctx);
+    // The lines set as the equation sets them: aligned at their alignment
+    // points, left-aligned (every line's point at its start), right-aligned
+    // (no point: the block's first column is set flush right), or centred.
+    const int alignment = eq.settings.options[EqLayoutSettings::OptLineAlignment];
+    QStringList parts;
+    for (const EqElement* head : eq.lines) {
+        switch (alignment) {
+        case 0: parts << QLatin1Char('&') + LaTeXChainText(ctx, head); break;
+        case 3: parts << alignedLineText(ctx, head); break;
+        default: {
+            // An empty line is an empty group: the row must hold something,
+            // or an empty last row would leave a blank source line.
+            const QString text = LaTeXChainText(ctx, head);
+            parts << (text.isEmpty() ? QStringLiteral("{}") : text);
+            break;
+        }
+        }
+    }
+    const bool aligned = alignment == 0 || alignment == 2 || alignment == 3;
+    // A row break at the end of each line keeps an empty line from making
+    // an empty source line, which ends math mode.
+    const QString lines = parts.join(QStringLiteral(" \\\\\n"));
+    // Display math of its own is the amsmath environment of several
+    // displayed lines; every other setting leaves math mode to the text
+    // around (or opens it inline), where the block is the environment that
+    // stands inside math mode.
+    if (ctx.delimiters == LaTeXDisplayBracket) {
+        const QString name = aligned ? QStringLiteral("align*") : QStringLiteral("gather*");
+        return QStringLiteral("\\begin{") + name + QStringLiteral("}\n") + lines + QStringLiteral("\n\\end{") + name +
+               QLatin1Char('}') + (ctx.delimiterLineFeeds ? QStringLiteral("\n") : QString());
+    }
+    const QString name = aligned ? QStringLiteral("aligned") : QStringLiteral("gathered");
+    QString open;
+    QString close;
+    delimiterTexts(ctx, &open, &close);
+    return open + QStringLiteral("\\begin{") + name + QStringLiteral("}\n") + lines + QStringLiteral("\n\\end{") +
+           name + QLatin1Char('}') + close;
 }
 
 QString LaTeXBareArgument(const QString& text) {

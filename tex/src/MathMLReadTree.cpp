@@ -543,9 +543,11 @@ TreeReader::Step TreeReader::space(pugi::xml_node node, EqElement* after) {
         SetSpaceAmount(e, amount);
         return {e, node};
     }
-    // The widths of the named spaces in em read as those spaces.
-    if (unitCode <= 0 && unit == QLatin1String("em"))
-        if (const int named = mathml::NamedSpaceOfEm(amount)) return {link(after, named), node};
+    // A named space as marked by the writer, when the width is its own; any
+    // other width is a custom space, whatever named space it equals.
+    if (classMark(node, QLatin1String("named"), &marked) && IsSpaceType(marked) && marked != EqTypeSpaceCustom &&
+        unit == QLatin1String("em") && mathml::NamedSpaceOfEm(amount) == marked)
+        return {link(after, marked), node};
     EqElement* e = link(after, EqTypeSpaceCustom, uint16_t(unitCode < 0 ? 0 : unitCode));
     SetSpaceAmount(e, amount);
     return {e, node};

@@ -421,8 +421,8 @@ private:
         switch (ch) {
         case 0x0127: ch = 0x210F; break;
         case 0x01B1: ch = 0x2127; break;
-        case 0x0394: ch = 0x2206; break;
-        case 0x03A3: ch = 0x2211; break;
+        // The Greek capitals Delta and Sigma stay letters: U+2206 and U+2211
+        // are the increment and summation operators.
         default: break;
         }
         std::u16string units(1, ch);
@@ -529,11 +529,11 @@ private:
         }
         pugi::xml_node node = parent.append_child("mspace");
         setAttribute(node, "width", width);
-        // A custom space that would read as a named one, or that carries
-        // more than its unit.
-        if (e->type == EqTypeSpaceCustom &&
-            ((e->ch & ~0x0Fu) || unit(e) > 9 || (unit(e) == 0 && mathml::NamedSpaceOfEm(double(GetSpaceAmount(e))))))
-            setClassMark(node, "space", e->ch);
+        // A width reads as a custom space of that width: a named space says
+        // which it is, and a custom space that carries more than its unit
+        // says so.
+        if (e->type != EqTypeSpaceCustom) setClassMark(node, "named", e->type);
+        else if ((e->ch & ~0x0Fu) || unit(e) > 9) setClassMark(node, "space", e->ch);
     }
 
     void bracket(const EqElement* e, pugi::xml_node parent) {
