@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
 #include <link.h>
 
@@ -17,20 +16,21 @@ std::atomic<uintptr_t> g_end[kMaxRanges];
 std::atomic<int> g_count{0};
 
 struct Search {
-    const char* fileName = nullptr;
+    uintptr_t address = 0;
     uintptr_t begin = 0, end = 0;
 };
 
-const char* baseName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
+// The loaded object one of whose segments holds the address: the span of
+// its code segments.
 int findLibrary(dl_phdr_info* info, size_t, void* data) {
     auto* search = static_cast<Search*>(data);
-    if (!info->dlpi_name || !*info->dlpi_name) return 0;
-    const size_t length = std::strlen(search->fileName);
-    if (std::strncmp(baseName(info->dlpi_name), search->fileName, length) != 0) return 0;
+    bool holds = false;
+    for (int i = 0; i < info->dlpi_phnum && !holds; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        holds = segment.p_type == PT_LOAD && search->address >= start && search->address < start + segment.p_memsz;
+    }
+    if (!holds) return 0;
     uintptr_t begin = UINTPTR_MAX, end = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
@@ -47,15 +47,15 @@ int findLibrary(dl_phdr_info* info, size_t, void* data) {
 
 }  // namespace
 
-bool ExemptSizedDeletesOf(const char* fileName) {
-    if (!fileName || !*fileName) return false;
+bool ExemptSizedDeletesOfLibraryAt(const void* code) {
+    if (!code) return false;
     Search search;
-    search.fileName = fileName;
+    search.address = reinterpret_cast<uintptr_t>(code);
     if (!dl_iterate_phdr(findLibrary, &search)) return false;
     const int count = g_count.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
         if (g_begin[i].load(std::memory_order_relaxed) == search.begin) return true;
-    // Named from the window thread only; a full table keeps its ranges.
+    // Pointed at from the window thread only; a full table keeps its ranges.
     if (count >= kMaxRanges) return true;
     g_begin[count].store(search.begin, std::memory_order_relaxed);
     g_end[count].store(search.end, std::memory_order_relaxed);

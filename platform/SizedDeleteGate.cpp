@@ -1,5 +1,6 @@
 // The sized delete of the programs of the sanitizer build: a delete called
-// from the code of an outside library named to ExemptSizedDeletesOf goes on
+// from the code of an outside library pointed at with
+// ExemptSizedDeletesOfLibraryAt goes on
 // without its size (the browser engine frees one of its objects with a size
 // smaller than it allocated, see SizedDeleteExemptions.h); every other
 // delete goes on to the sanitizer's own sized delete, which compares the

@@ -60,11 +60,12 @@ TolivaSearchViewFactory LoadSearchViewLibrary(const QString& programFolder, QStr
         if (error) *error = path + QStringLiteral(": no ") + QLatin1String(TOLIVA_SEARCH_VIEW_FACTORY);
         return nullptr;
     }
-    loaded.emplace(path, std::move(library));
     // The engine came with the view library. It frees some of its own
     // objects with a smaller size than it allocated as a page's contents go:
     // the sanitizer build lets those deletes of its code through.
-    ExemptSizedDeletesOf("libQt6WebEngineCore.so");
+    if (auto engineCode = reinterpret_cast<TolivaSearchViewEngineCode>(library->symbol(TOLIVA_SEARCH_VIEW_ENGINE)))
+        ExemptSizedDeletesOfLibraryAt(engineCode());
+    loaded.emplace(path, std::move(library));
     return factory;
 }
 

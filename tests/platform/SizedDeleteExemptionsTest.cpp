@@ -1,9 +1,9 @@
 // The libraries whose own sized deletes the sanitizer build lets through:
-// found among the loaded libraries by the start of their file name, their
-// code told apart from everything else.
+// found among the loaded libraries by an address of their code, their code
+// told apart from everything else.
 #include "platform/SizedDeleteExemptions.h"
 
-#include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,18 @@ TEST(SizedDeleteExemptions, OnlyTheCodeOfANamedLoadedLibraryIsExempt) {
     const void* ownCode = reinterpret_cast<const void*>(&codeOfThisProgram);
     EXPECT_FALSE(IsSizedDeleteExempt(qtCode));
 
-    EXPECT_FALSE(ExemptSizedDeletesOf("libNoSuchLibraryLoaded.so"));
-    EXPECT_FALSE(ExemptSizedDeletesOf(""));
-    EXPECT_FALSE(ExemptSizedDeletesOf(nullptr));
+    // An address no loaded library holds.
+    int onTheStack = 0;
+    EXPECT_FALSE(ExemptSizedDeletesOfLibraryAt(&onTheStack));
+    EXPECT_FALSE(ExemptSizedDeletesOfLibraryAt(nullptr));
     EXPECT_FALSE(IsSizedDeleteExempt(qtCode));
 
-    EXPECT_TRUE(ExemptSizedDeletesOf("libQt6Core.so"));
+    EXPECT_TRUE(ExemptSizedDeletesOfLibraryAt(qtCode));
     EXPECT_TRUE(IsSizedDeleteExempt(qtCode));
     EXPECT_FALSE(IsSizedDeleteExempt(ownCode));
     EXPECT_FALSE(IsSizedDeleteExempt(nullptr));
-    // Named again, it stays as it was.
-    EXPECT_TRUE(ExemptSizedDeletesOf("libQt6Core.so"));
+    // Pointed at again, it stays as it was.
+    EXPECT_TRUE(ExemptSizedDeletesOfLibraryAt(qtCode));
     EXPECT_TRUE(IsSizedDeleteExempt(qtCode));
     EXPECT_FALSE(IsSizedDeleteExempt(ownCode));
 }

@@ -159,9 +159,9 @@ protected:
 TEST_F(BookSearchJourney, ASearchOfTheShippedBooksOpensTheFoundPage) {
     setLanguage("1");
     QProcessEnvironment env = editorEnvironment();
-    // The browser's own libraries are not built with the memory checks.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               QStringLiteral("detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0"));
+    // The system's graphics driver, unloaded at exit, leaves memory the leak
+    // report cannot name; every other check stays on.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
     env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox --disable-gpu"));
     startEditor(programs + QStringLiteral("/toliva"), {}, env);
     ASSERT_FALSE(waitForMainWindow(kWideWindow).isEmpty()) << "the editor's window did not appear";
