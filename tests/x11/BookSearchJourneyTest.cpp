@@ -7,19 +7,23 @@
 // lies, from the page's link colour on the screen. Pictures of the search
 // are left in screenshots/.
 //
-// A second journey makes things in the same run (a note copied from the
-// sheet, the found page as a favourite, the page cleared) and ends the
-// sanitizer-checked program with Ctrl+W: it ends cleanly, and the side
-// panel's files hold what was made.
+// A second journey makes things in the same run (a tile's hot key and
+// label, a note copied from the sheet, the found page as a favourite, the
+// page cleared) and ends the sanitizer-checked program with Ctrl+W: it ends
+// cleanly, and the side panel's files hold what was made.
 #include "JourneySupport.h"
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/data/PageLists.h"
 #include "library/ui/CDlgMFCB.h"
+#include "library/ui/CKwCTSheet.h"
+#include "library/ui/TileSheetLinks.h"
 #include "library/ui/SidePanelSlide.h"
 #include "panels/CDlgToolbar.h"
 #include "panels/PanelContext.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/SymbolKey.h"
+#include "platform/AppContext.h"
 #include "shell/core/AfxFile.h"
 
 #include <QApplication>
@@ -51,23 +55,50 @@ protected:
         copyProgramFolder(QStringLiteral("book-search-journey"));
     }
 
-    // Where the side panel's Search button lies on the screen; (-1, -1)
-    // when the panel's tool bar has no room for it.
-    QPoint searchButton() {
+    // Where a button of the side panel's tool bar lies on the screen; (-1,
+    // -1) when the panel's tool bar has no room for it.
+    QPoint panelButton(int command) {
         const QRect panel = mainLayout().sidePanel;
-        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        const QRect bar = LayOutSidePanel(QRect(QPoint(0, 0), panel.size()), uiScale()).toolbar;
         PanelContext context;
-        context.uiScale = context.dpiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        context.uiScale = context.dpiScale = uiScale();
         context.programFolder = programs + QLatin1Char('/');
-        const QRect bar = LayOutSidePanel(QRect(QPoint(0, 0), panel.size()), context.uiScale).toolbar;
         CDlgToolbar toolbar(nullptr, context, nullptr);
         if (!toolbar.LoadButtons(QStringLiteral("tb_rsb"))) return {-1, -1};
         toolbar.m_nSpacing = 1;  // as the panel packs it
         toolbar.resize(bar.size());
         toolbar.RecalcLayout();
         for (const auto& button : toolbar.buttons())
-            if (button->command == CDlgMFCB::kCmdSearch && !button->overflow && !button->rect.isEmpty())
+            if (button->command == command && !button->overflow && !button->rect.isEmpty())
                 return mainWindow.topLeft() + panel.topLeft() + bar.topLeft() + button->rect.center();
+        return {-1, -1};
+    }
+    QPoint searchButton() { return panelButton(CDlgMFCB::kCmdSearch); }
+    static float uiScale() {
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        return dpi > 0 ? float(dpi / 96.0) : 1.0f;
+    }
+    // Where the shipped tile that carries Ctrl+Alt+key lies on the screen
+    // once the panel shows the tiles of a first start: from a tile sheet of
+    // the same size laid out here with the shipped tiles; (-1, -1) when no
+    // tile carries it.
+    QPoint shippedTile(const LibraryContext& library, int vk) {
+        AppContext app;
+        app.uiScale = uiScale();
+        TileSheetSettings settings;
+        TileSheetContext context{const_cast<LibraryContext&>(library), app, settings};
+        const QRect panel = mainLayout().sidePanel;
+        const QRect area = LayOutSidePanel(QRect(QPoint(0, 0), panel.size()), uiScale()).sheets;
+        CKwCTSheet sheet(context, kTilesList, nullptr);
+        sheet.resize(area.size());
+        if (!sheet.LoadList(LibraryFilePath(library, QStringLiteral("KwBooks\\KwTiles.dat")))) return {-1, -1};
+        sheet.SetReady(true);
+        sheet.RenderAndUpdate();
+        for (const auto& item : sheet.list().items)
+            if (item->ctrl && item->alt && !item->shift && item->keyCode == TileKeyCodeOfVirtualKey(vk)) {
+                const QPoint centre((item->cell[0] + item->cell[2]) / 2, (item->cell[1] + item->cell[3]) / 2);
+                return mainWindow.topLeft() + panel.topLeft() + area.topLeft() + centre;
+            }
         return {-1, -1};
     }
 
@@ -178,10 +209,9 @@ TEST_F(BookSearchJourney, ASearchOfTheShippedBooksOpensTheFoundPage) {
 }
 
 // After a search the web engine is loaded; the program still ends cleanly
-// (under the sanitizer's full memory checks) and the side panel writes what
-// the user made in the run: the note copied from the sheet, the history and
-// the favourite, the changed page, and the tiles (the shipped ones on this
-// first start).
+// (under the sanitizer's memory checks) and the side panel writes what the
+// user made in the run: the tile's new hot key and label, the note copied
+// from the sheet, the history and the favourite, and the changed page.
 TEST_F(BookSearchJourney, WhatWasMadeAfterASearchIsWrittenWhenTheProgramEnds) {
     setLanguage("1");
     const QString document = home.path() + QStringLiteral("/journey.afx");
@@ -203,7 +233,43 @@ TEST_F(BookSearchJourney, WhatWasMadeAfterASearchIsWrittenWhenTheProgramEnds) {
     ASSERT_TRUE(editor.waitForStarted(-1));
     ASSERT_FALSE(waitForMainWindow(kWideWindow).isEmpty()) << "the editor's window did not appear";
 
+    LibraryContext library;
+    library.programFolder = programs + QLatin1Char('/');
+    library.userFolder = home.path() + QStringLiteral("/Toliva/");
+
+    // The tiles: the quadratic formula's tile (Ctrl+Alt+Q as shipped) gets a
+    // label and Ctrl+Alt+1 in the hot-key dialog of its menu (its first
+    // entry): Tab to the label, typed over; on through Ctrl, Shift, Alt,
+    // None and ` to the key 1, Space, Enter.
+    const QPoint tilesButton = panelButton(CDlgMFCB::kCmdTiles);
+    ASSERT_GE(tilesButton.x(), 0) << "the side panel shows no Tiles button";
+    const QPoint tile = shippedTile(library, 'Q');
+    ASSERT_GE(tile.x(), 0) << "no shipped tile carries Ctrl+Alt+Q";
+    clickAt(tilesButton);
+    waitForStill(mainWindow);
+    {
+        QStringList before = windowsOf(editor.processId());
+        clickAt(tile, 3);
+        const QString menu = waitForNewWindow(before);
+        ASSERT_FALSE(menu.isEmpty()) << "the tile's menu did not open";
+        waitForStill(test::WindowRect(menu));
+        before = windowsOf(editor.processId());
+        keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        const QString dialog = waitForNewWindow(before);
+        ASSERT_FALSE(dialog.isEmpty()) << "the hot-key dialog did not open";
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        waitForStill(test::WindowRect(dialog));
+        keys({QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+        type(QStringLiteral("journeylabel"));
+        keys(QStringList(6, QStringLiteral("Tab")) << QStringLiteral("space"));
+        test::screenshot(QStringLiteral("book-search-tile-hotkey-en.png"), test::WindowRect(dialog));
+        keys({QStringLiteral("Return")});
+        ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(dialog); }))
+            << "the hot-key dialog did not close";
+    }
+
     // A formula typed, saved, and copied: the copy goes into the notes.
+    focusMainWindow();
     type(QStringLiteral("a+b"));
     keys({QStringLiteral("ctrl+s"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
 
@@ -228,9 +294,6 @@ TEST_F(BookSearchJourney, WhatWasMadeAfterASearchIsWrittenWhenTheProgramEnds) {
     pageMenu(2);  // the favourite
     if (HasFatalFailure()) return;
     const QString pageFile = programs + QStringLiteral("/KwBooks/BP/B0018.abk");
-    LibraryContext library;
-    library.programFolder = programs + QLatin1Char('/');
-    library.userFolder = home.path() + QStringLiteral("/Toliva/");
     CKwENHList shipped(kBookPageList);
     ASSERT_TRUE(shipped.Load(library, pageFile));
     ASSERT_GT(shipped.count(), 0);
@@ -280,6 +343,15 @@ TEST_F(BookSearchJourney, WhatWasMadeAfterASearchIsWrittenWhenTheProgramEnds) {
     ASSERT_TRUE(tiles.Load(library, library.userFolder + QStringLiteral("KwTiles.dat")))
         << "the tiles were not written";
     EXPECT_EQ(tiles.count(), shippedTiles.count());
+    int relabelled = 0, stillOnQ = 0;
+    for (const auto& item : tiles.items) {
+        if (item->ctrl && item->alt && !item->shift && item->keyCode == TileKeyCodeOfVirtualKey('1') &&
+            item->texLabel == QLatin1String("journeylabel"))
+            ++relabelled;
+        if (item->ctrl && item->alt && item->keyCode == TileKeyCodeOfVirtualKey('Q')) ++stillOnQ;
+    }
+    EXPECT_EQ(relabelled, 1) << "the tile's new hot key and label were not written";
+    EXPECT_EQ(stillOnQ, 0);
 }
 
 }  // namespace
