@@ -1,12 +1,12 @@
 // The sized delete of the programs of the sanitizer build: a delete called
 // from the code of an outside library pointed at with
-// ExemptSizedDeletesOfLibraryAt goes on
-// without its size (the browser engine frees one of its objects with a size
-// smaller than it allocated, see SizedDeleteExemptions.h); every other
-// delete goes on to the sanitizer's own sized delete, which compares the
-// sizes. Linked into the program itself (not a library), so that the loader
-// finds it before the sanitizer's for every library, also those loaded
-// later. Other builds do not compile it.
+// ExemptSizedDeletesOfLibraryAt goes on without its size (the browser engine
+// frees one of its objects with a smaller size than it allocated, see
+// SizedDeleteExemptions.h); every other delete goes on to the sanitizer's
+// own sized delete, which compares the sizes. Linked into the program itself
+// (not into a library), so that the loader finds it before the sanitizer's
+// for every library, also those loaded later. In other builds it compiles to
+// nothing.
 #include "platform/SizedDeleteExemptions.h"
 
 #include <cstddef>
