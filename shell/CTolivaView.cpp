@@ -104,11 +104,9 @@ CTolivaView::~CTolivaView() {
     m_pSymbolStrip = nullptr;
     delete m_pLaTeXPane;
     m_pLaTeXPane = nullptr;
-    if (m_library) {
-        m_library->PushSettings();
-        // The search is the panel's child and reads its books: it goes first.
-        m_library->CloseSearch();
-    }
+    // The panel writes its files as it goes, then closes the search (its
+    // child, which reads its books) and its book list.
+    if (m_library) m_library->PushSettings();
     delete m_pSidePanel;
     m_pSidePanel = nullptr;
     CKwEESheet* sheet = m_sheet;

@@ -26,6 +26,8 @@ void CTolivaView::CreateSidePanel() {
     m_pSidePanel->installEventFilter(this);
     // The search button opens the book search over the panel's books.
     m_pSidePanel->onShowSearch = [this](CDlgMFCB& panel) { m_library->ShowSearch(panel); };
+    // It goes with the panel, once the panel's files are written.
+    m_pSidePanel->closeSearch = [this] { m_library->CloseSearch(); };
     // A key bound to the tile marker goes to the tiles' own hot keys.
     m_sheet->tileHotkey = [this](int key, bool ctrl, bool shift, bool alt) {
         CKwCTSheet* tiles = m_pSidePanel ? m_pSidePanel->sheet(CDlgMFCB::kTiles) : nullptr;

@@ -79,8 +79,8 @@ public:
     void PushSettings();
 
     // The book search over the panel's books: made on first use with the
-    // panel as its parent, then shown again as it was left. The view closes
-    // it before the panel goes (CloseSearch).
+    // panel as its parent, then shown again as it was left. The panel closes
+    // it as it goes, after writing its files (CloseSearch).
     void ShowSearch(CDlgMFCB& panel);
     void CloseSearch();
     // After a language choice: the search's texts and page in the language.

@@ -4,6 +4,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageSink.h"
+#include "platform/SizedDeleteExemptions.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -59,6 +60,11 @@ TolivaSearchViewFactory LoadSearchViewLibrary(const QString& programFolder, QStr
         if (error) *error = path + QStringLiteral(": no ") + QLatin1String(TOLIVA_SEARCH_VIEW_FACTORY);
         return nullptr;
     }
+    // The engine came with the view library. It frees some of its own
+    // objects with a smaller size than it allocated as a page's contents go:
+    // the sanitizer build lets those deletes of its code through.
+    if (auto engineCode = reinterpret_cast<TolivaSearchViewEngineCode>(library->symbol(TOLIVA_SEARCH_VIEW_ENGINE)))
+        ExemptSizedDeletesOfLibraryAt(engineCode());
     loaded.emplace(path, std::move(library));
     return factory;
 }
@@ -113,8 +119,15 @@ CDHTMLSearch::CDHTMLSearch(SearchContext context, QWidget* parent)
 }
 
 CDHTMLSearch::~CDHTMLSearch() {
-    // The worker hands its results to the session: it stops and is joined
-    // before the page and the channel go.
+    // The page goes first, with its channel, so that its script calls the
+    // dispatch object no more; then the search: a running worker is stopped
+    // and joined (it hands its results to the session, which asks for the
+    // page no more once the view is gone).
+    if (m_view) {
+        QWidget* view = m_view->widget();
+        m_view = nullptr;
+        delete view;
+    }
     m_session.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace toliva {
 namespace {
@@ -101,4 +102,8 @@ private:
 
 extern "C" __attribute__((visibility("default"))) toliva::SearchWebView* toliva_create_search_view(QWidget* parent) {
     return new toliva::WebView(parent);
+}
+
+extern "C" __attribute__((visibility("default"))) const void* toliva_search_view_engine_code() {
+    return reinterpret_cast<const void*>(&qWebEngineVersion);
 }

@@ -43,12 +43,17 @@ public:
 
 }  // namespace toliva
 
-// The library's base name ("libTolivaSearchView.so" beside the program) and
-// its factory's exported name.
+// The library's base name ("libTolivaSearchView.so" beside the program),
+// its factory's exported name, and the exported name of the function that
+// points into the browser engine's code.
 #define TOLIVA_SEARCH_VIEW_LIBRARY "libTolivaSearchView.so"
 #define TOLIVA_SEARCH_VIEW_FACTORY "toliva_create_search_view"
+#define TOLIVA_SEARCH_VIEW_ENGINE "toliva_search_view_engine_code"
 
 extern "C" {
 // Makes the view as a child of parent.
 typedef toliva::SearchWebView* (*TolivaSearchViewFactory)(QWidget* parent);
+// The address of a function of the browser engine's core library, which
+// the view library loads with itself.
+typedef const void* (*TolivaSearchViewEngineCode)();
 }

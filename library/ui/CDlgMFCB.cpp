@@ -88,6 +88,14 @@ CDlgMFCB::~CDlgMFCB() {
         saveUserList(kTiles);
         SaveShownPage();
     }
+    // Then the search (its web view may end the process on its way out in a
+    // checked build; the files are written by then), which reads the book
+    // list's books while it runs.
+    if (closeSearch) {
+        const std::function<void()> close = std::move(closeSearch);
+        closeSearch = nullptr;
+        close();
+    }
     // The book list writes the user's index as it goes; it goes before the
     // sheets, which it does not use.
     delete m_bookList;

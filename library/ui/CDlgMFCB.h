@@ -67,7 +67,11 @@ public:
     static constexpr uint32_t kLineColour = 0xDCC8C8;  // COLORREF
 
     CDlgMFCB(const SidePanelContext& context, QWidget* owner);
-    // Writes the five files (when the panel was initialised).
+    // Writes the five files (when the panel was initialised): the history,
+    // the favourites, the notes, the tiles and the book page when changed;
+    // only then closes the book search (closeSearch) and destroys the book
+    // list, so that nothing they do on their way out can lose what the user
+    // made.
     ~CDlgMFCB() override;
 
     // Loads the notes, the tiles, the current page, the history and the
@@ -132,6 +136,10 @@ public:
 
     // Opens the book search (the shell sets it); empty: nothing.
     std::function<void(CDlgMFCB&)> onShowSearch;
+    // Destroys the book search, stopping a running search first (the shell
+    // sets it); called as the panel goes, after its files are written and
+    // before its book list, whose books a running search reads.
+    std::function<void()> closeSearch;
     // Tracks a menu in place of its modal loop (tests choose); empty: the
     // menu's own tracking.
     std::function<unsigned(CKwMenu&, QPoint)> trackMenu;

@@ -63,10 +63,11 @@ inline void runWebViewChild(const char* childVariable, const QString& filter,
     if (!env.contains(QStringLiteral("TOLIVA_SEARCH_SHOTS")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The browser's libraries (built without the checks) keep memory to
-    // the end of the process and free some of it with another size than
-    // they allocated; our code stays checked.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               QStringLiteral("detect_leaks=0:abort_on_error=0:new_delete_type_mismatch=0:alloc_dealloc_mismatch=0"));
+    // the end of the process. The deletes of their own with another size
+    // than they allocated go through the test program's sized delete, as in
+    // the program (platform/SizedDeleteExemptions.h): every other check
+    // stays on.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -142,6 +142,46 @@ TEST_F(SidePanelTest, NotesAreLoadedAndKeptAcrossRuns) {
     EXPECT_EQ(open().sheet(CDlgMFCB::kNotes)->list().count(), 1);
 }
 
+// What the user made goes to disk before anything else of the panel goes:
+// the book search (whose web view may end a checked program on its way out)
+// is closed only once the five files are written, and while the book list
+// it reads is still there.
+TEST_F(SidePanelTest, ItsFilesAreWrittenBeforeTheSearchAndTheBookListGo) {
+    auto note = SampleEquation(2);
+    auto onPage = SampleEquation(3);
+    auto tile = SampleEquation(4);
+    open().OpenPage(page(roots()), false);
+    open().UpdateFavourites(false);
+    ASSERT_TRUE(open().AddEquationToSheet(note.get(), false, true));
+    ASSERT_TRUE(open().AddEquationToSheet(onPage.get(), false, false));
+    open().SelectView(CDlgMFCB::kTiles, false);
+    ASSERT_TRUE(open().AddEquationToSheet(tile.get(), false, false));
+    const QString pageFile = programFile(QStringLiteral("KwBooks/BP/B0026.abk"));
+    for (const QString& name :
+         {QStringLiteral("KwMEMO.dat"), QStringLiteral("KwTiles.dat"), kHistoryFileName, kFavouritesFileName})
+        ASSERT_FALSE(QFile::exists(userFile(name))) << name.toStdString();
+
+    int closed = 0;
+    CDlgMFCB* panel = &open();
+    panel->closeSearch = [&] {
+        ++closed;
+        SCOPED_TRACE("as the search closes");
+        EXPECT_NE(panel->bookList(), nullptr) << "the book list went before the search";
+        CKwENHList notes(kNotesList), tiles(kTilesList), shownPage(kBookPageList);
+        ASSERT_TRUE(notes.Load(context, userFile(QStringLiteral("KwMEMO.dat"))));
+        EXPECT_EQ(notes.count(), 1);
+        ASSERT_TRUE(tiles.Load(context, userFile(QStringLiteral("KwTiles.dat"))));
+        EXPECT_EQ(tiles.count(), 1);
+        ASSERT_TRUE(shownPage.Load(context, pageFile));
+        EXPECT_EQ(shownPage.count(), 1);
+        const QString entry = PageListEntry(roots(), QStringLiteral("Algebra / Roots"));
+        EXPECT_EQ(LoadPageList(context, userFile(kHistoryFileName), 12).value(0), entry);
+        EXPECT_EQ(LoadPageList(context, userFile(kFavouritesFileName), 12), QStringList{entry});
+    };
+    close();
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(SidePanelTest, ALockedTileListOrPageRefusesNewEquations) {
     open().SelectView(CDlgMFCB::kTiles, false);
     open().sheet(CDlgMFCB::kTiles)->list().headers[2] = QStringLiteral("locked");
