@@ -1,6 +1,8 @@
 // The LaTeX editing pane: a 100-line LaTeX text in the source window applied
 // to the sheet's equation (read, undo snapshot, swap, layout and render of
 // the shown headless sheet), and the equation written back into the window.
+// The window's own lexer: a megabyte of LaTeX styled whole, and a key typed
+// in its middle restyled as the window restyles it.
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/layout/RenderContext.h"
@@ -10,12 +12,17 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
+#include "sheet/editing/LaTeXSourceStyler.h"
 #include "tests/common/ModelFixtures.h"
 #include "tex/TeXCode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace toliva;
 
@@ -102,5 +109,42 @@ void BM_LoadHundredLines(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.pane->LoadFromEquation());
 }
 BENCHMARK(BM_LoadHundredLines)->Unit(benchmark::kMillisecond);
+
+// A megabyte of LaTeX in one display formula, a comment on every line.
+std::string megabyte() {
+    std::string text = "$$";
+    while (text.size() < (1u << 20)) text += "\\frac{a_1}{b^2}+\\sqrt{x}\\left(3.5\\right)\\\\ % note\n";
+    return text + "$$";
+}
+
+void BM_StyleMegabyte(benchmark::State& state) {
+    const std::string text = megabyte();
+    for (auto _ : state) benchmark::DoNotOptimize(StyleLaTeXSourceWhole(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_StyleMegabyte)->Unit(benchmark::kMillisecond);
+
+// A key typed in the middle of a megabyte in the window, then the update the
+// pane runs on it (styling to the end of the text, brace matching).
+void BM_KeyInTheMiddleOfAMegabyte(benchmark::State& state) {
+    PaneFixture f;
+    CLaTeXWnd& editor = f.pane->editor();
+    if (!editor.isCreated()) {
+        state.SkipWithError("the source-editor control library did not load");
+        return;
+    }
+    editor.style.tokens.resize(kSourceStyleCount);
+    editor.ApplyEditorStyle(false);
+    editor.SetEditorText(QString::fromStdString(megabyte()));
+    editor.Send(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    const long middle = editor.Send(QsciScintillaBase::SCI_GETLENGTH) / 2;
+    int n = 0;
+    for (auto _ : state) {
+        editor.Send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(middle));
+        editor.InsertAtCaret(0, n++ % 2 ? QStringLiteral("x") : QStringLiteral("\\"));
+        editor.UpdateBraceMatch();
+    }
+}
+BENCHMARK(BM_KeyInTheMiddleOfAMegabyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace

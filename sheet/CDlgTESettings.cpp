@@ -82,21 +82,21 @@ W* withId(W* widget, int ctrlId) {
 }  // namespace
 
 QString CDlgTESettings::SampleText(int position) {
-    // One sample per style of the LaTeX lexer, in the order of the list.
+    // One sample per token class of the source window's lexer, in the order
+    // of the list.
     static const char* const kSamples[] = {
-        "Toliva",           // text
-        "\\sin\\alpha",     // commands
-        "\\begin{matrix}",  // environment start
-        "$a+b$",            // inline math
-        "%Comment",         // comments
-        "\\end{matrix}",    // environment end
-        "$$a+b$$",          // display math
-        "Comment block",    // comment blocks
-        "\\verb|x|",        // verbatim
-        "\\#\\&",           // short commands
-        "{}&^_",            // special characters
-        "[options]",        // command options
-        "\\end{error}",     // errors
+        "Toliva",         // text
+        "$$",             // math
+        "\\sin\\alpha",   // commands
+        "\\left\\right",  // paired commands
+        "\\begin\\end",   // environments
+        "{matrix}",       // environment names
+        "()[]{}",         // brackets
+        "+-<>=",          // operators
+        "0123456789",     // numbers
+        "\\#\\&",         // special characters
+        "%Comment",       // comments
+        "\\",             // backslash
     };
     if (position < 0 || position >= int(std::size(kSamples))) return QStringLiteral("Toliva");
     return QString::fromLatin1(kSamples[position]);

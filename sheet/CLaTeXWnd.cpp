@@ -43,6 +43,7 @@ enum SciMessage : unsigned {
     SCI_SELECTALL = 2013,
     SCI_GOTOPOS = 2025,
     SCI_GETENDSTYLED = 2028,
+    SCI_STARTSTYLING = 2032,
     SCI_SETCODEPAGE = 2037,
     SCI_STYLECLEARALL = 2050,
     SCI_STYLESETFORE = 2051,
@@ -52,6 +53,7 @@ enum SciMessage : unsigned {
     SCI_STYLESETSIZE = 2055,
     SCI_STYLESETFONT = 2056,
     SCI_STYLESETUNDERLINE = 2059,
+    SCI_SETSTYLINGEX = 2073,
     SCI_SETCARETLINEVISIBLE = 2096,
     SCI_SETCARETLINEBACK = 2098,
     SCI_GETCOLUMN = 2129,
@@ -77,6 +79,7 @@ enum SciMessage : unsigned {
     SCI_USEPOPUP = 2371,
     SCI_POSITIONBEFORE = 2417,
     SCI_SETFONTQUALITY = 2611,
+    SCI_GETRANGEPOINTER = 2643,
     SCI_DELETERANGE = 2645,
     SCI_SETLEXER = 4001,
     SCI_COLOURISE = 4003,
@@ -87,6 +90,8 @@ constexpr long kQualityAntialiased = 2;
 constexpr long kDefaultForeColour = 0x505050;
 constexpr long kBraceBack = 0x00FF00;
 constexpr long kBraceFore = 0x0000FF;
+// The style bits SCI_STARTSTYLING sets (all the token classes fit).
+constexpr long kStyleBits = 0x1F;
 
 bool isBrace(int ch) { return ch > 0 && std::strchr("()[]{}", ch) != nullptr; }
 
@@ -185,6 +190,9 @@ bool CLaTeXWnd::Create(TolivaSourceEditorFactory factory, const QRect& rect, QWi
     sci->installEventFilter(this);
     m_viewport = sci->viewport();
     m_viewport->installEventFilter(this);
+    // The window styles the text itself from the start.
+    connect(sci, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { StyleText(position); });
+    Send(SCI_SETLEXER, kLexerContainer);
     Send(SCI_SETCODEPAGE, kCodePageUtf8);
     Send(SCI_SETFONTQUALITY, kQualityAntialiased);
     Send(SCI_USEPOPUP, 0);
@@ -210,7 +218,8 @@ long CLaTeXWnd::SendPtr(unsigned msg, unsigned long wParam, const void* lParam) 
 void CLaTeXWnd::ApplyEditorStyle(bool save) {
     if (style.tokens.empty() || !m_control) return;
     const LaTeXEditorStyle& s = style;
-    Send(SCI_SETLEXER, kLexerLaTeX);
+    // The window's own lexer, whose style numbers are the token styles'.
+    Send(SCI_SETLEXER, kLexerContainer);
     Send(SCI_SETFONTQUALITY, s.options[3] >= 1 ? kQualityAntialiased : 0);
     Send(SCI_STYLESETFORE, kStyleDefault, kDefaultForeColour);
     Send(SCI_STYLESETBACK, kStyleDefault, long(s.backColour));
@@ -239,6 +248,24 @@ void CLaTeXWnd::ApplyEditorStyle(bool save) {
     Send(SCI_STYLESETFORE, kStyleBraceLight, kBraceFore);
     Send(SCI_STYLESETBOLD, kStyleBraceLight, 1);
     if (save && saveStyle) saveStyle(style);
+}
+
+void CLaTeXWnd::StyleText(long position) {
+    if (!m_control) return;
+    const long length = Send(SCI_GETLENGTH);
+    const long end = std::min(position, length);
+    const long endStyled = Send(SCI_GETENDSTYLED);
+    if (end <= endStyled || endStyled < 0) return;
+    const long start = long(m_styler.Restart(size_t(endStyled)));
+    // The text from the restart on as one block (the control moves its gap
+    // out of the way).
+    const auto* bytes =
+        reinterpret_cast<const char*>(Send(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length - start));
+    if (!bytes) return;
+    const size_t styled =
+        m_styler.Style(std::string_view(bytes, size_t(length - start)), size_t(end - start), &m_styles);
+    Send(SCI_STARTSTYLING, static_cast<unsigned long>(start), kStyleBits);
+    SendPtr(SCI_SETSTYLINGEX, static_cast<unsigned long>(styled), m_styles.data());
 }
 
 // ---- text

@@ -1,9 +1,11 @@
 // The LaTeX source window: a Scintilla control (made by the source-editor
-// control library, sheet/editor/) driven with Scintilla messages. It applies
-// the editor's appearance record as styles of the LaTeX lexer, keeps brace
-// matching up to date, converts text between UTF-16 and the control's UTF-8,
-// replaces the command being typed with a candidate picked in the prompt bar,
-// reads and writes ".txt" files and has its own context menu and keys.
+// control library, sheet/editor/) driven with Scintilla messages. It styles
+// its text with a LaTeX lexer of its own (LaTeXSourceStyler, answering the
+// control's requests for styling), applies the editor's appearance record as
+// the styles of that lexer's token classes, keeps brace matching up to date,
+// converts text between UTF-16 and the control's UTF-8, replaces the command
+// being typed with a candidate picked in the prompt bar, reads and writes
+// ".txt" files and has its own context menu and keys.
 //
 // The window lives in the LaTeX editing pane (CDialogTeXEdt), which it asks
 // for everything beyond the text: applying it to the equation, the settings
@@ -11,6 +13,7 @@
 #pragma once
 
 #include "sheet/editing/LaTeXEditorStyle.h"
+#include "sheet/editing/LaTeXSourceStyler.h"
 #include "sheet/editor/SourceEditorControl.h"
 
 #include <QByteArray>
@@ -20,7 +23,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 class QsciScintillaBase;
@@ -55,10 +60,14 @@ SourceEditorLibrary LoadSourceEditorLibrary(const QString& programFolder = QStri
 class CLaTeXWnd : public QObject {
     Q_OBJECT
 public:
-    // Scintilla's style numbers and lexer the window uses.
+    // Scintilla's style numbers the window uses.
     static constexpr int kStyleDefault = 32;
     static constexpr int kStyleBraceLight = 34;
-    static constexpr int kLexerLaTeX = 14;
+    // The control's "container" lexer: the control asks the window for
+    // styling (SCN_STYLENEEDED) instead of running a lexer of its library.
+    // The library's own LaTeX lexer is never selected: it can end the
+    // program on a text that ends in a backslash.
+    static constexpr int kLexerContainer = 0;
     // The conversion buffers grow in steps of this many bytes (UTF-8) and
     // units (UTF-16).
     static constexpr int kBufferStep = 1024;
@@ -110,6 +119,10 @@ public:
     // Applies the style to the control; with save also writes it. Nothing
     // happens while the style has no token styles.
     void ApplyEditorStyle(bool save);
+    // Styles the text from where the control's styling ended (moved back to
+    // the last safe point before it) up to position, at least; the answer to
+    // the control's SCN_STYLENEEDED.
+    void StyleText(long position);
 
     // ---- text
 
@@ -173,6 +186,8 @@ private:
     void matchBrace(long position);
 
     CDialogTeXEdt* m_owner;
+    LaTeXSourceStyler m_styler;
+    std::vector<uint8_t> m_styles;
     QPointer<QWidget> m_control;
     QPointer<QWidget> m_viewport;
     QsciScintillaBase* m_sci = nullptr;

@@ -1,6 +1,7 @@
 // The LaTeX editor's ".alx" settings files and its settings dialog.
 #include "sheet/CDlgTESettings.h"
 #include "sheet/editing/LaTeXEditorStyle.h"
+#include "sheet/editing/LaTeXSourceStyler.h"
 
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"
@@ -235,14 +236,20 @@ TEST(AlxFile, LoadPrefersTheUsersFileThenTheShippedOne) {
     EXPECT_EQ(again.fontFace, "Mine");
 }
 
-// The shipped defaults: complete, one token style per style of the LaTeX
-// lexer (0 to 12), and one list caption per style in both languages.
+// The shipped defaults: complete, one token style per token class of the
+// source window's lexer (0 to 11), and one list caption per style in both
+// languages.
 TEST(AlxFile, ShippedDefaultsMatchTheCaptions) {
     LaTeXEditorStyle s;
     bool complete = false;
     ASSERT_TRUE(ReadStyleFile(shippedPath(), s, &complete)) << shippedPath().toStdString();
     EXPECT_TRUE(complete);
-    EXPECT_EQ(s.tokens.size(), 13u);
+    EXPECT_EQ(s.tokens.size(), size_t(kSourceStyleCount));
+    // Every token class looks unlike the others and unlike the background.
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        EXPECT_NE(s.tokens[i].foreColour, s.backColour) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(s.tokens[i], s.tokens[j]) << i << " " << j;
+    }
     EXPECT_FALSE(s.fontFace.isEmpty());
     for (const char* code : {"en", "cn"}) {
         SCOPED_TRACE(code);
@@ -309,7 +316,7 @@ TEST_F(TESettingsDialog, StartsWithTheRecordShown) {
     QListWidget* l = list(d);
     ASSERT_EQ(l->count(), 3);
     EXPECT_EQ(l->item(0)->text(), "Text" + QString(27, ' '));
-    EXPECT_EQ(l->item(1)->text(), "Commands" + QString(27, ' '));
+    EXPECT_EQ(l->item(1)->text(), "Math $ $$" + QString(27, ' '));
     EXPECT_EQ(l->currentRow(), 0);
     EXPECT_EQ(d.currentToken(), 0);
     EXPECT_EQ(d.sampleText(), "Toliva");
@@ -322,7 +329,7 @@ TEST_F(TESettingsDialog, StartsWithTheRecordShown) {
     // Another entry: its style becomes current with its sample and flags.
     l->setCurrentRow(1);
     EXPECT_EQ(d.currentToken(), 1);
-    EXPECT_EQ(d.sampleText(), CDlgTESettings::SampleText(1));
+    EXPECT_EQ(d.sampleText(), "$$");
     for (int id :
          {CDlgTESettings::kOwnBackground, CDlgTESettings::kItalic, CDlgTESettings::kBold, CDlgTESettings::kUnderline})
         EXPECT_TRUE(box(d, id)->isChecked()) << id;

@@ -367,7 +367,7 @@ TEST_F(LaTeXPaneTest, TheSettingsDialogsOkAppliesTheStyleAgain) {
     pane.loadStyle = [&](LaTeXEditorStyle& s) { s = loaded; };
     pane.InitEditorStyle();
     EXPECT_EQ(editor().Send(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), 0x112233);
-    EXPECT_EQ(editor().Send(Sci::SCI_GETLEXER), 14);
+    EXPECT_EQ(editor().Send(Sci::SCI_GETLEXER), CLaTeXWnd::kLexerContainer);
 
     bool ok = false;
     pane.runSettingsDialog = [&](LaTeXEditorStyle& s) {

@@ -255,7 +255,8 @@ TEST_F(LaTeXWndTest, TheStyleIsAppliedAsTheControlReportsItBack) {
     wnd.style = sampleStyle();
     wnd.ApplyEditorStyle(false);
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(wnd.Send(Sci::SCI_GETLEXER), 14);
+    // The window's own lexer; never one of the control library's.
+    EXPECT_EQ(wnd.Send(Sci::SCI_GETLEXER), CLaTeXWnd::kLexerContainer);
     EXPECT_EQ(wnd.Send(Sci::SCI_GETFONTQUALITY), 0) << "smooth font off";
     EXPECT_EQ(wnd.Send(Sci::SCI_STYLEGETFORE, Sci::STYLE_DEFAULT), 0x505050);
     EXPECT_EQ(wnd.Send(Sci::SCI_STYLEGETBACK, Sci::STYLE_DEFAULT), 0xF0F8FF);
@@ -294,10 +295,51 @@ TEST_F(LaTeXWndTest, TheStyleIsAppliedAsTheControlReportsItBack) {
     EXPECT_EQ(wnd.Send(Sci::SCI_GETMARGINWIDTHN, 0), 0);
     EXPECT_EQ(wnd.Send(Sci::SCI_GETMARGINWIDTHN, 1), 12);
 
-    // The lexer colours LaTeX: a command is not in the default style.
-    setText(QStringLiteral("x \\alpha"));
+    // The window's lexer colours LaTeX: every byte takes the style of its
+    // token class.
+    const QString latex = QStringLiteral("$x+\\alpha_1$ % \u4E2D\n\\begin{matrix}\\");
+    setText(latex);
     wnd.Send(Sci::SCI_COLOURISE, 0, -1);
-    EXPECT_NE(wnd.Send(Sci::SCI_GETSTYLEAT, 4), 0);
+    const QByteArray bytes = latex.toUtf8();
+    const std::vector<uint8_t> expected = StyleLaTeXSourceWhole(std::string_view(bytes.constData(), bytes.size()));
+    ASSERT_EQ(length(), long(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, i), expected[i]) << i;
+    EXPECT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, 3), SourceCommand);
+}
+
+// Deleting the end of the text restyles the token it cut.
+TEST_F(LaTeXWndTest, DeletingTheEndOfTheTextRestylesTheTokenBeforeIt) {
+    wnd.style = sampleStyle();
+    wnd.ApplyEditorStyle(false);
+    setText(QStringLiteral("x\\)"));
+    control()->grab();
+    ASSERT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, 1), SourceMath);
+    pressKey(control(), QString(), Qt::NoModifier, Qt::Key_Backspace);
+    control()->grab();
+    EXPECT_EQ(text(), QStringLiteral("x\\"));
+    EXPECT_EQ(wnd.Send(Sci::SCI_GETSTYLEAT, 1), SourceBackslash);
+}
+
+// Brace matching pairs only brackets of one token class: a brace in a
+// comment, an escaped brace and the braces of an environment name do not
+// pair with the brackets of the formula.
+TEST_F(LaTeXWndTest, BracesPairWithinTheirTokenClass) {
+    struct Case {
+        const char* text;
+        long brace;
+        long partner;
+    };
+    const Case cases[] = {
+        {"{a % }\n}", 0, 7}, {"{\\}}", 0, 3}, {"\\begin{x}{y}", 6, 8}, {"\\begin{x}{y}", 9, 11}, {"(a\\)b)", 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setText(QString::fromUtf8(c.text), int(c.brace));
+        // The update restyles what is not styled yet before it matches.
+        wnd.UpdateBraceMatch();
+        EXPECT_EQ(wnd.Send(Sci::SCI_GETENDSTYLED), length());
+        EXPECT_EQ(wnd.Send(Sci::SCI_BRACEMATCH, static_cast<unsigned long>(c.brace)), c.partner);
+    }
 }
 
 TEST_F(LaTeXWndTest, AStyleWithoutTokenStylesChangesNothing) {
