@@ -36,7 +36,7 @@ std::string readLines(const QString& text) {
         if (row.startsWith(QLatin1String("line "))) {
             lines += inLines ? "----\n" : "";
             inLines = true;
-        } else if (inLines && !row.startsWith(QLatin1String("caret"))) {
+        } else if (inLines && !row.isEmpty() && !row.startsWith(QLatin1String("caret"))) {
             lines += row.toStdString() + "\n";
         }
     }
