@@ -358,6 +358,13 @@ public:
     // user told) when the text does not convert.
     bool ConvertTypedTeX();
     void UpdateTeXPrompt();
+    // Replaces the command being typed by a candidate of the prompt bar
+    // (sheet/editing/TeXCandidates.h): a candidate with a suffix waits for
+    // what goes into it; any other converts at once, the caret going to the
+    // place its kind marks (else into the first empty argument of a
+    // structure). A run that cannot convert yet (a group still open) keeps
+    // the candidate as typed text: the caret at its place, or after a plain
+    // command a typed space, the one that picked it.
     void AcceptTeXCandidate(const QString& text, int kind);
 
     // ---- keys and the input method (CKwEESheetKeys.cpp)
@@ -512,6 +519,10 @@ private:
     // What runs on a typed character after it is inserted: TeX typing and
     // automatic formatting (CKwEESheetTeX.cpp).
     TypedCharacterHook characterHook();
+    // ConvertTypedTeX with the caret going to where caretPlace's text ends
+    // up (ConvertTypedTeXAt); the user is told of a text that does not
+    // convert only with tellFailure. The prompt bar is left as it is.
+    bool convertTypedRun(const EqElement* caretPlace, bool tellFailure);
     bool changeMatrixLines(int direction, bool add);
     LineCalcContext lineCalcContext();
     // Clipboard (CKwEESheetClipboard.cpp): what the readers of pasted and

@@ -9,7 +9,10 @@
 #include "sheet/EditStep.h"
 #include "sheet/editing/AutoFormat.h"
 #include "sheet/editing/ElementWork.h"
+#include "sheet/editing/TeXCandidates.h"
 #include "sheet/editing/TypedTeX.h"
+
+#include <algorithm>
 
 namespace toliva {
 
@@ -63,18 +66,23 @@ void CKwEESheet::OnEnterKey(bool shift) {
 }
 
 bool CKwEESheet::ConvertTypedTeX() {
+    const bool converted = convertTypedRun(nullptr, true);
+    UpdateTeXPrompt();
+    return converted;
+}
+
+bool CKwEESheet::convertTypedRun(const EqElement* caretPlace, bool tellFailure) {
     if (!m_eq) return false;
-    const TypedTeXOutcome outcome =
-        ConvertTypedTeXAt(m_eq, texRead, [this](EqModel* scratch) { ExpandItemReferences(scratch); });
+    const TypedTeXOutcome outcome = ConvertTypedTeXAt(
+        m_eq, texRead, [this](EqModel* scratch) { ExpandItemReferences(scratch); }, caretPlace);
     if (outcome.result == TypedTeXOutcome::Converted) {
         m_sel.forgetElements();
         m_pressCaret = nullptr;
-    } else if (outcome.result == TypedTeXOutcome::NotRead) {
+    } else if (outcome.result == TypedTeXOutcome::NotRead && tellFailure) {
         // Typing goes on while the message shows: a box that took the keys
         // would swallow what comes next (a space would press its OK).
         notifyMessage(NotConvertedText(m_app.languageCode(), outcome.report), MB_OK | MB_ICONWARNING);
     }
-    UpdateTeXPrompt();
     return outcome.result == TypedTeXOutcome::Converted;
 }
 
@@ -108,35 +116,57 @@ void CKwEESheet::AcceptTeXCandidate(const QString& text, int kind) {
     DeleteSelection(m_eq, m_sel);
 
     QString typed = text;
-    if (IsMatrixTemplateCode(kind)) MatrixTemplateLaTeX(kind, &typed);
+    // How many characters from the end of the text the caret waits.
+    int back = CandidateCaretBack(kind);
+    if (IsMatrixTemplateCode(kind)) back = MatrixTemplateLaTeX(kind, &typed);
     // The bar's candidates are held without their backslash.
     if (!typed.startsWith(QLatin1Char('\\'))) typed.prepend(QLatin1Char('\\'));
     auto typeText = [this](const QString& s) {
         for (QChar c : s) InsertKey(m_eq, m_sel, InsertionKey{EqTypeCharText, c.unicode()});
     };
+    auto stepBack = [](EqElement* e, int n) {
+        for (; n > 0 && e->prev; --n) e = e->prev;
+        return e;
+    };
     typeText(typed);
 
     QString suffix;
-    int back = 0;
-    if (TeXCandidateSuffix(kind, &suffix, &back)) {
+    int suffixBack = 0;
+    if (TeXCandidateSuffix(kind, &suffix, &suffixBack)) {
         typeText(suffix);
-        EqElement* caret = GetEquationCaret(m_eq);
-        for (; back > 0 && caret->prev; --back) caret = caret->prev;
-        SetEquationCaret(m_eq, caret);
+        SetEquationCaret(m_eq, stepBack(GetEquationCaret(m_eq), suffixBack));
     } else {
-        EqElement* caret = GetEquationCaret(m_eq);
-        if (!(caret->next && caret->next->type == EqTypeCharText)) {
-            // What the command becomes is placed after the element before
-            // the typed run; the caret waits in its first empty argument.
-            EqElement* before = TypedRunAround(caret).first->prev;
-            if (before && ConvertTypedTeX()) {
+        EqElement* end = GetEquationCaret(m_eq);
+        // The caret's place in the text (for a plain command its end).
+        EqElement* place = stepBack(end, int(std::min<qsizetype>(back, typed.size() - 1)));
+        // The candidate converts at once, unless typed text follows it (the
+        // run goes on beyond what was picked).
+        const bool typedFollows = end->next && end->next->type == EqTypeCharText;
+        EqElement* before = TypedRunAround(end).first->prev;
+        bool converted = false;
+        if (!typedFollows && before) {
+            // Quietly: a run that cannot convert yet (inside a group still
+            // open) stays as typed, and Enter tells why when it still fails.
+            converted = convertTypedRun(back > 0 ? place : nullptr, false);
+            // A structure picked by its name alone waits in its first empty argument.
+            if (converted && back == 0)
                 if (EqElement* head = FirstEmptyArgument(before->next, GetEquationCaret(m_eq)))
                     SetEquationCaret(m_eq, head);
+        }
+        if (!converted) {
+            if (back > 0) {
+                SetEquationCaret(m_eq, place);
+            } else {
+                // The space that picked the command stays after it, as typed,
+                // so that the name does not run into what follows.
+                SetEquationCaret(m_eq, end);
+                typeText(QStringLiteral(" "));
             }
         }
     }
 
     m_pressCaret = nullptr;
+    UpdateTeXPrompt();
     step.finish(EditStep::Show::PictureAndCaret);
 }
 

@@ -7,6 +7,9 @@
 namespace toliva {
 namespace {
 
+// Marks the boxes notify shows.
+constexpr char kNoticeProperty[] = "tolivaNotice";
+
 struct ButtonSet {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton first;   // the default button
@@ -57,11 +60,23 @@ int QtMessageSink::show(const QString& text, const QString& caption, unsigned fl
 
 void QtMessageSink::notify(const QString& text, unsigned flags) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    // One notice at a time: the same one again stays as it is; a new one
+    // takes the place of the one showing (which told of an older state).
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* shown = qobject_cast<QMessageBox*>(w);
+        if (!shown || !shown->property(kNoticeProperty).toBool() || !shown->isVisible()) continue;
+        if (shown->text() == text && shown->icon() == iconOf(flags)) {
+            shown->raise();
+            return;
+        }
+        shown->close();
+    }
     // Over the window being typed in, and gone with it.
     auto* box =
         new QMessageBox(iconOf(flags), QStringLiteral("Toliva"), text, QMessageBox::Ok, QApplication::activeWindow(),
                         Qt::Dialog | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     box->setTextFormat(Qt::PlainText);
+    box->setProperty(kNoticeProperty, true);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);

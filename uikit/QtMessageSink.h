@@ -18,6 +18,8 @@ public:
     // The same box with an OK button, but not modal: it is shown without
     // being activated and never takes the focus, so keys go on reaching the
     // window that had them; it closes (and goes) on OK or its close button.
+    // One notice shows at a time: the same text again leaves the one showing
+    // (a repeated attempt does not stack boxes); another text replaces it.
     void notify(const QString& text, unsigned flags) override;
 };
 

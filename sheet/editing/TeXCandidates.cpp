@@ -49,7 +49,13 @@ std::shared_ptr<EqModel> ReadCandidatePreview(int kind, const QString& text, con
                                               const TeXReadContext& context,
                                               const std::function<void(EqModel*)>& expand) {
     auto eq = std::make_shared<EqModel>(style);
-    if (!ReadLaTeXDocument(CandidatePreviewLaTeX(kind, text), eq.get(), context)) return nullptr;
+    // Only a text that reads cleanly into something to show is a preview:
+    // what the reader skips or keeps otherwise than written would show a
+    // different formula than the candidate makes.
+    const QString latex = CandidatePreviewLaTeX(kind, text);
+    LaTeXReadResult result;
+    ReadLaTeXDocument(latex, eq.get(), context, &result);
+    if (!result.ok || IsEquationEmpty(eq.get()) || !LaTeXReadReport(result, latex).isEmpty()) return nullptr;
     if (expand) expand(eq.get());
     // The matrices of the first line, also those inside its brackets.
     std::function<void(EqElement*)> mark = [&](EqElement* head) {

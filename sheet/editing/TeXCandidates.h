@@ -53,7 +53,9 @@ QString CandidatePreviewLaTeX(int kind, const QString& text);
 
 // The candidate as an equation in style (read with context, item references
 // expanded by expand when given): every matrix of its first line (inside
-// its structures too) gets style bits 0x100 in its ch. Null when the text does not convert.
+// its structures too) gets style bits 0x100 in its ch. Null when the text does
+// not convert: when it does not read cleanly (something unknown or read
+// otherwise than written) or makes nothing to show.
 std::shared_ptr<EqModel> ReadCandidatePreview(int kind, const QString& text, const EqLayoutSettings& style,
                                               const TeXReadContext& context,
                                               const std::function<void(EqModel*)>& expand = nullptr);

@@ -4,6 +4,7 @@
 
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTreeOps.h"
+#include "model/tree/EqTypes.h"
 #include "tex/LaTeX.h"
 
 #include <algorithm>
@@ -65,6 +66,42 @@ EqElement* placeLines(EqModel* eq, EqElement* at, const EqModel& source, EqEleme
     return last;
 }
 
+// Stands in the text read for the place the caret is to take; a
+// noncharacter, so that no typed text holds it.
+constexpr char16_t kCaretMark = u'\uFDD0';
+
+bool isCaretMark(const EqElement* e) { return IsCharType(e->type) && e->ch == kCaretMark; }
+
+// The caret mark among the elements placed from first to last (and below
+// them); the elements run on across top-level lines. Null when the reader
+// left it out.
+EqElement* findCaretMark(EqModel* eq, EqElement* first, const EqElement* last) {
+    std::function<EqElement*(EqElement*)> below = [&](EqElement* e) -> EqElement* {
+        for (EqElement* head : e->children)
+            for (EqElement* x = head; x; x = x->next) {
+                if (isCaretMark(x)) return x;
+                if (EqElement* found = below(x)) return found;
+            }
+        return nullptr;
+    };
+    EqElement* e = first;
+    while (e) {
+        if (isCaretMark(e)) return e;
+        if (EqElement* found = below(e)) return found;
+        if (e == last) break;
+        if (e->next) {
+            e = e->next;
+            continue;
+        }
+        // The end of a top-level line: on with the next one.
+        const EqElement* head = FindChainStart(e);
+        auto at = std::find(eq->lines.begin(), eq->lines.end(), head);
+        if (head->parent || at == eq->lines.end() || ++at == eq->lines.end()) break;
+        e = *at;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TypedRun TypedRunAround(EqElement* e) {
@@ -120,13 +157,24 @@ EqElement* FirstEmptyArgument(EqElement* first, const EqElement* last) {
 }
 
 TypedTeXOutcome ConvertTypedTeXAt(EqModel* eq, const TeXReadContext& context,
-                                  const std::function<void(EqModel*)>& expand) {
+                                  const std::function<void(EqModel*)>& expand, const EqElement* caretPlace) {
     TypedTeXOutcome out;
     if (!eq) return out;
     const TypedRun run = TypedRunAround(GetEquationCaret(eq));
     if (run.empty()) return out;
     out.text = TypedRunText(run);
-    if (out.text.startsWith(QLatin1Char('$'))) out.text.remove(0, 1);
+    // The text read: with the caret's place marked after caretPlace.
+    QString marked = out.text;
+    if (caretPlace && !marked.contains(QChar(kCaretMark))) {
+        qsizetype at = 1;
+        const EqElement* e = run.first;
+        for (; e != caretPlace && e != run.last; e = e->next) ++at;
+        if (e == caretPlace) marked.insert(at, QChar(kCaretMark));
+    }
+    if (out.text.startsWith(QLatin1Char('$'))) {
+        out.text.remove(0, 1);
+        marked.remove(0, 1);
+    }
     if (out.text.trimmed().isEmpty()) return out;
 
     // The typed run stays until the text has read cleanly: a reader that
@@ -136,8 +184,8 @@ TypedTeXOutcome ConvertTypedTeXAt(EqModel* eq, const TeXReadContext& context,
     ClearEquation(&scratch);
     const gp::ARGB readerDefault = scratch.currentColour;
     LaTeXReadResult read;
-    ReadLaTeXDocument(out.text, &scratch, context, &read);
-    out.report = LaTeXReadReport(read, out.text);
+    ReadLaTeXDocument(marked, &scratch, context, &read);
+    out.report = LaTeXReadReport(read, marked);
     if (!read.ok || IsEquationEmpty(&scratch) || !out.report.isEmpty()) {
         out.result = TypedTeXOutcome::NotRead;
         return out;
@@ -154,7 +202,15 @@ TypedTeXOutcome ConvertTypedTeXAt(EqModel* eq, const TeXReadContext& context,
     EqElement* last = placeLines(eq, before, scratch, rest);
     InvalidateLineCache(eq, before);
     eq->needsLayout = 1;
-    SetEquationCaret(eq, last);
+    EqElement* caret = last;
+    if (EqElement* mark = last != before ? findCaretMark(eq, before->next, last) : nullptr) {
+        // The caret takes the mark's place, in the argument that holds it.
+        caret = mark->prev;
+        if (mark == last) last = mark->prev;
+        UnlinkElement(mark);
+        DeleteEqElement(mark);
+    }
+    SetEquationCaret(eq, caret);
     out.result = TypedTeXOutcome::Converted;
     return out;
 }

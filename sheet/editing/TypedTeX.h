@@ -65,10 +65,14 @@ struct TypedTeXOutcome {
 // typed in (eq's current colour), and its lines go in place of the run (in a
 // structure's argument one after another; at the top level the first one in
 // place and each further one as a new line, the rest of the line after the
-// run following the last). The caret goes after the last element placed.
-// Otherwise nothing changes.
+// run following the last). The caret goes after the last element placed;
+// with a caretPlace (an element of the run), where the text at that place
+// ends up instead: in the argument that place belongs to, after what the
+// text before it made there ("\int_{" + "}^{}" with the place after the
+// "{" puts the caret into the lower limit). Otherwise nothing changes.
 TypedTeXOutcome ConvertTypedTeXAt(EqModel* eq, const TeXReadContext& context,
-                                  const std::function<void(EqModel*)>& expand = nullptr);
+                                  const std::function<void(EqModel*)>& expand = nullptr,
+                                  const EqElement* caretPlace = nullptr);
 
 // The head of the first empty argument chain among the elements from first
 // to last of one chain (and the structures inside them), in reading order;

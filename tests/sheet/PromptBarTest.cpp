@@ -16,10 +16,12 @@
 #include "sheet/editing/TeXCandidates.h"
 #include "sheet/editing/TypedTeX.h"
 #include "sheet/editing/VirtualKeys.h"
+#include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
+#include "tests/tex/TeXTestContext.h"
 #include "uikit/CKwMenu.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +480,50 @@ TEST(PromptShippedTest, TheGeneratedCandidateFileReadsWhole) {
     EXPECT_EQ(frac->kind, 1003);
 }
 
+// Every candidate the bar offers must become a formula: the text the sheet
+// types for it (with an amount typed into a unit's place) and the preview
+// the bar shows (a command with one argument before "\cdots", a template by
+// its body). A command that needs more than its name is shipped with its
+// arguments; one that makes nothing by itself is not shipped.
+TEST(PromptShippedTest, EveryShippedCandidateConverts) {
+    QByteArray bytes;
+    ASSERT_TRUE(
+        ReadFileCapped(programFolder() + QStringLiteral("Dat/KwTCMData.dat"), kMaxInputFileBytes, &bytes, nullptr));
+    const CandidateFileContents read = ReadCandidateFile(bytes);
+    ASSERT_FALSE(read.damaged);
+    ASSERT_GT(read.entries.size(), 500u);
+    const EqLayoutSettings style = test::builtInStyle();
+    // Reads cleanly into a formula that shows something.
+    auto converts = [&](const QString& latex, std::string* why) {
+        EqModel eq(style);
+        LaTeXReadResult result;
+        ReadLaTeXDocument(latex, &eq, test::readContext(), &result);
+        const QStringList report = LaTeXReadReport(result, latex);
+        *why = report.join(QLatin1String("; ")).toStdString();
+        return result.ok && !IsEquationEmpty(&eq) && report.isEmpty();
+    };
+    for (const TeXCandidate& c : read.entries) {
+        SCOPED_TRACE(c.text.toStdString() + " kind " + std::to_string(c.kind));
+        QString typed = QStringLiteral("\\") + c.text;
+        if (IsMatrixTemplateCode(c.kind)) {
+            MatrixTemplateLaTeX(c.kind, &typed);
+            typed.prepend(QLatin1Char('\\'));
+        }
+        QString suffix;
+        int back = 0;
+        if (TeXCandidateSuffix(c.kind, &suffix, &back)) {
+            suffix.insert(suffix.size() - back, QLatin1Char(c.kind == kCandidateArgument ? 'A' : '1'));
+            typed += suffix;
+        }
+        std::string why;
+        EXPECT_TRUE(converts(typed, &why)) << typed.toStdString() << ": " << why;
+        if (c.kind >= 2 && c.kind <= 5) continue;  // a space shows nothing
+        const QString preview = CandidatePreviewLaTeX(c.kind, c.text);
+        EXPECT_TRUE(converts(preview, &why)) << preview.toStdString() << ": " << why;
+        EXPECT_TRUE(ReadCandidatePreview(c.kind, c.text, style, test::readContext()));
+    }
+}
+
 // ---- the bar
 
 class PromptBarTest : public ::testing::Test {
@@ -493,6 +539,8 @@ public:
         app.userFolder = folder.path() + QLatin1Char('/');
         bar = std::make_unique<CDlgTeXPromptBar>(app, test::programContext(), &owner);
         bar->list().setFiles(CandidateFiles{folder.file("none.dat"), QString()});
+        // The shipped name table, as the view hands it to the bar.
+        bar->texRead = test::readContext();
     }
 
     struct Owner : TeXPromptOwner {
@@ -577,6 +625,22 @@ TEST_F(PromptBarTest, PreviewsAreDrawnInTheirCells) {
     for (int y = bar->labelBandHeight() + 2; y < image.height() - 2 && !ink; ++y)
         for (int x = 2; x < bar->cellWidths()[0] - 2 && !ink; ++x) ink = qGray(image.pixel(x, y)) < 100;
     EXPECT_TRUE(ink);
+}
+
+// A candidate that does not convert (unknown, making nothing, or read
+// otherwise than written) keeps its cell with the label alone.
+TEST_F(PromptBarTest, ACandidateThatDoesNotConvertShowsItsLabelOnly) {
+    fill({"alpha", "nosuchcommand", "allowbreak", "large", "frac"});
+    bar->SetTypedText(QStringLiteral("\\"));
+    ASSERT_EQ(bar->list().shownCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const TeXCandidate& c = bar->list().candidates()[size_t(i)];
+        EXPECT_TRUE(c.previewTried) << i;
+        EXPECT_EQ(bool(c.preview), i == 0) << c.text.toStdString();
+        EXPECT_GE(bar->cellWidths()[size_t(i)], 50);
+    }
+    // Every label is drawn in the label band.
+    EXPECT_EQ(int(bar->cellWidths().size()), 5);
 }
 
 TEST_F(PromptBarTest, PeriodWithTheBackslashAloneIsTyped) {

@@ -6,6 +6,7 @@
 #include "SheetTestSupport.h"
 
 #include "sheet/editing/ElementWork.h"
+#include "sheet/editing/TeXCandidates.h"
 #include "sheet/editing/TypedTeX.h"
 #include "sheet/editing/WordLists.h"
 
@@ -13,7 +14,9 @@
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
+#include "platform/Folders.h"
 #include "platform/LangTable.h"
+#include "platform/SafeFile.h"
 #include "platform/MessageSink.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
@@ -423,15 +426,17 @@ TEST_F(TypedTeXTest, OtherCandidatesConvertAtOnceUnlessTypedTextFollows) {
     const std::string text = equationText(eq);
     EXPECT_NE(text.find("[371:|||||]"), std::string::npos) << text;
 
-    // Typed text after the caret: the command is replaced but not converted.
+    // Typed text after the caret: the command is replaced but not converted;
+    // the space that picked it stays between it and what follows.
     ClearEquation(&eq);
     lineWithCaret(u"y", 1);
     makeSheet();
     type(u"\\frxy");
     sheet->SetCaretElement(eq.caret->prev->prev);
     sheet->AcceptTeXCandidate(QStringLiteral("\\frac"), 0);
-    EXPECT_EQ(equationText(eq), "y\\fracxy");
-    EXPECT_EQ(eq.caret->ch, u'c');
+    EXPECT_EQ(equationText(eq), "y\\frac xy");
+    EXPECT_EQ(eq.caret->ch, u' ');
+    EXPECT_EQ(eq.caret->type, EqTypeCharText);
 
     // Without a typed command nothing happens.
     ClearEquation(&eq);
@@ -440,6 +445,137 @@ TEST_F(TypedTeXTest, OtherCandidatesConvertAtOnceUnlessTypedTextFollows) {
     sheet->AcceptTeXCandidate(QStringLiteral("frac"), 1);
     EXPECT_EQ(equationText(eq), "y");
     EXPECT_EQ(sheet->undoHistory().undoCount(), 0);
+}
+
+// A plain command picked where its run cannot convert yet (inside a group
+// still open) stays typed with the space that picked it, so that the name
+// does not run into what is typed next; no message comes until Enter.
+TEST_F(TypedTeXTest, APlainCandidateThatCannotConvertYetKeepsTheSpaceThatPickedIt) {
+    struct Case {
+        const char16_t* before;  // typed before the pick
+        const char* candidate;
+        const char16_t* after;  // typed after it
+        const char* typed;      // the line before Enter
+        const char* text;       // the line after Enter
+    };
+    const Case cases[] = {
+        {u"\\sqrt{\\si", "sin", u"x}", "\\sqrt{\\sin x}", "[136:sinx]"},
+        {u"\\frac{\\par", "partial", u"f}{\\partial x}", "\\frac{\\partial f}{\\partial x}", "[128:[1]f|[1]x]"},
+        {u"\\frac{\\al", "alpha", u"x}{2}", "\\frac{\\alpha x}{2}", "[128:[2]x|2]"},
+        {u"x^{\\be", "beta", u"}", "x^{\\beta }", "x[173:[2]]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClearEquation(&eq);
+        lineWithCaret(u"", 0);
+        makeSheet();
+        type(c.before);
+        messages.shown.clear();
+        sheet->AcceptTeXCandidate(QString::fromLatin1(c.candidate), 0);
+        EXPECT_EQ(eq.caret->ch, u' ');
+        EXPECT_EQ(eq.caret->type, EqTypeCharText);
+        EXPECT_TRUE(messages.shown.empty());
+        type(c.after);
+        EXPECT_EQ(equationText(eq), c.typed);
+        sheet->OnEnterKey(false);
+        EXPECT_EQ(equationText(eq), c.text);
+        EXPECT_EQ(countTyped(eq), 0);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    // A run that converts takes no space: typing goes on after the symbol.
+    ClearEquation(&eq);
+    lineWithCaret(u"", 0);
+    makeSheet();
+    type(u"\\al");
+    sheet->AcceptTeXCandidate(QStringLiteral("alpha"), 0);
+    EXPECT_EQ(equationText(eq), "[2]");
+    EXPECT_EQ(eq.lines[0]->next->ch, 0x03B1);
+    EXPECT_EQ(caretPath(), "L0/1");
+}
+
+// A candidate whose kind sets the caret back waits there after converting:
+// in the argument that holds that place, not the first empty one.
+TEST_F(TypedTeXTest, APickedCandidateWaitsWhereItsKindPutsTheCaret) {
+    struct Case {
+        const char* candidate;
+        int kind;
+        const char* text;   // the line afterwards
+        const char* caret;  // the caret's place
+    };
+    const Case cases[] = {
+        {"int_{}^{}", 1004, "y[290:||]", "L0/2/c1/0"},         // the lower limit
+        {"sum_{}^{}", 1004, "y[308:||]", "L0/2/c1/0"},         // the lower limit
+        {"frac{}{}", 1003, "y[128:|]", "L0/2/c0/0"},           // the numerator
+        {"sqrt[]{}", 1003, "y[137:|]", "L0/2/c1/0"},           // the index
+        {"lim_{}", 1001, "y[180:lim|]", "L0/2/c1/0"},          // under "lim"
+        {"left(\\right)", 1007, "y[336:]", "L0/2/c0/0"},       // inside the brackets
+        {"colorbox{yellow}{}", 1001, "y[249:]", "L0/2/c0/0"},  // inside the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.candidate);
+        ClearEquation(&eq);
+        lineWithCaret(u"y", 1);
+        makeSheet();
+        type(u"\\x");
+        sheet->AcceptTeXCandidate(QString::fromLatin1(c.candidate), c.kind);
+        EXPECT_EQ(equationText(eq), c.text);
+        EXPECT_EQ(caretPath(), c.caret);
+        EXPECT_EQ(countTyped(eq), 0);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+
+    // What is typed next goes into the lower limit.
+    ClearEquation(&eq);
+    lineWithCaret(u"", 0);
+    makeSheet();
+    type(u"\\int");
+    sheet->AcceptTeXCandidate(QStringLiteral("int_{}^{}"), 1004);
+    type(u"0");
+    EXPECT_EQ(equationText(eq), "[290:|0|]");
+
+    // Where the run cannot convert yet the text stays, the caret at its place.
+    ClearEquation(&eq);
+    lineWithCaret(u"", 0);
+    makeSheet();
+    type(u"x^{\\in");
+    sheet->AcceptTeXCandidate(QStringLiteral("int_{}^{}"), 1004);
+    EXPECT_EQ(equationText(eq), "x^{\\int_{}^{}");
+    EXPECT_EQ(eq.caret->ch, u'{');
+    EXPECT_EQ(eq.caret->prev->ch, u'_');
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Every shipped candidate that converts at once, picked in the sheet: no
+// trace of the caret's place is left, and the caret waits inside the new
+// structure where the candidate marks it.
+TEST_F(TypedTeXTest, EveryShippedCandidateWithACaretPlaceWaitsInsideItsStructure) {
+    QByteArray bytes;
+    ASSERT_TRUE(
+        ReadFileCapped(programFolder() + QStringLiteral("Dat/KwTCMData.dat"), kMaxInputFileBytes, &bytes, nullptr));
+    const CandidateFileContents read = ReadCandidateFile(bytes);
+    int tried = 0;
+    for (const TeXCandidate& c : read.entries) {
+        if (CandidateCaretBack(c.kind) == 0 && !IsMatrixTemplateCode(c.kind)) continue;
+        SCOPED_TRACE(c.text.toStdString());
+        ++tried;
+        ClearEquation(&eq);
+        lineWithCaret(u"y", 1);
+        makeSheet();
+        type(u"\\x");
+        sheet->AcceptTeXCandidate(c.text, c.kind);
+        EXPECT_EQ(countTyped(eq), 0) << equationText(eq);
+        EXPECT_TRUE(messages.shown.empty());
+        const std::string text = equationText(eq);
+        int marks = 0;
+        forEachElement(eq.lines[0], [&](EqElement* e) { marks += e->ch >= 0xFDD0 && e->ch <= 0xFDEF; });
+        EXPECT_EQ(marks, 0) << text;
+        // Inside the structure that follows "y", at the head of an empty chain.
+        const std::string path = caretPath();
+        EXPECT_EQ(path.rfind("L0/2/", 0), 0u) << path << " " << text;
+        EXPECT_EQ(eq.caret->type, EqTypeChainHead) << path << " " << text;
+        EXPECT_EQ(eq.caret->next, nullptr) << path << " " << text;
+    }
+    EXPECT_GT(tried, 60);
 }
 
 TEST_F(TypedTeXTest, TheSheetFormatsTypedCharactersWithItsOwnWordsAndOptions) {

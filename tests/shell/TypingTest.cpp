@@ -21,11 +21,13 @@
 #include "sheet/CLaTeXWnd.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
+#include "uikit/QtMessageSink.h"
 
 #include <Qsci/qsciscintillabase.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 
 namespace toliva::test {
 namespace {
@@ -333,6 +335,128 @@ TEST_F(TypingTest, ATypedTextThatDoesNotConvertStaysAndTypingGoesOn) {
     const std::string converted = text();
     EXPECT_EQ(converted.rfind("[128:1|n", 0), 0u) << converted;
     EXPECT_EQ(converted.find('\\'), std::string::npos) << converted;
+}
+
+// A command name inside a group still open, ended by a space: the space
+// picks the command from the prompt bar, and stays in the text.
+const char* const kSpacedFormulas[] = {
+    "\\sqrt{\\sin x}",
+    "\\frac{\\partial f}{\\partial x}",
+    "\\frac{\\alpha x}{2}",
+};
+
+TEST_F(TypingTest, ASpaceAfterACommandInAnOpenGroupPicksItAndStaysInTheText) {
+    for (const char* formula : kSpacedFormulas) {
+        SCOPED_TRACE(formula);
+        const QString latex = QString::fromLatin1(formula);
+        const QString expected = pasted(latex);
+        ASSERT_TRUE(expected.contains(QLatin1String("type="))) << "the paste gave nothing";
+
+        toVisualMode();
+        sheet().setFocus();
+        emptySheet();
+        EXPECT_TRUE(type(&sheet(), latex)) << "the prompt bar never showed";
+        EXPECT_EQ(text(), formula) << "the typed text differs before Enter";
+        key(&sheet(), Qt::Key_Return);
+        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+
+        emptySheet();
+        toLaTeXMode();
+        view().latexPane()->editor().SetEditorText(QString());
+        EXPECT_TRUE(type(editor(), latex)) << "the prompt bar never showed";
+        EXPECT_EQ(paneText(), latex);
+        key(editor(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+        toVisualMode();
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+}
+
+// "\int" and the integral with both limits from the bar: the caret waits in
+// the lower limit, where the candidate puts it.
+TEST_F(TypingTest, AnIntegralWithLimitsFromTheBarWaitsInItsLowerLimit) {
+    sheet().setFocus();
+    type(&sheet(), QStringLiteral("\\int"));
+    ASSERT_TRUE(barShows());
+    CDlgTeXPromptBar& bar = *view().promptBar();
+    int cell = -1;
+    for (int i = 0; i < bar.list().shownCount() && cell < 0; ++i)
+        if (bar.list().candidates()[size_t(bar.list().candidateInCell(i))].text == QLatin1String("int_{}^{}"))
+            cell = i;
+    ASSERT_GE(cell, 0);
+    ASSERT_LT(cell, 9);
+    key(&sheet(), Qt::Key_1 + cell, {}, QString(QChar(u'1' + cell)));
+    EXPECT_FALSE(barShows());
+    type(&sheet(), QStringLiteral("0"));
+    // Upper limit, lower limit, operand.
+    EXPECT_EQ(text(), "[290:|0|]");
+}
+
+// Enter again on a text that still does not convert leaves the one notice
+// showing (the notices as the program shows them, not recorded).
+TEST_F(TypingTest, ASecondEnterOnTextThatDoesNotConvertStacksNoSecondNotice) {
+    QtMessageSink shown;
+    ScopedMessageSink guard(&shown);
+    auto notices = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+        return n;
+    };
+    sheet().setFocus();
+    type(&sheet(), QStringLiteral("\\frac{"));
+    key(&sheet(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(notices(), 1);
+    key(&sheet(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(notices(), 1) << "a second notice stacked on the first";
+    EXPECT_EQ(text(), "\\frac{");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w)) w->close();
+    QApplication::processEvents();
+}
+
+// Letters read from typed LaTeX take the reader's style (italic) and the
+// typing colour; the typing style (here Italic off) is for typed
+// characters only.
+TEST_F(TypingTest, LettersFromTypedLaTeXAreItalicInTheTypingColourWhateverTheTypingStyle) {
+    sheet().setFocus();
+    key(&sheet(), Qt::Key_I, Qt::ControlModifier);  // Italic off
+    ASSERT_EQ(sheet().typingType, EqTypeCharUpright);
+    // The colour command (tool bar and menu) with a colour chosen in its dialog.
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withColour(QColor(0x20, 0x60, 0xA0)));
+    sheet().ExecuteSymbolKey(SymbolKey{1, CMD_COLOUR, 0});
+    const gp::ARGB colour = 0xFF2060A0;
+    ASSERT_EQ(sheet().equation()->currentColour, colour);
+
+    // Converted by Enter, then one converted by the space that picks it.
+    type(&sheet(), QStringLiteral("\\frac{\\alpha x}{y}"));
+    key(&sheet(), Qt::Key_Return);
+    type(&sheet(), QStringLiteral("\\beta z"));
+    EXPECT_EQ(text(), "[128:[2]x|y][2]z");
+    const EqElement* frac = sheet().equation()->lines.front()->next;
+    const EqElement* beta = frac->next;
+    EXPECT_EQ(beta->ch, 0x03B2);
+    EXPECT_EQ(beta->type, EqTypeCharItalic);
+    EXPECT_EQ(beta->colour, colour);
+    int letters = 0;
+    std::vector<const EqElement*> todo{frac};
+    while (!todo.empty()) {
+        const EqElement* e = todo.back();
+        todo.pop_back();
+        for (const EqElement* c : e->children)
+            for (const EqElement* x = c->next; x; x = x->next) todo.push_back(x);
+        EXPECT_EQ(e->colour, colour) << e->type << " " << e->ch;
+        if (!IsCharType(e->type)) continue;
+        ++letters;
+        EXPECT_EQ(e->type, EqTypeCharItalic) << QString(QChar(e->ch)).toStdString();
+    }
+    EXPECT_EQ(letters, 3);  // alpha, x, y
+    // What is typed after it keeps the typing style.
+    const EqElement* z = beta->next;
+    EXPECT_EQ(z->type, EqTypeCharUpright);
+    EXPECT_EQ(z->colour, colour);
 }
 
 }  // namespace

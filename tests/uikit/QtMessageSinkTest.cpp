@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -101,6 +102,42 @@ TEST(QtMessageSink, ShowsPlainTextOverTheOwnerWithTheProgramsNameByDefault) {
     EXPECT_EQ(seen.text, "<b>a.afx</b>\nsecond line");
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.parent, &owner);
+}
+
+// The notices showing, as the user sees them.
+QStringList shownNotices() {
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible()) texts << box->text();
+    }
+    return texts;
+}
+
+TEST(QtMessageSink, ANoticeShowsOnceAndANewOneTakesItsPlace) {
+    QWidget typedIn;
+    typedIn.show();
+    QtMessageSink sink;
+    sink.notify("not converted: \\frac{", MB_OK | MB_ICONWARNING);
+    sink.notify("not converted: \\frac{", MB_OK | MB_ICONWARNING);
+    QApplication::processEvents();
+    EXPECT_EQ(shownNotices(), QStringList{"not converted: \\frac{"}) << "a repeated notice stacked";
+
+    sink.notify("not converted: \\frac{1", MB_OK | MB_ICONWARNING);
+    QApplication::processEvents();
+    EXPECT_EQ(shownNotices(), QStringList{"not converted: \\frac{1"});
+
+    // Closed by the user, the same notice shows again.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(shownNotices().isEmpty());
+    sink.notify("not converted: \\frac{1", MB_OK | MB_ICONWARNING);
+    QApplication::processEvents();
+    EXPECT_EQ(shownNotices(), QStringList{"not converted: \\frac{1"});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->close();
+    QApplication::processEvents();
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// Formulas typed as LaTeX key by key on an X server, with the TeX prompt bar
+// on as on a fresh home: a command name inside a group still open ends with
+// a space, which picks the command from the bar. Each formula is typed into
+// the sheet and converted with Enter, then typed into the LaTeX pane at the
+// end of the text it holds and applied with Shift+Enter. After each, the
+// LaTeX copy (Ctrl+T), read by another program (xclip), reads back into the
+// same formula as the typed text does (the writer may spell it otherwise).
+// The program runs from a copy of the build's program folder with a fresh
+// home; keys and clicks are real X events (xdotool). Pictures are left in
+// screenshots/.
+#include "JourneySupport.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "tests/tex/TeXTestContext.h"
+#include "tex/LaTeX.h"
+
+#include <QApplication>
+
+namespace toliva {
+namespace {
+
+const char* const kFormulas[] = {
+    "\\sqrt{\\sin x}",
+    "\\frac{\\partial f}{\\partial x}",
+    "\\frac{\\alpha x}{2}",
+};
+
+// What the reader makes of text: the canonical tree of each line (without
+// the caret), the lines separated by a rule; empty when nothing reads.
+std::string readLines(const QString& text) {
+    EqModel eq;
+    if (!ReadLaTeXDocument(text, &eq, test::readContext())) return {};
+    std::string lines;
+    bool inLines = false;
+    for (const QString& row : DumpEquation(eq).split(QLatin1Char('\n'))) {
+        if (row.startsWith(QLatin1String("line "))) {
+            lines += inLines ? "----\n" : "";
+            inLines = true;
+        } else if (inLines && !row.isEmpty() && !row.startsWith(QLatin1String("caret"))) {
+            lines += row.toStdString() + "\n";
+        }
+    }
+    return lines;
+}
+
+class TypedLaTeXJourney : public test::EditorJourney {
+protected:
+    void SetUp() override {
+        EditorJourney::SetUp();
+        requireTool("xclip");
+        if (IsSkipped() || HasFatalFailure()) return;
+        copyProgramFolder(QStringLiteral("typed-latex-journey"));
+    }
+
+    // Ctrl+T on the whole equation (the sheet has the keys), and what
+    // another program then reads from the clipboard.
+    QString copiedLaTeX() {
+        EXPECT_TRUE(
+            test::runTool(QStringLiteral("sh"),
+                          {QStringLiteral("-c"), QStringLiteral("printf marker | xclip -selection clipboard")}));
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
+        QByteArray latex;
+        EXPECT_TRUE(pollUntil([&] {
+                        return !running() || (test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) &&
+                                              !latex.isEmpty() && latex != "marker");
+                    }) &&
+                    running())
+            << "Ctrl+T put no text on the clipboard";
+        return QString::fromUtf8(latex);
+    }
+    // The main view's layout in the mode shown (0 visual, 1 LaTeX).
+    ViewLayout layoutIn(int viewMode) const {
+        ViewLayoutInput input;
+        input.client = mainWindow.size();
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        input.uiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        input.panelShown = true;
+        input.viewMode = viewMode;
+        return ComputeViewLayout(input);
+    }
+    void clickInto(const QRect& area) { clickAt(mainWindow.topLeft() + area.center()); }
+    // Whether the editor still runs (an ended one is noticed at once).
+    bool running() {
+        if (editor.state() == QProcess::Running) editor.waitForFinished(0);
+        return editor.state() == QProcess::Running;
+    }
+};
+
+TEST_F(TypedLaTeXJourney, FormulasTypedIntoTheSheetAndThePaneCopyBackAsTheSameFormulas) {
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+
+    // Into the sheet, each on its own, then Enter.
+    int n = 0;
+    for (const char* formula : kFormulas) {
+        SCOPED_TRACE(formula);
+        const QString latex = QString::fromLatin1(formula);
+        const std::string expected = readLines(latex);
+        ASSERT_FALSE(expected.empty());
+        clickInto(layoutIn(0).sheet);
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+        type(latex);
+        keys({QStringLiteral("Return")});
+        test::screenshot(QStringLiteral("typed-latex-sheet-%1.png").arg(++n), mainWindow);
+        ASSERT_TRUE(running()) << "the editor ended";
+        const QString copied = copiedLaTeX();
+        EXPECT_FALSE(copied.contains(QLatin1Char('\\') + QLatin1String("sinx"))) << copied.toStdString();
+        EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
+    }
+
+    // Into the LaTeX pane, at the end of the text it holds (the last
+    // formula between its delimiters): a new line with a formula of its
+    // own, then Shift+Enter. The equation gets one more line each time.
+    std::string lines = readLines(QString::fromLatin1(kFormulas[std::size(kFormulas) - 1]));
+    n = 0;
+    for (const char* formula : kFormulas) {
+        SCOPED_TRACE(formula);
+        const QString latex = QString::fromLatin1(formula);
+        keys({QStringLiteral("ctrl+Tab")});
+        clickInto(layoutIn(1).latexPane);
+        keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")});
+        type(QStringLiteral("$$") + latex + QStringLiteral("$$"));
+        test::screenshot(QStringLiteral("typed-latex-pane-%1.png").arg(++n), mainWindow);
+        ASSERT_TRUE(running()) << "the editor ended while the pane was typed into";
+        keys({QStringLiteral("shift+Return")});
+        ASSERT_TRUE(running()) << "the editor ended when the pane's text was applied";
+        lines += "----\n" + readLines(latex);
+        // Back to the sheet for the copy.
+        keys({QStringLiteral("ctrl+Tab")});
+        clickInto(layoutIn(0).sheet);
+        const QString copied = copiedLaTeX();
+        EXPECT_EQ(readLines(copied), lines) << "copied: " << copied.toStdString();
+    }
+    ASSERT_TRUE(running());
+    stopEditor();
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) { return toliva::test::RunJourneys<QApplication>(argc, argv); }
