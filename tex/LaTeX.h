@@ -70,8 +70,14 @@ enum class LaTeXReportItem : int {
     UnknownEnvironment,         // unknown environment %1
     NameNotKept,                // %1: %2 (a name, and why it was not kept)
     Where,                      // %1:%2: %3 (line, column, what stands there)
+    StyleKeepsFractionsOnly,    // of the style it sets only the form of the fractions after it is kept
+    AccentOverFirstLetterOnly,  // the accent stands over the first letter of its argument only
+    AccentNoFormOverArgument,   // the accent has no form over this argument; it is left out
+    OptionLeftOut,              // this option has no place here; it is left out
+    UnknownBlockPlacement,      // %1 after \begin{%2}: this placement is not known; it is left out
+    ColumnsAlignedAsFirst,      // %1: the columns are all aligned as the first one (%2); ...
 };
-constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::Where);
+constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::ColumnsAlignedAsFirst);
 
 // One text of the report: its item and the arguments for its %1, %2, %3.
 struct LaTeXReportText {

@@ -24,15 +24,19 @@ void DrawArrowTexts(EqElement* e, gp::Graphics& g, float cx, float y, float scal
 }
 
 // Two opposite arrows one above the other, the upper one pointing left and
-// the lower one right (harpoons with their barbs outwards); shorter says
-// which of them spans 0.4 size less (0 none, 1 the upper, 2 the lower).
+// the lower one right, or the other way round with rightOverLeft
+// (harpoons with their barbs outwards); shorter says which of them spans
+// 0.4 size less (0 none, 1 the upper, 2 the lower).
 void DrawArrowPair(gp::Graphics& g, float length, float t, float head, float offset, float size, gp::ARGB colour,
-                   bool harpoons, int shorter) {
+                   bool harpoons, int shorter, bool rightOverLeft = false) {
     const float upper = shorter == 1 ? length - 0.4f * size : length;
     const float lower = shorter == 2 ? length - 0.4f * size : length;
-    const int kind = harpoons ? 2 : 0;
-    FillArrowMark(g, {-upper / 2, -offset}, {upper / 2, -offset}, upper, t, head, colour, kind);
-    FillArrowMark(g, {lower / 2, offset}, {-lower / 2, offset}, lower, t, head, colour, kind);
+    // The head is at the first point; turned round, a harpoon takes the
+    // barb of the other side so that it still points outwards.
+    const float turn = rightOverLeft ? -1.0f : 1.0f;
+    const int kind = harpoons ? (rightOverLeft ? 3 : 2) : 0;
+    FillArrowMark(g, {-turn * upper / 2, -offset}, {turn * upper / 2, -offset}, upper, t, head, colour, kind);
+    FillArrowMark(g, {turn * lower / 2, offset}, {-turn * lower / 2, offset}, lower, t, head, colour, kind);
 }
 
 // ---- outline arrows
@@ -166,7 +170,8 @@ void DrawExtArrow(EqElement* e, gp::Graphics& g, float x, float y, float scale, 
         case EqTypeExtArrowHarpoonsFirst:
         case EqTypeExtArrowHarpoonsFirst + 1:
         case EqTypeExtArrowHarpoonsLast:
-            DrawArrowPair(g, length, m, head, 0.3f * head, size, colour, true, shape - EqTypeExtArrowHarpoonsFirst);
+            DrawArrowPair(g, length, m, head, 0.3f * head, size, colour, true, shape - EqTypeExtArrowHarpoonsFirst,
+                          e->ch == kHarpoonsRightOverLeft);
             break;
         case EqTypeExtArrowDoubleLine: DrawDoubleLineArrow(g, left, right, colour, 0.6f * m, 7.5f); break;
         default: FillArrowMark(g, right, left, length, m, head, colour, 0); break;

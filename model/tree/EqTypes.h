@@ -387,6 +387,14 @@ constexpr int32_t ExtArrowShapeType(int32_t t) {
 constexpr bool IsExtArrowPairType(int32_t t) {
     return IsExtArrowType(t) && inRange(ExtArrowShapeType(t), EqTypeExtArrowPairFirst, EqTypeExtArrowHarpoonsLast);
 }
+// Two harpoons one over the other (560-562, 570-572).
+constexpr bool IsExtArrowHarpoonsType(int32_t t) {
+    return IsExtArrowType(t) && inRange(ExtArrowShapeType(t), EqTypeExtArrowHarpoonsFirst, EqTypeExtArrowHarpoonsLast);
+}
+// The ch of two harpoons: the upper one points right and the lower one left
+// (the equilibrium arrow, "\xrightleftharpoons"). With ch 0, as equations
+// stored before it was told apart, the upper one points left.
+constexpr uint16_t kHarpoonsRightOverLeft = 1;
 // The first of three big operators (no limits, a lower limit, both), which
 // the other two are built from.
 constexpr bool IsBigOperatorBaseType(int32_t t) {

@@ -80,6 +80,47 @@ std::string caseName(const testing::TestParamInfo<InkCase>& info) {
     return name;
 }
 
+// The mean x of the ink above (upper) or below the baseline y.
+double inkCentreX(const QImage& image, int y, bool upper) {
+    double sum = 0;
+    int count = 0;
+    for (int row = upper ? 0 : y + 1; row < (upper ? y : image.height()); ++row)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, row)) >= test::kInkAlpha) {
+                sum += x;
+                ++count;
+            }
+    return count ? sum / count : -1;
+}
+
+// Two harpoons have their barbs outwards; the barb at each harpoon's head
+// draws the ink of its half of the arrow toward that head. With ch 0 the
+// upper harpoon points left (as "\xleftrightharpoons"), with the ch of the
+// right-over-left pair it points right (as "\xrightleftharpoons").
+TEST(ExtArrowDrawing, HarpoonsPointAsTheirChSays) {
+    for (const int type : {560, 570}) {
+        double upper[2] = {}, lower[2] = {};
+        for (const uint16_t ch : {uint16_t(0), kHarpoonsRightOverLeft}) {
+            SCOPED_TRACE(std::to_string(type) + " ch " + std::to_string(ch));
+            EqModel eq(test::largeStyle());
+            EqBuilder b(&eq);
+            EqElement* line = b.line();
+            // Texts that draw no ink keep the arrow's own ink apart.
+            EqElement* e = b.add(line, type, type == 570 ? 2 : 1, ch);
+            for (EqElement* chain : e->children) SetPhantomKind(b.text(chain, u"m"), PhantomFull, false);
+            test::layoutForInkCheck(test::programContext(), eq);
+            const test::InkDrawing d =
+                test::drawLineInk(test::programContext(), line, kImageWidth, kImageHeight, kX, kY);
+            upper[ch] = inkCentreX(d.image, int(kY), true);
+            lower[ch] = inkCentreX(d.image, int(kY), false);
+            ASSERT_GT(upper[ch], 0);
+            ASSERT_GT(lower[ch], 0);
+        }
+        EXPECT_LT(upper[0], lower[0]) << type;
+        EXPECT_GT(upper[1], lower[1]) << type;
+    }
+}
+
 // Characters and glyph symbols.
 INSTANTIATE_TEST_SUITE_P(Characters, InkInsideBox,
                          testing::Values(InkCase{1, 0, u"", u'a'}, InkCase{2, 0, u"", u'x'}, InkCase{3, 0, u"", u'B'},
@@ -113,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InkCase{252, 1, u"a"}, InkCase{256, 1, u"ab"}, InkCase{506, 0, u""}, InkCase{510, 0, u""},
                     InkCase{553, 1, u"a"}, InkCase{554, 1, u"ab"}, InkCase{556, 1, u"ab"}, InkCase{557, 1, u"ab"},
                     InkCase{560, 1, u"ab"}, InkCase{561, 1, u"ab"}, InkCase{562, 1, u"ab"}, InkCase{563, 1, u"ab"},
+                    InkCase{560, 1, u"ab", kHarpoonsRightOverLeft}, InkCase{572, 2, u"ab", kHarpoonsRightOverLeft},
                     InkCase{566, 2, u"ab"}, InkCase{590, 1, u"ab"}, InkCase{593, 1, u"ab"}, InkCase{594, 1, u"ab"},
                     InkCase{597, 1, u"ab"}, InkCase{598, 1, u"a"}, InkCase{624, 1, u"ab", 235},
                     InkCase{626, 2, u"ab", 235}, InkCase{633, 1, u"ab", 253}, InkCase{634, 1, u"ab", 235},

@@ -73,8 +73,9 @@ TEST(LaTeXCommandMappingTest, DelimitersWithoutACodeStayCharacters) {
          u"  type=1 ch=005C '\\'",
          uR"(\left/ \right\backslash)", uR"(\left. /x \right. \backslash)"},
         {uR"(\big/ x)", u"line 0\n  type=1 ch=002F '/'\n  type=2 ch=0078 'x'", uR"(\big/)", uR"(/x)"},
-        {uR"(\left\uparrow x \right\Downarrow)", u"line 0\n  type=6 ch=00EA\n  type=2 ch=0078 'x'\n  type=6 ch=00FE",
-         uR"(\left\uparrow \right\Downarrow)", uR"(\uparrow x\Downarrow)"},
+        {uR"(\left\uparrow x \right\Downarrow)",
+         u"line 0\n  type=336 ch=0000\n    arg 0\n      type=6 ch=00EA\n      type=2 ch=0078 'x'\n  type=6 ch=00FE",
+         uR"(\left\uparrow \right\Downarrow)", uR"(\left. \uparrow x \right. \Downarrow)"},
     };
     for (const MappingCase& k : cases) checkMapping(k);
 }
@@ -131,7 +132,7 @@ TEST(LaTeXCommandMappingTest, MathematicalAlphanumerics) {
         {u"\U0001D44E", u"line 0\n  type=2 ch=0061 'a'", u"", u"a"},                    // italic a
         {u"\U0001D505", u"line 0\n  type=6 ch=0055", u"", uR"(\mathfrak{B})"},          // fraktur B
         {u"\U0001D49C", u"line 0\n  type=6 ch=003A", u"", uR"(\mathcal{A})"},           // script A
-        {u"\U0001D4D1", u"line 0\n  type=8 ch=003B", u"", uR"(\mathcalbf{B})"},         // bold script B
+        {u"\U0001D4D1", u"line 0\n  type=8 ch=003B", u"", uR"(\mathbfcal{B})"},         // bold script B
         {u"\U0001D538", u"line 0\n  type=6 ch=0002", u"", uR"(\mathbb{A})"},            // double-struck A
         {u"\U0001D55C", u"line 0\n  type=6 ch=01CD", u"", uR"(\mathbb{k})"},            // double-struck k
         {u"\U0001D7D9", u"line 0\n  type=6 ch=01BA", u"", uR"(\mathbb{1})"},            // double-struck 1

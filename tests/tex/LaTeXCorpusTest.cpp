@@ -66,12 +66,13 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         list += QStringLiteral(" %1(%2)").arg(names[i].second).arg(names[i].first);
     std::printf("  not known:%s\n", qPrintable(list));
     EXPECT_GT(converted, 0);
-    // 355 of the 392 formulas of the public corpus read whole; each of the
+    // 331 of the 392 formulas of the public corpus read whole; each of the
     // others comes with a report of what the equation cannot hold (sizes
-    // above the normal one, delimiters without a stretching form, room
-    // commands, rules, letters an alphabet lacks, commands and environments
-    // the reader does not know).
-    EXPECT_GE(withoutLoss * 392, 355 * n);
+    // above the normal one, switches of the math style, columns of several
+    // alignments, delimiters without a stretching form, room commands, rules,
+    // letters an alphabet lacks, commands and environments the reader does
+    // not know, among them the colour macros of one web renderer, "\blue{x}").
+    EXPECT_GE(withoutLoss * 392, 331 * n);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ namespace {
 const char* const kPackages[] = {
     "amsmath",    // \dfrac, \dddot, \overset, \sideset, \xrightarrow, \iiiint, \dotsi, matrices, cases
     "amssymb",    // \mathbb, \mathfrak, the AMS symbols and negated relations
-    "mathtools",  // \overbracket, \underbracket, \xLeftarrow, \xleftrightharpoons
+    "mathtools",  // \overbracket, \underbracket, \xLeftarrow, \xleftrightharpoons, \xrightleftharpoons
     "esint",      // \oiint, \ointclockwise, \ointctrclockwise
     "mathrsfs",   // \mathscr
     "cancel",     // \cancel
@@ -72,7 +72,7 @@ const char* const kCommandsNoPackageHas[] = {
     R"(\providecommand{\Rbrack}{]\!]})",
     R"(\providecommand{\mathbbbf}[1]{\boldsymbol{\mathbb{#1}}})",
     R"(\providecommand{\mathscrbf}[1]{\boldsymbol{\mathscr{#1}}})",
-    R"(\providecommand{\mathcalbf}[1]{\boldsymbol{\mathcal{#1}}})",
+    R"(\providecommand{\mathbfcal}[1]{\boldsymbol{\mathcal{#1}}})",
     R"(\providecommand{\mathfrakbf}[1]{\boldsymbol{\mathfrak{#1}}})",
     // The Greek letters that look like Latin ones (web math names them).
     R"(\providecommand{\Alpha}{\mathrm{A}}\providecommand{\Beta}{\mathrm{B}}\providecommand{\Epsilon}{\mathrm{E}})",

@@ -162,11 +162,13 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
          u"      type=2 ch=0078 'x'\n"
          u"  type=1 ch=002F '/'\n"
          u"  type=2 ch=0079 'y'\n"},
-        {uR"(a delimiter word before a glyph is dropped)", uR"(\left\uparrow x \right\downarrow)",
-         uR"(\left\uparrow \right\downarrow)",
+        {uR"(a delimiter word before a glyph is an empty side; the glyph stays)",
+         uR"(\left\uparrow x \right\downarrow)", uR"(\left\uparrow \right\downarrow)",
          u"line 0\n"
-         u"  type=6 ch=00EA\n"
-         u"  type=2 ch=0078 'x'\n"
+         u"  type=336 ch=0000\n"
+         u"    arg 0\n"
+         u"      type=6 ch=00EA\n"
+         u"      type=2 ch=0078 'x'\n"
          u"  type=6 ch=00EC\n"},
         {uR"(slash after a name)", uR"(\alpha/\beta\big/x)", uR"(\big/)",
          u"line 0\n"
@@ -449,11 +451,13 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
          u"line 0\n"
          u"  type=1 ch=D835\n"
          u"  type=1 ch=DD38\n"},
-        {uR"(accents)", uR"(\hat{x}\vec{ab}\hat{\vec{y}}\ul{z})", uR"()",
+        {uR"(accents; over more than one element the wide form)", uR"(\hat{x}\vec{ab}\hat{\vec{y}}\ul{z})", uR"()",
          u"line 0\n"
          u"  type=2 ch=0078 'x' payload=0D\n"
-         u"  type=2 ch=0061 'a' payload=05\n"
-         u"  type=2 ch=0062 'b'\n"
+         u"  type=212 ch=0000\n"
+         u"    arg 0\n"
+         u"      type=2 ch=0061 'a'\n"
+         u"      type=2 ch=0062 'b'\n"
          u"  type=2 ch=0079 'y' payload=05 0D\n"
          u"  type=2 ch=007A 'z' payload=8B\n"},
         {uR"(negation)", uR"(\not= \not< \not x \not{\in}\not\leq)", uR"()",

@@ -756,12 +756,12 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
              for (int index : {57, 223, 83, 109, 135}) t.add(t.line, 8, 0, uint16_t(index));
          },
          uR"(\mathscr{A} \mathscr{A} \mathcal{A} \mathfrak{A} \mathfrak{a} )"
-         uR"(\mathscrbf{Z} \mathscrbf{Z} \mathcalbf{Z} \mathfrakbf{Z} \mathfrakbf{z} )"},
+         uR"(\mathscrbf{Z} \mathscrbf{Z} \mathbfcal{Z} \mathfrakbf{Z} \mathfrakbf{z} )"},
         {"bold calligraphic and sans-serif",
          [](Tree& t) {
              for (int index : {355, 383, 434}) t.add(t.line, 6, 0, uint16_t(index));
          },
-         uR"(\mathcalbf{A} \mathsf{A} \mathsf{z} )"},
+         uR"(\mathbfcal{A} \mathsf{A} \mathsf{z} )"},
         {"fixed glyph texts",
          [](Tree& t) {
              for (int index : {141, 147, 148, 149, 158}) t.add(t.line, 6, 0, uint16_t(index));

@@ -602,10 +602,12 @@ const Case kArrows[] = {
      [](Tree& t) {
          t.with(557, {u"a"});
          t.with(570, {u"b", u"c"});
+         t.with(560, {u"d"}, kHarpoonsRightOverLeft);
      },
      "<mover accent=\"false\" class=\"arrow-557\"><mo>⇄</mo>" + row(mi("a")) +
-         "</mover><munderover accent=\"false\" accentunder=\"false\" class=\"arrow-570\"><mo>⇌</mo>" + row(mi("c")) +
-         row(mi("b")) + "</munderover>"},
+         "</mover><munderover accent=\"false\" accentunder=\"false\" class=\"arrow-570\"><mo>⇋</mo>" + row(mi("c")) +
+         row(mi("b")) + "</munderover><mover accent=\"false\" class=\"arrow-560\"><mo>⇌</mo>" + row(mi("d")) +
+         "</mover>"},
 };
 INSTANTIATE_TEST_SUITE_P(Arrows, MathMLWriterCases, ::testing::ValuesIn(kArrows),
                          [](const auto& info) { return std::string(info.param.name); });

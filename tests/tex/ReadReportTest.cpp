@@ -63,7 +63,8 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
          "\\mathrm{ce}nH2O"},
         {"dollars in an environment of text cells", "\\begin{cases*} 1 & if $x>0$ \\end{cases*}",
          "1:1: unknown environment {cases*}", "1ifx>0"},
-        {"a repeated column format", "\\begin{array}{r*{2}{|c}} a & b & c \\end{array}", "",
+        {"a repeated column format", "\\begin{array}{r*{2}{|c}} a & b & c \\end{array}",
+         "1:14: {r*{2}{|c}}: the columns are all aligned as the first one (r); their other alignments are not kept",
          "\\begin{array}{r|r|r}a&b&c\\\\\\end{array}"},
         {"the columns of the array package", "\\begin{array}{>{\\bf}l!{:}p{2cm}} a & b \\end{array}",
          "1:15: >{\\bf} in the column format: what it puts into each cell of the column is not kept\n"
@@ -80,7 +81,7 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
          "1:1: \\large: the size it sets is not kept\n1:10: \\Large: the size it sets is not kept", "xy"},
         {"sizes below the normal one are small groups", "\\footnotesize x", "", "\\small{x}"},
         {"letters an alphabet lacks", "\\mathbfcal{A} \\mathbfcal{a}",
-         "1:26: \\mathbfcal: a has no such form here; it is kept italic", "\\mathcalbf{A} a"},
+         "1:26: \\mathbfcal: a has no such form here; it is kept italic", "\\mathbfcal{A} a"},
         {"delimiters without a stretching form", "\\left/ x \\right\\backslash",
          "1:1: \\left/: this delimiter does not stretch here; it is kept at its own size\n"
          "1:10: \\right\\backslash: this delimiter does not stretch here; it is kept at its own size",

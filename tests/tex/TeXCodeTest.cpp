@@ -429,7 +429,7 @@ TEST_F(TeXCodeTest, HintTexts) {
         {13, 84, 0, "TeX : \\mathfrak A"},
         {13, 110, 0, "TeX : \\mathfrak a"},
         {13, 135, 0, "TeX : \\mathfrak z"},
-        {13, 355, 0, "TeX : \\mathcalbf A"},
+        {13, 355, 0, "TeX : \\mathbfcal A"},
         {13, 383, 0, "TeX : \\mathsf A"},
         {13, 409, 0, "TeX : \\mathsf a"},
         {13, 434, 0, "TeX : \\mathsf z"},

@@ -712,8 +712,17 @@ private:
     // above them. A display or text style inside a script would make the
     // rest larger, which has no form here.
     LaTeXToken* buildMathStyle(LaTeXToken* t, Chain& c) {
-        m_textStyle = t->text != QLatin1String("displaystyle");
+        const bool display = t->text == QLatin1String("displaystyle");
         const int level = styleLevel(t->text);
+        // The equation holds no math style: a line is set in display style
+        // and each part of a structure as the layout sets it. Of a switch to
+        // the display or the text style only the form of the fractions after
+        // it is kept (the size of big operators and the place of their limits
+        // are not); the script styles become small groups.
+        const bool change = display ? (c.owner || m_textStyle) : !m_textStyle;
+        if (level == 0 && m_scriptLevel == 0 && change)
+            m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos, LaTeXReportItem::StyleKeepsFractionsOnly);
+        m_textStyle = !display;
         if (level > m_scriptLevel) return buildSmallRest(t->next, c, level - m_scriptLevel);
         if (level < m_scriptLevel)
             m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos, LaTeXReportItem::LargerSizeInScript);
@@ -757,14 +766,8 @@ private:
     LaTeXToken* buildKnownForm(LaTeXToken* t, Chain& c) {
         const QString& name = t->text;
         LaTeXToken* args[4] = {};
-        if (uint32_t rgb = 0; namedColour(name, &rgb) && takeArguments(t, args, 1)) {
-            // "\red{x}": a colour's name as a command colours its argument.
-            const uint32_t colour = c.colour;
-            c.colour = 0xFF000000u | rgb;
-            LaTeXToken* n = buildOne(args[0], c);
-            c.colour = colour;
-            return n;
-        }
+        // A colour's name is a colour only where a colour is due (\color,
+        // \textcolor, the boxes): "\tan" or "\red" as a command names no colour.
         if (name == QLatin1String("definecolor") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
             args[1]->isBraceGroup() && args[2]->isBraceGroup()) {
             uint32_t rgb = 0;
@@ -981,7 +984,7 @@ private:
         switch (t->keyKind) {
         case TeXKeyCharacter:
         case TeXKeyStyledChar: buildNamedCharacter(t, c); return t->next;
-        case TeXKeyAccent: return buildAccent(t->next, c, t->value1);
+        case TeXKeyAccent: return buildAccent(t->next, c, t->value1, t);
         case TeXKeyElement: return buildStructure(t, c);
         case TeXKeySymbolChar:
             // "\big/": a delimiter word before a character of its own.
@@ -1011,14 +1014,46 @@ private:
         }
     }
 
-    // Builds the next token and gives the first element it made the accent.
-    LaTeXToken* buildAccent(LaTeXToken* t, Chain& c, int code) {
+    // The wide accent that covers an argument of more than one element for
+    // an accent of a character; 0 when the accent has none.
+    static int wideAccentType(int code) {
+        switch (code) {
+        case 5: return EqTypeOverRightArrow;
+        case 11: return EqTypeOverLine;
+        case 12: return EqTypeOverTilde;
+        case 13: return EqTypeOverHat;
+        case 139: return EqTypeUnderLine;
+        default: return 0;
+        }
+    }
+
+    static bool takesAccentMark(const EqElement* e) {
+        return (IsGlyphSymbolType(e->type) || IsStyledCharType(e->type)) && !(IsCharType(e->type) && e->ch == u' ');
+    }
+
+    // Builds the next token and gives the element it made the accent. An
+    // accent command of math (command) over more than one element, or over
+    // a structure, covers all of it: as its wide form, or, where it has
+    // none, over the first character only, which the report tells.
+    LaTeXToken* buildAccent(LaTeXToken* t, Chain& c, int code, const LaTeXToken* command = nullptr) {
         EqElement* before = c.cur;
         LaTeXToken* next = buildInPlace(t, c);
         EqElement* first = before->next;
-        if (code > 0 && first && (IsGlyphSymbolType(first->type) || IsStyledCharType(first->type)) &&
-            !(IsCharType(first->type) && first->ch == u' '))
-            AddAccentMark(first, uint8_t(code & 0xFF));
+        if (code <= 0 || !first) return next;
+        const bool single = first == c.cur && takesAccentMark(first);
+        if (!single && command && !(command->flags & kReadAsText)) {
+            if (const int wide = wideAccentType(code)) {
+                DetachRun(first);
+                c.cur = before;
+                EqElement* w = add(c, wide);
+                InsertRunAfter(newChain(w), first);
+                return next;
+            }
+            m_report->noteNotKept(QLatin1Char('\\') + command->text, command->pos,
+                                  takesAccentMark(first) ? LaTeXReportItem::AccentOverFirstLetterOnly
+                                                         : LaTeXReportItem::AccentNoFormOverArgument);
+        }
+        if (takesAccentMark(first)) AddAccentMark(first, uint8_t(code & 0xFF));
         return next;
     }
 
@@ -1132,6 +1167,18 @@ private:
 
     EqElement* emptyChain(EqElement* owner) { return newChain(owner, ChainDetached); }
 
+    // The optional arguments at n of the command t, which the element has no
+    // place for: each is reported and skipped. Returns the token after them.
+    LaTeXToken* skipOptions(const LaTeXToken* t, LaTeXToken* n, LaTeXReportItem why) {
+        for (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional; o = skipInsignificant(n)) {
+            m_report->noteNotKept(
+                QLatin1Char('\\') + t->text + QLatin1Char('[') + GroupText(o, m_text).toString() + QLatin1Char(']'),
+                o->pos, why);
+            n = o->next;
+        }
+        return n;
+    }
+
     // ---- Structures (key kind 3)
 
     // \overbrace{x}^{n} and \underbrace{x}_{n}: a label on the brace's own
@@ -1168,16 +1215,12 @@ private:
             return n;
         }
         if (type == EqTypeOverBrace || type == EqTypeUnderBrace) return buildBrace(t, c, type);
-        if (type == EqTypeOverBracket || type == EqTypeUnderBracket) {
-            // "\overbracket[3px][1px]{x}": the bracket's rule and height
-            // have no place in the element.
-            for (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional; o = skipInsignificant(n)) {
-                m_report->noteNotKept(QLatin1Char('\\') + t->text + QLatin1Char('[') +
-                                          GroupText(o, m_text).toString() + QLatin1Char(']'),
-                                      o->pos, LaTeXReportItem::BracketSizeNotKept);
-                n = o->next;
-            }
-        }
+        // "\overbracket[3px][1px]{x}": the bracket's rule and height have no
+        // place in the element, nor the options of "\cancel[color=red]{x}".
+        if (type == EqTypeOverBracket || type == EqTypeUnderBracket)
+            n = skipOptions(t, n, LaTeXReportItem::BracketSizeNotKept);
+        else if (IsEnclosureType(type) && !IsColourBoxType(type))
+            n = skipOptions(t, n, LaTeXReportItem::OptionLeftOut);
         if (IsOverAccentType(type) || IsUnderAccentType(type) ||
             (IsEnclosureType(type) && !IsColourBoxType(type) && type != EqTypeStrikeDouble) ||
             type == EqTypePreSuperscript || type == EqTypePreSubscript || type == EqTypeFrameCircle)
@@ -1398,13 +1441,11 @@ private:
         }
         case 32: appendText(c, u"..."); return n;
         case 48: {
-            // "\cfrac[l]": the numerator's alignment has no form here.
-            if (LaTeXToken* o = skipInsignificant(n); o && o->kind == TokOptional) {
-                m_report->noteNotKept(QLatin1Char('\\') + t->text + QLatin1Char('[') +
-                                          GroupText(o, m_text).toString() + QLatin1Char(']'),
-                                      o->pos, LaTeXReportItem::NumeratorAlignmentNotKept);
-                n = o->next;
-            }
+            // "\cfrac[l]": the numerator's alignment has no form here, nor the
+            // font of "\nicefrac[\mathsf]".
+            n = skipOptions(t, n,
+                            t->text == QLatin1String("cfrac") ? LaTeXReportItem::NumeratorAlignmentNotKept
+                                                              : LaTeXReportItem::OptionLeftOut);
             // \dfrac and \cfrac keep the display form in text style.
             return buildFractionParts(n, add(c, t->value2 == '1' ? 130 : 128));
         }
@@ -1534,7 +1575,8 @@ private:
         LaTeXToken* n = skipInsignificant(t->next);
         LaTeXToken* under = n && n->kind == TokOptional ? n : nullptr;
         const int index = t->value1 >= 1 && t->value1 <= 9 ? t->value1 - 1 : 1;
-        EqElement* e = add(c, under ? kWithText[index] : kWithout[index]);
+        // The harpoons take their direction from the name (value2).
+        EqElement* e = add(c, under ? kWithText[index] : kWithout[index], index == 5 ? t->value2 : 0);
         n = buildArgument(under ? under->next : n, e);
         if (under) buildContentArgument(under, e);
         return n;

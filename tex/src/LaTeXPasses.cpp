@@ -6,6 +6,7 @@
 
 #include "model/tree/EqElement.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -46,10 +47,6 @@ LaTeXToken* lastSignificant(LaTeXToken* first) {
 bool isOpener(const LaTeXToken* t) { return t->kind == TokLeft || t->kind == TokNameLeft || isFixedLeftKind(t->kind); }
 bool isLenientOpener(const LaTeXToken* t) {
     return t->kind == TokNameLeft || isFixedLeftKind(t->kind) || isSelfPairKind(t->kind);
-}
-bool isDelimiterWord(const LaTeXToken* t) {
-    return t->kind == TokLeft || t->kind == TokRight || t->kind == TokNameLeft || t->kind == TokNameRight ||
-           isFixedKind(t->kind);
 }
 
 // Whether the sequence of owner runs up to where the token cap cut the text
@@ -135,13 +132,12 @@ void makePair(LaTeXToken* open, LaTeXToken* close) {
 }
 
 bool pairDelimiters(LaTeXToken* owner, int cutAt, SegmentError* error) {
-    // A word without a delimiter before a glyph symbol ("\left\uparrow") is
-    // dropped; a fixed-size word without one has nothing to size.
-    for (LaTeXToken* t = owner->content; t; t = t->next) {
-        if (!isDelimiterWord(t) || t->value1 != kNoDelimiter) continue;
-        const LaTeXToken* n = nextSignificant(t);
-        if ((n && n->kind == TokSymbol && n->keyKind == TeXKeyGlyph) || isFixedKind(t->kind)) t->kind = TokNone;
-    }
+    // A fixed-size word without a delimiter has nothing to size and is
+    // dropped. "\left" or "\right" before a delimiter without a stretching
+    // form ("\left\uparrow") still pairs, as an empty side ("\left."); the
+    // delimiter stays beside it at its own size.
+    for (LaTeXToken* t = owner->content; t; t = t->next)
+        if (isFixedKind(t->kind) && t->value1 == kNoDelimiter) t->kind = TokNone;
 
     std::vector<LaTeXToken*> open;
     // Closes the opener at index k: the openers above it found no partner.
@@ -323,6 +319,15 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         *i = close + 1;
         return true;
     };
+    // An argument of a repetition: a brace group, or one character.
+    auto argument = [&](qsizetype* i, QStringView* inside) {
+        while (*i < to && text[*i] == u' ') ++*i;
+        if (*i < to && text[*i] == u'{') return group(i, inside);
+        if (*i >= to || text[*i] == u'}') return false;
+        *inside = text.mid(*i, 1);
+        ++*i;
+        return true;
+    };
     auto lose = [&](qsizetype at, qsizetype end, LaTeXReportItem what) {
         f->lost.push_back(MakeLaTeXReadProblem({what, {text.mid(at, end - at).toString()}}, int(at)));
     };
@@ -364,17 +369,17 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         } else if (c == u'*') {
             ++i;
             QStringView count;
-            if (!group(&i, &count)) return false;
+            if (!argument(&i, &count)) return false;
             bool ok = false;
             const int n = count.trimmed().toInt(&ok);
             if (!ok || n < 0) return false;
-            const qsizetype open = i;
-            if (!group(&i, &inside)) return false;
-            // "*{3}{c|}" is "c|c|c|"; each repetition reads the same text,
-            // and what it loses is told once.
+            if (!argument(&i, &inside)) return false;
+            const qsizetype body = inside.data() - text.data();
+            // "*{3}{c|}" is "c|c|c|", "*{3}c" is "ccc"; each repetition
+            // reads the same text, and what it loses is told once.
             size_t lostOnce = f->lost.size();
             for (int k = 0; k < n && f->items.size() < kMaxFormatItems; ++k) {
-                if (!readFormat(text, open + 1, i - 1, extended, depth + 1, f)) return false;
+                if (!readFormat(text, body, body + inside.size(), extended, depth + 1, f)) return false;
                 if (k == 0) lostOnce = f->lost.size();
                 else f->lost.resize(lostOnce);
             }
@@ -407,13 +412,16 @@ bool readColumnSpecification(QStringView text, bool extended, int formatAt, Envi
         if (!pending->isNull() && *letters >= 1 && *letters <= 32)
             setRuleBit(env, *pending == u':' ? 0 : 4, *letters - 1);
         *pending = QChar();
-        if (*letters == 0) env.align = c == u'l' ? 1 : c == u'r' ? 2 : 0;
+        const int align = c == u'l' ? 1 : c == u'r' ? 2 : 0;
+        if (*letters == 0) env.align = align;
+        else if (align != env.align) env.mixedAlignment = true;
         ++*letters;
     }
     return true;
 }
 
-// "[x]" after an environment's name, x one of letters: the letter, with
+// "[x]" after an environment's name, x one of letters (any letter when
+// letters is null): the letter, with
 // the characters taken out of the sequence (where they stood in *at and
 // *end); 0 when no such group follows.
 int takeBracketedLetter(LaTeXToken* word, const char* letters, int* at, int* end) {
@@ -423,7 +431,7 @@ int takeBracketedLetter(LaTeXToken* word, const char* letters, int* at, int* end
     LaTeXToken* close = nextSignificant(letter);
     if (!letter || letter->kind != TokChar || !close || close->kind != TokChar || close->value2 != ']') return 0;
     const int c = letter->value2;
-    if (c <= 0 || c > 0x7F || !std::strchr(letters, c)) return 0;
+    if (c <= 0 || c > 0x7F || (letters ? !std::strchr(letters, c) : !std::isalpha(c))) return 0;
     *at = open->pos;
     *end = close->end;
     for (LaTeXToken* t = word->next; t;) {
@@ -439,11 +447,14 @@ int takeBracketedLetter(LaTeXToken* word, const char* letters, int* at, int* end
 
 // "[t]", "[c]" or "[b]" after \begin{array} (and the other blocks that
 // take one): where the block stands against the baseline, which the matrix
-// does not hold. The characters are taken out and reported.
+// does not hold. The characters are taken out and reported; so is a
+// placement of another letter, which has no meaning.
 void readVerticalPlacement(LaTeXToken* word, QStringView text, SegmentError* report) {
     int at = 0, end = 0;
-    if (!takeBracketedLetter(word, "tcb", &at, &end)) return;
-    report->note(LaTeXReportItem::BlockPlacement, {text.mid(at, end - at).toString(), word->text}, at);
+    const int c = takeBracketedLetter(word, nullptr, &at, &end);
+    if (!c) return;
+    report->note(std::strchr("tcb", c) ? LaTeXReportItem::BlockPlacement : LaTeXReportItem::UnknownBlockPlacement,
+                 {text.mid(at, end - at).toString(), word->text}, at);
 }
 
 // "[l]", "[c]" or "[r]" after the name of a starred matrix: the column
@@ -511,13 +522,24 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         }
         int letters = 0;
         QChar pending;
+        QString formats;
+        int formatAt = -1;
         for (LaTeXToken* g = nextSignificant(t); g && g->isBraceGroup(); g = nextSignificant(t)) {
             if (!readColumnSpecification(GroupText(g, text), array, g->pos + 1, *t->env, &letters, &pending, report))
                 break;
+            formats += QLatin1Char('{') + GroupText(g, text).toString() + QLatin1Char('}');
+            if (formatAt < 0) formatAt = g->pos;
             UnlinkToken(g);
             if (array) break;
         }
         if (pending == u'|') t->env->ruleAfter = true;
+        // The matrix has one alignment for all its columns.
+        if (t->env->mixedAlignment)
+            report->note(LaTeXReportItem::ColumnsAlignedAsFirst,
+                         {formats, QStringLiteral(t->env->align == 1   ? "l"
+                                                  : t->env->align == 2 ? "r"
+                                                                       : "c")},
+                         formatAt);
     }
 }
 

@@ -55,6 +55,12 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
     "unknown environment %1",
     "%1: %2",
     "%1:%2: %3",
+    "of the style it sets only the form of the fractions after it is kept",
+    "the accent stands over the first letter of its argument only",
+    "the accent has no form over this argument; it is left out",
+    "this option has no place here; it is left out",
+    "%1 after \\begin{%2}: this placement is not known; it is left out",
+    "%1: the columns are all aligned as the first one (%2); their other alignments are not kept",
 };
 
 // The text from an opened table (none: the English).

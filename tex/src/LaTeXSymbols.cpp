@@ -30,10 +30,10 @@ const StyledRange kStyledRanges[] = {
     {451, 476, -354, "\\mathbb{%1} ", "\\mathbbbf{%1} "},
     {32, 57, 33, "\\mathscr{%1} ", "\\mathscrbf{%1} "},
     {198, 223, -133, "\\mathscr{%1} ", "\\mathscrbf{%1} "},
-    {58, 83, 7, "\\mathcal{%1} ", "\\mathcalbf{%1} "},
+    {58, 83, 7, "\\mathcal{%1} ", "\\mathbfcal{%1} "},
     {84, 109, -19, "\\mathfrak{%1} ", "\\mathfrakbf{%1} "},
     {110, 135, -13, "\\mathfrak{%1} ", "\\mathfrakbf{%1} "},
-    {355, 380, -290, "\\mathcalbf{%1} ", nullptr},
+    {355, 380, -290, "\\mathbfcal{%1} ", nullptr},
     {383, 408, -318, "\\mathsf{%1} ", nullptr},
     {409, 434, -312, "\\mathsf{%1} ", nullptr},
 };
@@ -99,10 +99,10 @@ const char* decorationCommand(int t) {
     if (IsUnderAccentType(t) && kUnderAccentCommands[t - EqTypeUnderAccentFirst])
         return kUnderAccentCommands[t - EqTypeUnderAccentFirst];
     switch (t) {
+    case EqTypeStrikeDown: return "\\bcancel";
+    case EqTypeStrikeCross: return "\\xcancel";
     case EqTypeStrikeHorizontal:
-    case EqTypeStrikeDown:
     case EqTypeStrikeUp:
-    case EqTypeStrikeCross:
     case EqTypeStrikeDouble: return "\\cancel";
     case EqTypeBox: return "\\boxed";
     case EqTypeFrameCircle: return "\\textcircled";
@@ -198,12 +198,37 @@ void WriteLaTeXGlyph(const TeXWriteContext& ctx, const EqElement* e, QString* te
     *text = name.isEmpty() ? name : ApplyLaTeXAccents(e, name);
 }
 
+// A colour box that holds only a box outline of a colour of its own, both
+// colours named: "\fcolorbox{frame}{background}{..}", which reads back to
+// the same. The content is written as the outline's child, so each part of
+// it in another colour than the frame's names its colour; a part in the
+// frame's colour would take the colour around the box, so such a box is
+// written as its parts.
+static bool framedColourBox(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
+    if (e->children.size() != 1) return false;
+    const EqElement* outline = e->children.front()->next;
+    if (!outline || outline->next || outline->type != EqTypeBox || outline->children.size() != 1) return false;
+    if (outline->colour == e->colour) return false;
+    for (const EqElement* c = outline->children.front()->next; c; c = c->next)
+        if (c->colour == outline->colour && !IsSpaceElement(c)) return false;
+    const QString frame = LaTeXColourText(outline->colour, 1);
+    const QString background = LaTeXColourText(GetBoxColour(e), 1);
+    if (frame.contains(QLatin1Char(',')) || background.contains(QLatin1Char(','))) return false;
+    auto braced = [](const QString& option) {
+        return QLatin1Char('{') + option.mid(1, option.size() - 2) + QLatin1Char('}');
+    };
+    *text = QStringLiteral("\\fcolorbox") + braced(frame) + braced(background) + QLatin1Char('{') +
+            childChainText(ctx, outline) + QLatin1Char('}');
+    return true;
+}
+
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
     QString command;
     if (e->type == EqTypePhasor) {
         command = QStringLiteral("\\phase");
         if (e->parent && e->parent->type == EqTypeSubscript) command += QStringLiteral("[2]");
     } else if (IsColourBoxType(e->type)) {
+        if (e->type == EqTypeColourBox && framedColourBox(ctx, e, text)) return;
         command = QStringLiteral("\\bbox") + LaTeXColourText(GetBoxColour(e), 1);
     } else {
         command = QLatin1String(decorationCommand(e->type));

@@ -225,8 +225,15 @@ bool takesOptionalArgument(const LaTeXToken* t) {
     if (t->kind == TokUnknown && t->text == QLatin1String("smash")) return true;  // \smash[t], \smash[b]
     if (t->kind != TokSymbol) return false;
     if (t->keyKind == TeXKeyExtArrow) return true;
-    if (t->keyKind == TeXKeyNamed && t->value1 == 48) return t->text == QLatin1String("cfrac");  // \cfrac[l]{a}{b}
+    // \cfrac[l]{a}{b}, \nicefrac[\mathsf]{1}{2}, \sfrac[..]{1}{2}
+    if (t->keyKind == TeXKeyNamed && t->value1 == 48)
+        return t->text == QLatin1String("cfrac") || t->text == QLatin1String("nicefrac") ||
+               t->text == QLatin1String("sfrac");
     if (t->keyKind != TeXKeyElement) return false;
+    // \cancel[color=red]{x} and its siblings.
+    if (t->text == QLatin1String("cancel") || t->text == QLatin1String("bcancel") ||
+        t->text == QLatin1String("xcancel"))
+        return true;
     switch (t->value1) {
     case EqTypeOverBracket:  // \overbracket[thickness][height]
     case EqTypeUnderBracket:

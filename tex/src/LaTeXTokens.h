@@ -110,10 +110,11 @@ struct Environment {
     std::vector<std::vector<LaTeXToken*>> rows;  // each cell is a group token
     uint8_t rules[32] = {};
     bool hasRules = false;
-    int align = -1;           // alignment of a column format (0 c, 1 l, 2 r), -1 none
-    int bracket = -1;         // the enclosing bracket type when it is not the code's own, -1 the code's
-    bool ruleBefore = false;  // a column format with a rule before its first column ("{|c|c}")
-    bool ruleAfter = false;   // ... after its last column
+    int align = -1;               // alignment of a column format (0 c, 1 l, 2 r), -1 none
+    bool mixedAlignment = false;  // the format aligns its columns otherwise than the first
+    int bracket = -1;             // the enclosing bracket type when it is not the code's own, -1 the code's
+    bool ruleBefore = false;      // a column format with a rule before its first column ("{|c|c}")
+    bool ruleAfter = false;       // ... after its last column
 };
 
 struct LaTeXToken {

@@ -72,9 +72,12 @@ const EqElement* writeUnit(const TeXWriteContext& ctx, const EqElement* e, QStri
         out->append(QLatin1Char('}'));
         st.colourOpen = false;
     }
+    // Inside a structure its own colour runs: a part of another colour, black
+    // too (the text in a box with a coloured frame), opens a group of its own.
     QString colourPrefix;
-    const bool coloured = e->colour != kOpaqueBlack && e->type != EqTypeChainHead && !IsSpaceElement(e);
-    if (coloured && !st.colourOpen && !(e->parent && e->parent->colour == e->colour)) {
+    const uint32_t ambient = e->parent ? e->parent->colour : kOpaqueBlack;
+    const bool coloured = e->colour != ambient && e->type != EqTypeChainHead && !IsSpaceElement(e);
+    if (coloured && !st.colourOpen) {
         colourPrefix = LaTeXColourText(e->colour, 0);
         st.colourOpen = true;
         st.colour = e->colour;
@@ -224,6 +227,8 @@ QString argumentsOnly(const TeXWriteContext& ctx, const EqElement* e) {
 
 QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     const int t = e->type;
+    if (IsExtArrowHarpoonsType(t) && e->ch == kHarpoonsRightOverLeft)
+        return radicalForm(ctx, "\\xrightleftharpoons", e);
     if (IsExtArrowPairType(t)) return radicalForm(ctx, "\\xleftrightharpoons", e);
     switch (t) {
     case EqTypeCalcResult: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);

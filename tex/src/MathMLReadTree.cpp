@@ -329,6 +329,9 @@ EqElement* TreeReader::markedOverUnder(pugi::xml_node node, EqElement* after) {
         // The arrow's "mo" first; with texts over and under, the under
         // text before the over one.
         EqElement* e = link(after, type);
+        // Two harpoons with the upper one pointing right.
+        if (IsExtArrowHarpoonsType(type) && rawTokenText(elementAt(node, 0)) == u"\u21CC")
+            e->ch = kHarpoonsRightOverLeft;
         if (nameIs(node, u"munderover")) {
             chainWith(e, elementAt(node, 2), false);
             chainWith(e, elementAt(node, 1), false);

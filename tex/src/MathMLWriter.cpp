@@ -296,7 +296,10 @@ private:
         } else if (t == EqTypeExtArrowEquals) {
             defArrow(e, parent);
         } else if (IsExtArrowType(t)) {
-            extArrow(e, parent, mathml::ExtArrowFormOf(t));
+            mathml::ExtArrowForm form = mathml::ExtArrowFormOf(t);
+            // Two harpoons point as drawn: the upper one left unless ch says right.
+            if (IsExtArrowHarpoonsType(t)) form.ch = e->ch == kHarpoonsRightOverLeft ? 0x21CC : 0x21CB;
+            extArrow(e, parent, form);
         } else {
             structure(e, parent);
         }

@@ -274,7 +274,7 @@ QString styledLetterHint(int index) {
         {2, 27, "TeX : \\mathbb ", 63},       {441, 450, "TeX : \\mathbb ", -393},
         {451, 476, "TeX : \\mathbb ", -354},  {32, 57, "TeX : \\mathscr ", 33},
         {58, 83, "TeX : \\mathcal ", 7},      {84, 109, "TeX : \\mathfrak ", -19},
-        {110, 135, "TeX : \\mathfrak ", -13}, {355, 380, "TeX : \\mathcalbf ", -290},
+        {110, 135, "TeX : \\mathfrak ", -13}, {355, 380, "TeX : \\mathbfcal ", -290},
         {383, 408, "TeX : \\mathsf ", -318},  {409, 434, "TeX : \\mathsf ", -312},
     };
     for (const Range& r : kRanges) {

@@ -1,0 +1,244 @@
+// Readings that once changed what a formula means without a word: each is
+// read into the tree it means (or read as far as the equation can hold it,
+// with the report saying what was not kept), and the written text reads back
+// to the same tree.
+#include "LaTeXReaderTestSupport.h"
+
+#include "TeXTestContext.h"
+#include "tex/LaTeX.h"
+
+#include "model/tree/EqElement.h"
+#include "model/tree/EqTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace toliva::test {
+namespace {
+
+struct MeaningCase {
+    const char* what;
+    const char* latex;
+    const char* tree;     // readerTree of the equation; nullptr: not compared
+    const char* report;   // LaTeXReadReport, joined by newlines
+    const char* written;  // the LaTeX written back, without line breaks and tabs
+};
+
+QString flat(QString text) {
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\t'));
+    return text.trimmed();
+}
+
+void expectMeaning(const MeaningCase& c) {
+    SCOPED_TRACE(c.what);
+    const QString text = QString::fromUtf8(c.latex);
+    EqModel eq(builtInStyle());
+    const LaTeXReadResult r = ReadLaTeXInto(text, &eq, readContext());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(r.error) << r.message.toStdString();
+    if (c.tree) {
+        EXPECT_EQ(readerTree(eq).toStdString(), c.tree);
+    }
+    EXPECT_EQ(LaTeXReadReport(r, text).join(QLatin1Char('\n')).toStdString(), c.report);
+    const QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+    EXPECT_EQ(flat(written).toStdString(), c.written);
+    // What is written reads back to the same tree, without a word.
+    EqModel again(builtInStyle());
+    const LaTeXReadResult back = ReadLaTeXInto(written, &again, readContext());
+    EXPECT_TRUE(LaTeXReadReport(back, written).isEmpty()) << flat(written).toStdString();
+    EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString()) << flat(written).toStdString();
+}
+
+// A function or symbol name is no colour, whatever colour shares its
+// letters; where a colour is due its name is taken without regard to case.
+TEST(LaTeXMeaningTest, ColourNamesOnlyWhereAColourIsDue) {
+    const MeaningCase cases[] = {
+        {"a function name that is also a colour's", "\\tan(x)",
+         "line 0\n  type=1 ch=0074 't'\n  type=1 ch=0061 'a'\n  type=1 ch=006E 'n'\n  type=1 ch=0028 '('\n"
+         "  type=2 ch=0078 'x'\n  type=1 ch=0029 ')'",
+         "", "\\tan\\mathrm{(}x)"},
+        {"a row of function names keeps each", "\\sin\\cos\\tan\\ln\\log",
+         "line 0\n  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n  type=1 ch=0063 'c'\n"
+         "  type=1 ch=006F 'o'\n  type=1 ch=0073 's'\n  type=1 ch=0074 't'\n  type=1 ch=0061 'a'\n"
+         "  type=1 ch=006E 'n'\n  type=1 ch=006C 'l'\n  type=1 ch=006E 'n'\n  type=1 ch=006C 'l'\n"
+         "  type=1 ch=006F 'o'\n  type=1 ch=0067 'g'",
+         "", "\\mathrm{sincostanlnlog}"},
+        {"a colour's name as a command is an unknown command", "\\red{x}",
+         "line 0\n  type=1 ch=0072 'r'\n  type=1 ch=0065 'e'\n  type=1 ch=0064 'd'\n  type=2 ch=0078 'x'",
+         "1:1: unknown command \\red", "\\mathrm{red}x"},
+        {"\\color takes a name in any case", "\\color{Tan} x \\color{RED} y",
+         "line 0\n  type=2 ch=0078 'x' colour=FFDB9470\n  type=2 ch=0079 'y' colour=FFFF0000", "",
+         "{\\color[RGB]{219, 148, 112} x}{\\color{red} y}"},
+        {"\\textcolor takes a name in any case", "\\textcolor{Blue}{x}y",
+         "line 0\n  type=2 ch=0078 'x' colour=FF0000FF\n  type=2 ch=0079 'y'", "", "{\\color{blue} x}y"},
+        {"\\colorbox takes a name in any case", "\\colorbox{YELLOW}{x}",
+         "line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=2 ch=0078 'x'", "", "\\bbox[yellow]{x}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// Every extensible arrow reads to its own direction and is written back by
+// its own name, with and without the text under it; a thin space after it
+// stays.
+TEST(LaTeXMeaningTest, ExtensibleArrowsKeepTheirDirection) {
+    const struct {
+        const char* name;
+        int type;      // with a text over it
+        int typeBoth;  // with texts over and under it
+        uint16_t ch;   // the harpoons' direction
+    } arrows[] = {
+        {"xrightarrow", 624, 628, 0},
+        {"xleftarrow", 625, 629, 0},
+        {"xleftrightarrow", 626, 630, 0},
+        {"xlongequal", 553, 574, 0},
+        {"xRightarrow", 627, 631, 0},
+        {"xleftrightharpoons", 560, 570, 0},
+        {"xrightleftharpoons", 560, 570, kHarpoonsRightOverLeft},
+        {"xLeftarrow", 632, 640, 0},
+        {"xLeftrightarrow", 633, 641, 0},
+        {"xsim", 642, 643, 0},
+    };
+    for (const auto& a : arrows) {
+        for (const bool under : {false, true}) {
+            const QString latex =
+                QStringLiteral("A\\%1%2{a}\\,B").arg(QLatin1String(a.name), under ? QStringLiteral("[b]") : QString());
+            SCOPED_TRACE(latex.toStdString());
+            EqModel eq(builtInStyle());
+            const LaTeXReadResult r = ReadLaTeXInto(latex, &eq, readContext());
+            ASSERT_TRUE(r.ok);
+            EXPECT_TRUE(LaTeXReadReport(r, latex).isEmpty());
+            const EqElement* arrow = eq.lines.front()->next->next;
+            ASSERT_NE(arrow, nullptr);
+            EXPECT_EQ(arrow->type, under ? a.typeBoth : a.type);
+            EXPECT_EQ(arrow->ch, a.ch);
+            ASSERT_NE(arrow->next, nullptr);
+            EXPECT_EQ(arrow->next->type, EqTypeSpaceThin);
+            EXPECT_EQ(flat(EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters))), latex);
+        }
+    }
+}
+
+// Column formats of the array package repeat columns; what the matrix cannot
+// hold of a format (one alignment for all columns, a placement) is reported.
+TEST(LaTeXMeaningTest, ColumnFormatsAreReadWhole) {
+    const MeaningCase cases[] = {
+        {"a repetition of one column", "\\begin{array}{*{3}c}a&b&c\\end{array}",
+         "line 0\n  type=369 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n    arg 1\n      type=2 ch=0062 'b'\n"
+         "    arg 2\n      type=2 ch=0063 'c'",
+         "", "\\begin{matrix}a&b&c\\\\\\end{matrix}"},
+        {"a repetition without braces", "\\begin{array}{*3l}a&b&c\\end{array}", nullptr, "",
+         "\\begin{array}{lll}a&b&c\\\\\\end{array}"},
+        {"a repeated rule between columns of one alignment", "\\begin{array}{c*{2}|c}a&b\\end{array}", nullptr, "",
+         "\\begin{array}{c|c}a&b\\\\\\end{array}"},
+        {"a repetition in a format of mixed alignment", "\\begin{array}{r*{2}|c}a&b\\end{array}", nullptr,
+         "1:14: {r*{2}|c}: the columns are all aligned as the first one (r); their other alignments are not kept",
+         "\\begin{array}{r|r}a&b\\\\\\end{array}"},
+        {"three columns of two alignments", "\\begin{array}{lcl}a&=&b\\end{array}", nullptr,
+         "1:14: {lcl}: the columns are all aligned as the first one (l); their other alignments are not kept",
+         "\\begin{array}{lll}a&=&b\\\\\\end{array}"},
+        {"left, centred, right", "\\begin{array}{lcr}a&b&c\\end{array}", nullptr,
+         "1:14: {lcr}: the columns are all aligned as the first one (l); their other alignments are not kept",
+         "\\begin{array}{lll}a&b&c\\\\\\end{array}"},
+        {"with rules", "\\begin{array}{|rl:c||}a&b&c\\end{array}", nullptr,
+         "1:14: {|rl:c||}: the columns are all aligned as the first one (r); their other alignments are not kept",
+         "\\left| \\begin{array}{rr:r}a&b&c\\\\\\end{array} \\right|"},
+        {"a placement the array does not know", "\\begin{array}[x]{cc}a&b\\end{array}", nullptr,
+         "1:14: [x] after \\begin{array}: this placement is not known; it is left out",
+         "\\begin{matrix}a&b\\\\\\end{matrix}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// An optional argument the element has no place for is left out and
+// reported; it never becomes content.
+TEST(LaTeXMeaningTest, OptionsWithoutAPlaceAreReported) {
+    const MeaningCase cases[] = {
+        {"the options of \\cancel", "\\cancel[color=red]{x}",
+         "line 0\n  type=242 ch=0000\n    arg 0\n      type=2 ch=0078 'x'",
+         "1:8: \\cancel[color=red]: this option has no place here; it is left out", "\\cancel{x}"},
+        {"the options of \\xcancel", "\\xcancel[blue]{ab}", nullptr,
+         "1:9: \\xcancel[blue]: this option has no place here; it is left out", "\\xcancel{ab}"},
+        {"the font of \\nicefrac", "\\nicefrac[\\mathsf]{1}{2}",
+         "line 0\n  type=130 ch=0000\n    arg 0\n      type=1 ch=0031 '1'\n    arg 1\n      type=1 ch=0032 '2'",
+         "1:10: \\nicefrac[\\mathsf]: this option has no place here; it is left out", "{{1}\\Bigg/{2}}"},
+        {"the font of \\sfrac", "\\sfrac[\\mathrm]{3}{4}", nullptr,
+         "1:7: \\sfrac[\\mathrm]: this option has no place here; it is left out", "{{3}\\Bigg/{4}}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// The math style switches: what of them the equation does not hold is
+// reported, as the size switches are.
+TEST(LaTeXMeaningTest, StyleSwitchesAreReported) {
+    const MeaningCase cases[] = {
+        {"display style in a part of a fraction", "\\frac{\\displaystyle\\sum_{i}x}{2}", nullptr,
+         "1:7: \\displaystyle: of the style it sets only the form of the fractions after it is kept",
+         "\\frac{\\sum_i{x}}{2}"},
+        {"display style in a matrix cell", "\\begin{matrix}\\displaystyle\\frac{a}{b}&c\\end{matrix}", nullptr,
+         "1:15: \\displaystyle: of the style it sets only the form of the fractions after it is kept",
+         "\\begin{matrix}\\dfrac{a}{b}&c\\\\\\end{matrix}"},
+        {"text style on a line", "\\textstyle\\sum_{i=1}^{n}x", nullptr,
+         "1:1: \\textstyle: of the style it sets only the form of the fractions after it is kept", "\\sum_{i=1}^n{x}"},
+        // A line is set in display style; a matrix cell in text style.
+        {"display style on a line is the line's own", "\\displaystyle\\int_0^1 f", nullptr, "", "\\int_0^1{f}"},
+        {"text style in a matrix cell is the cell's own", "\\begin{matrix}\\textstyle a&b\\end{matrix}", nullptr, "",
+         "\\begin{matrix}a&b\\\\\\end{matrix}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// "\left" before a delimiter that does not stretch pairs as an empty side;
+// the delimiter stays at its own size, and the formula is read.
+TEST(LaTeXMeaningTest, ADelimiterWithoutAStretchingFormKeepsItsPair) {
+    const MeaningCase cases[] = {
+        {"\\left\\uparrow with \\right)", "\\left\\uparrow x \\right)",
+         "line 0\n  type=336 ch=0011\n    arg 0\n      type=6 ch=00EA\n      type=2 ch=0078 'x'",
+         "1:1: \\left\\uparrow: this delimiter does not stretch here; it is kept at its own size",
+         "\\left. \\uparrow x \\right)"},
+        {"\\left( with \\right\\downarrow", "\\left( x \\right\\downarrow",
+         "line 0\n  type=336 ch=0100\n    arg 0\n      type=2 ch=0078 'x'\n  type=6 ch=00EC",
+         "1:10: \\right\\downarrow: this delimiter does not stretch here; it is kept at its own size",
+         "\\left( x \\right. \\downarrow"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// Both spellings of the bold calligraphic letters read to the same letter,
+// which is written as unicode-math names it.
+TEST(LaTeXMeaningTest, BoldCalligraphicLettersHaveOneName) {
+    const MeaningCase cases[] = {
+        {"\\mathbfcal", "\\mathbfcal{A}", "line 0\n  type=8 ch=003A", "", "\\mathbfcal{A}"},
+        {"\\mathcalbf", "\\mathcalbf{A}", "line 0\n  type=8 ch=003A", "", "\\mathbfcal{A}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// An accent over more than one element covers all of it: in its wide form,
+// or, where it has none, it stands over the first letter, and the report
+// says so. A box's colours are not its content's.
+TEST(LaTeXMeaningTest, AccentsAndBoxesCoverTheirWholeArgument) {
+    const MeaningCase cases[] = {
+        {"an arrow over two letters", "\\vec{xA}",
+         "line 0\n  type=212 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=2 ch=0041 'A'", "",
+         "\\overrightarrow{xA}"},
+        {"a bar over three letters", "\\bar{abc}", nullptr, "", "\\overline{abc}"},
+        {"a hat over a letter with its subscript", "\\hat{x_1}",
+         "line 0\n  type=211 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=174 ch=0000\n"
+         "        arg 0\n          type=1 ch=0031 '1'",
+         "", "\\widehat{x_1}"},
+        {"a tilde over a fraction", "\\tilde{\\frac{a}{b}}", nullptr, "", "\\widetilde{\\frac{a}{b}}"},
+        {"one letter keeps its accent", "\\vec{x}+\\hat A",
+         "line 0\n  type=2 ch=0078 'x' payload=05\n  type=1042 ch=0000\n  type=2 ch=0041 'A' payload=0D", "",
+         "\\vec{x}+\\hat{A}"},
+        {"a dot has no wide form", "\\dot{xy}", nullptr,
+         "1:1: \\dot: the accent stands over the first letter of its argument only", "\\dot{x}y"},
+        {"the frame's colour is not the text's", "\\fcolorbox{red}{yellow}{a b}",
+         "line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=248 ch=0000 colour=FFFF0000\n"
+         "        arg 0\n          type=2 ch=0061 'a'\n          type=2 ch=0062 'b'",
+         "", "\\fcolorbox{red}{yellow}{{\\color{black} ab}}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+}  // namespace
+}  // namespace toliva::test
