@@ -3,6 +3,7 @@
 #include "capture/CaptureWindow.h"
 #include "capture/PirnelHotKey.h"
 #include "capture/PirnelSession.h"
+#include "platform/Folders.h"
 #include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
@@ -441,7 +442,9 @@ void CPirnelDlg::EditOcrSettings() {
     WriteRegDword(key, QStringLiteral("SerOpt"), dlg.propertyList.GetItemChoice(0, 0));
     WriteRegFloat(key, QStringLiteral("WaitSec"), float(dlg.propertyList.GetItemDouble(0, 1)));
     WriteRegString(key, QStringLiteral("SimpleTeX_token"), dlg.propertyList.GetItemText(0, 2, false));
-    WriteRegString(key, QStringLiteral("LocalPath"), dlg.propertyList.GetItemText(0, 3, false));
+    // The "Desktop" and "Work folder" links leave their names in the field.
+    WriteRegString(key, QStringLiteral("LocalPath"),
+                   ResolveFolderLink(dlg.propertyList.GetItemText(0, 3, false), m_options.tempFolder));
 }
 
 void CPirnelDlg::OpenHelp(const QString& fileName) {

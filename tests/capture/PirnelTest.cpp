@@ -392,6 +392,20 @@ TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
     EXPECT_EQ(text, QStringLiteral("token-1"));
     ReadRegString(key, QStringLiteral("LocalPath"), text, QString());
     EXPECT_EQ(text, home.path());
+
+    // The "Desktop" and "Work folder" links leave their names in the field;
+    // the folder each names is stored.
+    struct Case {
+        QString field, stored;
+    };
+    for (const Case& c : {Case{QStringLiteral("#Desktop#"), desktopFolder()},
+                          Case{QStringLiteral("#WorkPath#"), home.path() + QStringLiteral("/Temp")}}) {
+        SCOPED_TRACE(c.field.toStdString());
+        onSettings = [&](CDlgGU& dlg) { dlg.propertyList.SetItemText(0, 3, c.field); };
+        d.EditOcrSettings();
+        ReadRegString(key, QStringLiteral("LocalPath"), text, QString());
+        EXPECT_EQ(text, c.stored);
+    }
 }
 
 TEST_F(PirnelTest, EveryHelpEntryOpensTheShippedDocumentOfTheLanguage) {
