@@ -8,7 +8,9 @@
 //   (swatch, colour dialog, OK): the result already on the sheet shows it at
 //   once, without a restart;
 // - the TeX page's list menu > Clear, answered No: the question names the
-//   tiles' TeX labels, and the symbols' shortcut keys are kept.
+//   tiles' TeX labels, and the symbols' shortcut keys are kept;
+// - on a new home, Alt+1 and Alt+2 colour the selection (no shipped tile
+//   takes them).
 // Where the dialogs' controls lie comes from the dialogs built here as the
 // program builds them. Pictures are left in screenshots/.
 #include "JourneySupport.h"
@@ -292,6 +294,37 @@ TEST_F(SettingsJourney, TheResultsBackgroundColourShowsOnTheSheetAtOnce) {
     })) << "the result's background shows "
         << shown << " pixels of the chosen colour";
     test::screenshot(QStringLiteral("settings-result-after.png"), mainWindow);
+    stopEditor();
+}
+
+// On a new home, Alt+1 and Alt+2 colour the selection: no shipped tile takes
+// them first.
+TEST_F(SettingsJourney, AltDigitsColourTheSelectionOnANewHome) {
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    type(QStringLiteral("x"));
+    keys({QStringLiteral("shift+Left"), QStringLiteral("alt+1"), QStringLiteral("alt+2"), QStringLiteral("ctrl+a"),
+          QStringLiteral("ctrl+t")});
+    QByteArray latex;
+    ASSERT_TRUE(pollUntil([&] {
+        return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) && latex.contains("x");
+    })) << "Ctrl+T put no text on the clipboard";
+    EXPECT_FALSE(latex.contains("sin")) << latex.toStdString();
+    EXPECT_FALSE(latex.contains("theta")) << latex.toStdString();
+    waitForStill(mainWindow);
+    // The x drawn in the second colour key's blue, on the sheet's first line
+    // (above the tool bar's blue icons).
+    test::screenshot(QStringLiteral("settings-alt-digits.png"), mainWindow);
+    const QImage shown = test::screenshot(
+        QString(), QRect(mainWindow.topLeft(), QSize(mainWindow.width() * 2 / 3, mainWindow.height() / 6)));
+    int blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_GT(blue, 10);
     stopEditor();
 }
 
