@@ -567,5 +567,50 @@ TEST_F(KeysTest, TheUsLayoutOptionReadsKeysByTheirPlaceOnAUsKeyboard) {
     app.options &= ~uint32_t(OptNativeUsLayout);
 }
 
+// The settings dialog takes a new background colour for results as soon as
+// it is chosen: the result on the sheet shows it once the dialog closes,
+// whether by OK or by Cancel.
+class ResultColourDialogs : public ScriptedEditDialogs {
+public:
+    explicit ResultColourDialogs(AppContext& app) : m_app(app) {}
+    int equationSettings(EqModel*, bool) override {
+        m_app.resultBackColour = colour;
+        return answer;
+    }
+    uint32_t colour = 0;
+    int answer = 0;
+
+private:
+    AppContext& m_app;
+};
+
+TEST_F(KeysTest, AResultsNewBackgroundColourShowsWhenTheSettingsClose) {
+    ResultColourDialogs dialogs(app);
+    sheet->setEditDialogs(&dialogs);
+    run("type 2+3=");
+    ASSERT_EQ(equationText(eq), "2[1042]3[1049][64:5]");
+    const auto pixelsOf = [&](QRgb rgb) {
+        const QImage shown = sheet->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+        return n;
+    };
+    struct Case {
+        int answer;
+        uint32_t colour;  // as the settings keep it: blue in the high byte
+        QRgb shown;
+    };
+    for (const Case c : {Case{1, 0x0000C000, qRgb(0, 0xC0, 0)}, Case{0, 0x00C00000, qRgb(0, 0, 0xC0)}}) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(pixelsOf(c.shown), 0);
+        dialogs.colour = c.colour;
+        dialogs.answer = c.answer;
+        sheet->ShowEquationSettings(false);
+        EXPECT_GT(pixelsOf(c.shown), 20);
+    }
+    sheet->setEditDialogs(nullptr);
+}
+
 }  // namespace
 }  // namespace toliva
