@@ -46,7 +46,7 @@ public:
         return true;
     }
     bool end() override { return true; }
-    Type type() const override { return User; }
+    Type type() const override { return kEmfPaintEngineType; }
 
     void updateState(const QPaintEngineState& state) override {
         const DirtyFlags flags = state.state();

@@ -16,12 +16,17 @@
 #include "platform/emf/WmfWriter.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 
 #include <memory>
 
 namespace toliva::emf {
 
 class EmfPaintEngine;
+
+// The type the recorder's paint engine reports: a drawing that a program
+// scales when it shows it, as it does a PDF or an SVG.
+inline constexpr QPaintEngine::Type kEmfPaintEngineType = QPaintEngine::Type(QPaintEngine::User + 1);
 
 class EmfRecorder : public QPaintDevice {
 public:

@@ -1,5 +1,6 @@
 #include "Graphics.h"
 
+#include "platform/emf/EmfRecorder.h"
 #include "platform/gdiplus/GraphicsPath.h"
 
 #include <QPaintDevice>
@@ -447,16 +448,30 @@ void PainterGraphics::stateChanged(const char*) {
                                       : QPainter::CompositionMode_SourceOver);
 }
 
+namespace {
+
+bool drawsScalableOutput(QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine) return false;
+    const QPaintEngine::Type type = engine->type();
+    return type == QPaintEngine::SVG || type == QPaintEngine::Pdf || type == QPaintEngine::Picture ||
+           type == toliva::emf::kEmfPaintEngineType;
+}
+
+}  // namespace
+
 Status PainterGraphics::doStroke(const Pen& pen, const GraphicsPath& path, const char*) {
     if (!usable()) return WrongState;
     const std::vector<float> dashes = pen.effectiveDashes();
     QPen qpen(QBrush(QColor::fromRgba(pen.colour)), pen.width, Qt::SolidLine, Qt::FlatCap, qtJoin(pen.lineJoin));
     qpen.setMiterLimit(pen.miterLimit);
-    // A pen thinner than one device pixel draws one pixel wide; the device
-    // width is the pen's width times the transform's mean scale.
+    // On a raster device a pen thinner than one device pixel draws one pixel
+    // wide; the device width is the pen's width times the transform's mean
+    // scale. A drawing that is scaled when shown (a metafile, an SVG, a PDF)
+    // keeps the pen's own width, so that a line grows with the picture.
     const QTransform t = m_painter->combinedTransform();
     const double deviceScale = std::sqrt(std::abs(t.determinant()));
-    const bool hairline = !(pen.width * deviceScale >= 1.0);
+    const bool hairline = !(pen.width * deviceScale >= 1.0) && !(pen.width > 0 && drawsScalableOutput(*m_painter));
     if (hairline) {
         qpen.setWidthF(1.0);
         qpen.setCosmetic(true);
