@@ -303,4 +303,12 @@ int EmfRecorder::metric(PaintDeviceMetric metric) const {
     return 0;
 }
 
+bool DrawsScalableOutput(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine) return false;
+    const QPaintEngine::Type type = engine->type();
+    return type == QPaintEngine::SVG || type == QPaintEngine::Pdf || type == QPaintEngine::Picture ||
+           type == kEmfPaintEngineType;
+}
+
 }  // namespace toliva::emf

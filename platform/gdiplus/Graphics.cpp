@@ -448,18 +448,6 @@ void PainterGraphics::stateChanged(const char*) {
                                       : QPainter::CompositionMode_SourceOver);
 }
 
-namespace {
-
-bool drawsScalableOutput(QPainter& painter) {
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine) return false;
-    const QPaintEngine::Type type = engine->type();
-    return type == QPaintEngine::SVG || type == QPaintEngine::Pdf || type == QPaintEngine::Picture ||
-           type == toliva::emf::kEmfPaintEngineType;
-}
-
-}  // namespace
-
 Status PainterGraphics::doStroke(const Pen& pen, const GraphicsPath& path, const char*) {
     if (!usable()) return WrongState;
     const std::vector<float> dashes = pen.effectiveDashes();
@@ -471,7 +459,8 @@ Status PainterGraphics::doStroke(const Pen& pen, const GraphicsPath& path, const
     // keeps the pen's own width, so that a line grows with the picture.
     const QTransform t = m_painter->combinedTransform();
     const double deviceScale = std::sqrt(std::abs(t.determinant()));
-    const bool hairline = !(pen.width * deviceScale >= 1.0) && !(pen.width > 0 && drawsScalableOutput(*m_painter));
+    const bool hairline =
+        !(pen.width * deviceScale >= 1.0) && !(pen.width > 0 && emf::DrawsScalableOutput(*m_painter));
     if (hairline) {
         qpen.setWidthF(1.0);
         qpen.setCosmetic(true);
