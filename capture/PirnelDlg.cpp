@@ -3,6 +3,7 @@
 #include "capture/CaptureWindow.h"
 #include "capture/PirnelHotKey.h"
 #include "capture/PirnelSession.h"
+#include "platform/Folders.h"
 #include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
@@ -14,6 +15,11 @@
 #include "platform/gdiplus/Graphics.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QCursor>
 #include <QFileInfo>
@@ -21,6 +27,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace toliva {
@@ -31,6 +38,19 @@ const QString kLanguageFile = QStringLiteral("Pirnel.xml");
 const QString kHelpFile = QStringLiteral("PirnelHelp.pdf");
 const QString kOcrHelpFile = QStringLiteral("OCR_Help.pdf");
 const QString kOcrKey = QStringLiteral("Software\\Toliva\\OCR");
+
+// The window Pirnel waits in where no system tray can hold its icon;
+// closing it ends the program like the menu's Exit.
+class BackgroundWindow : public QWidget {
+public:
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (onClose) onClose();
+    }
+};
 
 // The hot-key page's items (group 0).
 enum HotKeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKey = 3, kItemTitle = 4 };
@@ -159,6 +179,7 @@ void CPirnelDlg::OnDestroy() {
     if (m_hotKey) m_hotKey->unregisterHotKey();
     if (m_tray) m_tray->hide();
     m_tray.reset();
+    m_background.reset();
     m_currentBar = nullptr;
     for (auto& bar : m_bars) bar.reset();
     endWindowLock();
@@ -173,6 +194,7 @@ void CPirnelDlg::BeginCapture() {
     m_imageDelivered = false;
     m_inTray = false;
     m_captureOpen = true;
+    if (m_background) m_background->hide();
     m_window->beginCapture();
 }
 
@@ -230,7 +252,53 @@ void CPirnelDlg::HideToTray() {
         });
     }
     if (m_tray) m_tray->show();
+    else showBackgroundWindow();
     m_inTray = true;
+}
+
+void CPirnelDlg::showBackgroundWindow() {
+    if (!m_background) {
+        LangTable texts(m_options.ui.languageCode(), kLanguageFile);
+        auto window = std::make_unique<BackgroundWindow>();
+        window->setObjectName(QStringLiteral("PirnelBackground"));
+        window->setWindowTitle(QStringLiteral("Pirnel"));
+        window->setWindowIcon(m_window->windowIcon());
+        window->onClose = [this] { RunMenuCommand(kMenuExit); };
+        auto* note = new QLabel(LoadLangString(texts, QStringLiteral("gBKG"), 1), window.get());
+        note->setObjectName(QStringLiteral("note"));
+        note->setWordWrap(true);
+        note->setMinimumWidth(360);
+        const auto button = [&](const QString& name, const QString& text, unsigned command) {
+            auto* b = new QPushButton(QString(text).section(QLatin1Char('\t'), 0, 0), window.get());
+            b->setObjectName(name);
+            connect(b, &QPushButton::clicked, this, [this, command] {
+                if (command == 0) OnTrayNotify();
+                else RunMenuCommand(command);
+            });
+            return b;
+        };
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(
+            button(QStringLiteral("capture"), LoadLangString(texts, QStringLiteral("gPOP"), 1), kMenuCapture));
+        buttons->addWidget(button(QStringLiteral("menu"), LoadLangString(texts, QStringLiteral("gBKG"), 2), 0));
+        buttons->addStretch(1);
+        buttons->addWidget(
+            button(QStringLiteral("exit"), LoadLangString(texts, QStringLiteral("gPOP"), 2), kMenuExit));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(note);
+        layout->addLayout(buttons);
+        // Where a tray's icon would be: the screen's bottom right corner,
+        // clear of the windows being worked in, and without taking the focus.
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            window->move(area.right() - window->width() - 16, area.bottom() - window->height() - 48);
+        }
+        m_background = std::move(window);
+    }
+    m_background->show();
+    m_background->raise();
 }
 
 void CPirnelDlg::ShowToolbar(bool show) {
@@ -441,7 +509,9 @@ void CPirnelDlg::EditOcrSettings() {
     WriteRegDword(key, QStringLiteral("SerOpt"), dlg.propertyList.GetItemChoice(0, 0));
     WriteRegFloat(key, QStringLiteral("WaitSec"), float(dlg.propertyList.GetItemDouble(0, 1)));
     WriteRegString(key, QStringLiteral("SimpleTeX_token"), dlg.propertyList.GetItemText(0, 2, false));
-    WriteRegString(key, QStringLiteral("LocalPath"), dlg.propertyList.GetItemText(0, 3, false));
+    // The "Desktop" and "Work folder" links leave their names in the field.
+    WriteRegString(key, QStringLiteral("LocalPath"),
+                   ResolveFolderLink(dlg.propertyList.GetItemText(0, 3, false), m_options.tempFolder));
 }
 
 void CPirnelDlg::OpenHelp(const QString& fileName) {

@@ -24,6 +24,7 @@
 
 class QIcon;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace toliva {
 
@@ -123,6 +124,9 @@ public:
     bool imageDelivered() const { return m_imageDelivered; }
     bool hotKeyRegistered() const;
     bool inTray() const { return m_inTray; }
+    // Where no system tray holds the icon: the small window Pirnel waits in
+    // (its menu, a capture button, how to quit); null while none is shown.
+    QWidget* backgroundWindow() const { return m_background.get(); }
     // The capture output's context (folders, language, waits).
     CaptureOutputContext& outputContext() { return m_output; }
 
@@ -160,6 +164,7 @@ private:
     };
 
     unsigned track(CKwMenu& menu);
+    void showBackgroundWindow();
     void registerHotKey();
     void endWindowLock();
 
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<CaptureWindow> m_window;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QWidget> m_background;
     std::unique_ptr<pirnel::CDlgToolbar> m_bars[3];
     pirnel::CDlgToolbar* m_currentBar = nullptr;
     std::unique_ptr<CaptureWindowLock> m_ownLock;

@@ -191,14 +191,15 @@ int CDlgSelSym::DoModal() { return RunPanelDialog(*this, runModal); }
 void CDlgSelSym::OnInitDialog() {
     if (m_initialised) return;
     m_initialised = true;
-    int pos = 0, chosen = 0;
+    // No stored choice opens on the font's first visible character.
+    int pos = 0, chosen = -1;
     {
         RegKey key;
         if (OpenRegKey(kRegKey, key)) {
             ReadRegString(key, QStringLiteral("Font"), m_strFontName, QStringLiteral("Arial"));
             ReadRegDword(key, QStringLiteral("FontStyle"), m_nStyle, 0);
             ReadRegDword(key, QStringLiteral("Pos"), pos, 0);
-            ReadRegDword(key, QStringLiteral("Char"), chosen, 0);
+            ReadRegDword(key, QStringLiteral("Char"), chosen, -1);
         }
     }
     if (m_nStyle < 0 || m_nStyle > 3) m_nStyle = 0;
@@ -226,6 +227,10 @@ void CDlgSelSym::OnInitDialog() {
 
     m_nChosen = chosen;
     ApplyFontChoice();
+    if (chosen < 0) {
+        m_nChosen = FirstVisibleCharacter(m_chars);
+        pos = m_nChosen / CharacterScroll::kColumns;
+    }
     m_scroll.position = 0;
     m_scroll.scrollTo(pos);
     setScrollRange();

@@ -62,6 +62,9 @@ std::vector<uint16_t> ListFontCharacters(const QString& name, int style, const Q
     if (!face) return codes;
     for (char32_t code = 0; code <= 0xFFFE; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF) continue;  // halves of pairs are no characters
+        // Control codes (tab, line feed, ...) draw nothing and make no symbol,
+        // even where a font maps them to a blank glyph.
+        if (QChar::category(code) == QChar::Other_Control) continue;
         if (face->glyphFor(code) != 0) codes.push_back(uint16_t(code));
     }
     return codes;
@@ -96,6 +99,14 @@ bool BuildGlyphFromCharacter(GlyphOutline& glyph, const QString& name, int style
     glyph.m[1] = box.height / 2;
     glyph.m[2] = box.height / 2;
     return true;
+}
+
+int FirstVisibleCharacter(const std::vector<uint16_t>& codes) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const QChar c(char16_t(codes[i]));
+        if (c.isPrint() && !c.isSpace()) return int(i);
+    }
+    return 0;
 }
 
 int ClampChosenIndex(int index, int count) {

@@ -38,8 +38,13 @@ gp::FontFamily PickerFontFamily(const QString& name, const QString& programFolde
                                 gp::PrivateFontCollection& collection);
 
 // The characters the font covers in the style, codes 0 to 0xFFFE in
-// ascending order; empty when the font is not available.
+// ascending order, control codes left out; empty when the font is not
+// available.
 std::vector<uint16_t> ListFontCharacters(const QString& name, int style, const QString& programFolder);
+
+// The index of the first code in the list that draws ink (printable, not a
+// space): the choice when none is stored. 0 when there is none.
+int FirstVisibleCharacter(const std::vector<uint16_t>& codes);
 
 // Makes glyph the outline of the character in the font and style: drawn at
 // 100 px, centred horizontally in its measured box, the box centred on the

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdlib>
 
@@ -72,5 +73,21 @@ QString dataName(const QString& name) {
 }
 
 bool ensureFolder(const QString& path) { return QDir().mkpath(path); }
+
+QString desktopFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
+    return folder;
+}
+
+QString ResolveFolderLink(const QString& text, const QString& workFolder) {
+    if (text == QLatin1String("#Desktop#")) return desktopFolder();
+    if (text == QLatin1String("#WorkPath#")) {
+        QString folder = workFolder;
+        while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
+        return folder;
+    }
+    return text;
+}
 
 }  // namespace toliva

@@ -34,4 +34,13 @@ QString dataName(const QString& name);
 // Creates a folder and its parents; an existing folder is no error.
 bool ensureFolder(const QString& path);
 
+// The user's desktop folder ($XDG_DESKTOP_DIR as the user-dirs file names
+// it, else ~/Desktop), without a trailing '/'.
+QString desktopFolder();
+
+// The folder a folder field holds after its "Desktop" or "Work folder" link
+// was clicked: "#Desktop#" is the desktop folder, "#WorkPath#" the given work
+// folder (its trailing '/' dropped); any other text is a folder already.
+QString ResolveFolderLink(const QString& text, const QString& workFolder);
+
 }  // namespace toliva

@@ -402,9 +402,13 @@ void CDlgTESettings::OnRestoreDefaults() {
         showMessage(openFailureText(path));
         return;
     }
-    // What was read shows in the boxes, so OK keeps the defaults.
-    showOptions();
+    // Restoring ticks word wrap and smooth font; the caret-line and
+    // line-number boxes and the size field keep what they show, and OK takes
+    // them as shown.
+    m_options[0]->setChecked(true);
+    m_options[3]->setChecked(true);
     fillTokenList();
+    redraw();
 }
 
 void CDlgTESettings::OnImport() {

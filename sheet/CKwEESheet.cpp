@@ -230,6 +230,7 @@ void CKwEESheet::RenderEquation(int mode) {
     if (m_renderBitmap.isNull()) return;
     std::lock_guard lock(m_cs);
     m_render.options = m_app.options;
+    m_render.resultBackColour = m_app.resultBackColour;
     m_usedSize = m_client.size();
     QPainter painter(&m_renderBitmap);
     painter.setClipRect(QRect(QPoint(0, 0), m_usedSize));

@@ -293,7 +293,14 @@ int CKwEESheet::ShowEquationSettings(bool officeMode) {
     if (!m_eq) return 0;
     if (officeMode) return editDialogs().equationSettings(m_eq, true);
     EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
+    const uint32_t resultBack = m_app.resultBackColour;
     const int result = editDialogs().equationSettings(m_eq, false);
+    if (result != 1 && m_app.resultBackColour != resultBack) {
+        // The results' background colour is taken as soon as it is chosen,
+        // even when the dialog is then cancelled: results show it now.
+        InvalidateAllLineCaches(m_eq);
+        Refresh(-1);
+    }
     if (result == 1) {
         InvalidateAllLineCaches(m_eq);
         m_eq->needsLayout = 1;

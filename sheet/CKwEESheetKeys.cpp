@@ -12,6 +12,7 @@
 
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "platform/KeyboardLayout.h"
 #include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/CommandCodes.h"
@@ -112,16 +113,47 @@ private:
     const std::function<bool(int, bool, bool, bool)>& m_hook;
 };
 
+// A key as the sheet reads it: with the US layout option on, by what the key
+// means on a US keyboard, whatever layout the desktop has.
+struct TypedKey {
+    int key;
+    QString text;
+};
+
+TypedKey keyAsTyped(const QKeyEvent* event, bool usLayout) {
+    TypedKey out{event->key(), event->text()};
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!usLayout || (mods & Qt::KeypadModifier)) return out;
+    const bool shift = mods & Qt::ShiftModifier;
+    const std::optional<LayoutKey> us =
+        keyboardLayoutService().keyInLayout(QStringLiteral("us"), event->nativeScanCode(), shift);
+    if (!us) return out;
+    out.key = us->key;
+    QChar c = us->text.at(0);
+    // Caps Lock: the desktop typed a letter in the other case than Shift asks.
+    const QString& given = event->text();
+    if (c.isLetter() && given.size() == 1 && given[0].isLetter() && given[0].isUpper() != shift)
+        c = shift ? c.toLower() : c.toUpper();
+    if (mods & Qt::ControlModifier) {
+        // Ctrl with a letter types its control character.
+        out.text = c.isLetter() ? QString(QChar(c.toUpper().unicode() - u'A' + 1)) : given;
+    } else {
+        out.text = QString(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- Qt events to messages
 
 void CKwEESheet::keyPressEvent(QKeyEvent* event) {
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    const TypedKey typed = keyAsTyped(event, m_app.option(OptNativeUsLayout));
     // A key from the window system may have come with others: the layout
     // waits until they are all handled.
     m_keyFromWindowSystem = event->spontaneous();
-    const bool used = HandleKeyPress(event->key(), event->modifiers(), event->text(), keypad);
+    const bool used = HandleKeyPress(typed.key, event->modifiers(), typed.text, keypad);
     m_keyFromWindowSystem = false;
     if (used) event->accept();
     else QWidget::keyPressEvent(event);
@@ -135,7 +167,8 @@ void CKwEESheet::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if (HandleKeyRelease(event->key(), event->modifiers(), keypad)) event->accept();
+    const int key = keyAsTyped(event, m_app.option(OptNativeUsLayout)).key;
+    if (HandleKeyRelease(key, event->modifiers(), keypad)) event->accept();
     else QWidget::keyReleaseEvent(event);
 }
 
@@ -536,7 +569,9 @@ void CKwEESheet::SetPreeditText(const QString& text) {
 
 QVariant CKwEESheet::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-    case Qt::ImEnabled: return true;
+    // Typing with the US layout takes keys as they are, without the input
+    // method's conversion.
+    case Qt::ImEnabled: return !m_app.option(OptNativeUsLayout);
     case Qt::ImCursorRectangle: {
         // The input method's window goes under this rectangle: at the lower
         // right corner of the caret element.

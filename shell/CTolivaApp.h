@@ -110,7 +110,12 @@ public:
     AppContext& context() { return m_app; }
     const AppContext& context() const { return m_app; }
     AppSettings& settings() { return m_settings; }
-    const RenderContext& renderContext() const { return *m_render; }
+    // The results' background colour is changed by the settings page while
+    // the program runs; prints and pictures take the current one.
+    const RenderContext& renderContext() const {
+        m_render->resultBackColour = m_app.resultBackColour;
+        return *m_render;
+    }
     RecentFileList& recentFiles() { return m_recentFiles; }
 
     // Members, as the windows read them.

@@ -143,6 +143,9 @@ public:
     // The one-entry hot-key menu of a tool-bar button (commands 5, 6, 22 to
     // 26, 255, 256); false when the command has none.
     bool ShowHotkeyMenu(int command, QPoint screenPoint);
+    // The caption of the tool-bar button that carries the command (title,
+    // else tip, without the part after a tab); empty when no bar has it.
+    QString toolbarButtonCaption(int command) const;
     // The symbol context menu of a strip cell.
     void OnSymbolContextMenu(const SymbolKey& key, QPoint screenPoint, bool groupAllowsReplace);
     void ApplyPanelColours(bool redraw);

@@ -4,6 +4,7 @@
 #include "library/ui/CDlgMFCB.h"
 
 #include "model/tree/EqModel.h"
+#include "panels/CDlgToolbar.h"
 #include "panels/CKwTBPanel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
@@ -150,8 +151,28 @@ bool CTolivaView::ShowHotkeyMenu(int command, QPoint screenPoint) {
     menu.AppendItem(MF_STRING, kMenuHotkey, m_sheet->hotkeys().GetKeysText(key, false),
                     QStringLiteral("menu\\HotKey"));
     const unsigned chosen = trackMenu ? trackMenu(menu, screenPoint) : menu.TrackPopupMenu(screenPoint);
-    if (chosen == kMenuHotkey) m_sheet->EditHotkey(key, false, texHint(key));
+    if (chosen != kMenuHotkey) return true;
+    // The dialog names what the key is for: the command's TeX hint, else
+    // the button's own caption.
+    QString caption = texHint(key);
+    if (caption.isEmpty()) caption = toolbarButtonCaption(command);
+    m_sheet->EditHotkey(key, false, caption);
     return true;
+}
+
+QString CTolivaView::toolbarButtonCaption(int command) const {
+    for (const CDlgToolbar* bar : {m_pMainToolbar, m_pLaTeXToolbar}) {
+        if (!bar) continue;
+        for (const auto& button : bar->buttons()) {
+            if (button->isSeparator() || button->command != command) continue;
+            // The text before the tab; the part after it is the usage hint.
+            for (const QString& text : {button->title, button->tip}) {
+                const QString shown = text.section(QLatin1Char('\t'), 0, 0).trimmed();
+                if (!shown.isEmpty()) return shown;
+            }
+        }
+    }
+    return {};
 }
 
 // ---- the symbol context menu of a strip cell

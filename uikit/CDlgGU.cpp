@@ -2,6 +2,7 @@
 
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
+#include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
 #include "uikit/Utilities.h"
 
@@ -98,6 +99,8 @@ QStringList CDlgGU::CollectPageFiles(const QString& folder) {
 CDlgGU::CDlgGU(QWidget* owner) : QDialog(owner), ownerWindow(owner) {
     pageRoot = GetModuleFolder() + QStringLiteral("GenDef/");
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The buttons' captions in the interface font, whatever the interface size.
+    setFont(CreateMenuFont());
     const int ids[5] = {IDOK, IDCANCEL, kButtonApply, kButton1389, kButton1390};
     const char* texts[5] = {"OK", "Cancel", "Apply", "", ""};
     for (int i = 0; i < 5; ++i) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace toliva {
@@ -250,7 +251,7 @@ bool CKwENHList::EditCaption(const LibraryContext& context, bool edit, const Ask
         existing->title = *text;
         existing->redraw = true;
     } else {
-        auto entry = std::make_unique<CKwENH_EEL>(context.labelColour);
+        auto entry = std::make_unique<CKwENH_EEL>(ReadableCaptionColour(context.labelColour, colour));
         entry->MakeCaption(*text);
         if (existing) items.insert(items.begin() + current, std::move(entry));
         else items.push_back(std::move(entry));
@@ -304,6 +305,43 @@ bool CompactListFile(const LibraryContext& context, const QString& filePath, uin
     LibraryContext saving = context;
     saving.keepEquationPictures = false;
     return list.Save(saving, filePath);
+}
+
+namespace {
+
+double relativeLuminance(uint32_t colorRef) {
+    const auto channel = [](uint32_t v) {
+        const double c = double(v & 0xFF) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colorRef) + 0.7152 * channel(colorRef >> 8) + 0.0722 * channel(colorRef >> 16);
+}
+
+}  // namespace
+
+double ColourContrast(uint32_t a, uint32_t b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+uint32_t ReadableCaptionColour(uint32_t colour, uint32_t background) {
+    constexpr double kReadable = 4.5;
+    colour &= 0xFFFFFF;
+    if (ColourContrast(colour, background) >= kReadable) return colour;
+    // Black stands out more than white on a light background.
+    const bool darken = ColourContrast(0x000000, background) >= ColourContrast(0xFFFFFF, background);
+    const auto mixed = [&](int step) {
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16}) {
+            const int c = int((colour >> shift) & 0xFF);
+            const int v = darken ? c * (100 - step) / 100 : c + (255 - c) * step / 100;
+            out |= uint32_t(v) << shift;
+        }
+        return out;
+    };
+    for (int step = 1; step < 100; ++step)
+        if (ColourContrast(mixed(step), background) >= kReadable) return mixed(step);
+    return darken ? 0x000000 : 0xFFFFFF;
 }
 
 }  // namespace toliva

@@ -96,7 +96,8 @@ public:
     // Tile lists only: asks for a caption's text (title and prompt items 9
     // and 10 of gDLG_3 in "LANG_11.xml"); edit sets the current item's
     // title, else a new caption item goes before the current item (appended
-    // when there is none). True when the list changed.
+    // when there is none), its text in the caption colour made readable on
+    // the list's colour (ReadableCaptionColour). True when the list changed.
     bool EditCaption(const LibraryContext& context, bool edit, const AskLineFunction& askLine);
     bool IsCurrentCaption() const;
     bool CurrentHasPicture() const;
@@ -125,5 +126,12 @@ private:
 // untouched) when it cannot be opened or loads only in part. Items whose
 // equation does not load keep their picture.
 bool CompactListFile(const LibraryContext& context, const QString& path, uint8_t kind);
+
+// The WCAG contrast ratio of two COLORREF colours (1 to 21).
+double ColourContrast(uint32_t a, uint32_t b);
+// A caption's text colour on the background (both COLORREF): the colour
+// itself when it stands out by at least 4.5 : 1, else the same hue darkened
+// (on a light background) or lightened (on a dark one) just enough.
+uint32_t ReadableCaptionColour(uint32_t colour, uint32_t background);
 
 }  // namespace toliva

@@ -1,4 +1,5 @@
 #include "platform/emf/EmfPlayer.h"
+#include "platform/emf/EmfRecorder.h"
 
 #include "platform/emf/EmfDisplayList.h"
 #include "platform/emf/EmfFormat.h"
@@ -154,6 +155,12 @@ private:
     QPen currentPen() const {
         QPen pen = m_dc.pen;
         if (pen.style() != Qt::NoPen) pen.setMiterLimit(m_dc.miterLimit / 2);
+        // As GDI does, a geometric pen thinner than one device pixel draws one
+        // pixel wide on a raster device; a scaled drawing keeps its width.
+        if (pen.style() != Qt::NoPen && !pen.isCosmetic() && !DrawsScalableOutput(*m_p)) {
+            const QTransform t = m_p->combinedTransform();
+            if (!(pen.widthF() * std::sqrt(std::abs(t.determinant())) >= 1.0)) pen.setWidthF(0);
+        }
         return pen;
     }
 

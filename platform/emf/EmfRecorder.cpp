@@ -46,7 +46,7 @@ public:
         return true;
     }
     bool end() override { return true; }
-    Type type() const override { return User; }
+    Type type() const override { return kEmfPaintEngineType; }
 
     void updateState(const QPaintEngineState& state) override {
         const DirtyFlags flags = state.state();
@@ -301,6 +301,14 @@ int EmfRecorder::metric(PaintDeviceMetric metric) const {
     case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
     }
     return 0;
+}
+
+bool DrawsScalableOutput(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine) return false;
+    const QPaintEngine::Type type = engine->type();
+    return type == QPaintEngine::SVG || type == QPaintEngine::Pdf || type == QPaintEngine::Picture ||
+           type == kEmfPaintEngineType;
 }
 
 }  // namespace toliva::emf

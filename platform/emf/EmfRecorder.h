@@ -16,12 +16,24 @@
 #include "platform/emf/WmfWriter.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 
 #include <memory>
+
+class QPainter;
 
 namespace toliva::emf {
 
 class EmfPaintEngine;
+
+// The type the recorder's paint engine reports: a drawing that a program
+// scales when it shows it, as it does a PDF or an SVG.
+inline constexpr QPaintEngine::Type kEmfPaintEngineType = QPaintEngine::Type(QPaintEngine::User + 1);
+
+// True when the painter draws such a drawing (a metafile, an SVG, a PDF or a
+// picture): there a pen keeps its own width however thin, where on a raster
+// device a pen thinner than a pixel is drawn one pixel wide.
+bool DrawsScalableOutput(const QPainter& painter);
 
 class EmfRecorder : public QPaintDevice {
 public:

@@ -1,5 +1,6 @@
 #include "Graphics.h"
 
+#include "platform/emf/EmfRecorder.h"
 #include "platform/gdiplus/GraphicsPath.h"
 
 #include <QPaintDevice>
@@ -452,11 +453,14 @@ Status PainterGraphics::doStroke(const Pen& pen, const GraphicsPath& path, const
     const std::vector<float> dashes = pen.effectiveDashes();
     QPen qpen(QBrush(QColor::fromRgba(pen.colour)), pen.width, Qt::SolidLine, Qt::FlatCap, qtJoin(pen.lineJoin));
     qpen.setMiterLimit(pen.miterLimit);
-    // A pen thinner than one device pixel draws one pixel wide; the device
-    // width is the pen's width times the transform's mean scale.
+    // On a raster device a pen thinner than one device pixel draws one pixel
+    // wide; the device width is the pen's width times the transform's mean
+    // scale. A drawing that is scaled when shown (a metafile, an SVG, a PDF)
+    // keeps the pen's own width, so that a line grows with the picture.
     const QTransform t = m_painter->combinedTransform();
     const double deviceScale = std::sqrt(std::abs(t.determinant()));
-    const bool hairline = !(pen.width * deviceScale >= 1.0);
+    const bool hairline =
+        !(pen.width * deviceScale >= 1.0) && !(pen.width > 0 && emf::DrawsScalableOutput(*m_painter));
     if (hairline) {
         qpen.setWidthF(1.0);
         qpen.setCosmetic(true);

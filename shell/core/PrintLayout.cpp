@@ -158,7 +158,27 @@ int DrawPage(const RenderContext& context, gp::Graphics& g, EqModel* eq, const P
     const float gap = SpacingOf(eq, SpacingLineGap) * eq->settings.fontSize;
     const float available = H - 2 * m;
 
-    g.TranslateTransform(x0, m);
+    float y0 = m;
+    if (setup.centred) {
+        x0 = (W - s * width) / 2;
+        // The height of the lines on the first page, broken as printing
+        // breaks them; centred down the page only when every line is there.
+        float used = 0, y = 0;
+        bool onePage = true, holdsLine = false;
+        for (const LinePlacement& p : eq->placements) {
+            const float J = (p.ascent + p.descent) * s;
+            if (available < y + J && holdsLine) {
+                onePage = false;
+                break;
+            }
+            used = y + J;
+            y += J + s * gap;
+            holdsLine = true;
+        }
+        if (onePage) y0 = m + std::max(0.0f, (available - used) / 2);
+    }
+
+    g.TranslateTransform(x0, y0);
     g.ScaleTransform(s, s);
 
     int pages = 1;

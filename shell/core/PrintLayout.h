@@ -70,7 +70,7 @@ struct PrintChoices {
     int paperSize = 0;    // "sel_paper_size": index in the paper table
     int paperLayout = 0;  // "sel_paper_layout": 0 portrait, 1 landscape
     int scale = 0;        // "sel_scale": index in the scale list
-    int centered = 1;     // "print_centered": kept for the check box only
+    int centered = 1;     // "print_centered": centre the equation on the page
     friend bool operator==(const PrintChoices&, const PrintChoices&) = default;
 };
 
@@ -121,12 +121,16 @@ struct PageSetup {
     float margin = kPrintMargin;
     QString footerFont;
     float footerSize = 15;
+    // Centres the lines across the page between the margins, and down the
+    // page when they all fit on the first one; otherwise they start at the
+    // margin their line alignment gives and at the top margin.
+    bool centred = false;
 };
 
 // Draws the equation's lines as its last output layout placed them
 // (LayoutForOutput at scale 1 from (0, 0): the placements, the widest line)
 // at the scale of the setup, from the left edge its line alignment gives and
-// the top margin. With a sink every line is printed: a line that does not fit
+// the top margin (centred on the page when the setup asks). With a sink every line is printed: a line that does not fit
 // below the lines already on a page goes to a new page (a line taller than a
 // fresh page is drawn anyway), and every page ends with its footer. Without
 // one, the preview: the lines that fit on the first page and the footer of

@@ -243,6 +243,7 @@ PageSetup CDialogPrint::pageSetup() const {
     setup.margin = m_fMargin;
     setup.footerFont = m_context.uiFontName;
     setup.footerSize = float(m_context.uiMetric);
+    setup.centred = m_nCentered != 0;
     return setup;
 }
 

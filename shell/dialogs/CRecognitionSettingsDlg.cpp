@@ -36,7 +36,8 @@ int CRecognitionSettingsDlg::Run(const std::function<int(CDlgGU&)>& run) {
     edited.mode = propertyList.GetItemChoice(0, 0);
     edited.waitSec = float(propertyList.GetItemDouble(0, 1));
     edited.token = propertyList.GetItemText(0, 2, false);
-    edited.localPath = propertyList.GetItemText(0, 3, false);
+    // The "Desktop" and "Work folder" links leave their names in the field.
+    edited.localPath = ResolveFolderLink(propertyList.GetItemText(0, 3, false), m_tempFolder);
     StoreRecognitionSettings(edited);
     return result;
 }

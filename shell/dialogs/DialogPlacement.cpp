@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,6 +40,36 @@ QScreen* screenNearest(QPoint point) {
     }
     return best;
 }
+
+// Resizes a top-level window, once its window manager's frame is known,
+// so that the window with its frame has the size asked for. It watches the
+// window's show, move and resize events and goes when it has acted (or with
+// the window). Without a frame (no window manager) there is nothing to do.
+class FrameCorrection : public QObject {
+public:
+    FrameCorrection(QWidget* window, QSize outer) : QObject(window), m_window(window), m_outer(outer) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window) return false;
+        const QEvent::Type t = event->type();
+        if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show) return false;
+        if (!m_window->isVisible()) return false;
+        const QSize frame = m_window->frameGeometry().size() - m_window->size();
+        if (frame.isNull() || frame.width() < 0 || frame.height() < 0) return false;
+        // The frame's top-left corner stays where it is.
+        m_window->removeEventFilter(this);
+        m_window->resize(m_outer - frame);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_outer;
+};
 
 }  // namespace
 
@@ -86,11 +117,16 @@ void RestoreDialogPlacement(const QWidget* reference, RegKey& key, QWidget* dial
     const QRect virtualScreen = screen ? screen->virtualGeometry() : r;
     const QRect workArea = screen ? screen->availableGeometry() : r;
     const QRect placed = PlaceDialog(r, ReadDialogPlacement(key, r), virtualScreen, workArea);
-    // The stored size is the window's with its frame; the frame's share is
-    // known once the window has been shown (none before).
-    const QSize frame = dialog->frameGeometry().size() - dialog->size();
+    // The stored size is the window's with its frame. The position of a
+    // top-level window is its frame's; its size is the inside's.
     dialog->move(placed.topLeft());
+    const QSize frame = dialog->frameGeometry().size() - dialog->size();
     dialog->resize(placed.size() - frame);
+    // A window manager adds the frame only once the window is shown: until
+    // then the frame counts as nothing, and the inside is made smaller by
+    // the frame as soon as it is known, so the window comes back at the size
+    // it was closed with instead of growing by its frame at every start.
+    if (dialog->isWindow() && !dialog->isVisible() && frame.isNull()) new FrameCorrection(dialog, placed.size());
 }
 
 }  // namespace toliva

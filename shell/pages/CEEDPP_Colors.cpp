@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace toliva {
 namespace {
 
@@ -124,17 +126,19 @@ void CEEDPP_Colors::ComputeLayout() {
         m_items[k].width = s.width();
         m_items[k].height = s.height();
     }
-    // The check boxes stand beside the first two swatches, one line of text
-    // high.
+    // The check boxes stand beside the first two swatches, as high as their
+    // mark and line of text need, and wide enough for the whole text.
     const QFontMetrics metrics(m_owner->context().uiFont);
     const int cx = metrics.horizontalAdvance(QLatin1Char('A'));
-    const int cy = metrics.height();
     const ColourItem& row0 = m_items[0];
     const int left = row0.left + row0.width + cx;
     const int right = int(float(width()) * 0.4f + float(left));
     const auto place = [&](int id, const ColourItem& row) {
+        QCheckBox* box = checkBox(id);
+        const QSize need = box->sizeHint();
+        const int cy = std::max(metrics.height(), need.height());
         const int top = int(float(row.top) + float(row.height) * 0.5f - float(cy / 2));
-        checkBox(id)->setGeometry(left, top, right - left, cy);
+        box->setGeometry(left, top, std::max(right - left, need.width()), cy);
     };
     place(kCheckTransparent, row0);
     place(kCheckRoles, m_items[1]);

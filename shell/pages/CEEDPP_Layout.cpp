@@ -13,6 +13,7 @@
 #include "uikit/CKwEMF_GPL.h"
 #include "uikit/LangTable.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -77,6 +78,32 @@ LayoutFontChoice choiceOf(const QComboBox* combo) {
 void selectText(QComboBox* combo, const QString& text, bool useDefault) {
     // A name that is not installed leaves the combo without a selection.
     combo->setCurrentIndex(useDefault ? 0 : combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+// Where a check box, radio button or caption laid over a picture field
+// stands: the field shrinks with the picture, the text keeps the interface
+// font, so the control takes at least the size its mark and text need. It
+// grows to the right (a mark without text grows evenly about the field) and
+// evenly up and down, and is kept inside the section area.
+QRect FitCaption(const QWidget* w, QRect box, const QRect& area) {
+    if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLabel*>(w)) return box;
+    const QSize need = w->sizeHint();
+    const QPoint centre = box.center();
+    if (box.height() < need.height()) {
+        box.setHeight(need.height());
+        box.moveTop(centre.y() - need.height() / 2);
+    }
+    if (box.width() < need.width()) {
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        const bool markOnly = button && button->text().isEmpty();
+        box.setWidth(need.width());
+        if (markOnly) box.moveLeft(centre.x() - need.width() / 2);
+    }
+    if (box.right() > area.right()) box.moveRight(area.right());
+    if (box.left() < area.left()) box.moveLeft(area.left());
+    if (box.bottom() > area.bottom()) box.moveBottom(area.bottom());
+    if (box.top() < area.top()) box.moveTop(area.top());
+    return box;
 }
 
 }  // namespace
@@ -315,7 +342,7 @@ void CEEDPP_Layout::ShowSection() {
                 const QRect box(m_rcSection.left() + qRound(r.x) + 3, m_rcSection.top() + qRound(r.y) + 2,
                                 qRound(r.width) - 6, qRound(r.height) - 4);
                 QWidget* w = control(section.ids[size_t(i)]);
-                w->setGeometry(box);
+                w->setGeometry(FitCaption(w, box, m_rcSection));
                 w->show();
             }
         }

@@ -27,6 +27,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <functional>
 #include <thread>
@@ -217,6 +221,52 @@ TEST_F(PirnelTest, TheBarsCloseButtonEndsWithoutAnImageAndTheTraysExitEndsThePro
     EXPECT_EQ(finished, 1);
 }
 
+// With no system tray to hold the icon, the program waits in a window that
+// captures, opens the tray's menu (settings, Help, Exit), says how to quit,
+// and ends the program when it is closed.
+TEST_F(PirnelTest, WithoutATrayTheProgramWaitsInAWindowThatSaysHowToQuit) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    for (const int lan : {1, 2}) {
+        SCOPED_TRACE(lan);
+        language = lan;
+        finished = 0;
+        menusTracked = 0;
+        CPirnelDlg& d = make();
+        EXPECT_EQ(d.backgroundWindow(), nullptr);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(clipboard.hasImage());
+        QWidget* window = d.backgroundWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        const QString note = window->findChild<QLabel*>(QStringLiteral("note"))->text();
+        EXPECT_TRUE(note.contains(lan == 2 ? QStringLiteral("退出") : QStringLiteral("Exit"))) << note.toStdString();
+        window->adjustSize();
+        window->grab().save(QDir(test::screenshotFolder()).filePath(QStringLiteral("pirnel_no_tray_%1.png").arg(lan)));
+
+        // Capture from the window: it steps aside, and comes back after.
+        window->findChild<QPushButton*>(QStringLiteral("capture"))->click();
+        EXPECT_TRUE(d.captureWindow()->captureRunning());
+        EXPECT_FALSE(window->isVisible());
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+
+        // Its menu is the tray's, Help and Exit among the entries.
+        menuAnswer = 0;
+        window->findChild<QPushButton*>(QStringLiteral("menu"))->click();
+        EXPECT_EQ(menusTracked, 1);
+        const std::vector<PirnelMenuEntry> tray = d.TrayMenuEntries();
+        EXPECT_NE(find(tray, kMenuHelp), nullptr);
+        EXPECT_NE(find(tray, kMenuExit), nullptr);
+
+        // Closing the window ends the program.
+        EXPECT_EQ(finished, 0);
+        window->close();
+        settle();
+        EXPECT_EQ(finished, 1);
+        dlg.reset();
+    }
+}
+
 TEST_F(PirnelTest, TheTrayMenuBeginsACaptureAndSwitchesTheOptions) {
     CPirnelDlg& d = make();
     key(Qt::Key_Escape);
@@ -392,6 +442,20 @@ TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
     EXPECT_EQ(text, QStringLiteral("token-1"));
     ReadRegString(key, QStringLiteral("LocalPath"), text, QString());
     EXPECT_EQ(text, home.path());
+
+    // The "Desktop" and "Work folder" links leave their names in the field;
+    // the folder each names is stored.
+    struct Case {
+        QString field, stored;
+    };
+    for (const Case& c : {Case{QStringLiteral("#Desktop#"), desktopFolder()},
+                          Case{QStringLiteral("#WorkPath#"), home.path() + QStringLiteral("/Temp")}}) {
+        SCOPED_TRACE(c.field.toStdString());
+        onSettings = [&](CDlgGU& dlg) { dlg.propertyList.SetItemText(0, 3, c.field); };
+        d.EditOcrSettings();
+        ReadRegString(key, QStringLiteral("LocalPath"), text, QString());
+        EXPECT_EQ(text, c.stored);
+    }
 }
 
 TEST_F(PirnelTest, EveryHelpEntryOpensTheShippedDocumentOfTheLanguage) {

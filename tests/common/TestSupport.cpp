@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +97,47 @@ QString screenshotFolder() {
     const QString folder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     QDir().mkpath(folder);
     return folder + QLatin1Char('/');
+}
+
+double HorizontalBarInk(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const auto dark = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        // Drawn over white: a transparent pixel is white.
+        return (255.0 - (255.0 - qGray(p)) * qAlpha(p) / 255.0 < 160);
+    };
+    const auto darkness = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return (255 - qGray(p)) * qAlpha(p) / (255.0 * 255.0);
+    };
+    std::vector<int> longest(size_t(image.height()), 0), middle(size_t(image.height()), 0);
+    int best = 0, bestRow = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x <= image.width(); ++x) {
+            if (x < image.width() && dark(x, y)) {
+                ++run;
+                continue;
+            }
+            if (run > longest[size_t(y)]) {
+                longest[size_t(y)] = run;
+                middle[size_t(y)] = x - run / 2 - 1;
+            }
+            run = 0;
+        }
+        if (longest[size_t(y)] > best) {
+            best = longest[size_t(y)];
+            bestRow = y;
+        }
+    }
+    if (bestRow < 0) return 0;
+    int top = bestRow, bottom = bestRow;
+    while (top > 0 && longest[size_t(top - 1)] * 5 >= best * 4) --top;
+    while (bottom + 1 < image.height() && longest[size_t(bottom + 1)] * 5 >= best * 4) ++bottom;
+    const int x = middle[size_t(bestRow)];
+    double ink = 0;
+    for (int y = std::max(0, top - 1); y <= std::min(image.height() - 1, bottom + 1); ++y) ink += darkness(x, y);
+    return ink;
 }
 
 }  // namespace toliva::test

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QImage;
 class QProcessEnvironment;
 
 // Ends a test that needs a tool or file tools/install-deps.sh installs (or the
@@ -68,5 +69,12 @@ constexpr int kPatientWaitMs = 600000;
 // build/<preset>/screenshots beside the test programs' folder, made when
 // missing; ends with '/'.
 QString screenshotFolder();
+
+// The ink of the longest horizontal line in a picture (a fraction bar): the
+// darkness summed down the column at the middle of the longest dark run, over
+// the rows where the run is at least 80% as long and a row either side
+// (0 for a picture without ink). A line one pixel high in black gives 1, the
+// same line twice as thick 2, whatever its anti-aliasing.
+double HorizontalBarInk(const QImage& picture);
 
 }  // namespace toliva::test

@@ -195,10 +195,45 @@ TEST_F(FormulaListTest, EditsAndAddsCaptionsInTileListsOnly) {
     EXPECT_EQ(tiles.count(), 4);
     EXPECT_FALSE(tiles.changed);
 
+    // The shipped near-white setting gives a caption that reads on the list.
+    context.labelColour = 0xF0E6EA;
+    answer = QStringLiteral("Near white");
+    tiles.current = -1;
+    ASSERT_TRUE(tiles.EditCaption(context, false, ask));
+    EXPECT_GE(ColourContrast(tiles.items.back()->colour, tiles.colour), 4.5);
+
     context.language = QStringLiteral("cn");
     answer = QStringLiteral("z");
     tiles.EditCaption(context, false, ask);
     EXPECT_EQ(asked.back().title, QStringLiteral("编辑文字"));
+}
+
+TEST(CaptionColourTest, KeptWhereReadableElseShadedJustEnough) {
+    EXPECT_NEAR(ColourContrast(0x000000, 0xFFFFFF), 21.0, 0.01);
+    EXPECT_NEAR(ColourContrast(0xF0E6EA, 0xFFFFFF), 1.2, 0.05);
+    struct Case {
+        uint32_t colour, background;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0xF0E6EA, 0xFFFFFF, false},  // the shipped setting on a white list
+        {0xF0E6EA, 0xF0F0F0, false}, {0x445566, 0xFFFFFF, true},
+        {0x8B0000, 0xFFFFFF, true},  {0xF0E6EA, 0x202020, true},  // light on a dark list reads
+        {0x303030, 0x202020, false},                              // dark on dark is lightened
+        {0x00FFFF, 0xFFFFFF, false},                              // pure yellow
+        {0xFFFFFF, 0xFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const uint32_t out = ReadableCaptionColour(c.colour, c.background);
+        EXPECT_GE(ColourContrast(out, c.background), 4.5);
+        EXPECT_EQ(out == c.colour, c.kept);
+        if (c.kept) continue;
+        // Just enough: one step less would not read.
+        const bool darkened = (out & 0xFF) <= (c.colour & 0xFF) && ((out >> 8) & 0xFF) <= ((c.colour >> 8) & 0xFF);
+        EXPECT_EQ(darkened, ColourContrast(0, c.background) >= ColourContrast(0xFFFFFF, c.background));
+        EXPECT_LT(ColourContrast(out, c.background), 6.0);
+    }
 }
 
 TEST_F(FormulaListTest, TellsWhatTheCurrentItemIs) {

@@ -284,6 +284,13 @@ TEST_F(ShippedBooksTest, TilesReadAsATileListWithTheirHotkeysAndLabels) {
         if (item->keyCode > 0) {
             ++hotkeys;
             EXPECT_TRUE(item->ctrl > 0 || item->alt > 0) << item->keyCode;
+            // Alt with a digit colours the selection (Alt+0 included, as
+            // the hot-key page offers it); a tile bound to one would take
+            // the key from a new user before the colour keys see it.
+            const bool bareAlt = item->alt > 0 && item->ctrl <= 0 && item->shift <= 0;
+            for (int digit = '0'; digit <= '9'; ++digit)
+                EXPECT_FALSE(bareAlt && item->keyCode == TileKeyCodeOfVirtualKey(digit))
+                    << item->texLabel.toStdString() << " binds Alt+" << char(digit);
         }
         if (!item->texLabel.isEmpty()) {
             EXPECT_TRUE(labels.insert(item->texLabel).second) << "label twice";

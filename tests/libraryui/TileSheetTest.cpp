@@ -3,6 +3,7 @@
 // opening book entries.
 #include "TileSheetFixture.h"
 
+#include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileSheetLayout.h"
 #include "panels/CDialogSetString.h"
@@ -304,6 +305,53 @@ TEST_F(TileSheetTest, CopyPictureOffersTheMetafilePngAndSvg) {
         for (int x = 0; x < png.width(); ++x) ink += qGray(png.pixel(x, y)) < 128;
     EXPECT_GT(ink, 10) << "the formula is drawn";
     EXPECT_TRUE(clipboard.data(QStringLiteral("image/svg+xml")).contains("<svg"));
+}
+
+// A caption added from the context menu takes the caption colour setting,
+// made readable on the list's colour: the shipped near-white lavender turns
+// dark on a white list, a dark colour stays as set.
+TEST_F(TileSheetTest, ACaptionAddedFromTheMenuIsReadableOnTheList) {
+    struct Case {
+        uint32_t setting, listColour;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{0xF0E6EA, 0xFFFFFF, false}, Case{0x8B0000, 0xFFFFFF, true}, Case{0xF0E6EA, 0x402020, true}}) {
+        SCOPED_TRACE(c.setting);
+        context.labelColour = c.setting;
+        auto sheet = makeSheet(kTilesList, QSize(320, 240));
+        sheet->list().colour = c.listColour;
+        addEquations(sheet->list(), 2);
+        sheet->list().current = 0;
+        scriptStrings(*sheet, {QStringLiteral("Section heading")});
+        sheet->trackMenu = [](CKwMenu&, const QPoint&) { return unsigned(CKwCTSheet::CmdAddCaption); };
+        sheet->OnRButtonDown(QPoint(40, 40));
+        sheet->list().current = -1;
+        sheet->RenderAndUpdate();
+        ASSERT_EQ(sheet->list().count(), 3);
+        const auto found = std::find_if(sheet->list().items.begin(), sheet->list().items.end(),
+                                        [](const auto& item) { return item->IsCaption(); });
+        ASSERT_NE(found, sheet->list().items.end());
+        const CKwENH_EEL& caption = **found;
+        EXPECT_EQ(caption.title, QStringLiteral("Section heading"));
+        EXPECT_GE(ColourContrast(caption.colour, c.listColour), 4.5);
+        EXPECT_EQ(caption.colour == c.setting, c.kept);
+
+        // The drawn heading: its strongest ink stands out from the ground.
+        const QImage picture = sheet->grab().toImage();
+        const QRect heading(caption.cell[0], caption.cell[1], caption.cell[2] - caption.cell[0],
+                            caption.cell[3] - caption.cell[1]);
+        double strongest = 1.0;
+        for (int y = heading.top(); y < heading.bottom(); ++y)
+            for (int x = heading.left(); x < heading.right(); ++x) {
+                const QRgb px = picture.pixel(x, y);
+                const uint32_t ref = uint32_t(qRed(px)) | uint32_t(qGreen(px)) << 8 | uint32_t(qBlue(px)) << 16;
+                strongest = std::max(strongest, ColourContrast(ref, c.listColour));
+            }
+        EXPECT_GE(strongest, 4.5);
+        if (c.setting == 0xF0E6EA && c.listColour == 0xFFFFFF)
+            picture.save(QDir(test::screenshotFolder()).filePath(QStringLiteral("tiles_new_caption.png")));
+    }
 }
 
 TEST_F(TileSheetTest, ContextMenuShowsTheStatesEntriesAndRunsTheChoice) {

@@ -47,6 +47,9 @@ TEST(SelSymFontsTest, DejaVuSansListsItsCharactersInAscendingOrder) {
     EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), uint16_t('A')));
     EXPECT_TRUE(std::binary_search(codes.begin(), codes.end(), uint16_t(0x03B1)));  // alpha
     EXPECT_TRUE(std::adjacent_find(codes.begin(), codes.end(), std::greater_equal<uint16_t>()) == codes.end());
+    // Tab, line feed and the other control codes are no characters to pick.
+    for (uint16_t code : codes) EXPECT_NE(QChar::category(code), QChar::Other_Control) << code;
+    EXPECT_EQ(codes[size_t(FirstVisibleCharacter(codes))], uint16_t('!'));
     // A font covers a few thousand characters, not every code.
     EXPECT_LT(codes.size(), size_t(0xFFFF));
 }

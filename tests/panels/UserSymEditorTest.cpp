@@ -3,6 +3,7 @@
 #include "model/tree/EqTypes.h"
 #include "model/draw/GlyphOutline.h"
 #include "panels/CDialogSetString.h"
+#include "panels/CDlgSelSym.h"
 #include "panels/CDlgUserSymEditor.h"
 #include "panels/CDlgUserSymPanel.h"
 #include "panels/CDlgToolbar.h"
@@ -24,6 +25,7 @@
 #include <QWheelEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <bit>
 #include <cmath>
@@ -297,6 +299,37 @@ TEST_F(UserSymEditorTest, OkWhileEditingChangesTheSymbolInPlaceWithItsNewCode) {
     ASSERT_EQ(panel.size(), 1u);
     EXPECT_EQ(panel[0]->charCode, 66);
     EXPECT_FLOAT_EQ(panel[0]->points[0].x, 30.0f);  // mirrored left to right
+}
+
+TEST_F(UserSymEditorTest, TheCharacterPickerOpensOnAVisibleCharacterAndListsNoControlCodes) {
+    // Nothing stored: the real picker opened by the bar's command 2.
+    CDlgUserSymEditor editor(context);
+    editor.OnInitDialog();
+    uint16_t shown = 0;
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* picker = dynamic_cast<CDlgSelSym*>(QApplication::activeModalWidget());
+        if (!picker || answered) return;
+        answered = true;
+        for (uint16_t code : picker->m_chars) EXPECT_NE(QChar::category(code), QChar::Other_Control) << code;
+        const bool inside = picker->m_nChosen >= 0 && size_t(picker->m_nChosen) < picker->m_chars.size();
+        EXPECT_TRUE(inside) << picker->m_nChosen;
+        if (inside) shown = picker->m_chars[size_t(picker->m_nChosen)];
+        EXPECT_TRUE(QChar(shown).isPrint() && !QChar(shown).isSpace()) << shown;
+        EXPECT_EQ(picker->codeEdit()->text(), QString::number(shown));
+        picker->grab().save(QDir(toliva::test::screenshotFolder()).filePath(QStringLiteral("selsym_first_open.png")));
+        picker->OnOK();
+        if (picker->isVisible()) picker->reject();
+    });
+    poll.start(20);
+    editor.OnToolbarCommand(2);
+    poll.stop();
+    ASSERT_TRUE(answered);
+    // OK made a symbol of that character, with ink.
+    ASSERT_NE(editor.model().symbol(), nullptr);
+    EXPECT_EQ(uint16_t(editor.model().symbol()->charCode), shown);
+    EXPECT_FALSE(editor.model().symbol()->points.empty());
 }
 
 TEST_F(UserSymEditorTest, NewSymbolsStartEmptyAndAddAndCreateNewClearsTheCanvas) {

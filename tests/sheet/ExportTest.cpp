@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QStandardPaths>
+#include <QProcess>
 
 #include <gif_lib.h>
 
@@ -648,6 +650,59 @@ TEST_F(ExportTest, AFailedWriteLeavesTheOldFileWholeAndNoPartOfTheNewOne) {
 }
 
 // ---- the picture copy
+
+// The SVG of a picture copy draws its lines at their own width: drawn by
+// another renderer (rsvg-convert) at the PNG's scale, a fraction bar carries
+// as much ink as in the PNG, not a hairline of one pixel.
+TEST_F(ExportTest, TheCopiedSvgDrawsLinesAsWideAsThePng) {
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "rsvg-convert (librsvg2-bin) is not installed";
+    // A wide fraction: its bar is the longest line of ink.
+    auto wide = std::make_unique<EqModel>(test::builtInStyle());
+    EqBuilder b(wide.get());
+    EqElement* frac = b.add(b.line(), EqTypeFraction, 2);
+    b.text(EqBuilder::arg(frac, 0), u"mnxzmn", EqTypeCharItalic);
+    b.text(EqBuilder::arg(frac, 1), u"2");
+    ShowSheetOffscreen(*sheet, QSize(400, 300), wide.get());
+
+    for (const int dpi : {96, 384}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        writeDword(kEqSettings, QStringLiteral("ExpResolu"), dpi);
+        app.captureFormat = 0;
+        sheet->ExecuteCommand(CMD_COPY_PICTURE);
+        const QImage png = QImage::fromData(clipboard.data(QStringLiteral("image/png")), "PNG");
+        ASSERT_FALSE(png.isNull());
+        const QByteArray svg = clipboard.data(QStringLiteral("image/svg+xml"));
+        EXPECT_FALSE(svg.contains("non-scaling-stroke"));
+        ASSERT_TRUE(test::writeFile(file(QStringLiteral("copy.svg")), svg));
+        // Drawn about as large as the PNG; the bars are compared relative to
+        // the height of all ink, which the two pictures share.
+        QProcess draw;
+        draw.start(rsvg, {QStringLiteral("-a"), QStringLiteral("-w"), QString::number(png.width()),
+                          QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"),
+                          file(QStringLiteral("copy-svg.png")), file(QStringLiteral("copy.svg"))});
+        ASSERT_TRUE(draw.waitForFinished(-1));
+        ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
+        const QImage drawn(file(QStringLiteral("copy-svg.png")));
+        ASSERT_FALSE(drawn.isNull());
+        const auto inkHeight = [](const QImage& image) {
+            int top = image.height(), bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return bottom - top + 1;
+        };
+        const double pngBar = test::HorizontalBarInk(png), svgBar = test::HorizontalBarInk(drawn);
+        ASSERT_GT(pngBar, 0.5);
+        ASSERT_GT(inkHeight(png), 0);
+        const double expected = pngBar * inkHeight(drawn) / inkHeight(png);
+        EXPECT_NEAR(svgBar, expected, 0.3 * expected + 0.3) << "PNG " << pngBar << ", SVG " << svgBar;
+        if (dpi == 384) drawn.save(QDir(test::screenshotFolder()).filePath(QStringLiteral("copied-svg-384.png")));
+    }
+}
 
 TEST_F(ExportTest, ThePictureCopyPutsABitmapOrAMetafileOnTheClipboard) {
     // Format 1, the default: the bitmap, opaque on white even where the

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -516,6 +517,99 @@ TEST_F(KeysTest, TheInputMethodFindsTheCaretElementsLowerRightCorner) {
     // The window goes under the rectangle: at the element's lower right corner.
     run("key Left");
     EXPECT_LT(widget.inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), r.left());
+}
+
+// "Type with the US keyboard layout": a key is read by where it lies, as on
+// a US keyboard, whatever the desktop's layout made of it; the input method
+// stays out. The desktop here is French (AZERTY): the key of the US "q"
+// types "a" there, the US "a" types "q", the US "1" types "&", the US "z"
+// types "w".
+TEST_F(KeysTest, TheUsLayoutOptionReadsKeysByTheirPlaceOnAUsKeyboard) {
+    struct Press {
+        quint32 scanCode;
+        int key;  // as the desktop gives it
+        Qt::KeyboardModifiers mods;
+        QString text;
+    };
+    const auto press = [&](const Press& p) {
+        QKeyEvent down(QEvent::KeyPress, p.key, p.mods, p.scanCode, 0, 0, p.text);
+        QCoreApplication::sendEvent(sheet.get(), &down);
+        QKeyEvent up(QEvent::KeyRelease, p.key, p.mods, p.scanCode, 0, 0, p.text);
+        QCoreApplication::sendEvent(sheet.get(), &up);
+    };
+    const std::vector<Press> typing = {
+        {24, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")},
+        {38, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q")},
+        {10, Qt::Key_Ampersand, Qt::NoModifier, QStringLiteral("&")},
+        {38, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q")},
+        {24, Qt::Key_A, Qt::NoModifier, QStringLiteral("A")},  // Caps Lock on
+    };
+    struct Case {
+        bool usLayout;
+        const char* text;
+    };
+    for (const Case c : {Case{false, "aq&QA"}, Case{true, "qa1AQ"}}) {
+        SCOPED_TRACE(c.usLayout);
+        freshSheet();
+        app.options = c.usLayout ? (app.options | OptNativeUsLayout) : (app.options & ~uint32_t(OptNativeUsLayout));
+        EXPECT_EQ(static_cast<const QWidget&>(*sheet).inputMethodQuery(Qt::ImEnabled).toBool(), !c.usLayout);
+        for (const Press& p : typing) press(p);
+        EXPECT_EQ(equationText(eq), c.text);
+        // Ctrl with the key of the US "z" (the desktop's "w"): undo on a US
+        // keyboard, close the window on the desktop's.
+        const int closes = host.closes;
+        press({52, Qt::Key_W, Qt::ControlModifier, QString(QChar(0x17))});
+        EXPECT_EQ(host.closes, closes + (c.usLayout ? 0 : 1));
+        // The typing undone (in one step or more).
+        if (c.usLayout) EXPECT_LT(equationText(eq).size(), std::string(c.text).size());
+        else EXPECT_EQ(equationText(eq), c.text);
+    }
+    app.options &= ~uint32_t(OptNativeUsLayout);
+}
+
+// The settings dialog takes a new background colour for results as soon as
+// it is chosen: the result on the sheet shows it once the dialog closes,
+// whether by OK or by Cancel.
+class ResultColourDialogs : public ScriptedEditDialogs {
+public:
+    explicit ResultColourDialogs(AppContext& app) : m_app(app) {}
+    int equationSettings(EqModel*, bool) override {
+        m_app.resultBackColour = colour;
+        return answer;
+    }
+    uint32_t colour = 0;
+    int answer = 0;
+
+private:
+    AppContext& m_app;
+};
+
+TEST_F(KeysTest, AResultsNewBackgroundColourShowsWhenTheSettingsClose) {
+    ResultColourDialogs dialogs(app);
+    sheet->setEditDialogs(&dialogs);
+    run("type 2+3=");
+    ASSERT_EQ(equationText(eq), "2[1042]3[1049][64:5]");
+    const auto pixelsOf = [&](QRgb rgb) {
+        const QImage shown = sheet->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+        return n;
+    };
+    struct Case {
+        int answer;
+        uint32_t colour;  // as the settings keep it: blue in the high byte
+        QRgb shown;
+    };
+    for (const Case c : {Case{1, 0x0000C000, qRgb(0, 0xC0, 0)}, Case{0, 0x00C00000, qRgb(0, 0, 0xC0)}}) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(pixelsOf(c.shown), 0);
+        dialogs.colour = c.colour;
+        dialogs.answer = c.answer;
+        sheet->ShowEquationSettings(false);
+        EXPECT_GT(pixelsOf(c.shown), 20);
+    }
+    sheet->setEditDialogs(nullptr);
 }
 
 }  // namespace

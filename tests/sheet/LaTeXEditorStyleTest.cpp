@@ -477,7 +477,7 @@ TEST_F(TESettingsDialog, ColourSwatchesPickThroughTheColourService) {
     EXPECT_EQ(style.tokens[0].flags, 0x00);  // the own-background flag stays off
 }
 
-TEST_F(TESettingsDialog, RestoreDefaultsReadsTheShippedFile) {
+TEST_F(TESettingsDialog, RestoreDefaultsReadsTheShippedFileAndTicksWrapAndSmoothFontOnly) {
     CDlgTESettings d(style, context);
     list(d)->setCurrentRow(2);
     click(d, CDlgTESettings::kDefaults);
@@ -485,13 +485,39 @@ TEST_F(TESettingsDialog, RestoreDefaultsReadsTheShippedFile) {
     EXPECT_EQ(list(d)->count(), int(shipped.tokens.size()));
     EXPECT_EQ(d.currentToken(), 0);
     EXPECT_EQ(d.sampleText(), "Toliva");
-    // The boxes show the defaults, so OK keeps them.
-    EXPECT_EQ(box(d, CDlgTESettings::kWrap)->isChecked(), shipped.wrap());
-    EXPECT_EQ(box(d, CDlgTESettings::kSmoothFont)->isChecked(), shipped.smoothFont());
-    EXPECT_EQ(sizeField(d)->value(), shipped.fontSize);
+    // Word wrap and smooth font are ticked; the other boxes and the size
+    // field keep what they showed, and OK takes them as shown.
+    const bool shown[4] = {true, false, true, false};  // the sample's boxes
+    for (int id : {CDlgTESettings::kWrap, CDlgTESettings::kSmoothFont}) EXPECT_TRUE(box(d, id)->isChecked()) << id;
+    EXPECT_EQ(box(d, CDlgTESettings::kCaretLine)->isChecked(), shown[1]);
+    EXPECT_EQ(box(d, CDlgTESettings::kLineNumbers)->isChecked(), shown[2]);
+    EXPECT_EQ(sizeField(d)->value(), 17);
     click(d, CDlgTESettings::kOk);
-    EXPECT_EQ(style, shipped);
-    EXPECT_EQ(userFile(), shipped);
+    LaTeXEditorStyle expected = shipped;
+    expected.options[0] = 1;
+    expected.options[1] = shown[1];
+    expected.options[2] = shown[2];
+    expected.options[3] = 1;
+    expected.fontSize = 17;
+    EXPECT_EQ(style, expected);
+    EXPECT_EQ(userFile(), expected);
+
+    // Boxes changed before restoring keep the user's states, whatever the
+    // shipped file holds.
+    for (const bool lineNumbers : {false, true}) {
+        SCOPED_TRACE(lineNumbers);
+        style = sampleStyle();
+        CDlgTESettings again(style, context);
+        box(again, CDlgTESettings::kLineNumbers)->setChecked(lineNumbers);
+        box(again, CDlgTESettings::kCaretLine)->setChecked(!lineNumbers);
+        box(again, CDlgTESettings::kWrap)->setChecked(false);
+        sizeField(again)->setValue(23);
+        click(again, CDlgTESettings::kDefaults);
+        EXPECT_EQ(box(again, CDlgTESettings::kLineNumbers)->isChecked(), lineNumbers);
+        EXPECT_EQ(box(again, CDlgTESettings::kCaretLine)->isChecked(), !lineNumbers);
+        EXPECT_TRUE(box(again, CDlgTESettings::kWrap)->isChecked());
+        EXPECT_EQ(sizeField(again)->value(), 23);
+    }
 
     // Without the shipped file: a message, the record unchanged.
     ScratchFolder nowhere;

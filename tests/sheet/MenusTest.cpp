@@ -934,6 +934,11 @@ TEST_F(MenusTest, ResultsNumberFormatIsChosenFromTheContextMenu) {
     EXPECT_TRUE(shown.checkedIds.count(514));
     EXPECT_FALSE(shown.checkedIds.count(512));
     EXPECT_EQ(shown.captionOf(514), "X.XX");
+    // The formats past the decimals are named in words.
+    EXPECT_EQ(shown.captionOf(522), "General");
+    EXPECT_EQ(shown.captionOf(523), "Scientific (1.5 × 10³)");
+    EXPECT_EQ(shown.captionOf(524), "Fixed (6 decimals)");
+    EXPECT_EQ(shown.captionOf(525), "Whole Number");
 }
 
 TEST_F(MenusTest, BracketKindCodesChangeTheBracketsType) {

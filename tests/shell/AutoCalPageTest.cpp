@@ -374,7 +374,10 @@ TEST_F(AutoCalPageTest, LoadsAndStoresTheBitsTheEchoTypeAndOptionByteSix) {
     ASSERT_EQ(p.comboBox(Page::kNumberFormat)->count(), 13);
     EXPECT_EQ(p.comboBox(Page::kNumberFormat)->itemText(0), QStringLiteral("X.X"));
     EXPECT_EQ(p.comboBox(Page::kNumberFormat)->itemText(8), QStringLiteral("X.XXXXXXXXX"));
-    EXPECT_EQ(p.comboBox(Page::kNumberFormat)->itemText(9), QStringLiteral("General (%g)"));
+    // The last four formats are named in words, never by their printf patterns.
+    const QStringList named = {QStringLiteral("General"), QStringLiteral("Scientific (1.5 × 10³)"),
+                               QStringLiteral("Fixed (6 decimals)"), QStringLiteral("Whole Number")};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p.comboBox(Page::kNumberFormat)->itemText(9 + i), named[i]);
     EXPECT_EQ(p.comboBox(Page::kNumberFormat)->currentIndex(), 11);
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Auto-calculation"));
     EXPECT_EQ(dialog->pageCaption(CEESettingDlg::PageAutoCal), QStringLiteral("Auto-calculation"));
@@ -501,6 +504,10 @@ TEST_F(AutoCalPageTest, LooksInBothLanguages) {
         if (lan == 2) {
             EXPECT_EQ(p.windowTitle(), QStringLiteral("自动计算"));
         }
+        // The number formats say what they show, with no printf pattern.
+        for (int i = 0; i < p.comboBox(Page::kNumberFormat)->count(); ++i)
+            EXPECT_FALSE(p.comboBox(Page::kNumberFormat)->itemText(i).contains(QLatin1Char('%')))
+                << p.comboBox(Page::kNumberFormat)->itemText(i).toStdString();
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -288,6 +289,66 @@ TEST_F(PrintDialogTest, UnwritablePdfFileSaysSo) {
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.endsWith(path)) << messages.shown[0].text.toStdString();
+}
+
+// "Centre on the page" through the PDF entry: the ink of the equation (above
+// the footer, which sits below the bottom margin) is centred across and down
+// an A4 page when the box is ticked, for one line and for several; unticked,
+// it starts at the left and top margins.
+TEST_F(PrintDialogTest, CentreOnThePagePlacesTheInk) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) TOLIVA_SKIP_UNLESS_CI() << "pdftoppm (poppler-utils) is not installed";
+    PdfPrintService pdfOnly;
+    ScopedPrintService scoped(&pdfOnly);
+    QDir().mkpath(home() + QStringLiteral("out"));
+    constexpr int kDpi = 72;
+    const double margin = kPrintMargin / 100.0 * kDpi;  // the margin in pixels
+
+    struct Case {
+        int lines;
+        bool centred;
+    };
+    for (const Case c : {Case{1, true}, Case{3, true}, Case{1, false}, Case{3, false}}) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, centred " << c.centred);
+        eq = std::make_unique<EqModel>(test::builtInStyle());
+        EqBuilder b(eq.get());
+        for (int i = 0; i < c.lines; ++i) test::addSampleLine(b, i);
+        // Lines aligned at the left: unticked, the box leaves them there.
+        eq->settings.options[EqLayoutSettings::OptLineAlignment] = 0;
+        sheet->SetEquation(eq.get());
+
+        const QString path = home() + QStringLiteral("out/centre-%1-%2.pdf").arg(c.lines).arg(int(c.centred));
+        dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
+        auto dlg = dialog();
+        dlg->combo(CDialogPrint::kPrinters)->setCurrentIndex(0);
+        dlg->combo(CDialogPrint::kPaperSizes)->setCurrentIndex(4);
+        dlg->combo(CDialogPrint::kScales)->setCurrentIndex(0);
+        dlg->button(CDialogPrint::kPortrait)->click();
+        if (dlg->button(CDialogPrint::kCentered)->isChecked() != c.centred)
+            dlg->button(CDialogPrint::kCentered)->click();
+        ASSERT_EQ(dlg->PrintEquation(), CDialogPrint::Printed);
+
+        QProcess render;
+        render.start(pdftoppm, {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-gray"),
+                                QStringLiteral("-singlefile"), path, home() + QStringLiteral("out/centre")});
+        ASSERT_TRUE(render.waitForFinished(-1));
+        const QImage page(home() + QStringLiteral("out/centre.pgm"));
+        ASSERT_FALSE(page.isNull());
+        const int limit = int(page.height() - margin);  // the footer lies below
+        QRect ink;
+        for (int y = 0; y < limit; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        const QPointF centre = QRectF(ink).center();
+        if (c.centred) {
+            EXPECT_NEAR(centre.x(), page.width() / 2.0, 4) << ink.x() << "," << ink.width();
+            EXPECT_NEAR(centre.y(), page.height() / 2.0, 6) << ink.y() << "," << ink.height();
+        } else {
+            EXPECT_NEAR(ink.left(), margin, 4);
+            EXPECT_NEAR(ink.top(), margin, 12);
+        }
+    }
 }
 
 TEST_F(PrintDialogTest, PreviewDrawsThePageInItsArea) {

@@ -9,6 +9,7 @@
 #include "common/LoopbackHttpServer.h"
 #include "common/ScratchRegistryHome.h"
 #include "common/TestSupport.h"
+#include "platform/Folders.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/NetworkService.h"
@@ -525,6 +526,39 @@ TEST_F(RecognitionTest, SettingsDialogShowsAndStoresTheValues) {
     ASSERT_EQ(sink.shown.size(), 2u);
     LangTable table(QStringLiteral("en"), QStringLiteral("LANG_01.xml"));
     EXPECT_EQ(sink.shown[0].text, LoadLangString(table, QStringLiteral("gMSG_2"), 1) + shell.documents[0]);
+}
+
+// The "Desktop" and "Work folder" links put their names into the field; the
+// dialog stores the folder each names, which local recognition then uses.
+TEST_F(RecognitionTest, SettingsDialogStoresTheFolderALinkNames) {
+    const QString work = folder.file(QStringLiteral("Temp"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    struct Case {
+        QString field, stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("#Desktop#"), desktopFolder()},
+        {folder.path(), folder.path()},
+        {QStringLiteral("#WorkPath#"), work},  // last: the exchange below uses it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        CRecognitionSettingsDlg dialog(nullptr, QStringLiteral("en"), work + u'/', QString());
+        dialog.modalRunner = [&](CDlgGU& dlg) {
+            dlg.GetOrAddItem(0, 0)->choice = RECOGNITION_MODE_LOCAL_FOLDER;
+            dlg.propertyList.SetItemText(0, 3, c.field);
+            return IDOK;
+        };
+        ASSERT_EQ(dialog.Run(), IDOK);
+        EXPECT_EQ(LoadRecognitionSettings().localPath, c.stored);
+    }
+
+    // The work folder then takes the exchange: the request lands in it.
+    setMode(RECOGNITION_MODE_LOCAL_FOLDER, 3.0f);
+    sink.shown.clear();
+    EXPECT_TRUE(client.RecognizeFormula(image).isEmpty());
+    EXPECT_EQ(test::readFile(work + QStringLiteral("/src.png")), imageBytes);
+    EXPECT_EQ(shownTexts(), std::vector<QString>{messageText(3)});
 }
 
 TEST(RecognitionMessagesTest, EveryMessageHasBothLanguages) {

@@ -265,6 +265,11 @@ TEST_F(ShortcutPageTest, ClearAllAsksAndAlwaysClearsTheTileKeysDefaultsRefillThe
     p.RunRowCommand(Page::RowClearAll);
     EXPECT_EQ(sources.tileKeys.cleared, 1);
     EXPECT_EQ(p.rows().size(), 1u);
+    // The question says what goes whatever the answer: the tiles' keys and
+    // their TeX labels.
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("shortcut keys and TeX labels of the tiles")))
+        << messages.shown[0].text.toStdString();
 
     messages.answers = {IDYES};
     p.RunRowCommand(Page::RowClearAll);

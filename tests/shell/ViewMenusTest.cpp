@@ -11,6 +11,7 @@
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/dialogs/ShellEditDialogs.h"
+#include "panels/CDlgToolbar.h"
 #include "shell/CTolivaView.h"
 #include "shell/dialogs/ShellMoreSymbols.h"
 #include "panels/CDialogMoreSym.h"
@@ -182,6 +183,40 @@ TEST_F(ViewMenusTest, ChoosingTheHotkeyEntryBindsTheButtonsCommand) {
     const HotkeyTable::Binding bound = sheet().hotkeys().GetBinding(key);
     EXPECT_EQ(bound.vk, 'Q');
     EXPECT_TRUE(bound.ctrl && bound.alt && !bound.shift);
+}
+
+// A right click on a bar button opens the hot-key dialog naming the button.
+TEST_F(ViewMenusTest, TheHotkeyDialogOfAToolBarButtonNamesTheButton) {
+    frame().resize(1600, 900);
+    frame().show();
+    QApplication::processEvents();
+    CDlgToolbar* bar = view().mainToolbar();
+    ASSERT_NE(bar, nullptr);
+    choice = 3;
+    int clicked = 0;
+    for (const auto& button : bar->buttons()) {
+        const int command = button->command;
+        if (button->isSeparator() || button->overflow || button->rect.isEmpty()) continue;
+        if (command != 5 && command != 6 && !(command >= 22 && command <= 26) && command != 255 && command != 256)
+            continue;
+        SCOPED_TRACE(command);
+        hotkeyPages.clear();
+        const QPointF at = QRectF(button->rect).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        for (int i = 0; i < 200 && hotkeyPages.empty(); ++i) QApplication::processEvents();
+        ASSERT_EQ(hotkeyPages.size(), 1u);
+        EXPECT_FALSE(hotkeyPages[0].caption.isEmpty());
+        EXPECT_FALSE(hotkeyPages[0].caption.contains(QLatin1Char('\t')));
+        if (command == 5) {
+            EXPECT_EQ(hotkeyPages[0].caption, QStringLiteral("Colours by Role"));
+        }
+        ++clicked;
+    }
+    EXPECT_GE(clicked, 3);
+    EXPECT_EQ(view().toolbarButtonCaption(5), QStringLiteral("Colours by Role"));
+    EXPECT_TRUE(view().toolbarButtonCaption(987654).isEmpty());
 }
 
 // ---- the symbol context menu

@@ -424,6 +424,31 @@ TEST_F(WritingPadTest, ThePlaceIsKeptWhenTheProgramEnds) {
         PlaceDialog(ScreenRect(&sheet()), again, screen->virtualGeometry(), screen->availableGeometry()).topLeft());
 }
 
+// The pad's window gets its frame only when it shows (the offscreen
+// platform gives it one as a window manager does): the pad opened by its
+// command at each start comes back at the size and place it was closed with.
+TEST_F(WritingPadTest, ThePadKeepsItsSizeAndPlaceOverRestarts) {
+    const QString key = CDlgWritingPad::kPlacementKey;
+    std::vector<QRect> stored;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        CDlgWritingPad* pad = openPad();
+        ASSERT_NE(pad, nullptr);
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+        if (run == 0) {
+            EXPECT_FALSE(pad->frameGeometry().size() == pad->size()) << "the pad has a frame";
+        }
+        stopProgram();
+        RegKey values;
+        ASSERT_TRUE(OpenRegKey(key, values));
+        const DialogPlacementValues v = ReadDialogPlacement(values, QRect());
+        stored.push_back(QRect(v.x, v.y, v.w, v.h));
+    }
+    EXPECT_EQ(stored[1], stored[0]);
+    EXPECT_EQ(stored[2], stored[0]);
+}
+
 TEST_F(WritingPadTest, HelpGoesThroughTheSheetAndSettingsSayWhenTheyAreMissing) {
     start();
     CDlgWritingPad* pad = openPad();

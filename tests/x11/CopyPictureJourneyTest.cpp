@@ -3,7 +3,9 @@
 // the program starts: "Metafile" offers the metafile with PNG and SVG beside
 // it, "PNG picture" offers the bitmap alone. xclip lists the formats and
 // reads them; the PNG decodes and shows the formula's ink, the SVG renders
-// (rsvg-convert) to a picture of the same proportions. Real keys through
+// (rsvg-convert) to a picture of the same proportions whose fraction bar
+// carries as much ink as the PNG's (lines at their width, no hairlines at
+// one screen pixel whatever the size). Real keys through
 // xdotool, from a copy of the build's program folder and a fresh home.
 #include "JourneySupport.h"
 
@@ -40,6 +42,13 @@ TEST_P(CopyPictureJourney, OffersThePictureInTheChosenCaptureFormat) {
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     type(QStringLiteral("E=mc"));
     keys({QStringLiteral("ctrl+h")});
+    type(QStringLiteral("2"));
+    keys({QStringLiteral("Right")});
+    // A wide fraction: its bar is the longest line of the picture.
+    type(QStringLiteral("+"));
+    keys({QStringLiteral("ctrl+f")});
+    type(QStringLiteral("abcdef"));
+    keys({QStringLiteral("Down")});
     type(QStringLiteral("2"));
     keys({QStringLiteral("Right")});
 
@@ -81,12 +90,21 @@ TEST_P(CopyPictureJourney, OffersThePictureInTheChosenCaptureFormat) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(svg);
     }
+    // Drawn as wide as the PNG, the bars compared relative to the ink's
+    // height.
     ASSERT_TRUE(runTool(QStringLiteral("rsvg-convert"),
-                        {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), svgDrawn, svgFile}))
+                        {QStringLiteral("-a"), QStringLiteral("-w"), QString::number(picture.width()),
+                         QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"), svgDrawn, svgFile}))
         << "the SVG does not render";
-    const QRect svgInk = test::InkBox(QImage(svgDrawn));
+    const QImage svgPicture(svgDrawn);
+    const QRect svgInk = test::InkBox(svgPicture);
     ASSERT_FALSE(svgInk.isEmpty()) << "the SVG shows no ink";
     EXPECT_NEAR(double(svgInk.width()) / svgInk.height(), pngAspect, 0.15 * pngAspect);
+    svgPicture.save(test::screenshotFolder() + QStringLiteral("copy-picture-svg.png"));
+    const double pngBar = test::HorizontalBarInk(picture), svgBar = test::HorizontalBarInk(svgPicture);
+    ASSERT_GT(pngBar, 0.5) << "the PNG shows no fraction bar";
+    const double expected = pngBar * svgInk.height() / pngInk.height();
+    EXPECT_NEAR(svgBar, expected, 0.3 * expected + 0.3) << "PNG bar " << pngBar << ", SVG bar " << svgBar;
     stopEditor();
 }
 
