@@ -50,6 +50,10 @@ packages=(
   # hand-over journey checks the copied PNG with file and draws the copied
   # SVG with rsvg-convert.
   xdotool xclip file librsvg2-bin
+  # The monkey (tests/x11/monkey): a small window manager for its X server,
+  # gdb for the stack of a program that stopped answering, and ip to bring
+  # up the loopback device in the jail it runs the programs in.
+  openbox gdb iproute2
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
   # test freezes under Xvfb, and the cursor themes the X11 programs load.
   x11-apps adwaita-icon-theme hicolor-icon-theme
