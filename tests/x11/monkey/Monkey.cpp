@@ -21,6 +21,7 @@
 #include "platform/RegistryStore.h"
 #include "shell/core/ViewLayout.h"
 
+#include <QImage>
 #include <QString>
 
 #include "MonkeyRun.h"
@@ -265,6 +266,7 @@ private:
     void noteReplies(const std::vector<PingReply>& replies);
     void record(const std::string& what, const ShownWindow* w = nullptr);
     void fail(const std::string& kind, const std::string& details);
+    void saveScreen();
     void shutDown();
     void report();
     bool isToliva(const ShownWindow& w) const;
@@ -915,7 +917,19 @@ void Session::step(const std::vector<ShownWindow>& shown) {
 
 // ---- the end
 
+void Session::saveScreen() {
+    const std::vector<uint32_t> pixels = m_x.screenPixels();
+    if (pixels.empty()) return;
+    QImage image(m_x.screenWidth(), m_x.screenHeight(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(pixels.begin() + ptrdiff_t(y) * image.width(), image.width(),
+                    reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    image.save(QString::fromStdString(m_run + "/screen.png"));
+}
+
 void Session::shutDown() {
+    // The screen as the finding (or the end) left it.
+    if (!m_failureKind.empty() || m_o.keep) saveScreen();
     m_shuttingDown = !m_failureKind.empty();
     // Closed as a user closes it: the window's close button, "No" to a
     // question about unsaved work; what stays is ended.

@@ -383,4 +383,15 @@ std::vector<PingReply> XSession::pingReplies(int waitMs) {
 
 void XSession::sync() { XSync(m_dpy, False); }
 
+std::vector<uint32_t> XSession::screenPixels() {
+    std::vector<uint32_t> out;
+    XImage* image = XGetImage(m_dpy, m_root, 0, 0, unsigned(m_width), unsigned(m_height), AllPlanes, ZPixmap);
+    if (!image) return out;
+    out.reserve(size_t(m_width) * size_t(m_height));
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) out.push_back(0xFF000000u | uint32_t(XGetPixel(image, x, y)));
+    XDestroyImage(image);
+    return out;
+}
+
 }  // namespace toliva::monkey

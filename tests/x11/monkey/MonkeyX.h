@@ -98,6 +98,9 @@ public:
     // The ping answers that arrived within waitMs (0: those already there).
     std::vector<PingReply> pingReplies(int waitMs);
     void sync();
+    // The screen's pixels, 0xAARRGGBB row by row (empty when the server
+    // could not give them).
+    std::vector<uint32_t> screenPixels();
 
 private:
     KeyCode codeOf(KeySym keysym, bool* shifted);
