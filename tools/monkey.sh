@@ -7,7 +7,7 @@
 # tools/run-tests.sh does.
 #
 #   tools/monkey.sh SECONDS [SEED] [--program NAME]... [--language en|zh]...
-#                   [--jobs N] [--avoid-latex-pane] [--keep]
+#                   [--jobs N] [--avoid-latex-pane] [--known TEXT]... [--keep]
 #
 # Without SEED each run takes a seed of its own and prints it; with SEED
 # every run takes it, so a finding replays with the seed, program and
@@ -16,14 +16,17 @@
 #   tools/monkey.sh 300 1234 --program toliva --language zh
 #
 # --jobs N runs N of them at once (default 1). --avoid-latex-pane keeps
-# backslashes out of the editor's main window. --keep keeps the run
-# folders of runs without a finding too (build/debug/test-programs/monkey-*).
+# backslashes and Ctrl+Tab out of the editor's main window. --known TEXT
+# takes a crash whose output holds TEXT for a fault already known: it is
+# written down, the program starts again and the run goes on. --keep keeps
+# the run folders of runs without a finding too
+# (build/debug/test-programs/monkey-*).
 # Exits non-zero when any run found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -46,6 +49,7 @@ while [ $# -gt 0 ]; do
     --language) languages+=("${2:?}"); shift 2 ;;
     --jobs) jobs=${2:?}; shift 2 ;;
     --avoid-latex-pane | --keep) extra+=("$1"); shift ;;
+    --known) extra+=("$1" "${2:?}"); shift 2 ;;
     *) usage ;;
   esac
 done

@@ -15,7 +15,8 @@
 // written outside the home and the scratch folder.
 //
 //   toliva_monkey --program toliva|pirnel|sembrix --language en|zh
-//                 --seconds N [--seed S] [--avoid-latex-pane] [--keep]
+//                 --seconds N [--seed S] [--avoid-latex-pane] [--known TEXT]...
+//                 [--keep]
 // Qt's headers before Xlib's, whose macros (None, Success) they would meet.
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
@@ -220,6 +221,9 @@ struct Options {
     uint64_t seed = 0;
     bool seedGiven = false;
     bool avoidLatexPane = false;
+    // Texts of faults already known: a crash whose output holds one is
+    // written down and the program started again.
+    std::vector<std::string> known;
     bool keep = false;
     int hangSeconds = 30;
     std::string binFolder = TOLIVA_BINARY_DIR "/bin";
@@ -286,6 +290,7 @@ private:
     Clock::time_point m_start, m_programStart;
     long m_step = 0;
     int m_starts = 0;
+    int m_knownCount = 0;
     bool m_shuttingDown = false;
     bool m_sawWindow = false;
     std::string m_failureKind, m_failureDetails;
@@ -567,6 +572,23 @@ void Session::reap() {
         if (m_reportSeen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             readOutput();
+        }
+        // A fault already known (--known): written down, and the program
+        // started again.
+        std::string text;
+        for (const std::string& line : m_lastOutput) text += line + "\n";
+        text += reportText();
+        const auto known = std::find_if(m_o.known.begin(), m_o.known.end(),
+                                        [&](const std::string& k) { return text.find(k) != std::string::npos; });
+        if (known != m_o.known.end()) {
+            ++m_knownCount;
+            record("known fault (\"" + *known + "\"): " + name + " " + how);
+            m_reportSeen.reset();
+            m_report.clear();
+            m_lastOutput.clear();
+            continue;
+        }
+        if (m_reportSeen) {
             fail("sanitizer report", name + " (pid " + std::to_string(pid) + ") " + how + ":\n" + reportText());
         }
         fail("crash", name + " (pid " + std::to_string(pid) + ") " + how);
@@ -639,8 +661,11 @@ bool Session::isToliva(const ShownWindow& w) const {
 
 void Session::pressKey(const KeyEntry& key, const ShownWindow& w) {
     const KeySym sym = XStringToKeysym(key.name);
-    if (m_o.avoidLatexPane && sym == XK_backslash && w.kind == WindowKind::Main && isToliva(w)) {
-        record("(no backslash into the editor: --avoid-latex-pane)", &w);
+    // --avoid-latex-pane: no backslash into the editor's main window, and
+    // no Ctrl+Tab into its LaTeX mode.
+    const bool latexMode = sym == XK_Tab && key.modifiers.size() == 1 && key.modifiers[0] == kCtrl;
+    if (m_o.avoidLatexPane && (sym == XK_backslash || latexMode) && w.kind == WindowKind::Main && isToliva(w)) {
+        record(std::string("(no ") + key.name + " into the editor: --avoid-latex-pane)", &w);
         return;
     }
     std::string name;
@@ -989,17 +1014,18 @@ void Session::shutDown() {
 void Session::report() {
     const double seconds = secondsSince(m_start);
     if (m_failureKind.empty()) {
-        std::printf("monkey: %s %s seed %" PRIu64 ": no finding in %.0f s (%ld inputs, %d starts)\n",
-                    m_o.program.c_str(), m_o.language.c_str(), m_o.seed, seconds, m_step, m_starts);
+        std::printf("monkey: %s %s seed %" PRIu64 ": no finding in %.0f s (%ld inputs, %d starts, %d known faults)\n",
+                    m_o.program.c_str(), m_o.language.c_str(), m_o.seed, seconds, m_step, m_starts, m_knownCount);
         if (!m_o.keep) RemoveTree(m_run);
         return;
     }
     std::printf("monkey: FINDING: %s\n", m_failureKind.c_str());
     std::printf("monkey: program %s, language %s, seed %" PRIu64 ", after %.0f s and %ld inputs\n",
                 m_o.program.c_str(), m_o.language.c_str(), m_o.seed, seconds, m_step);
+    std::string options = m_o.avoidLatexPane ? " --avoid-latex-pane" : "";
+    for (const std::string& k : m_o.known) options += " --known '" + k + "'";
     std::printf("monkey: replay: tools/monkey.sh %d %" PRIu64 " --program %s --language %s%s\n",
-                std::max(30, int(seconds) + 30), m_o.seed, m_o.program.c_str(), m_o.language.c_str(),
-                m_o.avoidLatexPane ? " --avoid-latex-pane" : "");
+                std::max(30, int(seconds) + 30), m_o.seed, m_o.program.c_str(), m_o.language.c_str(), options.c_str());
     std::printf("monkey: what was found:\n%s\n", m_failureDetails.c_str());
     std::printf("monkey: the last %zu inputs:\n", m_lastInputs.size());
     for (const std::string& line : m_lastInputs) std::printf("  %s\n", line.c_str());
@@ -1097,7 +1123,8 @@ int Session::run() {
 int usage() {
     std::fprintf(stderr,
                  "usage: toliva_monkey --program toliva|pirnel|sembrix --language en|zh --seconds N [--seed S]\n"
-                 "                     [--avoid-latex-pane] [--keep] [--hang-seconds N] [--bin FOLDER]\n"
+                 "                     [--avoid-latex-pane] [--known TEXT]... [--keep] [--hang-seconds N]\n"
+                 "                     [--bin FOLDER]\n"
                  "                     [--work FOLDER]\n");
     return 2;
 }
@@ -1118,6 +1145,7 @@ int main(int argc, char** argv) {
             o.seed = std::strtoull(value().c_str(), nullptr, 10);
             o.seedGiven = true;
         } else if (a == "--avoid-latex-pane") o.avoidLatexPane = true;
+        else if (a == "--known") o.known.push_back(value());
         else if (a == "--keep") o.keep = true;
         else if (a == "--hang-seconds") o.hangSeconds = std::atoi(value().c_str());
         else if (a == "--bin") o.binFolder = value();
