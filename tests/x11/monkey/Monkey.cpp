@@ -802,7 +802,25 @@ void Session::act(const ShownWindow& w, const uint64_t r[8]) {
         }
         typeText(text, w, false);
     } else if (choice < 730) {
-        const auto p = pointIn(w.area, r[2], r[3]);
+        // In the editor's main window a third of the clicks go to its
+        // controls (the tool bar, the symbol strip, the side panel's
+        // buttons and pages), which a click anywhere would rarely meet.
+        Rect area = w.area;
+        if (w.kind == WindowKind::Main && isToliva(w) && r[5] % 3 == 0) {
+            ViewLayoutInput in;
+            in.client = QSize(w.area.w, w.area.h);
+            in.panelShown = true;
+            const ViewLayout layout = ComputeViewLayout(in);
+            QRect part = layout.mainToolbar;
+            switch (r[6] % 4) {
+            case 1: part = layout.strip; break;
+            case 2: part = layout.sidePanel.adjusted(0, 0, 0, 60 - layout.sidePanel.height()); break;
+            case 3: part = layout.sidePanel; break;
+            default: break;
+            }
+            if (!part.isEmpty()) area = Rect{w.area.x + part.x(), w.area.y + part.y(), part.width(), part.height()};
+        }
+        const auto p = pointIn(area, r[2], r[3]);
         const int count = r[4] % 10 == 0 ? 2 : 1;
         record(std::string(count == 2 ? "double-click " : "click ") + where(p), &w);
         m_x.move(p.first, p.second);
@@ -910,17 +928,38 @@ void Session::settle(const ShownWindow& w, const std::vector<ShownWindow>& shown
     for (const ShownWindow& other : shown)
         if (!target && other.pid == pid && other.pingable) target = other.client;
     if (!target) return;
-    const unsigned long token = ++m_nextToken;
-    m_pingOwner[token] = pid;
-    m_x.ping(target, token);
-    const auto begun = Clock::now();
-    while (secondsSince(begun) < 3.0) {
-        const auto replies = m_x.pingReplies(100);
-        bool mine = false;
-        for (const PingReply& r : replies) mine = mine || r.token == token;
-        noteReplies(replies);
-        if (mine) break;
+    // Two round trips at least, and then until one passes with no window
+    // made, shown, hidden or destroyed: what the input set going (a menu
+    // opened from a queued call) has happened.
+    for (int round = 0; round < 5; ++round) {
+        const long changes = m_x.windowChanges();
+        const unsigned long token = ++m_nextToken;
+        m_pingOwner[token] = pid;
+        m_x.ping(target, token);
+        const auto begun = Clock::now();
+        bool answered = false;
+        while (!answered && secondsSince(begun) < 3.0) {
+            const auto replies = m_x.pingReplies(100);
+            for (const PingReply& r : replies) answered = answered || r.token == token;
+            noteReplies(replies);
+        }
+        if (!answered || (round > 0 && m_x.windowChanges() == changes)) break;
     }
+    // The program's main thread at rest (a tenth of its time busy at most
+    // over 100 ms), boundedly: work the input started has ended.
+    for (const auto idleBy = Clock::now(); secondsSince(idleBy) < 10.0;) {
+        const long before = MainThreadTicks(pid_t(pid));
+        noteReplies(m_x.pingReplies(100));
+        const long after = MainThreadTicks(pid_t(pid));
+        if (before < 0 || after < 0 || after - before <= 1) break;
+    }
+    // A window the input made and that has not shown yet (a dialog that
+    // takes its time, such as the web view of the book search) is waited
+    // for, boundedly, so that the next input meets it as on every run.
+    const auto shownBy = Clock::now();
+    while (m_x.windowsOnTheirWay() && secondsSince(shownBy) < 10.0) noteReplies(m_x.pingReplies(50));
+    if (m_x.windowsOnTheirWay()) record("(a window made did not show within 10 s)");
+    m_x.forgetWindowsOnTheirWay();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
@@ -938,6 +977,9 @@ void Session::step(const std::vector<ShownWindow>& shown) {
         else act(w, r);
     }
     settle(w, shown);
+    // The screen now and then, so that a finding leaves the screen that
+    // came before it.
+    if (m_step % 100 == 0) saveScreen();
 }
 
 // ---- the end
@@ -953,8 +995,9 @@ void Session::saveScreen() {
 }
 
 void Session::shutDown() {
-    // The screen as the finding (or the end) left it.
-    if (!m_failureKind.empty() || m_o.keep) saveScreen();
+    // The screen as a hang (or the end) left it; after a crash the last
+    // picture taken stays.
+    if (m_failureKind == "hang" || (m_failureKind.empty() && m_o.keep)) saveScreen();
     m_shuttingDown = !m_failureKind.empty();
     // Closed as a user closes it: the window's close button, "No" to a
     // question about unsaved work; what stays is ended.
@@ -1109,6 +1152,11 @@ int Session::run() {
             continue;
         }
         m_noWindow = false;
+        if (!m_sawWindow) {
+            // The helper windows a program makes as it starts never show.
+            noteReplies(m_x.pingReplies(0));
+            m_x.forgetWindowsOnTheirWay();
+        }
         m_sawWindow = true;
         for (const ShownWindow& w : shown)
             if (w.pid > 0 && !m_processNames.count(pid_t(w.pid)))

@@ -245,6 +245,22 @@ void EndProcesses(const std::vector<pid_t>& pids, int graceMs) {
     for (int i = 0; i < 50 && alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+long MainThreadTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return -1;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    // After the name: state, then fields 4 to 13, then utime and stime.
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 13 && rest >> field; ++i) {
+    }
+    rest >> user >> system;
+    return user + system;
+}
+
 std::string MainThreadStack(pid_t pid) {
     const std::string command = "gdb -p " + std::to_string(pid) +
                                 " -batch -nx -iex 'set auto-load off' -ex 'thread 1' -ex 'bt 60' 2>&1 </dev/null";

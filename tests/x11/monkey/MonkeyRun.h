@@ -58,6 +58,10 @@ std::string ProcessName(pid_t pid);
 // graceMs; reaps them.
 void EndProcesses(const std::vector<pid_t>& pids, int graceMs);
 
+// The processor time the main thread of a process has used, in clock ticks
+// (-1 when the process is gone).
+long MainThreadTicks(pid_t pid);
+
 // The main thread's stack of a process through gdb ("" when gdb failed).
 std::string MainThreadStack(pid_t pid);
 

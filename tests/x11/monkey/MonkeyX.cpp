@@ -371,6 +371,16 @@ std::vector<PingReply> XSession::pingReplies(int waitMs) {
             if (e.type == ClientMessage && e.xclient.message_type == m_wmProtocols &&
                 Atom(e.xclient.data.l[0]) == m_netWmPing)
                 out.push_back(PingReply{Window(e.xclient.data.l[2]), (unsigned long)e.xclient.data.l[1]});
+            if (e.type == CreateNotify || e.type == MapNotify || e.type == UnmapNotify || e.type == DestroyNotify)
+                ++m_windowChanges;
+            // A window made on the root is on its way until it shows (its
+            // own map, or the window manager's frame around it) or goes.
+            else if (e.type == CreateNotify && e.xcreatewindow.parent == m_root && !e.xcreatewindow.override_redirect)
+                m_onTheirWay.insert(e.xcreatewindow.window);
+            else if (e.type == MapRequest || e.type == ReparentNotify)
+                m_onTheirWay.erase(e.type == MapRequest ? e.xmaprequest.window : e.xreparent.window);
+            else if (e.type == MapNotify) m_onTheirWay.erase(e.xmap.window);
+            else if (e.type == DestroyNotify) m_onTheirWay.erase(e.xdestroywindow.window);
         }
         if (!out.empty()) return out;
         const auto left =

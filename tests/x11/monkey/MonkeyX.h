@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,12 @@ public:
     void ping(Window client, unsigned long token);
     // The ping answers that arrived within waitMs (0: those already there).
     std::vector<PingReply> pingReplies(int waitMs);
+    // Top-level windows created and not yet shown or gone (a dialog on its
+    // way), as the events read so far tell.
+    bool windowsOnTheirWay() const { return !m_onTheirWay.empty(); }
+    void forgetWindowsOnTheirWay() { m_onTheirWay.clear(); }
+    // How many windows were made, shown, hidden or destroyed so far.
+    long windowChanges() const { return m_windowChanges; }
     void sync();
     // The screen's pixels, 0xAARRGGBB row by row (empty when the server
     // could not give them).
@@ -117,6 +124,8 @@ private:
     Atom m_netWmType = 0, m_typeDialog = 0, m_typeTooltip = 0, m_typeNotification = 0;
     Atom m_netClientList = 0, m_netActive = 0, m_netClose = 0, m_netFrameExtents = 0;
     Atom m_netWmState = 0, m_stateHidden = 0, m_netSupportingCheck = 0, m_wmState = 0;
+    std::set<Window> m_onTheirWay;
+    long m_windowChanges = 0;
 };
 
 }  // namespace toliva::monkey
