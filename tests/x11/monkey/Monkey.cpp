@@ -17,6 +17,7 @@
 //   toliva_monkey --program toliva|pirnel|sembrix --language en|zh
 //                 --seconds N [--seed S] [--avoid-latex-pane] [--known TEXT]...
 //                 [--keep]
+
 // Qt's headers before Xlib's, whose macros (None, Success) they would meet.
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
@@ -426,26 +427,28 @@ bool Session::startWindowManager(std::string* error) {
 // The values the program reads at its start, written into the fresh home's
 // registry as the user (or the office add-in) would have left them.
 void Session::writeRegistry(uint64_t choice) {
+    // The command dialog reads its language and the add-in's slot; the
+    // other programs start as on a new user's first start.
+    if (m_o.program != "sembrix") return;
     qputenv("HOME", QByteArray::fromStdString(m_home));
     for (const char* name : {"TOLIVA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) qunsetenv(name);
     RegistryStore::resetInstance();
     {
-        if (m_o.program == "sembrix") {
-            // The add-in's slot: one command with no setting of its own.
-            RegKey language;
-            OpenRegKey(kLanguageKey, language);
-            WriteRegString(language, QStringLiteral("LanSel"),
-                           m_o.language == "zh" ? QStringLiteral("2") : QStringLiteral("1"));
-            RegKey slot;
-            OpenRegKey(kWordCmdsKey, slot);
-            const char* command = kOfficeCommands[choice % std::size(kOfficeCommands)];
-            WriteRegString(slot, QStringLiteral("MSO_ii"), QStringLiteral("3"));
-            WriteRegString(slot, QStringLiteral("MSO_03_Name"), QString::fromLatin1(command));
-            WriteRegString(slot, QStringLiteral("MSO_03_Value"),
-                           std::string(command) == "FEN" ? QStringLiteral("(#C1.#E1)") : QString());
-            WriteRegString(slot, QStringLiteral("MSO_03_Waiting"), QStringLiteral("1"));
-        }
+        RegKey language;
+        OpenRegKey(kLanguageKey, language);
+        WriteRegString(language, QStringLiteral("LanSel"),
+                       m_o.language == "zh" ? QStringLiteral("2") : QStringLiteral("1"));
+        // The add-in's slot: one command with no setting of its own.
+        RegKey slot;
+        OpenRegKey(kWordCmdsKey, slot);
+        const char* command = kOfficeCommands[choice % std::size(kOfficeCommands)];
+        WriteRegString(slot, QStringLiteral("MSO_ii"), QStringLiteral("3"));
+        WriteRegString(slot, QStringLiteral("MSO_03_Name"), QString::fromLatin1(command));
+        WriteRegString(slot, QStringLiteral("MSO_03_Value"),
+                       std::string(command) == "FEN" ? QStringLiteral("(#C1.#E1)") : QString());
+        WriteRegString(slot, QStringLiteral("MSO_03_Waiting"), QStringLiteral("1"));
     }
+    // Closed, so that the program opens it afresh.
     RegistryStore::resetInstance();
 }
 

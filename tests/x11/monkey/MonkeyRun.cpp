@@ -228,7 +228,12 @@ std::string ProcessName(pid_t pid) {
     return name;
 }
 
-void EndProcesses(const std::vector<pid_t>& pids, int graceMs) {
+void EndProcesses(const std::vector<pid_t>& given, int graceMs) {
+    // Only real process ids: kill() with 0 or a negative id reaches whole
+    // groups, or every process there is.
+    std::vector<pid_t> pids;
+    for (pid_t p : given)
+        if (p > 0) pids.push_back(p);
     for (pid_t p : pids) ::kill(p, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
     auto alive = [&] {
