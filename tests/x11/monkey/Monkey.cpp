@@ -301,6 +301,7 @@ private:
     // Liveness: per process, when it last answered a ping; the pings out.
     std::map<long, Clock::time_point> m_alive;
     std::map<long, Clock::time_point> m_pingSent;
+    std::map<long, Clock::time_point> m_lastShown;
     std::map<unsigned long, long> m_pingOwner;
     std::map<long, std::string> m_processNames;
     unsigned long m_nextToken = 0x6d6b0000;
@@ -614,7 +615,14 @@ void Session::checkLiveness(const std::vector<ShownWindow>& shown) {
     std::set<long> seen;
     for (const ShownWindow& w : shown) {
         if (!w.pingable || w.pid <= 0 || !seen.insert(w.pid).second) continue;
-        if (!m_alive.count(w.pid)) m_alive[w.pid] = Clock::now();
+        // A program is asked from the time a window of its shows; one that
+        // had none on screen for a while starts afresh.
+        const auto shownBefore = m_lastShown.find(w.pid);
+        if (!m_alive.count(w.pid) || shownBefore == m_lastShown.end() || secondsSince(shownBefore->second) > 3.0) {
+            m_alive[w.pid] = Clock::now();
+            m_pingSent.erase(w.pid);
+        }
+        m_lastShown[w.pid] = Clock::now();
         // One ping out per program; one lost with its window is sent again.
         if (!m_pingSent.count(w.pid) || secondsSince(m_pingSent[w.pid]) > 2.0) {
             const unsigned long token = ++m_nextToken;
