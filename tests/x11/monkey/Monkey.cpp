@@ -956,11 +956,11 @@ void Session::settle(const ShownWindow& w, const std::vector<ShownWindow>& shown
         }
         if (!answered || (round > 0 && m_x.windowChanges() == changes)) break;
     }
-    // The program's main thread at rest (a tenth of its time busy at most
-    // over 100 ms), boundedly: work the input started has ended.
+    // The program's main thread at rest (one clock tick busy at most over
+    // 60 ms), boundedly: work the input started has ended.
     for (const auto idleBy = Clock::now(); secondsSince(idleBy) < 10.0;) {
         const long before = MainThreadTicks(pid_t(pid));
-        noteReplies(m_x.pingReplies(100));
+        for (const auto sampled = Clock::now(); secondsSince(sampled) < 0.06;) noteReplies(m_x.pingReplies(20));
         const long after = MainThreadTicks(pid_t(pid));
         if (before < 0 || after < 0 || after - before <= 1) break;
     }
