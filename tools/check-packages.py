@@ -61,6 +61,11 @@ MADE_ON_THE_MACHINE = [
     ("/var/lib/texmf/ls-R", "tex-common", "mktexlsr's index of the TeX tree"),
     ("/var/lib/texmf/fonts/map/*", "tex-common", "updmap's font maps made from the installed map files"),
     ("/var/lib/texmf/web2c/*", "tex-common", "fmtutil's formats (pdflatex.fmt) made from the installed sources"),
+    # The X font folders' indexes, made by xfonts-utils' triggers from the
+    # font packages installed into them (update-fonts-dir, update-fonts-alias).
+    ("/usr/share/fonts/X11/*/fonts.dir", "xfonts-utils", "update-fonts-dir's index of an X font folder"),
+    ("/usr/share/fonts/X11/*/fonts.alias", "xfonts-utils", "update-fonts-alias's aliases of an X font folder"),
+    ("/usr/share/fonts/X11/*/fonts.scale", "xfonts-utils", "update-fonts-scale's index of an X font folder"),
 ]
 # Files read because they are there, not because the project needs them.
 NOT_NEEDED = [

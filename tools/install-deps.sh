@@ -61,6 +61,10 @@ packages=(
   # The language journey reads the buttons of Qt's dialogs off the screen
   # (tesseract with its Chinese model).
   tesseract-ocr tesseract-ocr-chi-sim
+  # The monkey (tests/x11/monkey): a small window manager for its X server,
+  # gdb for the stack of a program that stopped answering, and ip to bring
+  # up the loopback device in the jail it runs the programs in.
+  openbox gdb iproute2
   # X clients (xeyes, xclock, xlogo) on the desktop the capture window's
   # test freezes under Xvfb, and the cursor themes the X11 programs load.
   x11-apps adwaita-icon-theme hicolor-icon-theme

@@ -33,22 +33,6 @@ const char* const kFunctionNames[] = {
 // The forms of the argument.
 const char* const kForms[] = {"\\%1 x", "\\%1(x)", "\\%1^2 x", "\\%1{\\frac ab}", "\\%1_{n} x"};
 
-// Readings known to be wrong that another branch of work corrects, each
-// with its reason. Empty this list when those corrections are in.
-struct KnownFault {
-    const char* name;
-    const char* reason;
-};
-const KnownFault kKnownReaderFaults[] = {
-    {"tan", "read as the colour Tan: the command's argument is coloured and the name lost"},
-};
-
-bool isKnownFault(const char* name) {
-    for (const KnownFault& f : kKnownReaderFaults)
-        if (qstrcmp(f.name, name) == 0) return true;
-    return false;
-}
-
 // The upright characters of the tree, in order, depth first.
 QString uprightLetters(const EqModel& eq) {
     QString letters;
@@ -81,7 +65,6 @@ TEST(LaTeXFunctionNames, EveryNameInEveryFormReadsWritesAndReadsToTheSameTree) {
     for (const char* name : kFunctionNames) {
         for (const char* form : kForms) {
             const QString text = QString::fromLatin1(form).arg(QLatin1String(name));
-            if (isKnownFault(name)) continue;
             SCOPED_TRACE(text.toStdString());
             EqModel first(builtInStyle());
             LaTeXReadResult read;
@@ -105,7 +88,7 @@ TEST(LaTeXFunctionNames, EveryNameInEveryFormReadsWritesAndReadsToTheSameTree) {
             ++checked;
         }
     }
-    EXPECT_EQ(checked, int((std::size(kFunctionNames) - std::size(kKnownReaderFaults)) * std::size(kForms)));
+    EXPECT_EQ(checked, int(std::size(kFunctionNames) * std::size(kForms)));
 }
 
 // Every name of the writer's function-name list, typed as upright letters
@@ -120,7 +103,6 @@ TEST(LaTeXFunctionNames, UprightNamesAreWrittenSoThatTheyReadBackAsTheSameLetter
     };
     const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
     for (const char* name : kWriterNames) {
-        if (isKnownFault(name)) continue;
         SCOPED_TRACE(name);
         EqModel eq(builtInStyle());
         EqBuilder b(&eq);

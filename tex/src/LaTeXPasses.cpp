@@ -536,9 +536,9 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         // The matrix has one alignment for all its columns.
         if (t->env->mixedAlignment)
             report->note(LaTeXReportItem::ColumnsAlignedAsFirst,
-                         {formats, QStringLiteral(t->env->align == 1   ? "l"
-                                                  : t->env->align == 2 ? "r"
-                                                                       : "c")},
+                         {formats, QLatin1String(t->env->align == 1   ? "l"
+                                                 : t->env->align == 2 ? "r"
+                                                                      : "c")},
                          formatAt);
     }
 }
