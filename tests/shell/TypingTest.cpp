@@ -129,6 +129,19 @@ protected:
         ASSERT_EQ(settings().viewMode, 0);
     }
     QString paneText() { return view().latexPane()->editor().editorText(); }
+    // The formula typed key by key into the emptied pane (the prompt bar
+    // showing on the way) and applied with Shift+Enter gives the expected
+    // tree; back in the visual mode after.
+    void typedIntoThePaneGives(const QString& latex, const QString& expected) {
+        emptySheet();
+        toLaTeXMode();
+        view().latexPane()->editor().SetEditorText(QString());
+        EXPECT_TRUE(type(editor(), latex)) << "the prompt bar never showed";
+        EXPECT_EQ(paneText(), latex);
+        key(editor(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+        toVisualMode();
+    }
     std::string text() { return equationText(*sheet().equation()); }
 };
 
@@ -149,14 +162,7 @@ TEST_F(TypingTest, FormulasTypedKeyByKeyGiveWhatPastingGivesInBothModes) {
         EXPECT_FALSE(barShows());
 
         // Into the pane, then Shift+Enter applies it.
-        emptySheet();
-        toLaTeXMode();
-        view().latexPane()->editor().SetEditorText(QString());
-        EXPECT_TRUE(type(editor(), latex)) << "the prompt bar never showed";
-        EXPECT_EQ(paneText(), latex);
-        key(editor(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
-        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
-        toVisualMode();
+        typedIntoThePaneGives(latex, expected);
     }
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
 }
@@ -360,14 +366,7 @@ TEST_F(TypingTest, ASpaceAfterACommandInAnOpenGroupPicksItAndStaysInTheText) {
         key(&sheet(), Qt::Key_Return);
         EXPECT_EQ(tree(*sheet().equation()), expected) << text();
 
-        emptySheet();
-        toLaTeXMode();
-        view().latexPane()->editor().SetEditorText(QString());
-        EXPECT_TRUE(type(editor(), latex)) << "the prompt bar never showed";
-        EXPECT_EQ(paneText(), latex);
-        key(editor(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
-        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
-        toVisualMode();
+        typedIntoThePaneGives(latex, expected);
     }
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
 }

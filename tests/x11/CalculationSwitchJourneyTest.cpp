@@ -8,6 +8,7 @@
 // shows it too. Where the dialog's page row, trigger box and OK button lie
 // comes from the dialog itself, built here in the language the program
 // shows. In English and in Chinese; pictures of the page in screenshots/.
+#include "EmptyDocument.h"
 #include "JourneySupport.h"
 #include "model/tree/EqModel.h"
 #include "platform/Folders.h"
@@ -55,12 +56,7 @@ protected:
         QSize size;
     };
     SettingsPlaces settingsPlaces() {
-        QTemporaryDir scratch;
-        EXPECT_TRUE(scratch.isValid());
-        const QByteArray editorHome = qgetenv("TOLIVA_HOME");
-        qputenv("TOLIVA_HOME", scratch.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        SetProgramFolder(programs);
+        ThrowawayHome throwaway(programs);
         SettingsPlaces places;
         {
             AppContext app;
@@ -81,20 +77,12 @@ protected:
             places.ok = dialog.control(CEESettingDlg::kOk)->geometry().center();
             places.size = dialog.size();
         }
-        RegistryStore::resetInstance();
-        qputenv("TOLIVA_HOME", editorHome);
         return places;
     }
 
     // An empty document to start the program on (Ctrl+S then saves it
     // without asking where).
-    QString emptyDocument(const QString& name) {
-        const QString path = home.path() + QLatin1Char('/') + name;
-        EqModel eq;
-        QString reason;
-        EXPECT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
-        return path;
-    }
+    QString emptyDocument(const QString& name) { return WriteEmptyDocument(home.path() + QLatin1Char('/') + name); }
     // The equation of the document as saved ("" when it cannot be read).
     static std::string savedText(const QString& path) {
         AfxContent saved;

@@ -9,6 +9,7 @@
 
 #include "ScratchProgramFolder.h"
 #include "TestSupport.h"
+#include "platform/Folders.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "shell/core/ViewLayout.h"
@@ -375,5 +376,29 @@ int RunJourneys(int argc, char** argv) {
     Application application(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// While it lives, this test process's own registry and home are a folder of
+// their own: a dialog or panel built here as the program builds it (to learn
+// where its controls stand) reads and keeps nothing of the program's home.
+// programFolder, when given, is the program folder the process reads from.
+class ThrowawayHome {
+public:
+    explicit ThrowawayHome(const QString& programFolder = QString()) : m_saved(qgetenv("TOLIVA_HOME")) {
+        EXPECT_TRUE(m_scratch.isValid());
+        qputenv("TOLIVA_HOME", m_scratch.path().toLocal8Bit());
+        RegistryStore::resetInstance();
+        if (!programFolder.isEmpty()) SetProgramFolder(programFolder);
+    }
+    ~ThrowawayHome() {
+        RegistryStore::resetInstance();
+        qputenv("TOLIVA_HOME", m_saved);
+    }
+    ThrowawayHome(const ThrowawayHome&) = delete;
+    ThrowawayHome& operator=(const ThrowawayHome&) = delete;
+
+private:
+    QTemporaryDir m_scratch;
+    QByteArray m_saved;
+};
 
 }  // namespace toliva::test

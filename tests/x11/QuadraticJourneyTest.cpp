@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 
+#include <optional>
+
 namespace toliva {
 namespace {
 
@@ -36,11 +38,7 @@ protected:
     // for the main window's size (in a throwaway home: the strip keeps its
     // order when it goes).
     void clickStripSymbol(const SymbolKey& key) {
-        QTemporaryDir scratch;
-        ASSERT_TRUE(scratch.isValid());
-        const QByteArray editorHome = qgetenv("TOLIVA_HOME");
-        qputenv("TOLIVA_HOME", scratch.path().toLocal8Bit());
-        RegistryStore::resetInstance();
+        std::optional<ThrowawayHome> throwaway(std::in_place);
         PanelContext context;
         const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
         context.uiScale = context.dpiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
@@ -72,8 +70,7 @@ protected:
                 }
             }
         }
-        RegistryStore::resetInstance();
-        qputenv("TOLIVA_HOME", editorHome);
+        throwaway.reset();
         ASSERT_GE(cell.x(), 0) << "no strip cell holds the key";
         const QRect onScreen = stripArea.translated(mainWindow.topLeft());
         clickAt(onScreen.topLeft() + tab);

@@ -13,6 +13,7 @@
 //   takes them).
 // Where the dialogs' controls lie comes from the dialogs built here as the
 // program builds them. Pictures are left in screenshots/.
+#include "EmptyDocument.h"
 #include "JourneySupport.h"
 #include "model/tree/EqModel.h"
 #include "platform/Folders.h"
@@ -85,12 +86,7 @@ protected:
         QPoint desktopLink, recognitionOk;
     };
     Places places(int lanSel) {
-        QTemporaryDir scratch;
-        EXPECT_TRUE(scratch.isValid());
-        const QByteArray editorHome = qgetenv("TOLIVA_HOME");
-        qputenv("TOLIVA_HOME", scratch.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        SetProgramFolder(programs);
+        ThrowawayHome throwaway(programs);
         Places p;
         {
             AppContext& app = toliva::app();
@@ -136,20 +132,12 @@ protected:
             p.recognitionOk = DialogControl(&recognition, IDOK)->geometry().center();
             p.recognitionSize = recognition.size();
         }
-        RegistryStore::resetInstance();
-        qputenv("TOLIVA_HOME", editorHome);
         return p;
     }
 
     // An empty document to start the program on (Ctrl+S then saves it
     // without asking where).
-    QString emptyDocument(const QString& name) {
-        const QString path = home.path() + QLatin1Char('/') + name;
-        EqModel eq;
-        QString reason;
-        EXPECT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
-        return path;
-    }
+    QString emptyDocument(const QString& name) { return WriteEmptyDocument(home.path() + QLatin1Char('/') + name); }
 
     // Main menu > Equation settings, the page list's row clicked; the
     // dialog's window and place.

@@ -30,6 +30,9 @@ const char* const kFormulas[] = {
 std::string readLines(const QString& text) {
     EqModel eq;
     if (!ReadLaTeXDocument(text, &eq, test::readContext())) return {};
+    // A copy of several lines is one block of them: its rows are the lines,
+    // as a paste reads it.
+    SplitLaTeXLineBlock(text, &eq);
     std::string lines;
     bool inLines = false;
     for (const QString& row : DumpEquation(eq).split(QLatin1Char('\n'))) {

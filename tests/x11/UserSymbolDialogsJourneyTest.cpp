@@ -47,12 +47,7 @@ protected:
         QPoint fontBox, firstRow, ok;  // the picker's font box, a cell of its grid, OK
     };
     Places places() {
-        QTemporaryDir scratch;
-        EXPECT_TRUE(scratch.isValid());
-        const QByteArray editorHome = qgetenv("TOLIVA_HOME");
-        qputenv("TOLIVA_HOME", scratch.path().toLocal8Bit());
-        RegistryStore::resetInstance();
-        SetProgramFolder(programs);
+        ThrowawayHome throwaway(programs);
         Places at;
         {
             AppContext app;
@@ -96,8 +91,6 @@ protected:
             const QWidget* ok = DialogControl(&picker, CDlgSelSym::kOk);
             at.ok = ok->mapTo(&picker, ok->rect().center());
         }
-        RegistryStore::resetInstance();
-        qputenv("TOLIVA_HOME", editorHome);
         return at;
     }
 

@@ -65,9 +65,7 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
 
 // The text from an opened table (none: the English).
 QString textIn(LangTable* table, const LaTeXReportText& text) {
-    const int n = int(text.item);
-    if (n < 1 || n > kLaTeXReportItemCount) return {};
-    return ReportText(table, kReportGroup, n, kEnglish[size_t(n - 1)], text.args);
+    return ReportItemText(table, kReportGroup, int(text.item), kEnglish, text.args);
 }
 
 }  // namespace
@@ -75,8 +73,7 @@ QString textIn(LangTable* table, const LaTeXReportText& text) {
 QString LaTeXReportEnglish(const LaTeXReportText& text) { return textIn(nullptr, text); }
 
 QString LaTeXReportIn(const QString& languageCode, const LaTeXReportText& text) {
-    LangTable table(languageCode, kReportLanguageFile);
-    return textIn(&table, text);
+    return ReportItemIn(languageCode, kReportGroup, int(text.item), kEnglish, text.args);
 }
 
 LaTeXReadProblem MakeLaTeXReadProblem(LaTeXReportText text, int position) {

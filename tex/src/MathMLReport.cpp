@@ -36,9 +36,7 @@ constexpr std::array<const char*, kMathMLReportItemCount> kEnglish = {
 
 // The text from an opened table (none: the English).
 QString textIn(LangTable* table, const MathMLReportText& text) {
-    const int n = int(text.item);
-    if (n < 1 || n > kMathMLReportItemCount) return {};
-    return ReportText(table, kReportGroup, n, kEnglish[size_t(n - 1)], text.args);
+    return ReportItemText(table, kReportGroup, int(text.item), kEnglish, text.args);
 }
 
 }  // namespace
@@ -46,8 +44,7 @@ QString textIn(LangTable* table, const MathMLReportText& text) {
 QString MathMLReportEnglish(const MathMLReportText& text) { return textIn(nullptr, text); }
 
 QString MathMLReportIn(const QString& languageCode, const MathMLReportText& text) {
-    LangTable table(languageCode, kReportLanguageFile);
-    return textIn(&table, text);
+    return ReportItemIn(languageCode, kReportGroup, int(text.item), kEnglish, text.args);
 }
 
 MathMLReadProblem MakeMathMLReadProblem(MathMLReportText text, qlonglong position) {
