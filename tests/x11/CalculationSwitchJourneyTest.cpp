@@ -56,7 +56,7 @@ protected:
         QSize size;
     };
     SettingsPlaces settingsPlaces() {
-        ThrowawayHome throwaway(programs);
+        test::ThrowawayHome throwaway(programs);
         SettingsPlaces places;
         {
             AppContext app;
@@ -82,7 +82,9 @@ protected:
 
     // An empty document to start the program on (Ctrl+S then saves it
     // without asking where).
-    QString emptyDocument(const QString& name) { return WriteEmptyDocument(home.path() + QLatin1Char('/') + name); }
+    QString emptyDocument(const QString& name) {
+        return test::WriteEmptyDocument(home.path() + QLatin1Char('/') + name);
+    }
     // The equation of the document as saved ("" when it cannot be read).
     static std::string savedText(const QString& path) {
         AfxContent saved;

@@ -393,6 +393,8 @@ public:
         RegistryStore::resetInstance();
         qputenv("TOLIVA_HOME", m_saved);
     }
+    // The folder that stands for the home.
+    QString path() const { return m_scratch.path(); }
     ThrowawayHome(const ThrowawayHome&) = delete;
     ThrowawayHome& operator=(const ThrowawayHome&) = delete;
 

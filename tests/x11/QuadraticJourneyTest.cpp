@@ -38,12 +38,12 @@ protected:
     // for the main window's size (in a throwaway home: the strip keeps its
     // order when it goes).
     void clickStripSymbol(const SymbolKey& key) {
-        std::optional<ThrowawayHome> throwaway(std::in_place);
+        std::optional<test::ThrowawayHome> throwaway(std::in_place);
         PanelContext context;
         const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
         context.uiScale = context.dpiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
         context.programFolder = programs + QLatin1Char('/');
-        context.userFolder = scratch.path() + QLatin1Char('/');
+        context.userFolder = throwaway->path() + QLatin1Char('/');
         const QRect stripArea = mainLayout().strip;
         QPoint tab(-1, -1), cell(-1, -1);
         {

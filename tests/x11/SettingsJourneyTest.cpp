@@ -86,7 +86,7 @@ protected:
         QPoint desktopLink, recognitionOk;
     };
     Places places(int lanSel) {
-        ThrowawayHome throwaway(programs);
+        test::ThrowawayHome throwaway(programs);
         Places p;
         {
             AppContext& app = toliva::app();
@@ -120,7 +120,7 @@ protected:
             p.ok = dialog.control(CEESettingDlg::kOk)->geometry().center();
             p.settingsSize = dialog.size();
 
-            CRecognitionSettingsDlg recognition(nullptr, app.languageCode(), scratch.path() + u'/', QString());
+            CRecognitionSettingsDlg recognition(nullptr, app.languageCode(), throwaway.path() + u'/', QString());
             recognition.OnInitDialog();
             CDlgAMF* grid = recognition.Grid();
             // The page is laid out as the grid is drawn, which a hidden
@@ -137,7 +137,9 @@ protected:
 
     // An empty document to start the program on (Ctrl+S then saves it
     // without asking where).
-    QString emptyDocument(const QString& name) { return WriteEmptyDocument(home.path() + QLatin1Char('/') + name); }
+    QString emptyDocument(const QString& name) {
+        return test::WriteEmptyDocument(home.path() + QLatin1Char('/') + name);
+    }
 
     // Main menu > Equation settings, the page list's row clicked; the
     // dialog's window and place.

@@ -47,7 +47,7 @@ protected:
         QPoint fontBox, firstRow, ok;  // the picker's font box, a cell of its grid, OK
     };
     Places places() {
-        ThrowawayHome throwaway(programs);
+        test::ThrowawayHome throwaway(programs);
         Places at;
         {
             AppContext app;
@@ -58,7 +58,7 @@ protected:
             PanelContext context;
             FillPanelContext(context, app, settings, programs + QLatin1Char('/'));
 
-            CDlgUserSymPanel panel(nullptr, scratch.path(), context.programFolder, context.languageCode,
+            CDlgUserSymPanel panel(nullptr, throwaway.path(), context.programFolder, context.languageCode,
                                    context.uiScale);
             panel.OnInitDialog();
             at.newButton = DialogControl(&panel, CDlgUserSymPanel::kNew)->geometry().center();
