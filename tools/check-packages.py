@@ -61,6 +61,10 @@ MADE_ON_THE_MACHINE = [
     ("/var/lib/texmf/ls-R", "tex-common", "mktexlsr's index of the TeX tree"),
     ("/var/lib/texmf/fonts/map/*", "tex-common", "updmap's font maps made from the installed map files"),
     ("/var/lib/texmf/web2c/*", "tex-common", "fmtutil's formats (pdflatex.fmt) made from the installed sources"),
+    ("/etc/ssl/certs/ca-certificates.crt", "ca-certificates",
+     "update-ca-certificates' bundle of the installed certificates"),
+    ("/usr/lib/x86_64-linux-gnu/gio/modules/giomodule.cache", "libglib2.0-0",
+     "gio-querymodules' index of the installed GIO modules"),
     # The X font folders' indexes, made by xfonts-utils' triggers from the
     # font packages installed into them (update-fonts-dir, update-fonts-alias).
     ("/usr/share/fonts/X11/*/fonts.dir", "xfonts-utils", "update-fonts-dir's index of an X font folder"),
