@@ -212,6 +212,30 @@ const char* const kSanitizerMarkers[] = {
     "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",          "ERROR: UndefinedBehaviorSanitizer",
     ": runtime error: ",       "AddressSanitizer:DEADLYSIGNAL", "WARNING: AddressSanitizer"};
 
+// A leak report whose every leak was allocated from code that no loaded
+// module holds any more: a library unloaded before the leak check ran (the
+// software OpenGL driver the web engine loads is), whose leaks the report
+// cannot name and a suppression cannot match. The programs' own code stays
+// loaded to their end, so such a report holds nothing of theirs.
+bool OnlyLeaksOfUnloadedCode(const std::vector<std::string>& report) {
+    bool leakReport = false, leaks = false;
+    for (size_t i = 0; i < report.size(); ++i) {
+        const std::string& line = report[i];
+        if (line.find("ERROR: LeakSanitizer") != std::string::npos) leakReport = true;
+        else if (line.find("ERROR: ") != std::string::npos || line.find(": runtime error: ") != std::string::npos)
+            return false;
+        if (line.find(" leak of ") == std::string::npos) continue;
+        leaks = true;
+        // The allocator's caller: frame #1 of the leak's stack.
+        size_t j = i + 1;
+        while (j < report.size() && report[j].find(" leak of ") == std::string::npos &&
+               report[j].find("#1 ") == std::string::npos)
+            ++j;
+        if (j >= report.size() || report[j].find("(<unknown module>)") == std::string::npos) return false;
+    }
+    return leakReport && leaks;
+}
+
 // The office add-in's commands for the command dialog's slot.
 const char* const kOfficeCommands[] = {"FEN", "FEQ", "MSB", "MSG", "NAR", "NNE", "NSB", "OCC", "SEQ"};
 
@@ -582,6 +606,13 @@ void Session::reap() {
         std::string text;
         for (const std::string& line : m_lastOutput) text += line + "\n";
         text += reportText();
+        if (m_reportSeen && how == "ended with code 1" && OnlyLeaksOfUnloadedCode(m_report)) {
+            record("leaks of code unloaded before the leak check, not counted: " + name + " " + how);
+            m_reportSeen.reset();
+            m_report.clear();
+            m_lastOutput.clear();
+            continue;
+        }
         const auto known = std::find_if(m_o.known.begin(), m_o.known.end(),
                                         [&](const std::string& k) { return text.find(k) != std::string::npos; });
         if (known != m_o.known.end()) {
@@ -659,7 +690,13 @@ void Session::service() {
     // seconds at most.
     if (m_reportSeen && (m_program < 0 || secondsSince(*m_reportSeen) > 10)) {
         readOutput();
-        fail("sanitizer report", reportText());
+        if (!OnlyLeaksOfUnloadedCode(m_report)) {
+            fail("sanitizer report", reportText());
+            return;
+        }
+        record("leaks of code unloaded before the leak check, not counted");
+        m_reportSeen.reset();
+        m_report.clear();
     }
 }
 
@@ -1050,7 +1087,7 @@ void Session::shutDown() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     readOutput();
-    if (m_reportSeen) fail("sanitizer report", reportText());
+    if (m_reportSeen && !OnlyLeaksOfUnloadedCode(m_report)) fail("sanitizer report", reportText());
     if (m_jail) {
         const auto writes = m_jail->writesOutside();
         if (!writes.empty()) {
