@@ -482,6 +482,12 @@ std::vector<std::string> Session::programEnvironment() const {
     std::vector<std::string> env = {
         "PATH=" + m_run + "/fakebin:" + path,
         "HOME=" + m_home,
+        // The fresh home's own folders, named: some libraries (Mesa's shader
+        // cache) take the account's home from the password database, not
+        // from HOME, unless these say where.
+        "XDG_CACHE_HOME=" + m_home + "/.cache",
+        "XDG_CONFIG_HOME=" + m_home + "/.config",
+        "XDG_DATA_HOME=" + m_home + "/.local/share",
         "DISPLAY=" + m_display,
         "QT_QPA_PLATFORM=xcb",
         "XDG_RUNTIME_DIR=" + m_run + "/runtime",
