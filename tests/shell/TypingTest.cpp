@@ -129,6 +129,14 @@ protected:
         ASSERT_EQ(settings().viewMode, 0);
     }
     QString paneText() { return view().latexPane()->editor().editorText(); }
+    // The cell of the prompt bar's shown page that holds the candidate; -1
+    // when none does.
+    int shownCellOf(const QString& candidate) {
+        const auto& list = view().promptBar()->list();
+        for (int i = 0; i < list.shownCount(); ++i)
+            if (list.candidates()[size_t(list.candidateInCell(i))].text == candidate) return i;
+        return -1;
+    }
     // The formula typed key by key into the emptied pane (the prompt bar
     // showing on the way) and applied with Shift+Enter gives the expected
     // tree; back in the visual mode after.
@@ -172,10 +180,7 @@ TEST_F(TypingTest, APickedFractionWaitsInItsNumeratorAndADigitThereIsTyped) {
     type(&sheet(), QStringLiteral("\\fr"));
     ASSERT_TRUE(barShows());
     // The cell that holds "frac{}{}".
-    CDlgTeXPromptBar& bar = *view().promptBar();
-    int cell = -1;
-    for (int i = 0; i < bar.list().shownCount() && cell < 0; ++i)
-        if (bar.list().candidates()[size_t(bar.list().candidateInCell(i))].text == QLatin1String("frac{}{}")) cell = i;
+    const int cell = shownCellOf(QStringLiteral("frac{}{}"));
     ASSERT_GE(cell, 0);
     ASSERT_LT(cell, 9);
     key(&sheet(), Qt::Key_1 + cell, {}, QString(QChar(u'1' + cell)));
@@ -377,11 +382,7 @@ TEST_F(TypingTest, AnIntegralWithLimitsFromTheBarWaitsInItsLowerLimit) {
     sheet().setFocus();
     type(&sheet(), QStringLiteral("\\int"));
     ASSERT_TRUE(barShows());
-    CDlgTeXPromptBar& bar = *view().promptBar();
-    int cell = -1;
-    for (int i = 0; i < bar.list().shownCount() && cell < 0; ++i)
-        if (bar.list().candidates()[size_t(bar.list().candidateInCell(i))].text == QLatin1String("int_{}^{}"))
-            cell = i;
+    const int cell = shownCellOf(QStringLiteral("int_{}^{}"));
     ASSERT_GE(cell, 0);
     ASSERT_LT(cell, 9);
     key(&sheet(), Qt::Key_1 + cell, {}, QString(QChar(u'1' + cell)));
