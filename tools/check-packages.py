@@ -22,7 +22,11 @@ or the machine's and are not checked.
 A file that no package owns fails, unless it is a cache that a named package
 makes from the files of others (fontconfig's cache, Python's byte code, ...);
 a file of a package that install-deps.sh does not name fails with the file and
-the package.
+the package. Such a file that only traced runs read may have been read only
+because it is there (fontconfig scans every installed font, tools read their
+optional data): those runs go again, untraced, in a private mount namespace
+with the files hidden, and the file fails only when a run then shows a fault
+it did not show before (a test that failed, or the program's exit).
 
 Usage: tools/check-packages.py [--build-dir build/debug] [--keep-traces DIR] [--verbose]
 Needs a built debug tree (tools/run-tests.sh makes one) and strace.
@@ -345,15 +349,119 @@ def run_traced(jobs, trace_dir):
         with open(os.path.join(trace_dir, name + ".out"), "w") as out:
             code = subprocess.run(strace_command(trace, command), cwd=cwd, env=env, stdout=out,
                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, check=False).returncode
-        return name, trace, code
+        with open(os.path.join(trace_dir, name + ".out"), encoding="utf-8", errors="replace") as out:
+            outcome = RunOutcome(code, out.read())
+        return name, trace, outcome
 
     traces = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
-        for name, trace, code in pool.map(one, jobs):
-            if code != 0:
-                log(f"note: traced {name} exited with {code} (see {os.path.join(trace_dir, name + '.out')})")
-            traces.append(trace)
+        for name, trace, outcome in pool.map(one, jobs):
+            if outcome.code != 0:
+                log(f"note: traced {name} exited with {outcome.code} "
+                    f"(see {os.path.join(trace_dir, name + '.out')})")
+            traces.append((name, trace, outcome))
     return traces
+
+
+GTEST_FAILED_RE = re.compile(r"^\[  FAILED  \] (\S+) \(", re.M)
+GTEST_RAN_RE = re.compile(r"^\[==========\] (\d+) tests? from \d+ test suites? ran", re.M)
+
+
+class RunOutcome:
+    """How a run ended: its exit code and, for a test program, how many tests
+    ran to the end and which failed."""
+
+    def __init__(self, code, output):
+        self.code = code
+        ran = GTEST_RAN_RE.search(output)
+        self.ran = int(ran.group(1)) if ran else None
+        self.failed = set(GTEST_FAILED_RE.findall(output))
+
+    def no_worse_than(self, before):
+        """True when this run shows no fault the run before it did not: it
+        passed, or (a test program) ran as many tests to the end and failed
+        none that passed before."""
+        if self.code == 0:
+            return True
+        return (before.ran is not None and self.ran == before.ran and self.failed <= before.failed)
+
+
+# ---- Files read only because they are there -------------------------------------------------
+#
+# A machine with more packages than the list names (a peer program installed
+# to compare, say) shows the tests more fonts, more fontconfig rules, more
+# optional data. Such a file is read because it is there; it is needed only if
+# a run that read it fails without it. So the runs that read a file the list
+# does not cover run again, untraced, in a private mount namespace where those
+# files are hidden: a file is flagged only when a run then fails.
+
+def namespace_prefix():
+    """The command that runs a program in a private mount namespace."""
+    if not shutil.which("unshare"):
+        return None
+    prefix = ["unshare", "--mount", "--propagation", "private"]
+    if os.geteuid() != 0:
+        prefix.insert(1, "--map-root-user")
+    probe = run(prefix + ["true"])
+    return prefix if probe.returncode == 0 else None
+
+
+def hide_and_run(hidden, command):
+    """In a private mount namespace: hides the given files and runs the
+    command. Each folder holding a hidden file is covered by a folder of links
+    to its other entries, which lead into a second view of the original
+    folder; deeper folders are covered first, and the second views carry the
+    covers below them."""
+    folders = {}
+    for path in hidden:
+        folders.setdefault(os.path.dirname(path), set()).add(os.path.basename(path))
+    scratch = tempfile.mkdtemp(prefix="toliva-hidden-")
+    for index, folder in enumerate(sorted(folders, key=lambda f: -f.count("/"))):
+        view = os.path.join(scratch, f"view{index}")
+        cover = os.path.join(scratch, f"cover{index}")
+        os.makedirs(view)
+        os.makedirs(cover)
+        if subprocess.run(["mount", "--rbind", folder, view], check=False).returncode != 0:
+            return 125
+        for entry in os.listdir(view):
+            if entry in folders[folder]:
+                continue
+            original = os.path.join(view, entry)
+            # A link keeps leading where it led, judged from the real folder.
+            target = os.path.realpath(os.path.join(folder, entry)) if os.path.islink(original) else original
+            os.symlink(target, os.path.join(cover, entry))
+        if subprocess.run(["mount", "--bind", cover, folder], check=False).returncode != 0:
+            return 125
+    return subprocess.run(command, check=False).returncode
+
+
+def rerun_hiding(jobs, hidden_by_job):
+    """{job name: RunOutcome} of the jobs run again with their files hidden;
+    None where no private namespace can be made."""
+    prefix = namespace_prefix()
+    if prefix is None:
+        return None
+
+    def one(name):
+        _, command, cwd, env = jobs[name]
+        scratch = None
+        if name == "configure":  # a fresh folder, as the traced configure had
+            scratch = tempfile.mkdtemp(prefix="toliva-configure-")
+            command = ["cmake", "--preset", "debug", "-B", scratch]
+        wrapper = prefix + [sys.executable, os.path.abspath(__file__), "--hide-and-run"]
+        for path in sorted(hidden_by_job[name]):
+            wrapper += ["--hide", path]
+        wrapper += ["--"] + command
+        try:
+            result = subprocess.run(wrapper, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    stdin=subprocess.DEVNULL, check=False)
+            return name, RunOutcome(result.returncode, result.stdout.decode("utf-8", "replace"))
+        finally:
+            if scratch:
+                shutil.rmtree(scratch, ignore_errors=True)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
+        return dict(pool.map(one, sorted(hidden_by_job)))
 
 
 def test_jobs(build_dir):
@@ -389,7 +497,13 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "debug"))
     parser.add_argument("--keep-traces", help="folder to keep the traces in (default: a temporary one)")
     parser.add_argument("--verbose", action="store_true", help="list every file with its package")
+    # Internal: run inside a private mount namespace by rerun_hiding().
+    parser.add_argument("--hide-and-run", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--hide", action="append", default=[], help=argparse.SUPPRESS)
+    parser.add_argument("command", nargs="*", help=argparse.SUPPRESS)
     options = parser.parse_args()
+    if options.hide_and_run:
+        return hide_and_run(options.hide, options.command)
     build_dir = os.path.abspath(options.build_dir)
 
     if not os.path.isfile(os.path.join(build_dir, "build.ninja")):
@@ -428,8 +542,13 @@ def main():
         files = {}
         executed = set()
         programs = build_programs(build_dir)
-        for path in headers_compiled(build_dir) | command_paths(build_dir) | shared_libraries(programs):
+        # What the build itself reads is needed as it stands; what a traced run
+        # reads may be read only because it is there (see rerun_hiding).
+        build_reads = headers_compiled(build_dir) | command_paths(build_dir) | shared_libraries(programs)
+        for path in build_reads:
             files.setdefault(path, set()).add(path)
+        readers = {}  # path -> the traced runs that read it
+        traced_outcomes = {}
 
         log("tracing a fresh configure, the generators and the tests")
         jobs = [("configure", ["cmake", "--preset", "debug", "-B", scratch], ROOT, dict(os.environ))]
@@ -438,10 +557,13 @@ def main():
         for i, command in enumerate(generator_commands(build_dir)):
             jobs.append((f"generator.{i}", ["sh", "-c", command], build_dir, generator_env))
         jobs += test_jobs(build_dir)
-        for trace in run_traced(jobs, trace_dir):
+        jobs_by_name = {job[0]: job for job in jobs}
+        for name, trace, outcome in run_traced(jobs, trace_dir):
+            traced_outcomes[name] = outcome
             if os.path.isfile(trace):
                 for path, names in traced_files(trace, executed).items():
                     files.setdefault(path, set()).update(names)
+                    readers.setdefault(path, set()).add(name)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
         if not options.keep_traces:
@@ -465,6 +587,7 @@ def main():
     owners = owners_of({n for names in candidates.values() for n in names})
 
     by_package = {}
+    uncovered = {}  # path -> why the list does not cover it
     for path in checked:
         if any(fnmatch.fnmatch(n, pattern) for n in files[path] for pattern, _ in NOT_NEEDED):
             continue
@@ -478,8 +601,8 @@ def main():
             if good:
                 by_package.setdefault(good[0], []).append(path)
             else:
-                problems.append(f"{path}: package {', '.join(packages)} is not named by tools/install-deps.sh "
-                                "(nor needed by a package it names)")
+                uncovered[path] = (f"{path}: package {', '.join(packages)} is not named by tools/install-deps.sh "
+                                   "(nor needed by a package it names)")
             continue
         if path in MACHINE_CONFIGURATION:
             continue
@@ -487,10 +610,38 @@ def main():
                      if fnmatch.fnmatch(path, pattern)), None)
         if made:
             if made[1] not in allowed:
-                problems.append(f"{path}: {made[2]}, made by package {made[1]}, which tools/install-deps.sh "
-                                "does not name")
+                uncovered[path] = (f"{path}: {made[2]}, made by package {made[1]}, which tools/install-deps.sh "
+                                   "does not name")
             continue
-        problems.append(f"{path}: no package owns this file")
+        uncovered[path] = f"{path}: no package owns this file"
+
+    # A file only traced runs read is checked again: those runs go once more
+    # with their uncovered files hidden, and must show no fault the traced
+    # run did not (a test that fails under the tracer anyway tells nothing).
+    hidden_by_job = {}
+    for path in uncovered:
+        runs = readers.get(path, set())
+        if path in build_reads or not runs:
+            continue
+        for r in runs:
+            hidden_by_job.setdefault(r, set()).add(path)
+    optional = set()
+    if hidden_by_job:
+        log(f"running {len(hidden_by_job)} traced runs again without the {len(uncovered)} files the list "
+            "does not cover")
+        codes = rerun_hiding(jobs_by_name, hidden_by_job)
+        if codes is None:
+            log("note: no private mount namespace can be made here, so every such file counts as needed")
+        else:
+            for path in uncovered:
+                runs = readers.get(path, set())
+                if runs and all(hidden_by_job.get(r) and codes[r].no_worse_than(traced_outcomes[r]) for r in runs):
+                    optional.add(path)
+    for path in sorted(uncovered):
+        if path in optional:
+            log(f"note: {path} was read because it is there; the runs that read it show no new fault without it")
+        else:
+            problems.append(uncovered[path])
 
     if options.verbose:
         for package in sorted(by_package):

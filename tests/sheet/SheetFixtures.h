@@ -24,6 +24,16 @@ inline int placeInChain(const EqElement* e) {
     return i;
 }
 
+// One step of a path: "L3/0" or "c1/2". Appended piece by piece, as GCC 12
+// warns falsely (-Wrestrict) about a chain of std::string operator+ at -O3.
+inline std::string pathStep(char kind, int index, int place) {
+    std::string step(1, kind);
+    step += std::to_string(index);
+    step += '/';
+    step += std::to_string(place);
+    return step;
+}
+
 inline std::string elementPath(const EqElement* e) {
     if (!e) return "none";
     std::vector<std::string> parts;
@@ -36,15 +46,18 @@ inline std::string elementPath(const EqElement* e) {
         if (!s) {
             const auto& lines = x->owner->lines;
             const int line = int(std::find(lines.begin(), lines.end(), head) - lines.begin());
-            parts.push_back("L" + std::to_string(line) + "/" + std::to_string(place));
+            parts.push_back(pathStep('L', line, place));
             break;
         }
         const int chain = int(std::find(s->children.begin(), s->children.end(), head) - s->children.begin());
-        parts.push_back("c" + std::to_string(chain) + "/" + std::to_string(place));
+        parts.push_back(pathStep('c', chain, place));
         x = s;
     }
     std::string out;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += (out.empty() ? "" : "/") + *it;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += *it;
+    }
     return out;
 }
 
