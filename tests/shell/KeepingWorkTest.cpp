@@ -93,6 +93,13 @@ TEST_F(KeepingWorkTest, AFractionPastTheNestingLimitIsRefusedAndTheDocumentSaves
     // Typing goes on in the innermost numerator.
     key(&sheet(), Qt::Key_X, {}, QStringLiteral("x"));
     EXPECT_EQ(depth(), kMaxStreamDepth);
+    // A fraction around all of it would nest it one deeper: refused too.
+    const QByteArray typed = EquationToBytes(sheet().equation());
+    key(&sheet(), Qt::Key_A, Qt::ControlModifier);
+    key(&sheet(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shownTexts(), (QStringList{kEditRefused, kEditRefused}));
+    EXPECT_EQ(EquationToBytes(sheet().equation()), typed);
+    messages.shown.pop_back();
 
     const QString path = home() + QStringLiteral("deep.afx");
     dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
