@@ -140,6 +140,12 @@ bool writeTarget(QByteArray* native, mode_t* mode, bool* exists, QString* reason
         return true;
     }
     if (!S_ISREG(st.st_mode)) return fail(reason, QStringLiteral("not a regular file"));
+    // A file the user made read-only is not replaced, even though the new
+    // contents would only be renamed over it. The mode bits decide for a
+    // file no one may write (they hold for the super-user too); access()
+    // answers the rest (owner, group, access lists).
+    if ((st.st_mode & 0222) == 0 || (::access(native->constData(), W_OK) != 0 && errno == EACCES))
+        return failWithError(reason, EACCES);
     *mode = st.st_mode & 07777;
     struct stat link;
     if (::lstat(native->constData(), &link) == 0 && S_ISLNK(link.st_mode)) {

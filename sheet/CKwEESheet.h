@@ -292,7 +292,7 @@ public:
     EqModel* clipboardEquation() const { return m_clipboardEq.get(); }
     // The clipboard equation goes into the clipboard's data, which draws
     // its pictures from it when another program asks for them.
-    void Copy();                     // code 33
+    bool Copy();                     // code 33; false when nothing was copied
     void Cut();                      // code 32
     void CopyAsText(bool asMathML);  // codes 144 (LaTeX), 145 (MathML)
     // A deep copy of source (with its following siblings) into the sheet's
@@ -479,6 +479,12 @@ private:
     // After a change that may have done nothing: the newest snapshot dropped
     // when it is a whole one equal to the equation now.
     void DropUnchangedUndo();
+    // After a change: when it nested the equation deeper than an equation
+    // stream holds, the newest snapshot is given back (and leaves the
+    // history) and the picture redrawn; true then. Only an EditStep asks.
+    bool revertTooDeepChange();
+    // Tells the user that a change was refused as too deep.
+    void tellTooDeep();
     QString handoverPath() const;
     struct PendingKey {
         int32_t type = -1;
@@ -534,6 +540,9 @@ private:
     // copied. The last element inserted, null when none.
     EqElement* placeEquation(EqModel* source, bool move);
     void insertEquation(EqModel* eq, bool move);
+    // Whether eq placed at the caret keeps the tree within what an
+    // equation stream holds.
+    bool fitsAtCaret(const EqModel& eq) const;
     // One undo step around a change that brings elements in (recording off
     // while it runs), then refresh; no step when nothing changed.
     void pastedStep(const std::function<void()>& change);

@@ -6,6 +6,7 @@
 
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/ClipboardService.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
@@ -46,6 +47,8 @@ const QString kRecognitionImage = QStringLiteral("src0.png");
 // The message of a LaTeX file that opened but could not be read
 // ("LANG_03.xml", group "gMSG_2").
 constexpr int kMsgCannotLoadLaTeX = 5;
+// A selection too deep to be copied (same group).
+constexpr int kMsgCannotCopyTooDeep = 7;
 
 QString fileErrorText(const QString& path) { return QStringLiteral("failed to open file : ") + path; }
 
@@ -103,6 +106,14 @@ QString refusalText(const QString& languageCode, const std::vector<PasteRefusal>
             lines << text(
                 9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.",
                 20, "The dropped picture could not be read: it is damaged, or larger than a picture may be.");
+            break;
+        case PasteProblem::TooDeep:
+            lines << text(21,
+                          "The equation on the clipboard would be nested more than 512 levels deep here, "
+                          "more than an equation can hold.",
+                          22,
+                          "The dropped equation would be nested more than 512 levels deep here, "
+                          "more than an equation can hold.");
             break;
         }
         for (const QString& detail : r.details) lines << QStringLiteral("  ") + detail;
@@ -168,22 +179,33 @@ bool CKwEESheet::PrepareClipboardEquation() {
     return !m_clipboardEq->lines.empty();
 }
 
-void CKwEESheet::Copy() {
-    if (!PrepareClipboardEquation()) return;
+bool CKwEESheet::Copy() {
+    if (!PrepareClipboardEquation()) return false;
     // The native format and the pictures in one write: the metafile, and
     // for the programs that read none PNG and SVG, drawn from the copied
     // equation, which the data keeps, when a program asks for them.
     std::unique_ptr<DeferredMimeData> data = EquationMimeData(m_clipboardEq.get(), QByteArray());
+    if (!data) {
+        // Only a selection nested deeper than a stream holds cannot be
+        // written; the clipboard keeps what it held.
+        LangTable table(m_app.languageCode(), QStringLiteral("LANG_03.xml"));
+        QString text = LoadLangString(table, QStringLiteral("gMSG_2"), kMsgCannotCopyTooDeep);
+        if (text.isEmpty())
+            text = QStringLiteral("The selection is nested more than 512 levels deep and cannot be copied.");
+        showMessage(text, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     m_host->AddEquationToNotes(*m_clipboardEq);
-    if (!data) return;
     AddEquationPictures(data.get(), m_render, std::shared_ptr<EqModel>(std::move(m_clipboardEq)),
                         ReadExportResolution());
     clipboardService().setMimeData(std::move(data));
+    return true;
 }
 
 void CKwEESheet::Cut() {
     if (!m_eq || !m_sel.exists()) return;
-    Copy();
+    // What could not be copied stays where it is.
+    if (!Copy()) return;
     EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2));
     DeleteSelection(m_eq, m_sel);
     m_pressCaret = nullptr;
@@ -206,6 +228,10 @@ EqElement* CKwEESheet::CopyElementTreeIntoSheet(const EqElement* source, EqEleme
 }
 
 // ---- insertion of an equation
+
+bool CKwEESheet::fitsAtCaret(const EqModel& eq) const {
+    return ChainNestingDepth(m_eq ? GetEquationCaret(m_eq) : nullptr) + EquationNestingDepth(eq) <= kMaxStreamDepth;
+}
 
 void CKwEESheet::InsertEquationAtCaret(EqModel* source) { placeEquation(source, false); }
 
@@ -272,6 +298,11 @@ void CKwEESheet::Paste() {
     if (!eq) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
         showMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Clipboard),
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!fitsAtCaret(*eq)) {
+        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Clipboard),
                     MB_OK | MB_ICONWARNING);
         return;
     }
@@ -352,6 +383,11 @@ bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     if (!dropped || IsEquationEmpty(dropped.get())) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
         notifyMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!fitsAtCaret(*dropped)) {
+        notifyMessage(refusalText(m_app.languageCode(), {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Drop),
+                      MB_OK | MB_ICONWARNING);
         return false;
     }
 

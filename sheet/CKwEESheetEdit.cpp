@@ -5,6 +5,9 @@
 
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "platform/LangTable.h"
+#include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/CommandCodes.h"
@@ -146,6 +149,34 @@ void CKwEESheet::DropUnchangedUndo() {
     if (!m_eq || !m_undo.DropUnchanged(m_eq)) return;
     if (m_unmodifiedBeforeStep) m_host->ClearModifiedFlag();
     m_unmodifiedBeforeStep = false;
+}
+
+bool CKwEESheet::revertTooDeepChange() {
+    if (!m_eq || FitsEquationStream(*m_eq) || m_undo.undoCount() == 0) return false;
+    StopCaret();
+    ClearSelection(false);
+    m_undo.RevertNewest(m_eq);
+    // The elements the selection and the keys knew are gone.
+    m_sel.forgetElements();
+    m_sel.rebuildHitBoxes = true;
+    m_pressCaret = nullptr;
+    m_lastKey = PendingKey{};
+    m_pendingKey = PendingKey{};
+    if (m_undo.restoredLine() < 0) InvalidateAllLineCaches(m_eq);
+    if (m_unmodifiedBeforeStep) m_host->ClearModifiedFlag();
+    m_unmodifiedBeforeStep = false;
+    Refresh(0);
+    EnsureCaretVisible();
+    return true;
+}
+
+void CKwEESheet::tellTooDeep() {
+    // Item 6 of the command messages ("LANG_03.xml", group "gMSG_2").
+    LangTable table(m_app.languageCode(), QStringLiteral("LANG_03.xml"));
+    QString text = LoadLangString(table, QStringLiteral("gMSG_2"), 6);
+    if (text.isEmpty())
+        text = QStringLiteral("The equation cannot be nested more than 512 levels deep: the change was not made.");
+    showMessage(text, MB_OK | MB_ICONWARNING);
 }
 
 void CKwEESheet::Undo() { restoreFromHistory(false); }

@@ -81,6 +81,8 @@ EqElement* CKwEESheet::insertElementKey(const InsertionKey& key, bool refresh) {
     // An insertion always changes the equation: the step is kept as taken.
     EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2), EditStep::Kept);
     EqElement* e = insertAtCaret(key);
+    // Nested too deep: the equation is as it was and e is gone.
+    if (step.refuseTooDeep()) return nullptr;
     if (e && chosen) e->glyph = std::move(chosen);
     CalcAfterInsertion(e);
     if (refresh) step.finish();

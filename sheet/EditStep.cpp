@@ -29,8 +29,19 @@ void EditStep::take(bool lineOnly) {
     }
 }
 
-void EditStep::finish(Show show) {
-    if (m_ended) return;
+bool EditStep::refuseTooDeep() {
+    if (m_ended || !m_pushed) return false;
+    if (!m_sheet.revertTooDeepChange()) return false;
+    m_ended = true;
+    m_refused = true;
+    if (m_quietened) m_sheet.m_undo.recording = m_recordingBefore;
+    m_sheet.tellTooDeep();
+    return true;
+}
+
+bool EditStep::finish(Show show) {
+    if (refuseTooDeep()) return false;
+    if (m_ended) return !m_refused;
     m_ended = true;
     if (m_quietened) m_sheet.m_undo.recording = m_recordingBefore;
     if (show == Show::AfterKey) m_sheet.refreshAfterKey();
@@ -38,6 +49,7 @@ void EditStep::finish(Show show) {
     if (show == Show::PictureAndCaret) m_sheet.EnsureCaretVisible();
     if (show == Show::PictureThenModified) m_sheet.m_host->SetModifiedFlag();
     if (m_pushed && !(m_options & Kept)) m_sheet.DropUnchangedUndo();
+    return true;
 }
 
 }  // namespace toliva

@@ -10,6 +10,11 @@
 // A step that ends without finish() (an early return) drops an unchanged
 // snapshot in the same way and shows nothing.
 //
+// A change that nests the equation deeper than an equation stream holds
+// could be neither saved, copied nor undone: a step with a snapshot of its
+// own gives it back at once and tells the user (refuseTooDeep(), which
+// finish() and the destructor call first).
+//
 // Only a step that took a snapshot of its own looks for one to drop: a step
 // that took none (recording was off, there was no caret line, take() never
 // came) leaves the history as it was. Line snapshots are always kept, as the
@@ -66,7 +71,13 @@ public:
     // Ends the step: recording as it was before a quiet step, the change
     // shown, and a whole snapshot of this step dropped when the equation is
     // the same as it holds. Later calls and the destructor do nothing.
-    void finish(Show show = Show::Picture);
+    // False when the change was refused as too deep (see refuseTooDeep).
+    bool finish(Show show = Show::Picture);
+    // When the change has nested the equation deeper than a stream holds and
+    // the step has a snapshot of its own: the equation as it was before the
+    // step, the step ended and the user told why (true then). The elements
+    // the change made are gone. Otherwise nothing happens.
+    bool refuseTooDeep();
 
 private:
     CKwEESheet& m_sheet;
@@ -75,6 +86,7 @@ private:
     bool m_pushed = false;
     bool m_ended = false;
     bool m_quietened = false;
+    bool m_refused = false;
     bool m_recordingBefore = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/layout/EqFonts.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "uikit/CaptureHandoff.h"
 #include "platform/DialogService.h"
@@ -135,11 +136,23 @@ void CTolivaDoc::Serialize(Archive& ar) {
     WriteAfxArchive(ar, GetServedEquation(), m_fExtentX, m_fExtentY);
 }
 
-QByteArray CTolivaDoc::ArchiveBytes() {
-    QByteArray bytes;
-    Archive ar(&bytes, Archive::Store);
-    Serialize(ar);
-    return bytes;
+bool CTolivaDoc::ArchiveBytes(QByteArray* bytes, QString* reason) {
+    const QString tooDeep = ShellMessage(m_app.context().languageCode(), MsgNestedTooDeep);
+    // Checked before anything is written or filed into the notes.
+    if (!FitsEquationStream(*GetServedEquation())) {
+        if (reason) *reason = tooDeep;
+        return false;
+    }
+    QByteArray out;
+    try {
+        Archive ar(&out, Archive::Store);
+        Serialize(ar);
+    } catch (const ArchiveException& e) {
+        if (reason) *reason = e.cause() == ArchiveException::BadFormat ? tooDeep : QString::fromUtf8(e.what());
+        return false;
+    }
+    *bytes = std::move(out);
+    return true;
 }
 
 // ---- files
@@ -161,7 +174,8 @@ bool CTolivaDoc::OnOpenDocument(const QString& path) {
 
 bool CTolivaDoc::OnSaveDocument(const QString& path) {
     QString reason;
-    if (!WriteAfxFile(path, ArchiveBytes(), &reason)) {
+    QByteArray bytes;
+    if (!ArchiveBytes(&bytes, &reason) || !WriteAfxFile(path, bytes, &reason)) {
         showMessage(withReason(ShellMessage(m_app.context().languageCode(), MsgCannotSaveFile) + path, reason),
                     MB_OK | MB_ICONWARNING);
         return false;
@@ -220,7 +234,8 @@ bool CTolivaDoc::OpenEmbedding(const QString& storagePath, QString* reason) {
 
 bool CTolivaDoc::SaveEmbedding(QString* reason) {
     if (!m_bEmbedded || m_strEmbeddingPath.isEmpty()) return false;
-    if (!WriteAfxFile(m_strEmbeddingPath, ArchiveBytes(), reason)) return false;
+    QByteArray bytes;
+    if (!ArchiveBytes(&bytes, reason) || !WriteAfxFile(m_strEmbeddingPath, bytes, reason)) return false;
     m_bModified = false;
     if (onEmbeddingSaved) onEmbeddingSaved(m_strEmbeddingPath);
     return true;

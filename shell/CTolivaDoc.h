@@ -66,8 +66,10 @@ public:
 
     // The archive of the document, in both directions.
     void Serialize(Archive& ar);
-    // The stored archive as bytes.
-    QByteArray ArchiveBytes();
+    // The stored archive as bytes; false with the reason (in the user's
+    // language) when the equation cannot be written, and nothing is filed
+    // into the notes then.
+    bool ArchiveBytes(QByteArray* bytes, QString* reason);
 
     // ---- the office add-in
 

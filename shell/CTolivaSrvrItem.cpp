@@ -68,7 +68,9 @@ void CTolivaSrvrItem::OnDoVerb(int verb) {
 }
 
 QByteArray CTolivaSrvrItem::AddNativeData(QMimeData& data) {
-    const QByteArray archive = m_doc.ArchiveBytes();
+    // An equation that cannot be written offers no native data.
+    QByteArray archive;
+    if (!m_doc.ArchiveBytes(&archive, nullptr)) return {};
     data.setData(kNativeClipboardFormat, archive);
     return archive;
 }

@@ -40,6 +40,7 @@ bool CTolivaView::AddEquationToNotes(const EqModel& eq) {
     // The panel draws the equation into a picture, which changes its sizes:
     // it gets a copy.
     EqModel copy(eq.settings);
+    if (!FitsEquationStream(eq)) return false;
     if (!LoadEquationAtomically(&copy, EquationToBytes(const_cast<EqModel*>(&eq)))) return false;
     return m_pSidePanel->AddEquationToSheet(&copy, false, true);
 }

@@ -60,7 +60,8 @@ bool ShellLibraryLink::InsertLaTeXAtCaret(const QString& tex) {
 
 QByteArray ShellLibraryLink::CurrentEquationStream() const {
     CKwEESheet* sheet = m_view.sheet();
-    if (!sheet || !sheet->equation()) return {};
+    // An equation too deep to be written gives no stream, as no equation does.
+    if (!sheet || !sheet->equation() || !FitsEquationStream(*sheet->equation())) return {};
     return EquationToBytes(sheet->equation());
 }
 

@@ -25,6 +25,10 @@ QString ShellMessage(const QString& languageCode, ShellMessageItem item) {
         case MsgSettingsNotSaved:
             text = QStringLiteral("The settings could not be saved; this run's changes are lost:|");
             break;
+        case MsgNestedTooDeep:
+            text = QStringLiteral(
+                "The equation is nested more than 512 levels deep, more than an equation file can hold.");
+            break;
         }
     }
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));

@@ -15,6 +15,7 @@ enum ShellMessageItem {
     MsgCannotOpenLink = 9,     // followed by the reason
     MsgDataFileMissing = 10,   // followed by the file's path
     MsgSettingsNotSaved = 12,  // followed by the reason
+    MsgNestedTooDeep = 13,     // the reason an equation cannot be written
 };
 
 QString ShellMessage(const QString& languageCode, ShellMessageItem item);

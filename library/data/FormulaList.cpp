@@ -89,17 +89,33 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
     const bool overPartial = m_partial && samePath(filePath, path);
     if (overPartial && QFile::exists(filePath) && !KeepBackupCopy(filePath, reason)) return false;
     try {
-        Archive ar = Archive::openFile(filePath, Archive::Store);
-        ar.writeU32(colour);
-        for (const QString& header : headers) ar.writeString(header);
+        // The records first: the file must stay within what Load reads.
+        QByteArray head;
+        {
+            Archive ar(&head, Archive::Store);
+            ar.writeU32(colour);
+            for (const QString& header : headers) ar.writeString(header);
+        }
         int n = count();
         if (kind == kNotesList) n = std::min(n, std::clamp(context.clipFrames, 2, 100));
-        ar.writeI32(n);
+        std::vector<QByteArray> records;
+        qint64 total = head.size() + qint64(sizeof(int32_t));
         for (int i = 0; i < n; ++i) {
             CKwENH_EEL& entry = *items[size_t(i)];
             if (kind == kTilesList) entry.PackHotkey(true);
-            entry.Serialize(ar, context.keepEquationPictures);
+            QByteArray record = entry.StoredRecord(context.keepEquationPictures);
+            // Too large with its picture: without it (Load draws it anew
+            // from the equation); too large even then: left out.
+            if (total + record.size() > kMaxInputFileBytes && context.keepEquationPictures)
+                record = entry.StoredRecord(false);
+            if (total + record.size() > kMaxInputFileBytes) continue;
+            total += record.size();
+            records.push_back(std::move(record));
         }
+        Archive ar = Archive::openFile(filePath, Archive::Store);
+        ar.writeBytes(head.constData(), head.size());
+        ar.writeI32(int32_t(records.size()));
+        for (const QByteArray& record : records) ar.writeBytes(record.constData(), record.size());
         ar.close();
     } catch (const FileException& e) {
         if (reason) *reason = e.reason();

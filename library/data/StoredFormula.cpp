@@ -338,6 +338,13 @@ void CKwENH_EEL::StoreEquation(EqModel* eq) {
     redraw = true;
 }
 
+QByteArray CKwENH_EEL::StoredRecord(bool keepEquationPictures) {
+    QByteArray record;
+    Archive ar(&record, Archive::Store);
+    Serialize(ar, keepEquationPictures);
+    return record;
+}
+
 void CKwENH_EEL::CopyFrom(const CKwENH_EEL& other, bool keepEquationPictures) {
     if (&other == this) return;
     QByteArray buffer;

@@ -135,6 +135,8 @@ public:
     // throws ArchiveException on a short or damaged record; the item is then
     // to be dropped.
     void Serialize(Archive& ar, bool keepEquationPictures);
+    // The record as a store writes it.
+    QByteArray StoredRecord(bool keepEquationPictures);
     // pack: empties the title and puts Ctrl, Shift, Alt ('1'/'0'), the key
     // code in decimal, '\' and the label into the memo. Unpack: a memo longer
     // than 3 characters is read back that way. Caption items are left alone.

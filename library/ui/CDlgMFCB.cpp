@@ -118,6 +118,9 @@ void CDlgMFCB::OnInitDialog() {
         m_tilesUnread = QFileInfo::exists(tilesPath);
         if (!m_tilesUnread) m_sheets[kTiles]->LoadList(LibraryFilePath(lib, kShippedTiles));
     }
+    // The user is told, for the list is empty although he had one.
+    if (m_notesUnread) ShowLibraryMessage(lib, QStringLiteral("failed to open file : ") + notesPath);
+    if (m_tilesUnread) ShowLibraryMessage(lib, QStringLiteral("failed to open file : ") + tilesPath);
     m_sheets[kNotes]->list().RememberUserFile(notesPath, m_notesUnread);
     m_sheets[kTiles]->list().RememberUserFile(tilesPath, m_tilesUnread);
     m_sheets[kTiles]->MarkTileHotkeys();

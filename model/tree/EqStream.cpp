@@ -6,6 +6,10 @@
 #include "model/draw/GlyphOutline.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace toliva {
 namespace {
 
@@ -121,6 +125,27 @@ void copyViewState(EqModel& to, const EqModel& from) {
 }
 
 }  // namespace
+
+int ChainNestingDepth(const EqElement* e) {
+    int depth = 0;
+    for (const EqElement* p = e ? e->parent : nullptr; p; p = p->parent) ++depth;
+    return depth;
+}
+
+int EquationNestingDepth(const EqModel& eq) {
+    int deepest = 0;
+    // A walk with its own stack: the tree may be deeper than the call stack allows.
+    std::vector<std::pair<const EqElement*, int>> todo;
+    for (const EqElement* line : eq.lines) todo.emplace_back(line, 0);
+    while (!todo.empty()) {
+        const auto [chain, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const EqElement* e = chain; e; e = e->next)
+            for (const EqElement* child : e->children) todo.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
 
 void SaveChain(const EqElement* first, Archive& ar, bool markMode) { saveChain(first, ar, markMode, 0); }
 

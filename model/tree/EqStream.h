@@ -13,6 +13,15 @@ struct EqElement;
 // Child chains nested deeper than this are refused as a damaged stream.
 constexpr int kMaxStreamDepth = 512;
 
+// The nesting of the chain that holds e: 0 in a top-level line, one more for
+// every structure around it.
+int ChainNestingDepth(const EqElement* e);
+// The deepest chain nesting of the equation's lines (0 for flat lines).
+int EquationNestingDepth(const EqModel& eq);
+// Whether the equation can be written as a stream (and so saved, copied and
+// undone): its nesting is within kMaxStreamDepth.
+inline bool FitsEquationStream(const EqModel& eq) { return EquationNestingDepth(eq) <= kMaxStreamDepth; }
+
 // Writes the style record (as the current version), the line count and every
 // line. An element of types 6-8 or 860-863 without an outline of its own
 // writes an empty outline record. A tree nested deeper than kMaxStreamDepth

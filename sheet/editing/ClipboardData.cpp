@@ -27,28 +27,6 @@ std::unique_ptr<EqModel> newEquation(const ClipboardReadContext& context) {
     return context.style ? std::make_unique<EqModel>(*context.style) : std::make_unique<EqModel>();
 }
 
-// The nesting of the chain that holds e: 0 in a top-level line.
-int chainDepthOf(const EqElement* e) {
-    int depth = 0;
-    for (const EqElement* p = e ? e->parent : nullptr; p; p = p->parent) ++depth;
-    return depth;
-}
-
-// The deepest chain nesting of the equation's lines.
-int treeDepthOf(const EqModel& eq) {
-    int deepest = 0;
-    std::vector<std::pair<const EqElement*, int>> todo;
-    for (const EqElement* line : eq.lines) todo.emplace_back(line, 0);
-    while (!todo.empty()) {
-        const auto [chain, depth] = todo.back();
-        todo.pop_back();
-        deepest = std::max(deepest, depth);
-        for (const EqElement* e = chain; e; e = e->next)
-            for (const EqElement* child : e->children) todo.emplace_back(child, depth + 1);
-    }
-    return deepest;
-}
-
 // Copies of source and the elements after it linked after at (the end of
 // its chain); the last copy, at when there is no source.
 EqElement* copyRunAfter(const EqElement* source, EqElement* at, EqModel* eq) {
@@ -93,7 +71,7 @@ EqElement* placeLines(EqModel* eq, const EqModel& source, Place place) {
     if (!at) return nullptr;
     // A tree nested deeper than an equation stream holds could not be
     // saved again (nor undone).
-    if (chainDepthOf(at) + treeDepthOf(source) > kMaxStreamDepth) return nullptr;
+    if (ChainNestingDepth(at) + EquationNestingDepth(source) > kMaxStreamDepth) return nullptr;
 
     EqElement* rest = at->next ? DetachRun(at->next) : nullptr;
     EqElement* last = at;
@@ -491,7 +469,7 @@ void InsertPlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
     if (!eq) return;
     EqElement* caret = GetEquationCaret(eq);
     if (!caret) return;
-    insertRun(eq, selection, text, 0, chainDepthOf(caret));
+    insertRun(eq, selection, text, 0, ChainNestingDepth(caret));
 }
 
 void PastePlainText(EqModel* eq, SheetSelection& selection, QStringView text) {

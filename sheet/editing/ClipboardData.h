@@ -53,6 +53,7 @@ enum class PasteProblem {
     TextTooLong,      // text longer than kMaxPastedMarkupText, left unread
     NothingUsable,    // the clipboard holds no format an equation is read from
     PictureNotRead,   // a picture that cannot be read (damaged, or larger than a picture may be)
+    TooDeep,          // an equation that, placed at the caret, would nest deeper than a stream holds
 };
 struct PasteRefusal {
     PasteProblem problem;

@@ -208,6 +208,19 @@ bool UndoHistory::Undo(EqModel* eq) {
     return true;
 }
 
+bool UndoHistory::RevertNewest(EqModel* eq) {
+    if (!eq || m_undo.empty()) return false;
+    const UndoSnapshot& newest = m_undo.back();
+    m_restoredLine = -1;
+    if (newest.lineIndex >= 0) {
+        if (RestoreLineSnapshot(newest, eq)) m_restoredLine = newest.lineIndex;
+    } else {
+        RestoreSnapshot(newest, eq);
+    }
+    m_undo.pop_back();
+    return true;
+}
+
 bool UndoHistory::Redo(EqModel* eq) {
     if (!eq || m_redo.empty()) return false;
     swapWithNewest(eq, m_redo, m_undo);

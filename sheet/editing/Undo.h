@@ -72,6 +72,10 @@ public:
     // (the elements are replaced) and refreshes.
     bool Undo(EqModel*);
     bool Redo(EqModel*);
+    // Gives back the newest undo snapshot and removes it, leaving the redo
+    // stack alone: a change that is refused after it was made. False when
+    // the stack is empty.
+    bool RevertNewest(EqModel*);
     void ClearUndoStack();
     void ClearRedoStack();
     int undoCount() const { return int(m_undo.size()); }

@@ -6,8 +6,10 @@
 #include "common/ModelFixtures.h"
 
 #include "model/tree/EqStream.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace toliva {
 namespace {
@@ -316,6 +318,55 @@ TEST_F(FormulaListTest, LoadingRebuildsMissingPicturesAndCountsAsAChange) {
     ASSERT_EQ(loaded.count(), 1);
     EXPECT_TRUE(loaded.items[0]->picture.hasBytes());
     EXPECT_TRUE(loaded.changed);
+}
+
+// A list never grows past what Load reads: an item whose picture would pass
+// the limit is stored without it (Load draws it anew), one too large even
+// without it is left out, and the items after it still go in.
+TEST_F(FormulaListTest, ASaveStaysWithinWhatLoadReads) {
+    auto eq = sampleEquation();
+    const QByteArray stream = EquationToBytes(eq.get());
+    const qsizetype big = qsizetype(kMaxInputFileBytes / 2 + 1);
+    struct Item {
+        QByteArray stream;
+        qsizetype pictureBytes;
+        bool storedWithPicture;  // else without it; null stream: left out
+    };
+    const Item items[] = {
+        {stream, big, true},
+        {stream, big, false},
+        {QByteArray(kMaxInputFileBytes, 'q'), 0, false},
+        {stream, 16, true},
+    };
+    CKwENHList list(kNotesList);
+    for (const Item& i : items) {
+        auto item = std::make_unique<CKwENH_EEL>();
+        item->stream = i.stream;
+        item->picture.bytes = QByteArray(i.pictureBytes, 'p');
+        list.items.push_back(std::move(item));
+    }
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    ASSERT_TRUE(list.Save(context, path));
+    EXPECT_LE(QFileInfo(path).size(), kMaxInputFileBytes);
+
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(noRender, path));
+    EXPECT_FALSE(back.IsPartialLoad());
+    EXPECT_TRUE(shownTexts().empty());
+    ASSERT_EQ(back.count(), 3);
+    const int kept[] = {0, 1, 3};
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const Item& i = items[kept[n]];
+        EXPECT_EQ(back.item(n)->stream, i.stream);
+        EXPECT_EQ(back.item(n)->picture.bytes.size(), i.storedWithPicture ? i.pictureBytes : 0);
+    }
+    // With a renderer the missing picture is drawn on load.
+    CKwENHList drawn(kNotesList);
+    ASSERT_TRUE(drawn.Load(context, path));
+    EXPECT_TRUE(drawn.item(1)->picture.hasBytes());
 }
 
 class CompactionTest : public LibraryFixture {};

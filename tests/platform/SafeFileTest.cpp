@@ -137,6 +137,42 @@ TEST(SafeFile, ReplacesTheFileALinkNamesAndKeepsItsPermissions) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<QByteArray>{"file", "link"}));
 }
 
+// A file without write permission for the user is not replaced, though its
+// folder would let the new contents be renamed over it; through a link too.
+// The mode bits decide where no one may write, so this holds for the
+// super-user as well. A file the user may write is replaced as before.
+TEST(SafeFile, RefusesToReplaceAReadOnlyFile) {
+    struct Case {
+        mode_t mode;
+        bool throughLink;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {0444, false, false}, {0400, false, false}, {0444, true, false},
+        {0000, false, false}, {0644, false, true},  {0600, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << (c.throughLink ? " link" : ""));
+        test::ScratchFolder dir;
+        const QString file = dir.file(QStringLiteral("file"));
+        ASSERT_TRUE(test::writeFile(file, kOld));
+        QString target = file;
+        if (c.throughLink) {
+            target = dir.file(QStringLiteral("link"));
+            ASSERT_EQ(::symlink("file", EncodeFileName(target).constData()), 0);
+        }
+        ASSERT_EQ(::chmod(EncodeFileName(file).constData(), c.mode), 0);
+        QString reason;
+        EXPECT_EQ(WriteFileSafely(target, "new", &reason), c.replaced) << reason.toStdString();
+        ::chmod(EncodeFileName(file).constData(), 0600);
+        EXPECT_EQ(test::readFile(file), c.replaced ? QByteArray("new") : kOld);
+        if (!c.replaced) {
+            EXPECT_EQ(reason, FileErrorText(EACCES));
+        }
+        EXPECT_EQ(namesIn(dir.path()).size(), c.throughLink ? 2u : 1u);
+    }
+}
+
 // Only a regular file (or none) is replaced; whatever else is there stays.
 TEST(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
     test::ScratchFolder dir;

@@ -672,7 +672,9 @@ TEST_F(PresentationTest, ClipboardDataIsTheDocumentsArchive) {
     // The native data is the document's archive, which the sheet's reader
     // takes though the flag and the extents follow the equation.
     const QByteArray native = data->data(kNativeClipboardFormat);
-    EXPECT_EQ(native, doc().ArchiveBytes());
+    QByteArray documentArchive;
+    ASSERT_TRUE(doc().ArchiveBytes(&documentArchive, nullptr));
+    EXPECT_EQ(native, documentArchive);
     EXPECT_GT(native.size(), EquationToBytes(doc().equation()).size());
     const std::unique_ptr<EqModel> read = EquationFromNativeData(*data, ClipboardReadContext{});
     ASSERT_TRUE(read);
@@ -699,7 +701,9 @@ TEST_F(PresentationTest, OnlyTheEmbeddedItemStoresTheDocument) {
         Archive ar(&stored, Archive::Store);
         item().Serialize(ar);
     }
-    EXPECT_EQ(stored, doc().ArchiveBytes());
+    QByteArray documentArchive;
+    ASSERT_TRUE(doc().ArchiveBytes(&documentArchive, nullptr));
+    EXPECT_EQ(stored, documentArchive);
 
     CTolivaSrvrItem other(doc(), *theApp);
     QByteArray nothing;

@@ -3,7 +3,8 @@
 // a file: the main menu's File > Open..., the file dialog answered with the
 // path. The warning that some of its settings may not show comes first; once
 // it is answered the document is open. A document of this version opens
-// without a word. And F1 on a desktop with no program for PDF documents (its
+// without a word. Fractions nested past what an equation holds are refused
+// with a message, and the document saves whole after it. And F1 on a desktop with no program for PDF documents (its
 // opener, xdg-open, gives up): the message says where the help document is.
 // The program runs from a copy of the build's program folder with a fresh
 // home; keys and clicks are real X events (xdotool). Pictures of the
@@ -122,6 +123,43 @@ TEST_F(MessagesJourney, TheWarningShowsBeforeTheDocumentInTheUsersLanguage) {
             << latex.toStdString();
         stopEditor();
     }
+}
+
+// Ctrl+F pressed once more than an equation can nest fractions: the last one
+// is refused with a message, the program goes on, and Ctrl+S saves the
+// document whole (every fraction made before, read back from the file).
+TEST_F(MessagesJourney, FractionsPastTheNestingLimitAreRefusedAndTheDocumentSaves) {
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    const QStringList before = windowsOf(editor.processId());
+    keys(QStringList(kMaxStreamDepth + 1, QStringLiteral("ctrl+f")), 20);
+    const QString message = waitForNewWindow(before);
+    ASSERT_FALSE(message.isEmpty()) << "the fraction past the limit said nothing";
+    const QRect box = test::WindowRect(message);
+    ASSERT_TRUE(waitForStill(box));
+    test::screenshot(QStringLiteral("msgs-nested-too-deep-en.png"), box);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }));
+
+    focusMainWindow();
+    const QString path = home.path() + QStringLiteral("/deep.afx");
+    const QStringList withMain = windowsOf(editor.processId());
+    keys({QStringLiteral("ctrl+s")});
+    const QString dialog = waitForNewWindow(withMain);
+    ASSERT_FALSE(dialog.isEmpty()) << "Ctrl+S showed no file dialog";
+    answerFileDialog(dialog, path);
+    ASSERT_TRUE(pollUntil([&] { return mainTitle().contains(QStringLiteral("deep.afx")); }))
+        << "the document was not saved: " << mainTitle().toStdString();
+    EXPECT_EQ(editor.state(), QProcess::Running);
+    EXPECT_EQ(windowsOf(editor.processId()), withMain) << "something more showed after the save";
+
+    AfxContent content;
+    QString reason;
+    ASSERT_TRUE(ReadAfxFile(path, content, &reason)) << reason.toStdString();
+    EXPECT_EQ(EquationNestingDepth(*content.equation), kMaxStreamDepth);
+    stopEditor();
 }
 
 TEST_F(MessagesJourney, F1WithoutAViewerSaysWhereTheHelpIs) {

@@ -1,0 +1,301 @@
+// What the user made survives the program's own limits, through the keys of
+// the running program (offscreen): structures nested past what an equation
+// stream holds are refused as they are made, and an equation that still
+// cannot be written is neither saved, copied nor cut away without a word; a
+// paste that would nest too deep says why; a file the user made read-only is
+// not replaced; the notes file stays within what its reader reads, and one
+// that cannot be read at start is named.
+#include "LibraryProgramFixture.h"
+#include "ShellTestSupport.h"
+
+#include "library/data/FormulaList.h"
+#include "library/data/StoredFormula.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "model/tree/EqTypes.h"
+#include "platform/SafeFile.h"
+#include "shell/core/AfxFile.h"
+#include "sheet/editing/ClipboardFormats.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <sys/stat.h>
+
+namespace toliva::test {
+namespace {
+
+// A key pressed and released on a window as a person presses it.
+void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+const QString kEditRefused =
+    QStringLiteral("The equation cannot be nested more than 512 levels deep: the change was not made.");
+const QString kCopyRefused = QStringLiteral("The selection is nested more than 512 levels deep and cannot be copied.");
+const QString kSaveReason =
+    QStringLiteral("The equation is nested more than 512 levels deep, more than an equation file can hold.");
+
+// depth square roots, each in the argument of the one before, in line 0 of
+// eq; the innermost argument holds x.
+void nestRoots(EqModel* eq, int depth) {
+    EqBuilder b(eq);
+    EqElement* chain = eq->lines.empty() ? b.line() : eq->lines.front();
+    while (chain->next) chain = chain->next;
+    for (int i = 0; i < depth; ++i) chain = EqBuilder::arg(b.add(chain, EqTypeSqrt, 1), 0);
+    b.add(chain, EqTypeCharItalic, 0, u'x');
+    eq->needsLayout = 1;
+}
+
+QStringList texts(const RecordingMessageSink& sink) {
+    QStringList out;
+    for (const auto& m : sink.shown) out << m.text;
+    return out;
+}
+
+int documentDepth(const QString& path) {
+    AfxContent content;
+    QString reason;
+    if (!ReadAfxFile(path, content, &reason)) return -1;
+    return EquationNestingDepth(*content.equation);
+}
+
+class KeepingWorkTest : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(startProgram());
+        frame().resize(1000, 700);
+        QApplication::processEvents();
+    }
+    QStringList shownTexts() const { return texts(messages); }
+    int depth() { return EquationNestingDepth(*sheet().equation()); }
+};
+
+// Ctrl+F 513 times: the 513th fraction is refused with a message and leaves
+// no undo step; the 512 made before save, copy and undo as usual.
+TEST_F(KeepingWorkTest, AFractionPastTheNestingLimitIsRefusedAndTheDocumentSaves) {
+    for (int i = 0; i < kMaxStreamDepth; ++i) key(&sheet(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(depth(), kMaxStreamDepth);
+    ASSERT_TRUE(messages.shown.empty()) << shownTexts().join('\n').toStdString();
+    const QByteArray before = EquationToBytes(sheet().equation());
+
+    key(&sheet(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(shownTexts(), QStringList{kEditRefused});
+    EXPECT_EQ(EquationToBytes(sheet().equation()), before);
+    // Typing goes on in the innermost numerator.
+    key(&sheet(), Qt::Key_X, {}, QStringLiteral("x"));
+    EXPECT_EQ(depth(), kMaxStreamDepth);
+    // A fraction around all of it would nest it one deeper: refused too.
+    const QByteArray typed = EquationToBytes(sheet().equation());
+    key(&sheet(), Qt::Key_A, Qt::ControlModifier);
+    key(&sheet(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shownTexts(), (QStringList{kEditRefused, kEditRefused}));
+    EXPECT_EQ(EquationToBytes(sheet().equation()), typed);
+    messages.shown.pop_back();
+
+    const QString path = home() + QStringLiteral("deep.afx");
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
+    key(&sheet(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.shown.size(), 1u) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(documentDepth(path), kMaxStreamDepth);
+    EXPECT_FALSE(doc().IsModified());
+
+    key(&sheet(), Qt::Key_A, Qt::ControlModifier);
+    key(&sheet(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(clipboard.mimeData(), nullptr);
+    EXPECT_TRUE(clipboard.mimeData()->hasFormat(kNativeClipboardFormat));
+
+    // The x and the 512th fraction are the last two steps.
+    key(&sheet(), Qt::Key_Z, Qt::ControlModifier);
+    key(&sheet(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(depth(), kMaxStreamDepth - 1);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// A tree deeper than a stream holds that reached the sheet anyway: Ctrl+S
+// says why and writes nothing, Ctrl+C says why and leaves the clipboard,
+// Ctrl+X deletes nothing; the program goes on and the equation is whole.
+TEST_F(KeepingWorkTest, AnEquationTooDeepToWriteIsNeitherSavedNorCopiedNorCutAway) {
+    const QString path = home() + QStringLiteral("kept.afx");
+    ASSERT_TRUE(test::writeFile(path, "old"));
+    nestRoots(sheet().equation(), kMaxStreamDepth + 1);
+    doc().SetModifiedFlag(true);
+    clipboard.setText(QStringLiteral("before"));
+
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
+    key(&sheet(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(path)) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(kSaveReason)) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(test::readFile(path), QByteArray("old"));
+    EXPECT_TRUE(doc().IsModified());
+
+    key(&sheet(), Qt::Key_A, Qt::ControlModifier);
+    key(&sheet(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, kCopyRefused);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("before"));
+
+    key(&sheet(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[2].text, kCopyRefused);
+    EXPECT_EQ(depth(), kMaxStreamDepth + 1);
+}
+
+// A 512-deep equation pasted inside a fraction would nest one level too
+// deep: nothing goes in and the user is told why. At the top level it goes
+// in; a clipboard with no equation format at all stays as silent as before.
+TEST_F(KeepingWorkTest, APasteThatWouldNestTooDeepSaysWhy) {
+    EqModel deep;
+    nestRoots(&deep, kMaxStreamDepth);
+    const QByteArray stream = EquationToBytes(&deep);
+    const auto offer = [&](const QString& format, const QByteArray& bytes) {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(format, bytes);
+        clipboard.setMimeData(std::move(mime));
+    };
+
+    key(&sheet(), Qt::Key_F, Qt::ControlModifier);
+    const QByteArray before = EquationToBytes(sheet().equation());
+    offer(kNativeClipboardFormat, stream);
+    key(&sheet(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString& told = messages.shown[0].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Nothing was pasted.\n"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("would be nested more than 512 levels deep"))) << told.toStdString();
+    EXPECT_EQ(EquationToBytes(sheet().equation()), before);
+
+    for (const char* format : {"text/html", "image/svg+xml"}) {
+        SCOPED_TRACE(format);
+        offer(QString::fromLatin1(format), QByteArray("<b>x</b>"));
+        key(&sheet(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(EquationToBytes(sheet().equation()), before);
+    }
+
+    // Without the fraction, at the top level: it fits.
+    key(&sheet(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(depth(), 0);
+    offer(kNativeClipboardFormat, stream);
+    key(&sheet(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(messages.shown.size(), 1u) << shownTexts().join('\n').toStdString();
+    EXPECT_EQ(depth(), kMaxStreamDepth);
+}
+
+// A document the user made read-only is not replaced by Ctrl+S: the save
+// names the file and the reason, the file and the changes stay. The mode
+// bits decide, so this holds when the tests run as the super-user too.
+TEST_F(KeepingWorkTest, ADocumentMadeReadOnlyIsNotReplaced) {
+    const QString path = home() + QStringLiteral("mine.afx");
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
+    key(&sheet(), Qt::Key_A, {}, QStringLiteral("a"));
+    key(&sheet(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(messages.shown.empty()) << shownTexts().join('\n').toStdString();
+    const QByteArray saved = test::readFile(path);
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_EQ(::chmod(EncodeFileName(path).constData(), 0444), 0);
+
+    key(&sheet(), Qt::Key_B, {}, QStringLiteral("b"));
+    ASSERT_TRUE(doc().IsModified());
+    key(&sheet(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(path)) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains(FileErrorText(EACCES))) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(test::readFile(path), saved);
+    EXPECT_TRUE(doc().IsModified());
+    struct stat st;
+    ASSERT_EQ(::stat(EncodeFileName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+    // Made writable again, the same key saves.
+    ASSERT_EQ(::chmod(EncodeFileName(path).constData(), 0644), 0);
+    key(&sheet(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(test::readFile(path), saved);
+    EXPECT_FALSE(doc().IsModified());
+}
+
+class NotesFileTest : public LibraryProgramFixture {
+protected:
+    QString notesPath() const { return theApp->m_strUserFolder + QStringLiteral("KwMEMO.dat"); }
+    CKwENHList& notes() { return panel()->sheet(CDlgMFCB::kNotes)->list(); }
+    QStringList shownTexts() const { return texts(messages); }
+};
+
+// Notes whose pictures together pass what the notes reader reads (as a very
+// long document filed into the notes on every save makes): the file stays
+// within the limit, the next start reads every note, and the note stored
+// without its picture gets it drawn anew.
+TEST_F(NotesFileTest, NotesTooLargeWithTheirPicturesAreStoredSoTheyReadBack) {
+    startWithPanel(1);
+    context.options |= OptFileIntoNotes;
+    EqModel eq;
+    EqBuilder b(&eq);
+    b.text(b.line(), u"abc", EqTypeCharItalic);
+    const QByteArray stream = EquationToBytes(&eq);
+    constexpr int kCount = 3;
+    const qsizetype pictureBytes = qsizetype(kMaxInputFileBytes / 2 - 1024);
+    notes().items.clear();
+    for (int i = 0; i < kCount; ++i) {
+        auto item = std::make_unique<CKwENH_EEL>();
+        item->stream = stream;
+        item->title = QStringLiteral("note %1").arg(i);
+        item->picture.bytes = QByteArray(pictureBytes, char('0' + i));
+        item->picture.width = 10;
+        item->picture.height = 10;
+        notes().items.push_back(std::move(item));
+    }
+    notes().changed = true;
+    key(&sheet(), Qt::Key_Y, {}, QStringLiteral("y"));
+    const QString path = home() + QStringLiteral("filed.afx");
+    dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(path));
+    key(&sheet(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(messages.shown.empty()) << shownTexts().join('\n').toStdString();
+    const int stored = notes().count();
+    ASSERT_GE(stored, kCount);
+    const QString notesFile = notesPath();
+    stopProgram();
+
+    const qint64 size = QFileInfo(notesFile).size();
+    EXPECT_GT(size, 0);
+    EXPECT_LE(size, kMaxInputFileBytes);
+    messages.shown.clear();
+    startWithPanel(1);
+    EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('\n').toStdString();
+    ASSERT_EQ(notes().count(), stored);
+    for (int i = 0; i < stored; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(notes().item(i)->picture.hasBytes());
+    }
+}
+
+// A notes file the reader refuses (here larger than it reads) is named at
+// start, and left as it is when no note was added.
+TEST_F(NotesFileTest, ANotesFileThatCannotBeReadIsNamedAtStart) {
+    ASSERT_TRUE(startProgram());
+    const QString path = notesPath();
+    stopProgram();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxInputFileBytes + 1));
+    }
+    messages.shown.clear();
+    startWithPanel(1);
+    EXPECT_EQ(texts(messages), QStringList{QStringLiteral("failed to open file : ") + path});
+    EXPECT_EQ(notes().count(), 0);
+    stopProgram();
+    EXPECT_EQ(QFileInfo(path).size(), kMaxInputFileBytes + 1);
+}
+
+}  // namespace
+}  // namespace toliva::test
