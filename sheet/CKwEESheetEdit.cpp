@@ -152,7 +152,15 @@ void CKwEESheet::DropUnchangedUndo() {
 }
 
 bool CKwEESheet::revertTooDeepChange() {
-    if (!m_eq || FitsEquationStream(*m_eq) || m_undo.undoCount() == 0) return false;
+    const UndoSnapshot* before = m_undo.newestUndo();
+    if (!m_eq || !before) return false;
+    // A step that kept only the caret's line changed only that line: the
+    // rest of a long document need not be walked after every key.
+    const int line = before->lineIndex;
+    const bool fits = line >= 0 && line < int(m_eq->lines.size())
+                          ? ChainTreeNestingDepth(m_eq->lines[size_t(line)]) <= kMaxStreamDepth
+                          : FitsEquationStream(*m_eq);
+    if (fits) return false;
     StopCaret();
     ClearSelection(false);
     m_undo.RevertNewest(m_eq);

@@ -132,11 +132,11 @@ int ChainNestingDepth(const EqElement* e) {
     return depth;
 }
 
-int EquationNestingDepth(const EqModel& eq) {
+namespace {
+
+// A walk with its own stack: the tree may be deeper than the call stack allows.
+int deepestOf(std::vector<std::pair<const EqElement*, int>> todo) {
     int deepest = 0;
-    // A walk with its own stack: the tree may be deeper than the call stack allows.
-    std::vector<std::pair<const EqElement*, int>> todo;
-    for (const EqElement* line : eq.lines) todo.emplace_back(line, 0);
     while (!todo.empty()) {
         const auto [chain, depth] = todo.back();
         todo.pop_back();
@@ -145,6 +145,19 @@ int EquationNestingDepth(const EqModel& eq) {
             for (const EqElement* child : e->children) todo.emplace_back(child, depth + 1);
     }
     return deepest;
+}
+
+}  // namespace
+
+int ChainTreeNestingDepth(const EqElement* head) {
+    if (!head) return 0;
+    return deepestOf({{head, 0}});
+}
+
+int EquationNestingDepth(const EqModel& eq) {
+    std::vector<std::pair<const EqElement*, int>> todo;
+    for (const EqElement* line : eq.lines) todo.emplace_back(line, 0);
+    return deepestOf(std::move(todo));
 }
 
 void SaveChain(const EqElement* first, Archive& ar, bool markMode) { saveChain(first, ar, markMode, 0); }

@@ -16,6 +16,9 @@ constexpr int kMaxStreamDepth = 512;
 // The nesting of the chain that holds e: 0 in a top-level line, one more for
 // every structure around it.
 int ChainNestingDepth(const EqElement* e);
+// The deepest chain nesting below the chain that starts at head (0 when
+// nothing in it holds chains).
+int ChainTreeNestingDepth(const EqElement* head);
 // The deepest chain nesting of the equation's lines (0 for flat lines).
 int EquationNestingDepth(const EqModel& eq);
 // Whether the equation can be written as a stream (and so saved, copied and
