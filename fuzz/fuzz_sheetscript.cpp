@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What commands and office jobs write in the per-user folder goes to a
     // scratch folder of this input alone. The sheet, made and destroyed
     // without one, reads and writes no files of its own.
-    QTemporaryDir scratch;
+    QTemporaryDir scratch(fuzz::memoryFolderTemplate());
     app.userFolder = app.tempFolder = scratch.path() + QLatin1Char('/');
     for (const QString& l : lines) {
         const QString trimmed = l.trimmed();

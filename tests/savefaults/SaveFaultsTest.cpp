@@ -268,6 +268,29 @@ TEST_F(SaveFaultsTest, SavingTheLaTeXPanesTextKeepsTheOldOrTheNewFile) {
                     {}});
 }
 
+// The notes and the tiles exported to a file of the user's from the panel's
+// menu.
+TEST_F(SaveFaultsTest, ExportingTheNotesAndTheTilesKeepsTheOldOrTheNewFile) {
+    startWithPanel(1);
+    sheet().InsertPlainText(u"e");
+    sheet().SelectAll();
+    sheet().Copy();  // the notes hold an equation
+    for (const auto& [view, name] :
+         {std::pair{int(CDlgMFCB::kNotes), "/mine.mem"}, std::pair{int(CDlgMFCB::kTiles), "/mine.til"}}) {
+        SCOPED_TRACE(name);
+        const QString file = documents() + QLatin1String(name);
+        ASSERT_TRUE(WriteFileSafely(file, "an older list", nullptr));
+        runUnderFaults({documents(),
+                        [&] {
+                            dialogs.answers.clear();
+                            dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(file));
+                        },
+                        [&] { panel()->sheet(view)->RunCommand(CKwCTSheet::CmdExport); },
+                        {}});
+        QFile::remove(file);
+    }
+}
+
 // The end of a run saves the notes, the tiles, the user's word lists and
 // symbol keys, and the settings into the registry.
 TEST_F(SaveFaultsTest, TheFilesSavedAtTheEndOfARunStayWhole) {
