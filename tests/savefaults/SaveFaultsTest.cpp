@@ -16,6 +16,7 @@
 #include "sheet/CLaTeXWnd.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/HotkeyTable.h"
+#include "sheet/editing/LaTeXEditorStyle.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 
@@ -174,6 +175,16 @@ protected:
         EXPECT_EQ(store.openResult().status, RegistryOpenResult::Opened) << store.openResult().reason.toStdString();
     }
 
+    // Ctrl+Tab on the sheet shows the LaTeX pane.
+    void showLaTeXPane() {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Tab, Qt::ControlModifier);
+            QApplication::sendEvent(&sheet(), &key);
+        }
+        ASSERT_NE(view().latexPane(), nullptr);
+        ASSERT_TRUE(view().latexPane()->editor().isCreated());
+    }
+
     // A folder of documents beside the home's own files.
     QString documents() {
         const QString folder = home() + QStringLiteral("documents");
@@ -250,12 +261,8 @@ TEST_F(SaveFaultsTest, SavingTheLaTeXPanesTextKeepsTheOldOrTheNewFile) {
     ASSERT_TRUE(startProgram());
     frame().resize(1000, 700);
     QApplication::processEvents();
-    // Ctrl+Tab on the sheet shows the pane.
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent key(type, Qt::Key_Tab, Qt::ControlModifier);
-        QApplication::sendEvent(&sheet(), &key);
-    }
-    ASSERT_NE(view().latexPane(), nullptr);
+    showLaTeXPane();
+    ASSERT_FALSE(HasFatalFailure());
     CLaTeXWnd& editor = view().latexPane()->editor();
     ASSERT_TRUE(editor.isCreated());
     editor.SetEditorText(QStringLiteral("\\frac{a}{b}+c"));
@@ -265,6 +272,24 @@ TEST_F(SaveFaultsTest, SavingTheLaTeXPanesTextKeepsTheOldOrTheNewFile) {
                         dialogs.answers.push_back(ScriptedDialogService::Answer::withFile(file));
                     },
                     [&] { editor.RunMenuCommand(CLaTeXWnd::MenuSave); },
+                    {}});
+}
+
+// The LaTeX pane's look, saved in the user's folder as its menu changes it.
+TEST_F(SaveFaultsTest, ChangingTheLaTeXPanesLookKeepsTheOldOrTheNewSettingsFile) {
+    ASSERT_TRUE(startProgram());
+    frame().resize(1000, 700);
+    QApplication::processEvents();
+    showLaTeXPane();
+    ASSERT_FALSE(HasFatalFailure());
+    CLaTeXWnd& editor = view().latexPane()->editor();
+    editor.style.options[0] = 0;
+    editor.ApplyEditorStyle(true);  // the file as the pane keeps it: the old one
+    const QString file = UserEditorStylePath(theApp->m_strUserFolder);
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    runUnderFaults({QFileInfo(file).absolutePath(),
+                    [&] { editor.style.options[0] = 0; },
+                    [&] { editor.RunMenuCommand(CLaTeXWnd::MenuWrap); },
                     {}});
 }
 
