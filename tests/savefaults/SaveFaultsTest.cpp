@@ -293,6 +293,17 @@ TEST_F(SaveFaultsTest, ChangingTheLaTeXPanesLookKeepsTheOldOrTheNewSettingsFile)
                     {}});
 }
 
+// The equation written to the file another copy of the program names (its
+// office job 255, with the path in the registry).
+TEST_F(SaveFaultsTest, WritingTheEquationForAnotherCopyKeepsTheOldOrTheNewFile) {
+    const QString file = documents() + QStringLiteral("/handed.eqs");
+    ASSERT_TRUE(WriteFileSafely(file, "an older equation", nullptr));
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(sheet().InsertLaTeXText(QStringLiteral("\\sqrt{x}")));
+    writeString(kWordCmds, QStringLiteral("pCCI"), file);
+    runUnderFaults({documents(), [] {}, [&] { sheet().RunOfficeJob(OfficeJobWriteEquationFile); }, {}});
+}
+
 // The notes and the tiles exported to a file of the user's from the panel's
 // menu.
 TEST_F(SaveFaultsTest, ExportingTheNotesAndTheTilesKeepsTheOldOrTheNewFile) {
