@@ -7,10 +7,15 @@
 #include "platform/MessageSink.h"
 #include "tests/common/ModelFixtures.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 namespace toliva::fuzz {
 
@@ -42,10 +47,20 @@ inline const RenderContext& boxMeasuredContext() {
     return context;
 }
 
-// Per-user data in a scratch folder (a stream may ask for the defaults file),
-// and message boxes silenced.
+// Where the targets keep the files they write for each input: the machine's
+// memory file system (/dev/shm) when it has one, so that writing a file and
+// the saves' flush to the disk cost no disk time; else the temporary folder.
+inline QString memoryFolderTemplate() {
+    struct statfs fs;
+    const bool inMemory =
+        ::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC && ::access("/dev/shm", W_OK | X_OK) == 0;
+    return (inMemory ? QStringLiteral("/dev/shm") : QDir::tempPath()) + QStringLiteral("/toliva-fuzz-XXXXXX");
+}
+
+// Per-user data in a scratch folder in memory (a stream may ask for the
+// defaults file), and message boxes silenced.
 inline void useScratchHomeAndSilence() {
-    static QTemporaryDir home;
+    static QTemporaryDir home(memoryFolderTemplate());
     setenv("TOLIVA_HOME", home.path().toLocal8Bit().constData(), 1);
     static SilentSink sink;
     setMessageSink(&sink);

@@ -3,6 +3,7 @@
 // file that does not pass the store's checks must be moved aside untouched,
 // with a fresh database in its place that takes writes, and start-up must
 // report it once.
+#include "FuzzSupport.h"
 #include "platform/AppContext.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegKey.h"
@@ -19,9 +20,10 @@
 namespace {
 
 QString homeFolder() {
+    // In memory: the database's writes and syncs cost no disk time.
+    static QTemporaryDir folder(toliva::fuzz::memoryFolderTemplate());
     static const QString home = [] {
-        const QString h = QDir::tempPath() + QStringLiteral("/toliva-fuzz-registry-%1").arg(getpid());
-        QDir().mkpath(h);
+        const QString h = folder.path();
         setenv("TOLIVA_HOME", h.toLocal8Bit().constData(), 1);
         return h;
     }();

@@ -1,9 +1,11 @@
 // Editing scripts (sheet/SheetScript.h, read by "eqtool sheet") run against
 // a small headless sheet over a two-line equation: any command, any key
 // name, press and release, typed character, input-method text, any point,
-// code, symbol key, office job and language, in any order. A script is cut to 48
-// lines of at most 200 characters, so that one input stays fast; the lines
-// still reach every command with any arguments.
+// code, symbol key, office job and language, in any order. A script is cut to 24
+// lines of at most 200 characters, so that one input stays fast: nearly every
+// line draws the sheet again, and the drawing takes most of an input's time.
+// The lines still reach every command with any arguments, and the fuzzer
+// joins what short scripts reach.
 #include "FuzzWidgets.h"
 
 #include "model/tree/EqBuilder.h"
@@ -26,7 +28,7 @@ using namespace toliva;
 
 namespace {
 
-constexpr int kMaxLines = 48;
+constexpr int kMaxLines = 24;
 constexpr int kMaxLineChars = 200;
 
 }  // namespace
@@ -77,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What commands and office jobs write in the per-user folder goes to a
     // scratch folder of this input alone. The sheet, made and destroyed
     // without one, reads and writes no files of its own.
-    QTemporaryDir scratch;
+    QTemporaryDir scratch(fuzz::memoryFolderTemplate());
     app.userFolder = app.tempFolder = scratch.path() + QLatin1Char('/');
     for (const QString& l : lines) {
         const QString trimmed = l.trimmed();

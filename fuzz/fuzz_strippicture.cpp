@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace toliva;
-    static QTemporaryDir user;
+    static QTemporaryDir user(fuzz::memoryFolderTemplate());
     if (size < 1) return 0;
     // The first byte picks the group; the rest is the cached file.
     const int index = data[0] % kMainStripGroupCount;
@@ -45,14 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     // Stamped as made from the shipped picture, so the bar takes it as
-    // current rather than making it again.
-    {
+    // current rather than making it again. The shipped pictures do not change
+    // during the run: each one's digest is taken once.
+    static QByteArray digests[kMainStripGroupCount];
+    QByteArray& digest = digests[index];
+    if (digest.isEmpty()) {
         QFile shipped(context.programFolder + QStringLiteral("Pics/") + context.iconSizeFolder + QLatin1Char('/') +
                       name + QStringLiteral(".bmp"));
+        if (!shipped.open(QIODevice::ReadOnly)) __builtin_trap();
+        digest = QCryptographicHash::hash(shipped.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+    {
         QFile stamp(context.userFolder + name + context.iconSizeFolder + QStringLiteral(".stamp"));
-        if (!shipped.open(QIODevice::ReadOnly) || !stamp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate) || stamp.write(digest) != digest.size())
             __builtin_trap();
-        stamp.write(QCryptographicHash::hash(shipped.readAll(), QCryptographicHash::Sha256).toHex());
     }
     const MainStripGroup& g = MainStripGroups()[size_t(index)];
     CKwTBG group(context);

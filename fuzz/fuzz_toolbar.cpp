@@ -32,7 +32,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::startWidgetsApplication();
-    static QTemporaryDir folder;
+    static QTemporaryDir folder(fuzz::memoryFolderTemplate());
     static const bool ready = QDir(folder.path()).mkpath(QStringLiteral("icons"));
     if (!ready) return 0;
     {

@@ -3,6 +3,8 @@
 // as another copy's version of the user's file, merged with this copy's.
 #include "sheet/editing/WordLists.h"
 
+#include "FuzzSupport.h"
+
 #include "platform/Archive.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes as another copy's version of the user's file, which this copy
     // read (as the lists above) and changed: merged as this copy ends, its
     // own word kept, and the file written reads back whole.
-    static QTemporaryDir home;
+    static QTemporaryDir home(fuzz::memoryFolderTemplate());
     const QString path = QDir(home.path()).filePath(QString::fromLatin1(WordLists::kFileName));
     if (!WriteFileSafely(path, first, nullptr)) return 0;
     WordLists mine;

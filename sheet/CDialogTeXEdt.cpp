@@ -41,7 +41,9 @@ CDialogTeXEdt::CDialogTeXEdt(AppContext& app, TolivaSourceEditorFactory factory,
     // The style files of the user's folder and the program's, and the
     // settings dialog, unless the caller puts others in their place.
     loadStyle = [this](LaTeXEditorStyle& style) { LoadEditorStyle(style, m_app.userFolder, programFolder()); };
-    m_editor.saveStyle = [this](const LaTeXEditorStyle& style) { return SaveEditorStyle(style, m_app.userFolder); };
+    m_editor.saveStyle = [this](const LaTeXEditorStyle& style) {
+        return SaveEditorStyleOrTell(style, m_app.userFolder);
+    };
     runSettingsDialog = [this](LaTeXEditorStyle& style) {
         CDlgTESettings dialog(style, m_app, this);
         return dialog.exec() == QDialog::Accepted;

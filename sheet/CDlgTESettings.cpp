@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 #include "uikit/KitDialogs.h"
 #include "uikit/LangTable.h"
 
@@ -437,9 +438,16 @@ void CDlgTESettings::OnExport() {
         showMessage(QStringLiteral("cannot write %1: %2").arg(path, reason));
 }
 
+bool SaveEditorStyleOrTell(const LaTeXEditorStyle& style, const QString& userFolder) {
+    QString reason;
+    if (SaveEditorStyle(style, userFolder, &reason)) return true;
+    showMessage(SaveFailureText(UserEditorStylePath(userFolder), reason), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 void CDlgTESettings::accept() {
     takeOptions(m_style);
-    SaveEditorStyle(m_style, m_app.userFolder);
+    SaveEditorStyleOrTell(m_style, m_app.userFolder);
     QDialog::accept();
 }
 

@@ -21,6 +21,10 @@ namespace toliva {
 
 struct AppContext;
 
+// Writes the user's style file of the LaTeX editor; when it cannot be
+// written (the old file then stays) a message box tells why. False then.
+bool SaveEditorStyleOrTell(const LaTeXEditorStyle& style, const QString& userFolder);
+
 class CDlgTESettings : public QDialog {
     Q_OBJECT
 public:

@@ -80,8 +80,8 @@ bool ReadStyleFile(const QString& path, LaTeXEditorStyle& style, bool* complete)
     return true;
 }
 
-bool WriteStyleFile(const QString& path, const LaTeXEditorStyle& style) {
-    return WriteFileSafely(path, StyleBytes(style), nullptr);
+bool WriteStyleFile(const QString& path, const LaTeXEditorStyle& style, QString* reason) {
+    return WriteFileSafely(path, StyleBytes(style), reason);
 }
 
 bool LoadEditorStyle(LaTeXEditorStyle& style, const QString& userFolder, const QString& programFolder) {
@@ -98,8 +98,8 @@ bool LoadEditorStyle(LaTeXEditorStyle& style, const QString& userFolder, const Q
     return true;
 }
 
-bool SaveEditorStyle(const LaTeXEditorStyle& style, const QString& userFolder) {
-    return WriteStyleFile(UserEditorStylePath(userFolder), style);
+bool SaveEditorStyle(const LaTeXEditorStyle& style, const QString& userFolder, QString* reason) {
+    return WriteStyleFile(UserEditorStylePath(userFolder), style, reason);
 }
 
 }  // namespace toliva

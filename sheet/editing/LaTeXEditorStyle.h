@@ -71,13 +71,14 @@ bool ReadStyleBytes(const QByteArray& bytes, LaTeXEditorStyle& style);
 // null) tells whether the whole record was read.
 bool ReadStyleFile(const QString& path, LaTeXEditorStyle& style, bool* complete = nullptr);
 // Writes one ".alx" file whole or not at all (an old file then stays); false
-// when it cannot be written.
-bool WriteStyleFile(const QString& path, const LaTeXEditorStyle& style);
+// with the reason in *reason (may be null) when it cannot be written.
+bool WriteStyleFile(const QString& path, const LaTeXEditorStyle& style, QString* reason = nullptr);
 
 // Reads the user's file; when it cannot be opened, the shipped defaults.
 // False when neither could be opened (the record is then unchanged).
 bool LoadEditorStyle(LaTeXEditorStyle& style, const QString& userFolder, const QString& programFolder);
-// Writes the user's file; false when it cannot be written.
-bool SaveEditorStyle(const LaTeXEditorStyle& style, const QString& userFolder);
+// Writes the user's file; false with the reason (may be null) when it cannot
+// be written. The caller tells the user.
+bool SaveEditorStyle(const LaTeXEditorStyle& style, const QString& userFolder, QString* reason = nullptr);
 
 }  // namespace toliva
