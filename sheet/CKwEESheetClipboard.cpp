@@ -174,11 +174,14 @@ void CKwEESheet::Copy() {
     // for the programs that read none PNG and SVG, drawn from the copied
     // equation, which the data keeps, when a program asks for them.
     std::unique_ptr<DeferredMimeData> data = EquationMimeData(m_clipboardEq.get(), QByteArray());
-    m_host->AddEquationToNotes(*m_clipboardEq);
-    if (!data) return;
-    AddEquationPictures(data.get(), m_render, std::shared_ptr<EqModel>(std::move(m_clipboardEq)),
-                        ReadExportResolution());
-    clipboardService().setMimeData(std::move(data));
+    const std::shared_ptr<EqModel> copied(std::move(m_clipboardEq));
+    if (data) {
+        AddEquationPictures(data.get(), m_render, copied, ReadExportResolution());
+        clipboardService().setMimeData(std::move(data));
+    }
+    // The clipboard first, then the notes, which only keep the equation
+    // now and draw its picture after the copy has returned.
+    m_host->AddEquationToNotes(*copied);
 }
 
 void CKwEESheet::Cut() {

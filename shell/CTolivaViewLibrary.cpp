@@ -6,7 +6,6 @@
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "model/tree/EqModel.h"
-#include "model/tree/EqStream.h"
 #include "shell/CTolivaApp.h"
 #include "shell/ShellLibraryLink.h"
 #include "sheet/CKwEESheet.h"
@@ -37,11 +36,9 @@ void CTolivaView::CreateSidePanel() {
 
 bool CTolivaView::AddEquationToNotes(const EqModel& eq) {
     if (!m_pSidePanel) return false;
-    // The panel draws the equation into a picture, which changes its sizes:
-    // it gets a copy.
-    EqModel copy(eq.settings);
-    if (!LoadEquationAtomically(&copy, EquationToBytes(const_cast<EqModel*>(&eq)))) return false;
-    return m_pSidePanel->AddEquationToSheet(&copy, false, true);
+    // The notes keep the equation's stream and draw their picture later
+    // from a copy read from it: the equation itself is only written out.
+    return m_pSidePanel->AddEquationToSheet(const_cast<EqModel*>(&eq), false, true);
 }
 
 void CTolivaView::RedrawLibrarySheets() {
