@@ -8,7 +8,9 @@
 // - BM_CopyWithIdleTurn: the command and the event loop's turn after it, as
 //   the user waits for the window to answer again.
 // - BM_PastePng: another program's paste of the copy's PNG, from the
-//   clipboard's deferred data (drawn and encoded when asked for).
+//   clipboard's deferred data (drawn and encoded when asked for; the
+//   metafile, which is always drawn first, with it). BM_PastePngAfterMetafile:
+//   the same after the metafile was asked for.
 #include "../tests/common/ModelFixtures.h"
 #include "BenchProgram.h"
 #include "library/ui/CDlgMFCB.h"
@@ -25,7 +27,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 
 #include <chrono>
@@ -107,26 +111,39 @@ void BM_CopyWithIdleTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyWithIdleTurn)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-void BM_PastePng(benchmark::State& state) {
+// The size of a PNG, read from its header.
+QSize pngSize(const QByteArray& png) {
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "PNG").size();
+}
+
+// A new copy each time (its drawing outside the timing); metafileFirst: the
+// metafile asked for first (outside the timing), as a program that takes
+// every picture does.
+void pastePng(benchmark::State& state, bool metafileFirst) {
     Program p;
     if (!p.started(state)) return;
-    QSize size;
-    qint64 bytes = 0;
+    QByteArray png;
     for (auto _ : state) {
         state.PauseTiming();
         p.sheet().ExecuteCommand(CMD_COPY);
         QApplication::processEvents();
+        if (metafileFirst) benchmark::DoNotOptimize(p.clipboard.mimeData()->data(kMetafileFormat).size());
         state.ResumeTiming();
-        const QByteArray png = p.clipboard.mimeData()->data(kPngFormat);
-        bytes = png.size();
-        state.PauseTiming();
-        size = QImage::fromData(png, "PNG").size();
-        state.ResumeTiming();
+        png = p.clipboard.mimeData()->data(kPngFormat);
     }
+    const QSize size = pngSize(png);
     state.counters["width"] = size.width();
     state.counters["height"] = size.height();
-    state.counters["png_kB"] = double(bytes) / 1024;
+    state.counters["png_kB"] = double(png.size()) / 1024;
 }
-BENCHMARK(BM_PastePng)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PastePng(benchmark::State& state) { pastePng(state, false); }
+BENCHMARK(BM_PastePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_PastePngAfterMetafile(benchmark::State& state) { pastePng(state, true); }
+BENCHMARK(BM_PastePngAfterMetafile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -250,12 +250,23 @@ private:
     // One row as PNG samples: RGB, or unpremultiplied RGBA.
     void samples(const uchar* words, uchar* out) const {
         const auto* row = reinterpret_cast<const QRgb*>(words);
+        if (m_channels == 3) {
+            for (int x = 0; x < m_width; ++x) {
+                const QRgb p = row[x];
+                out[0] = uchar(qRed(p));
+                out[1] = uchar(qGreen(p));
+                out[2] = uchar(qBlue(p));
+                out += 3;
+            }
+            return;
+        }
         for (int x = 0; x < m_width; ++x) {
-            const QRgb p = m_channels == 4 ? qUnpremultiply(row[x]) : row[x];
-            *out++ = uchar(qRed(p));
-            *out++ = uchar(qGreen(p));
-            *out++ = uchar(qBlue(p));
-            if (m_channels == 4) *out++ = uchar(qAlpha(p));
+            const QRgb p = qUnpremultiply(row[x]);
+            out[0] = uchar(qRed(p));
+            out[1] = uchar(qGreen(p));
+            out[2] = uchar(qBlue(p));
+            out[3] = uchar(qAlpha(p));
+            out += 4;
         }
     }
 
