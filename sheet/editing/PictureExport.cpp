@@ -29,6 +29,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace toliva {
@@ -201,9 +202,15 @@ public:
             // the copy of the last row handed in before.
             std::vector<uchar> above;
             if (row == first && row > 0) above = m_lastRow;
-            m_pending.push_back(std::async(std::launch::async, [this, source, at, rows, row, above] {
+            auto job = [this, source, at, rows, row, above] {
                 return compress(*source, at, rows, row == 0, above, row + rows == m_height);
-            }));
+            };
+            try {
+                m_pending.push_back(std::async(std::launch::async, job));
+            } catch (const std::system_error&) {
+                // No thread to be had: the piece is compressed when taken.
+                m_pending.push_back(std::async(std::launch::deferred, job));
+            }
         }
         const uchar* last = image.constScanLine(from + count - 1);
         m_lastRow.assign(last, last + size_t(m_width) * 4);

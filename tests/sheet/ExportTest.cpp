@@ -47,6 +47,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace toliva {
 namespace {
@@ -456,8 +457,11 @@ TEST_F(ExportTest, TheCopysPngIsTheWholeClipboardBitmapEncoded) {
         int moreLines;
         int dpi;
         int option5;
+        bool wide;  // a long line added: a wide picture, drawn in lower bands
     };
-    const Case cases[] = {{0, 96, 0}, {0, 96, 1}, {8, 175, 0}, {8, 300, 1}};
+    const Case cases[] = {
+        {0, 96, 0, false}, {0, 96, 1, false}, {8, 175, 0, false}, {8, 300, 1, false}, {8, 300, 0, true},
+    };
     EqBuilder b(eq.get());
     int added = 0;
     // Each drawn from its own copy, as the clipboard keeps one.
@@ -469,12 +473,20 @@ TEST_F(ExportTest, TheCopysPngIsTheWholeClipboardBitmapEncoded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.moreLines << " more lines, " << c.dpi << " dpi, option 5: " << c.option5);
         for (; added < c.moreLines; ++added) test::addSampleLine(b, added);
+        if (c.wide) {
+            std::u16string longLine;
+            for (int i = 0; i < 15; ++i) longLine += u"a+b-";
+            b.text(b.line(), longLine, EqTypeCharItalic);
+        }
         eq->settings.ints[5] = c.option5;
         const QByteArray stream = EquationToBytes(eq.get());
         const QImage whole = ClipboardBitmap(context(), copyOf(stream).get(), c.dpi);
         ASSERT_FALSE(whole.isNull());
         if (c.moreLines) {
-            ASSERT_GT(whole.height(), 1000);
+            ASSERT_GT(whole.height(), 2048) << "more than two bands";
+        }
+        if (c.wide) {
+            ASSERT_GT(whole.width(), 2048) << "bands of at most four pieces";
         }
         QByteArray wholePng;
         ASSERT_TRUE(EncodeImage(whole, FindImageEncoder(kPngFormat), &wholePng));
