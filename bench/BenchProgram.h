@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace toliva::bench {
@@ -28,7 +29,11 @@ private:
 // The program, started in the home; app is null when it did not start.
 class BenchProgram {
 public:
-    BenchProgram() : app(std::make_unique<CTolivaApp>(context)) {
+    BenchProgram() : BenchProgram([](AppContext&) {}) {}
+    // The program started with the context as configure leaves it.
+    explicit BenchProgram(const std::function<void(AppContext&)>& configure) {
+        configure(context);
+        app = std::make_unique<CTolivaApp>(context);
         app->quitWithFrame = false;
         if (!app->InitInstance({})) app.reset();
     }

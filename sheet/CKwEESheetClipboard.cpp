@@ -195,10 +195,12 @@ bool CKwEESheet::Copy() {
         showMessage(text, MB_OK | MB_ICONWARNING);
         return false;
     }
-    m_host->AddEquationToNotes(*m_clipboardEq);
-    AddEquationPictures(data.get(), m_render, std::shared_ptr<EqModel>(std::move(m_clipboardEq)),
-                        ReadExportResolution());
+    const std::shared_ptr<EqModel> copied(std::move(m_clipboardEq));
+    AddEquationPictures(data.get(), m_render, copied, ReadExportResolution());
     clipboardService().setMimeData(std::move(data));
+    // The clipboard first, then the notes, which only keep the equation
+    // now and draw its picture after the copy has returned.
+    m_host->AddEquationToNotes(*copied);
     return true;
 }
 

@@ -37,12 +37,11 @@ void CTolivaView::CreateSidePanel() {
 
 bool CTolivaView::AddEquationToNotes(const EqModel& eq) {
     if (!m_pSidePanel) return false;
-    // The panel draws the equation into a picture, which changes its sizes:
-    // it gets a copy.
-    EqModel copy(eq.settings);
+    // The notes keep the equation's stream and draw their picture later
+    // from a copy read from it: the equation itself is only written out,
+    // which a tree nested too deep for a stream cannot be.
     if (!FitsEquationStream(eq)) return false;
-    if (!LoadEquationAtomically(&copy, EquationToBytes(const_cast<EqModel*>(&eq)))) return false;
-    return m_pSidePanel->AddEquationToSheet(&copy, false, true);
+    return m_pSidePanel->AddEquationToSheet(const_cast<EqModel*>(&eq), false, true);
 }
 
 void CTolivaView::RedrawLibrarySheets() {

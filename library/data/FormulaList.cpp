@@ -98,6 +98,8 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
         }
         int n = count();
         if (kind == kNotesList) n = std::min(n, std::clamp(context.clipFrames, 2, 100));
+        // Every item written has its picture.
+        DrawDuePictures(context, n);
         std::vector<QByteArray> records;
         qint64 total = head.size() + qint64(sizeof(int32_t));
         for (int i = 0; i < n; ++i) {
@@ -216,7 +218,7 @@ void CKwENHList::RemoveAll() {
     changed = true;
 }
 
-bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld) {
+bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld, bool pictureLater) {
     if (!eq || !context.render) return false;
     if (kind == kBookPageList && path.isEmpty()) return false;
     changed = true;
@@ -230,7 +232,9 @@ bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* 
     entry->StoreEquation(eq);
     // The picture is drawn from a copy: its preparation changes the style of
     // the equation it draws, and the caller's stays as it is.
-    {
+    if (pictureLater) {
+        entry->pictureDue = true;
+    } else {
         EqModel scratch;
         if (entry->LoadEquation(&scratch)) CKwENH_EEL::RenderEquationToPicture(context, &scratch, &entry->picture);
     }
@@ -241,6 +245,14 @@ bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* 
     else if (kind == kNotesList) items.insert(items.begin(), std::move(entry));
     else items.push_back(std::move(entry));
     return true;
+}
+
+bool CKwENHList::DrawDuePictures(const LibraryContext& context, int limit) {
+    const size_t n = limit < 0 ? items.size() : std::min(items.size(), size_t(limit));
+    bool drew = false;
+    for (size_t i = 0; i < n; ++i)
+        if (items[i]->DrawDuePicture(context)) drew = true;
+    return drew;
 }
 
 void CKwENHList::MoveItem(int target, int source, bool after, bool append) {

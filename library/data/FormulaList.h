@@ -90,8 +90,14 @@ public:
     void RemoveAll();
     // Adds eq before the item at index (ctrlHeld and an item there: replaces
     // that item's equation instead). Nothing (false) without an equation or
-    // render context, or for a book page without a stored path.
-    bool AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld);
+    // render context, or for a book page without a stored path. With
+    // pictureLater a new item keeps only the equation's stream, and its
+    // picture is drawn by DrawDuePictures (which the sheet calls before it
+    // shows the list, and Save before it writes).
+    bool AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld, bool pictureLater = false);
+    // Draws the pictures still due of the first limit items (all when limit
+    // is negative). True when any was drawn.
+    bool DrawDuePictures(const LibraryContext& context, int limit = -1);
     void MoveItem(int target, int source, bool after, bool append);
     // Tile lists only: asks for a caption's text (title and prompt items 9
     // and 10 of gDLG_3 in "LANG_11.xml"); edit sets the current item's

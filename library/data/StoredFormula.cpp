@@ -383,6 +383,18 @@ bool CKwENH_EEL::RenderEquationToPicture(const LibraryContext& context, EqModel*
     return true;
 }
 
+bool CKwENH_EEL::DrawDuePicture(const LibraryContext& context) {
+    if (!pictureDue || !context.render) return false;
+    pictureDue = false;
+    if (picture.hasBytes()) return false;
+    // Drawn from a copy read from the stream: its preparation changes the
+    // style of the equation it draws.
+    EqModel scratch;
+    if (!LoadEquation(&scratch) || !RenderEquationToPicture(context, &scratch, &picture)) return false;
+    redraw = true;
+    return true;
+}
+
 float CKwENH_EEL::GetWidth() const { return std::max(picture.GetDisplayWidth(), attached.GetDisplayWidth()); }
 
 float CKwENH_EEL::GetHeight(float uiScale) const {

@@ -105,6 +105,10 @@ public:
 
     // Set when the equation picture is re-rendered.
     bool changed = false;
+    // The equation picture is still to be drawn from the stream
+    // (DrawDuePicture): an item added in haste gets it when it is first shown
+    // or saved.
+    bool pictureDue = false;
     // The cached bitmap is stale.
     bool redraw = true;
     QByteArray stream;
@@ -163,6 +167,10 @@ public:
     // spacing 0 set to 0.5, output mode 2, recorded as a metafile with an
     // 8-pixel margin. False without a render context or equation.
     static bool RenderEquationToPicture(const LibraryContext& context, EqModel* eq, CKwENH* picture);
+    // Draws the equation picture that is still due (pictureDue), unless the
+    // item got one meanwhile; the item is then no longer due. True when it
+    // drew.
+    bool DrawDuePicture(const LibraryContext& context);
 
     float GetWidth() const;
     float GetHeight(float uiScale) const;

@@ -167,7 +167,12 @@ bool CDlgMFCB::addTo(CKwCTSheet* target, EqModel* eq, bool atPoint, QPoint point
 
 bool CDlgMFCB::AddEquationToSheet(EqModel* eq, bool atCursor, bool toNotes) {
     CKwCTSheet* target = toNotes ? m_sheets[kNotes] : m_current;
-    return addTo(target, eq, atCursor, target ? target->mapFromGlobal(QCursor::pos()) : QPoint(), false);
+    const QPoint point = target ? target->mapFromGlobal(QCursor::pos()) : QPoint();
+    if (!toNotes) return addTo(target, eq, atCursor, point, false);
+    // Every copy lands here: the note keeps the equation at once, and its
+    // picture is drawn after the copy has returned, when the notes are
+    // next drawn or saved.
+    return target && target->AddEquation(eq, atCursor, point, false, true);
 }
 
 int CDlgMFCB::DropRefusal() const {

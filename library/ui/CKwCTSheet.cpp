@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "sheet/editing/ClipboardFormats.h"
@@ -180,6 +181,8 @@ void CKwCTSheet::RenderBuffer() {
 }
 
 void CKwCTSheet::renderList(QPainter& p, const QRect& client) {
+    // Items added in haste get their pictures when first shown.
+    m_list->DrawDuePictures(m_context.library);
     const float s = m_context.library.uiScale;
     const int h = TileSheetUIMetric(s);
     const QString fontName = m_context.library.uiFontName;
@@ -250,6 +253,8 @@ void CKwCTSheet::renderList(QPainter& p, const QRect& client) {
 }
 
 void CKwCTSheet::renderTiles(QPainter& p, const QRect& client) {
+    // Items added in haste get their pictures when first shown.
+    m_list->DrawDuePictures(m_context.library);
     const float s = m_context.library.uiScale;
     const int h = TileSheetUIMetric(s);
     TileLayoutInput in;
@@ -350,15 +355,36 @@ void CKwCTSheet::ScrollBy(int pixels) {
     RenderAndUpdate();
 }
 
-bool CKwCTSheet::AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld) {
+bool CKwCTSheet::AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld, bool pictureLater) {
     // Nothing goes into the hidden list behind an extension page (or the
     // empty page of a library that did not bind).
     if (m_list->readOnly) return false;
     if (m_list->kind != kNotesList && isLocked()) return false;
     const int index = atCursor ? HitTest(cursor) : -1;
-    const bool added = m_list->AddEquation(m_context.library, index, eq, ctrlHeld);
-    if (added && isVisible()) RenderAndUpdate();
-    return added;
+    const bool added = m_list->AddEquation(m_context.library, index, eq, ctrlHeld, pictureLater);
+    if (!added) return false;
+    if (!pictureLater) {
+        if (isVisible()) RenderAndUpdate();
+        return true;
+    }
+    // The new item's picture is drawn with the sheet, once the caller (a
+    // copy that has the clipboard to serve) has returned.
+    if (!m_renderPosted) {
+        m_renderPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_renderPosted = false;
+            if (isVisible()) RenderAndUpdate();
+            else m_stale = true;
+        });
+    }
+    return true;
+}
+
+void CKwCTSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_stale) return;
+    m_stale = false;
+    RenderAndUpdate();
 }
 
 int CKwCTSheet::HitTest(const QPoint& point) const {

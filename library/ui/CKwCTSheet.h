@@ -114,8 +114,12 @@ public:
     int MaxScrollPosition() const { return m_maxScroll; }
     float ContentHeight() const { return m_contentHeight; }
     // Adds an equation before the item under the cursor (atCursor, a client
-    // point) or at the list's default place. False when refused.
-    bool AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld = false);
+    // point) or at the list's default place. False when refused. With
+    // pictureLater the item's picture is drawn, and the sheet drawn again,
+    // only after the caller has returned (a hidden sheet when it is next
+    // shown).
+    bool AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld = false,
+                     bool pictureLater = false);
 
     // ---- items
 
@@ -203,6 +207,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -261,6 +266,9 @@ private:
     QRect m_headerButtons[3];
     int m_pressedButton = -1;
     bool m_ready = false;
+    // A drawing of the sheet is posted; the sheet changed while hidden.
+    bool m_renderPosted = false;
+    bool m_stale = false;
     bool m_redrawing = false;
     QStringList m_labels;
     QScrollBar* m_scrollBar = nullptr;

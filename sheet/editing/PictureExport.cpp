@@ -20,14 +20,16 @@
 #include <QSvgGenerator>
 #include <QPainter>
 
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace toliva {
@@ -145,95 +147,193 @@ void drawBand(EqModel* eq, const PreparedPicture& picture, QImage* band, int top
     }
 }
 
-// ---- PNG through libpng, row by row
+// ---- PNG, compressed in parallel pieces
 
-class PngWriter {
+// Rows of 32-bit words (premultiplied ARGB, opaque or not) written as a
+// PNG: RGB for an opaque picture, RGBA otherwise, every row with the up
+// filter. The rows are compressed in pieces of kPieceRows rows at a time,
+// each on a thread of its own, with zlib's fast run-length matching (the
+// pictures are mostly rows of one colour and rows like the one above); the
+// pieces join into one deflate stream (each but the last ends on a flush,
+// the last finishes it). The pieces depend only on the picture, so the
+// bytes are the same however the rows are handed in.
+constexpr int kPieceRows = 128;
+constexpr size_t kMaxPendingPieces = 16;
+
+class PngEncoder {
 public:
-    PngWriter() {
-        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
-        if (m_png) m_info = png_create_info_struct(m_png);
-    }
-    ~PngWriter() { png_destroy_write_struct(m_png ? &m_png : nullptr, m_info ? &m_info : nullptr); }
-    PngWriter(const PngWriter&) = delete;
-    PngWriter& operator=(const PngWriter&) = delete;
-
     // An opaque picture is written as RGB, any other as RGBA.
     bool begin(int width, int height, bool alpha, int pixelsPerMeter) {
-        if (!m_png || !m_info) return fail("libpng could not start");
-        m_alpha = alpha;
+        if (width <= 0 || height <= 0) return fail("PNG: the picture is empty");
         m_width = width;
-        if (alpha) m_row.resize(size_t(width));
-        return guarded([&] {
-            png_set_write_fn(m_png, &m_bytes, onWrite, nullptr);
-            png_set_IHDR(m_png, m_info, png_uint_32(width), png_uint_32(height), 8,
-                         alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            const png_uint_32 ppm = png_uint_32(std::max(0, pixelsPerMeter));
-            png_set_pHYs(m_png, m_info, ppm, ppm, PNG_RESOLUTION_METER);
-            // The pictures are mostly rows of one colour and rows like the
-            // one above: the up filter and run-length compression are fast
-            // and small for them.
-            png_set_filter(m_png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-            png_set_compression_level(m_png, 1);
-            png_set_compression_strategy(m_png, Z_RLE);
-            png_write_info(m_png, m_info);
-            // Rows come as 32-bit ARGB words: B, G, R, A in memory.
-            png_set_bgr(m_png);
-            if (!m_alpha) png_set_filler(m_png, 0, PNG_FILLER_AFTER);
-        });
+        m_height = height;
+        m_channels = alpha ? 4 : 3;
+        m_bytes = QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QByteArray header;
+        appendU32(&header, quint32(width));
+        appendU32(&header, quint32(height));
+        header.append(char(8));
+        header.append(char(alpha ? 6 : 2));
+        header.append(3, char(0));
+        writeChunk("IHDR", header);
+        QByteArray phys;
+        const quint32 ppm = quint32(std::max(0, pixelsPerMeter));
+        appendU32(&phys, ppm);
+        appendU32(&phys, ppm);
+        phys.append(char(1));
+        writeChunk("pHYs", phys);
+        m_stream = QByteArray("\x78\x01", 2);
+        m_adler = adler32(0, nullptr, 0);
+        return true;
     }
 
-    // Rows first .. first + count - 1 of a premultiplied ARGB picture.
-    bool writeRows(const QImage& image, int first, int count) {
-        for (int y = first; y < first + count; ++y) {
-            const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            const QRgb* row = source;
-            if (m_alpha) {
-                for (int x = 0; x < m_width; ++x) m_row[size_t(x)] = qUnpremultiply(source[x]);
-                row = m_row.data();
+    // Rows first .. first + count - 1 of the picture, at rows from + 0 ..
+    // of image; first and count are whole pieces (the end of the picture
+    // excepted). The pieces are compressed while the caller goes on: the
+    // image's rows are read until settle() has taken their pieces.
+    void addRows(const QImage& image, int from, int first, int count) {
+        const QImage* source = &image;
+        for (int row = first; row < first + count; row += kPieceRows) {
+            // A few pieces at a time: the rest wait for a thread.
+            settle(kMaxPendingPieces - 1);
+            const int rows = std::min(kPieceRows, first + count - row);
+            const int at = from + (row - first);
+            // The row above the piece is read again from the image, or from
+            // the copy of the last row handed in before.
+            std::vector<uchar> above;
+            if (row == first && row > 0) above = m_lastRow;
+            auto job = [this, source, at, rows, row, above] {
+                return compress(*source, at, rows, row == 0, above, row + rows == m_height);
+            };
+            try {
+                m_pending.push_back(std::async(std::launch::async, job));
+            } catch (const std::system_error&) {
+                // No thread to be had: the piece is compressed when taken.
+                m_pending.push_back(std::async(std::launch::deferred, job));
             }
-            if (!guarded([&] { png_write_row(m_png, reinterpret_cast<png_const_bytep>(row)); })) return false;
         }
-        return true;
+        const uchar* last = image.constScanLine(from + count - 1);
+        m_lastRow.assign(last, last + size_t(m_width) * 4);
+    }
+
+    // Takes the compressed pieces in order, all but the last keep ones.
+    void settle(size_t keep = 0) {
+        while (m_pending.size() > keep) {
+            const Piece piece = m_pending.front().get();
+            m_pending.pop_front();
+            m_stream += piece.bytes;
+            m_adler = adler32_combine(m_adler, piece.adler, z_off_t(piece.length));
+            if (!piece.ok) m_failed = true;
+        }
     }
 
     bool finish(QByteArray* bytes) {
-        if (!guarded([&] { png_write_end(m_png, nullptr); })) return false;
+        settle();
+        if (m_failed) return fail("PNG: the rows could not be compressed");
+        appendU32(&m_stream, quint32(m_adler));
+        // The stream in chunks of at most a mebibyte.
+        constexpr qsizetype kChunk = 1 << 20;
+        for (qsizetype at = 0; at < m_stream.size(); at += kChunk) writeChunk("IDAT", m_stream.mid(at, kChunk));
+        writeChunk("IEND", QByteArray());
         *bytes = std::move(m_bytes);
         return true;
+    }
+
+    ~PngEncoder() {
+        // Nothing may still read the caller's rows.
+        for (auto& piece : m_pending) piece.wait();
     }
 
     QString problem;
 
 private:
-    // Runs libpng calls; libpng reports an error by jumping back here. (No
-    // object with a destructor lives between the jump and its target.)
-    template <typename F>
-    bool guarded(F&& calls) {
-        if (setjmp(png_jmpbuf(m_png))) return false;
-        calls();
-        return true;
+    struct Piece {
+        QByteArray bytes;
+        uLong adler = 0;
+        size_t length = 0;
+        bool ok = false;
+    };
+
+    // One row as PNG samples: RGB, or unpremultiplied RGBA.
+    void samples(const uchar* words, uchar* out) const {
+        const auto* row = reinterpret_cast<const QRgb*>(words);
+        if (m_channels == 3) {
+            for (int x = 0; x < m_width; ++x) {
+                const QRgb p = row[x];
+                out[0] = uchar(qRed(p));
+                out[1] = uchar(qGreen(p));
+                out[2] = uchar(qBlue(p));
+                out += 3;
+            }
+            return;
+        }
+        for (int x = 0; x < m_width; ++x) {
+            const QRgb p = qUnpremultiply(row[x]);
+            out[0] = uchar(qRed(p));
+            out[1] = uchar(qGreen(p));
+            out[2] = uchar(qBlue(p));
+            out[3] = uchar(qAlpha(p));
+            out += 4;
+        }
+    }
+
+    Piece compress(const QImage& image, int at, int rows, bool top, const std::vector<uchar>& above, bool last) const {
+        const size_t stride = size_t(m_width) * size_t(m_channels);
+        std::vector<uchar> previous(stride, 0), current(stride);
+        if (!top) samples(above.empty() ? image.constScanLine(at - 1) : above.data(), previous.data());
+        QByteArray filtered;
+        filtered.resize(qsizetype((stride + 1) * size_t(rows)));
+        auto* out = reinterpret_cast<uchar*>(filtered.data());
+        for (int y = 0; y < rows; ++y) {
+            samples(image.constScanLine(at + y), current.data());
+            *out++ = 2;  // up
+            for (size_t i = 0; i < stride; ++i) *out++ = uchar(current[i] - previous[i]);
+            previous.swap(current);
+        }
+        Piece piece;
+        piece.length = size_t(filtered.size());
+        piece.adler = adler32(0, nullptr, 0);
+        piece.adler = adler32_z(piece.adler, reinterpret_cast<const Bytef*>(filtered.constData()), piece.length);
+        z_stream z{};
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return piece;
+        piece.bytes.resize(qsizetype(deflateBound(&z, uLong(piece.length)) + 16));
+        z.next_in = reinterpret_cast<Bytef*>(filtered.data());
+        z.avail_in = uInt(piece.length);
+        z.next_out = reinterpret_cast<Bytef*>(piece.bytes.data());
+        z.avail_out = uInt(piece.bytes.size());
+        const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        piece.ok = (last ? status == Z_STREAM_END : status == Z_OK) && z.avail_in == 0;
+        piece.bytes.resize(qsizetype(z.total_out));
+        deflateEnd(&z);
+        return piece;
+    }
+
+    static void appendU32(QByteArray* out, quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        out->append(b, 4);
+    }
+    void writeChunk(const char* type, const QByteArray& data) {
+        appendU32(&m_bytes, quint32(data.size()));
+        const qsizetype typeAt = m_bytes.size();
+        m_bytes.append(type, 4);
+        m_bytes += data;
+        const auto* crcFrom = reinterpret_cast<const Bytef*>(m_bytes.constData() + typeAt);
+        appendU32(&m_bytes, quint32(crc32_z(crc32(0, nullptr, 0), crcFrom, size_t(data.size()) + 4)));
     }
     bool fail(const char* why) {
         problem = QString::fromLatin1(why);
         return false;
     }
-    static void onError(png_structp png, png_const_charp message) {
-        static_cast<PngWriter*>(png_get_error_ptr(png))->problem =
-            QStringLiteral("PNG: ") + QString::fromUtf8(message);
-        png_longjmp(png, 1);
-    }
-    static void onWarning(png_structp, png_const_charp) {}
-    static void onWrite(png_structp png, png_bytep data, png_size_t length) {
-        static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
-    }
 
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
-    QByteArray m_bytes;
-    std::vector<QRgb> m_row;
-    bool m_alpha = false;
     int m_width = 0;
+    int m_height = 0;
+    int m_channels = 3;
+    QByteArray m_bytes;
+    QByteArray m_stream;
+    uLong m_adler = 0;
+    bool m_failed = false;
+    std::vector<uchar> m_lastRow;
+    std::deque<std::future<Piece>> m_pending;
 };
 
 bool anyTranslucentPixel(const QImage& image) {
@@ -252,34 +352,70 @@ bool encodePng(const QImage& image, QByteArray* bytes, QString* problem) {
         return false;
     }
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    PngWriter png;
-    const bool ok = png.begin(argb.width(), argb.height(), anyTranslucentPixel(argb), argb.dotsPerMeterX()) &&
-                    png.writeRows(argb, 0, argb.height()) && png.finish(bytes);
+    PngEncoder png;
+    bool ok = png.begin(argb.width(), argb.height(), anyTranslucentPixel(argb), argb.dotsPerMeterX());
+    if (ok) {
+        png.addRows(argb, 0, 0, argb.height());
+        ok = png.finish(bytes);
+    }
     if (!ok && problem) *problem = png.problem;
     return ok;
 }
 
-// The rows of a band written at a time, and the rows above them drawn with
-// them: the rasteriser works out a stroke's edge pixels a little differently
-// right at the edge of its surface, so a band starts its drawing some rows
-// before the rows it keeps.
-constexpr int kBandRows = 256;
+// The rows of a band written at a time (whole pieces), and the rows above
+// them drawn with them: the rasteriser works out a stroke's edge pixels a
+// little differently right at the edge of its surface, so a band starts its
+// drawing some rows before the rows it keeps. A band of a wide picture has
+// fewer rows, so that a band stays within a few megabytes.
+constexpr int kBandRows = 8 * kPieceRows;
 constexpr int kBandOverlap = 16;
+constexpr qint64 kBandPixels = qint64(1) << 20;
 
-// The PNG of the picture drawn band by band: only one band's memory is
-// touched, however large the picture.
-bool renderPngBands(EqModel* eq, const PreparedPicture& picture, int dpi, QByteArray* bytes, QString* problem) {
+int bandRowsFor(int width) {
+    const qint64 pieces = kBandPixels / (qint64(std::max(1, width)) * kPieceRows);
+    return int(std::clamp<qint64>(pieces, 1, kBandRows / kPieceRows)) * kPieceRows;
+}
+
+// The PNG of the picture drawn band by band: only two bands' memory is
+// touched, however large the picture; one band is compressed while the next
+// is drawn. onWhite: each band is laid on opaque white as it is drawn, as
+// the clipboard's bitmap is (a band on an opaque background is its own
+// picture on white).
+bool renderPngBands(EqModel* eq, const PreparedPicture& picture, int dpi, QByteArray* bytes, QString* problem,
+                    bool onWhite = false) {
+    const int width = picture.size.width();
     const int height = picture.size.height();
-    QImage band(picture.size.width(), kBandOverlap + std::min(kBandRows, height), QImage::Format_ARGB32_Premultiplied);
-    if (band.isNull()) {
-        if (problem) *problem = noMemoryFor(picture.size);
-        return false;
+    const int bandRows = std::min(bandRowsFor(width), height);
+    const bool opaque = qAlpha(picture.background) == 255;
+    const bool lay = onWhite && !opaque;
+    std::array<QImage, 2> bands, whites;
+    for (int i = 0; i < 2; ++i) {
+        bands[size_t(i)] = QImage(width, kBandOverlap + bandRows, QImage::Format_ARGB32_Premultiplied);
+        if (lay) whites[size_t(i)] = QImage(width, kBandOverlap + bandRows, QImage::Format_RGB32);
+        if (bands[size_t(i)].isNull() || (lay && whites[size_t(i)].isNull())) {
+            if (problem) *problem = noMemoryFor(picture.size);
+            return false;
+        }
     }
-    PngWriter png;
-    bool ok = png.begin(picture.size.width(), height, qAlpha(picture.background) != 255, dotsPerMeter(dpi));
-    for (int top = 0; ok && top < height; top += kBandRows) {
+    PngEncoder png;
+    bool ok = png.begin(width, height, !opaque && !onWhite, dotsPerMeter(dpi));
+    size_t lastPieces = 0;
+    for (int top = 0, i = 0; ok && top < height; top += bandRows, i ^= 1) {
+        // The band drawn two bands ago is done with before it is drawn over.
+        png.settle(lastPieces);
+        QImage& band = bands[size_t(i)];
         drawBand(eq, picture, &band, top - kBandOverlap);
-        ok = png.writeRows(band, kBandOverlap, std::min(kBandRows, height - top));
+        const QImage* rows = &band;
+        if (lay) {
+            QImage& white = whites[size_t(i)];
+            white.fill(Qt::white);
+            QPainter painter(&white);
+            painter.drawImage(0, 0, band);
+            rows = &white;
+        }
+        const int count = std::min(bandRows, height - top);
+        png.addRows(*rows, kBandOverlap, top, count);
+        lastPieces = size_t((count + kPieceRows - 1) / kPieceRows);
     }
     ok = ok && png.finish(bytes);
     if (!ok && problem) *problem = png.problem;
@@ -453,6 +589,16 @@ QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QStri
     return onWhiteGround(image);
 }
 
+bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem) {
+    if (!eq || !bytes) return false;
+    const RenderScope pass(eq, context);
+    const PictureOutputFlags flags(eq);
+    PreparedPicture picture;
+    if (!preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, nullptr))
+        return false;
+    return renderPngBands(eq, picture, ClampExportResolution(dpi), bytes, problem, true);
+}
+
 QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -512,12 +658,15 @@ public:
     }
     // The metafile is recorded first, so that the bitmap is drawn from the
     // same state of the equation whichever a program asks for first.
-    const QImage& bitmap() {
-        if (!m_bitmap) {
+    // The bitmap is drawn and encoded band by band, never held whole.
+    const QByteArray& png() {
+        if (!m_png) {
             metafile();
-            m_bitmap = ClipboardBitmap(m_context, m_eq.get(), m_dpi);
+            QByteArray bytes;
+            if (!ClipboardPng(m_context, m_eq.get(), m_dpi, &bytes)) bytes.clear();
+            m_png = std::move(bytes);
         }
-        return *m_bitmap;
+        return *m_png;
     }
 
 private:
@@ -525,7 +674,7 @@ private:
     std::shared_ptr<EqModel> m_eq;
     int m_dpi;
     std::optional<QByteArray> m_metafile;
-    std::optional<QImage> m_bitmap;
+    std::optional<QByteArray> m_png;
 };
 
 }  // namespace
@@ -535,10 +684,10 @@ void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, s
     auto pictures = std::make_shared<KeptPictures>(context, std::move(eq), dpi);
     if (!context.ownsSymbols()) {
         // What it draws with may go before a program asks: drawn now.
-        pictures->bitmap();
+        pictures->png();
     }
     mime->setDeferredData(kMetafileFormat, [pictures] { return pictures->metafile(); });
-    AddPictureFormats(mime, QByteArray(), [pictures] { return pictures->bitmap(); });
+    mime->setDeferredData(kPngFormat, [pictures] { return pictures->png(); });
     mime->setDeferredData(kSvgFormat, [pictures] { return MetafileToSvg(pictures->metafile()); });
 }
 

@@ -111,7 +111,7 @@ QString ImageMimeTypeForPath(const QString& path);
 // The index of the encoder for a MIME type (exact comparison) among the
 // encoders this build has: BMP, JPEG, GIF, TIFF and PNG, in that order, each
 // when it can write (BMP, JPEG and TIFF are Qt's writers, GIF is giflib's,
-// PNG libpng's); -1 when none matches.
+// PNG our own over zlib); -1 when none matches.
 int FindImageEncoder(const QString& mimeType);
 // The number of encoders and the MIME type of one (empty outside the range).
 int ImageEncoderCount();
@@ -137,6 +137,10 @@ bool ExportMetafile(const RenderContext& context, EqModel* eq, const QString& pa
 // The bitmap of a picture copy: RenderExportBitmap at the resolution, on an
 // opaque white ground. Null when it cannot be made (*problem says why).
 QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QString* problem = nullptr);
+// The PNG of ClipboardBitmap (the same pixels, opaque, at the resolution),
+// drawn and encoded band by band so that the picture is never held whole.
+// False when it cannot be made (*problem says why).
+bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem = nullptr);
 // An SVG document ("equation") of size pixels, its view box the same, that
 // draw paints on the device given; empty when draw returns false.
 QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw);
@@ -152,12 +156,11 @@ QByteArray MetafileToSvg(const QByteArray& emf);
 void AddPictureFormats(DeferredMimeData* mime, const QByteArray& metafile, std::function<QImage()> bitmap);
 // Offers, after the formats mime already holds, the pictures of a copy of
 // eq, which the data keeps: "image/emf" (RecordEquationMetafile), then
-// "image/png" (ClipboardBitmap at the resolution, encoded) and
+// "image/png" (ClipboardPng at the resolution) and
 // "image/svg+xml" (MetafileToSvg), each made when a program first asks for
 // it, the metafile always before the bitmap. With a context that keeps its
 // library alive (RenderContext::ownsSymbols) nothing is drawn before that;
-// with another, the metafile and the bitmap are drawn at once and only the
-// encodings wait.
+// with another, the metafile and the PNG are made at once.
 void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi);
 
 // What became of a bitmap export.

@@ -76,6 +76,48 @@ TEST_F(FormulaListTest, AddsAnEquationWhereItsKindPutsIt) {
     }
 }
 
+// An equation added with its picture later keeps its stream at once; its
+// picture, the one an item added at once gets, is drawn when the list asks
+// for the pictures due, and by the save before anything is written, for
+// the items the save writes.
+TEST_F(FormulaListTest, APictureDrawnLaterIsThePictureDrawnAtOnceAndIsSaved) {
+    auto eq = sampleEquation(2);
+    CKwENHList atOnce(kNotesList);
+    ASSERT_TRUE(atOnce.AddEquation(context, 0, eq.get(), false));
+    const QByteArray picture = atOnce.items[0]->picture.bytes;
+    ASSERT_FALSE(picture.isEmpty());
+
+    CKwENHList later(kNotesList);
+    ASSERT_TRUE(later.AddEquation(context, 0, eq.get(), false, true));
+    CKwENH_EEL& item = *later.items[0];
+    EXPECT_EQ(item.stream, EquationToBytes(eq.get()));
+    EXPECT_FALSE(item.picture.hasBytes());
+    EXPECT_TRUE(item.pictureDue);
+    EXPECT_TRUE(later.changed);
+    EXPECT_TRUE(later.DrawDuePictures(context));
+    EXPECT_EQ(item.picture.bytes, picture);
+    EXPECT_FALSE(item.pictureDue);
+    EXPECT_FALSE(later.DrawDuePictures(context)) << "drawn once";
+
+    // Three due notes, of which the save writes two: those two get their
+    // pictures before they are written; the third is still due.
+    context.clipFrames = 2;
+    CKwENHList notes(kNotesList);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    ASSERT_TRUE(notes.Save(context, path));
+    EXPECT_EQ(notes.items[0]->picture.bytes, picture);
+    EXPECT_EQ(notes.items[1]->picture.bytes, picture);
+    EXPECT_TRUE(notes.items[2]->pictureDue);
+    // What was written holds the pictures (read without drawing any).
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(noRender, path));
+    ASSERT_EQ(back.count(), 2);
+    for (const auto& saved : back.items) EXPECT_EQ(saved->picture.bytes, picture);
+}
+
 TEST_F(FormulaListTest, AddingIsRefusedWithoutWhatItNeeds) {
     auto eq = sampleEquation();
     CKwENHList page(kBookPageList);

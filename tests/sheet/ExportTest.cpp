@@ -20,6 +20,8 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
+#include "sheet/editing/ClipboardData.h"
+#include "sheet/editing/ClipboardFormats.h"
 #include "sheet/editing/CommandCodes.h"
 #include "sheet/editing/PictureExport.h"
 #include "tests/common/ModelFixtures.h"
@@ -45,6 +47,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace toliva {
 namespace {
@@ -442,6 +445,73 @@ TEST_F(ExportTest, APngFileHoldsExactlyThePixelsOfTheWholePicture) {
             EXPECT_TRUE(back.image.convertToFormat(QImage::Format_ARGB32) == whole);
         }
     }
+}
+
+// The copy's PNG is drawn and encoded band by band, never held whole: it
+// is the whole clipboard bitmap encoded, byte for byte (opaque, at the
+// resolution), for a picture within one band and for pictures many bands
+// tall, on a transparent ground and on an opaque one; and it is what the
+// copy command offers.
+TEST_F(ExportTest, TheCopysPngIsTheWholeClipboardBitmapEncoded) {
+    struct Case {
+        int moreLines;
+        int dpi;
+        int option5;
+        bool wide;  // a long line added: a wide picture, drawn in lower bands
+    };
+    const Case cases[] = {
+        {0, 96, 0, false}, {0, 96, 1, false}, {8, 175, 0, false}, {8, 300, 1, false}, {8, 300, 0, true},
+    };
+    EqBuilder b(eq.get());
+    int added = 0;
+    // Each drawn from its own copy, as the clipboard keeps one.
+    const auto copyOf = [&](const QByteArray& stream) {
+        auto copy = std::make_unique<EqModel>(eq->settings);
+        EXPECT_TRUE(LoadEquationAtomically(copy.get(), stream));
+        return copy;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moreLines << " more lines, " << c.dpi << " dpi, option 5: " << c.option5);
+        for (; added < c.moreLines; ++added) test::addSampleLine(b, added);
+        if (c.wide) {
+            std::u16string longLine;
+            for (int i = 0; i < 15; ++i) longLine += u"a+b-";
+            b.text(b.line(), longLine, EqTypeCharItalic);
+        }
+        eq->settings.ints[5] = c.option5;
+        const QByteArray stream = EquationToBytes(eq.get());
+        const QImage whole = ClipboardBitmap(context(), copyOf(stream).get(), c.dpi);
+        ASSERT_FALSE(whole.isNull());
+        if (c.moreLines) {
+            ASSERT_GT(whole.height(), 2048) << "more than two bands";
+        }
+        if (c.wide) {
+            ASSERT_GT(whole.width(), 2048) << "bands of at most four pieces";
+        }
+        QByteArray wholePng;
+        ASSERT_TRUE(EncodeImage(whole, FindImageEncoder(kPngFormat), &wholePng));
+        QByteArray png;
+        ASSERT_TRUE(ClipboardPng(context(), copyOf(stream).get(), c.dpi, &png));
+        const QImage back = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(back.isNull());
+        EXPECT_FALSE(back.hasAlphaChannel());
+        EXPECT_EQ(back.dotsPerMeterX(), whole.dotsPerMeterX());
+        EXPECT_TRUE(back.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(png, wholePng);
+    }
+
+    // The copy command offers that PNG for what it copied.
+    writeDword(kEqSettings, QStringLiteral("ExpResolu"), 175);
+    sheet->SelectAll();
+    sheet->ExecuteCommand(CMD_COPY);
+    ClipboardReadContext read;
+    read.style = &eq->settings;
+    const auto copied = EquationFromNativeBytes(clipboard.data(kNativeClipboardFormat), read);
+    ASSERT_TRUE(copied);
+    const QImage whole = ClipboardBitmap(context(), copied.get(), 175);
+    ASSERT_GT(whole.height(), 1000);
+    const QImage offered = QImage::fromData(clipboard.data(kPngFormat), "PNG");
+    EXPECT_TRUE(offered.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32));
 }
 
 // ---- the export dialog and the files it writes

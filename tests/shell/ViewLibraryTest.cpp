@@ -21,6 +21,11 @@
 #include "shell/settings/AppSettings.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/ClipboardData.h"
+#include "sheet/editing/ClipboardFormats.h"
+#include "sheet/editing/CommandCodes.h"
+#include "library/data/FormulaList.h"
+#include "library/data/LibraryContext.h"
+#include "platform/ClipboardService.h"
 #include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwMenu.h"
@@ -394,6 +399,73 @@ TEST_F(ViewLibraryTest, ACopyIsFiledIntoTheNotes) {
     sheet().SelectAll();
     sheet().Copy();
     EXPECT_EQ(notes->list().count(), count + 1);
+}
+
+// A copy serves the clipboard first and files its note after: the note
+// keeps the equation at once and gets its picture once the copy has
+// returned, when the notes are drawn if they are shown, and before the notes
+// are written if they are not.
+TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureBeforeTheNotesAreSaved) {
+    // The clipboard notes how many notes there were when it was written.
+    class OrderClipboard : public MemoryClipboardService {
+    public:
+        void setMimeData(std::unique_ptr<QMimeData> mime) override {
+            notesAtWrite = noteCount ? noteCount() : -1;
+            MemoryClipboardService::setMimeData(std::move(mime));
+        }
+        std::function<int()> noteCount;
+        int notesAtWrite = -1;
+    };
+    OrderClipboard clipboard;
+    ScopedClipboardService guard(&clipboard);
+    start();
+    CKwCTSheet* notes = sheetOf(CDlgMFCB::kNotes);
+    clipboard.noteCount = [&] { return notes->list().count(); };
+    const QString notesFile = theApp->m_strUserFolder + QStringLiteral("KwMEMO.dat");
+
+    struct Case {
+        int view;
+        const char16_t* typed;
+        bool drawnWhenIdle;
+    };
+    const Case cases[] = {
+        {CDlgMFCB::kNotes, u"x+1", true},
+        {CDlgMFCB::kTiles, u"y+2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        panel()->SelectView(c.view, true);
+        QApplication::processEvents();
+        const int count = notes->list().count();
+        sheet().SelectAll();
+        sheet().InsertPlainText(c.typed);
+        sheet().SelectAll();
+        sheet().ExecuteCommand(CMD_COPY);
+        EXPECT_EQ(clipboard.notesAtWrite, count) << "the clipboard before the note";
+        EXPECT_TRUE(clipboard.data(kNativeClipboardFormat).size() > 0);
+        ASSERT_EQ(notes->list().count(), count + 1);
+        const CKwENH_EEL& note = *notes->list().item(0);
+        EXPECT_EQ(itemText(note), text());
+        EXPECT_FALSE(note.picture.hasBytes()) << "drawn after the copy has returned";
+        QApplication::processEvents();
+        EXPECT_EQ(note.picture.hasBytes(), c.drawnWhenIdle);
+    }
+    // A note filed while the notes are hidden waits for the save.
+    panel()->SelectView(CDlgMFCB::kTiles, true);
+    sheet().SelectAll();
+    sheet().InsertPlainText(u"z+3");
+    sheet().SelectAll();
+    sheet().ExecuteCommand(CMD_COPY);
+    QApplication::processEvents();
+    EXPECT_FALSE(notes->list().item(0)->picture.hasBytes());
+    stopProgram();
+
+    // Written at the end with every note's picture.
+    LibraryContext noDrawing;
+    CKwENHList saved(kNotesList);
+    ASSERT_TRUE(saved.Load(noDrawing, notesFile));
+    ASSERT_GE(saved.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(saved.item(i)->picture.hasBytes()) << i;
 }
 
 }  // namespace
