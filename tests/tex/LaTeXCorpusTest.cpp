@@ -43,6 +43,10 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         // Read whole: nothing unknown, nothing left out, so nothing to report.
         const bool lossless = r.ok && !r.error && !r.overflow && LaTeXReadReport(r, f.tex).isEmpty();
         if (lossless) ++withoutLoss;
+        if (!lossless && qEnvironmentVariableIsSet("TOLIVA_CORPUS_PRINT")) {
+            std::printf("@@ %s  %s\n", qPrintable(f.id), qPrintable(f.tex));
+            for (const QString& l : LaTeXReadReport(r, f.tex)) std::printf("   - %s\n", qPrintable(l));
+        }
 
         // What the writer makes of it reads back to the same text.
         if (r.ok) {

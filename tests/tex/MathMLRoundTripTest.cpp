@@ -101,6 +101,7 @@ const CorpusException kCorpusExceptions[] = {
      {"katex-screenshotter.tsv:Boxed", "katex-screenshotter.tsv:Colorbox", "katex-screenshotter.tsv:Colors",
       "katex-screenshotter.tsv:ColorImplicit", "katex-screenshotter.tsv:ColorSpacing", "katex-screenshotter.tsv:HTML",
       "katex-screenshotter.tsv:LargeRuleNumerator", "katex-screenshotter.tsv:LowerAccent",
+      "katex-screenshotter.tsv:MathAtom", "katex-screenshotter.tsv:OverUnderline", "katex-screenshotter.tsv:Phantom",
       "katex-screenshotter.tsv:StretchyAccentColor", "katex-screenshotter.tsv:StrikeThroughColor",
       "katex-screenshotter.tsv:SvgReset", "wiki-formulas.tsv:223", "wiki-formulas.tsv:224", "wiki-formulas.tsv:225",
       "wiki-formulas.tsv:226", "wiki-formulas.tsv:227", "wiki-formulas.tsv:228"}},

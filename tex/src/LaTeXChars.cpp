@@ -276,6 +276,17 @@ const EqElement* WriteLaTeXCharRun(const TeXWriteContext& ctx, const EqElement* 
         case LaTeXClassUpright:
             text = LaTeXFunctionNames(text, literal);
             text.replace(QStringLiteral(" \\"), QStringLiteral("\\"));
+            // A subscript beside a name that takes its limit under it
+            // ("lim" followed by a subscript, not a limit structure).
+            if (last->next && (last->next->type == EqTypeSubscript || last->next->type == EqTypeSubSuperscript)) {
+                for (const char* word : {"\\lim ", "\\max ", "\\min ", "\\inf ", "\\sup "}) {
+                    if (text.endsWith(QLatin1String(word))) {
+                        text.chop(1);
+                        text += QStringLiteral("\\nolimits ");
+                        break;
+                    }
+                }
+            }
             break;
         default: break;
         }
