@@ -252,8 +252,18 @@ TEST(LaTeXMeaningTest, AccentsAndBoxesCoverTheirWholeArgument) {
         {"one letter keeps its accent", "\\vec{x}+\\hat A",
          "line 0\n  type=2 ch=0078 'x' payload=05\n  type=1042 ch=0000\n  type=2 ch=0041 'A' payload=0D", "",
          "\\vec{x}+\\hat{A}"},
-        {"a dot has no wide form", "\\dot{xy}", nullptr,
-         "1:1: \\dot: the accent stands over the first letter of its argument only", "\\dot{x}y"},
+        {"an accent without a wide form stands over its argument as its character", "\\dot{xy}",
+         "line 0\n  type=177 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=2 ch=0079 'y'\n"
+         "    arg 1\n      type=1 ch=02D9 '\u02D9'",
+         "", "\\dot{xy}"},
+        {"so over a structure", "\\acute{\\frac ab}\\mathring{\\sqrt x}",
+         "line 0\n  type=177 ch=0000\n    arg 0\n      type=128 ch=0000\n        arg 0\n          type=2 ch=0061 'a'\n"
+         "        arg 1\n          type=2 ch=0062 'b'\n    arg 1\n      type=1 ch=00B4 '\u00B4'\n"
+         "  type=177 ch=0000\n    arg 0\n      type=136 ch=0000\n        arg 0\n          type=2 ch=0078 'x'\n"
+         "    arg 1\n      type=1 ch=02DA '\u02DA'",
+         "", "\\acute{\\frac{a}{b}}\\mathring{\\sqrt{x}}"},
+        {"an over structure of one letter keeps its form", "\\overset{\\mathrm{\u00B4}}{x}", nullptr, "",
+         "\\overset{\\mathrm{\u00B4}}{x}"},
         {"the frame's colour is not the text's", "\\fcolorbox{red}{yellow}{a b}",
          "line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=248 ch=0000 colour=FFFF0000\n"
          "        arg 0\n          type=2 ch=0061 'a'\n          type=2 ch=0062 'b'",

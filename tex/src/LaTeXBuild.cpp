@@ -4,6 +4,7 @@
 // arguments go into new child chains. A group adds no structure: its content
 // is built in place, and the colour that ran before it runs again after it.
 #include "LaTeXTokens.h"
+#include "LaTeXWriter.h"
 #include "MathMLReadTables.h"
 
 #include "model/tree/EqTreeOps.h"
@@ -1078,6 +1079,17 @@ private:
                 InsertRunAfter(newChain(w), first);
                 return next;
             }
+            // Without a wide form: the accent's character over the whole
+            // argument.
+            if (const char16_t mark = LaTeXAccentOverChar(code)) {
+                DetachRun(first);
+                c.cur = before;
+                EqElement* over = add(c, EqTypeOverScript);
+                InsertRunAfter(newChain(over), first);
+                Chain script = chainAt(newChain(over));
+                add(script, EqTypeCharUpright, mark);
+                return next;
+            }
             m_report->noteNotKept(QLatin1Char('\\') + command->text, command->pos,
                                   takesAccentMark(first) ? LaTeXReportItem::AccentOverFirstLetterOnly
                                                          : LaTeXReportItem::AccentNoFormOverArgument);
@@ -1099,11 +1111,31 @@ private:
             return n->next;
         }
         // "\not{=}", "\not\text{...}": an operator made by the argument is
-        // negated too; anything else gets the slash accent.
+        // negated too; anything else gets the slash accent. The slash of
+        // "\not" has no width: it stands over the start of what follows, so
+        // over a structure ("\not\operatorname{R}") on its first letter.
         EqElement* before = c.cur;
         LaTeXToken* next = buildAccent(n, c, 27);
-        if (before->next && IsOperatorType(before->next->type)) negate(before->next);
+        EqElement* first = before->next;
+        if (!first) return next;
+        if (IsOperatorType(first->type)) {
+            negate(first);
+        } else if (!takesAccentMark(first)) {
+            if (EqElement* letter = firstMarkable(first)) AddAccentMark(letter, 27);
+            else m_report->noteNotKept(QStringLiteral("\\not"), t->pos, LaTeXReportItem::AccentNoFormOverArgument);
+        }
         return next;
+    }
+
+    // The first element at the start of a structure's first part (or of
+    // that part's own structure) that takes an accent mark.
+    static EqElement* firstMarkable(EqElement* e) {
+        for (int depth = 0; e && depth < 8; ++depth) {
+            if (e->children.empty()) return nullptr;
+            e = e->children.front()->next;
+            if (e && takesAccentMark(e)) return e;
+        }
+        return nullptr;
     }
 
     LaTeXToken* buildColour(LaTeXToken* t, Chain& c) {

@@ -324,6 +324,31 @@ QString LaTeXFunctionNames(const QString& text, const QList<bool>& literalIn) {
     return out;
 }
 
+namespace {
+struct AccentOver {
+    int code;
+    char16_t ch;
+    const char* command;
+};
+const AccentOver kAccentsOver[] = {
+    {1, 0x02D9, "\\dot"},       {2, 0x00A8, "\\ddot"},   {3, 0x20DB, "\\dddot"},
+    {4, 0x20DC, "\\ddddot"},    {14, 0x02C7, "\\check"}, {16, 0x02D8, "\\breve"},
+    {20, 0x02DA, "\\mathring"}, {21, u'`', "\\grave"},   {22, 0x00B4, "\\acute"},
+};
+}  // namespace
+
+char16_t LaTeXAccentOverChar(int code) {
+    for (const AccentOver& a : kAccentsOver)
+        if (a.code == code) return a.ch;
+    return 0;
+}
+
+const char* LaTeXAccentOverCommand(char16_t ch) {
+    for (const AccentOver& a : kAccentsOver)
+        if (a.ch == ch) return a.command;
+    return nullptr;
+}
+
 QString ApplyLaTeXAccents(const EqElement* e, const QString& text) {
     if (e->payload.empty()) return text;
     QString out = text;
