@@ -270,6 +270,13 @@ const Case kOverUnder[] = {
     {"ArrowOverText", "<mover><mo>\u2192</mo><mtext>abc</mtext></mover>",
      "  type=624 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0061 'a'\n      type=1 ch=0062 'b'\n"
      "      type=1 ch=0063 'c'\n"},
+    {"HarpoonsOverTextKeepTheirOrder",
+     "<mover><mo>\u21CB</mo><mi>a</mi></mover><mover><mo>\u21CC</mo><mi>b</mi></mover>"
+     "<munderover><mo>\u21CC</mo><mi>c</mi><mi>d</mi></munderover>",
+     "  type=560 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "  type=560 ch=0001\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
+     "  type=570 ch=0001\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0064 'd'\n"
+     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0063 'c'\n"},
     {"ArrowAsScriptStaysAnOverStructure", "<mover><mi>x</mi><mo>\u2192</mo></mover>",
      "  type=177 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
      "    arg 1\n      type=0 ch=0000\n      type=6 ch=00EB\n"},
