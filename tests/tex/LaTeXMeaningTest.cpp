@@ -105,6 +105,7 @@ TEST(LaTeXMeaningTest, ExtensibleArrowsKeepTheirDirection) {
         {"xLeftarrow", 632, 640, 0},
         {"xLeftrightarrow", 633, 641, 0},
         {"xsim", 642, 643, 0},
+        {"xrightleftarrows", 557, 567, 0},
     };
     for (const auto& a : arrows) {
         for (const bool under : {false, true}) {

@@ -796,7 +796,8 @@ private:
         const QString& name = t->text;
         LaTeXToken* args[4] = {};
         // A colour's name is a colour only where a colour is due (\color,
-        // \textcolor, the boxes): "\tan" or "\red" as a command names no colour.
+        // \textcolor, the boxes, the basic colours' own commands): "\tan"
+        // as a command names no colour.
         if (name == QLatin1String("definecolor") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
             args[1]->isBraceGroup() && args[2]->isBraceGroup()) {
             uint32_t rgb = 0;
@@ -1658,11 +1659,12 @@ private:
     // ---- Extensible arrows (key kind 152) and \symbol (154)
 
     LaTeXToken* buildExtensibleArrow(LaTeXToken* t, Chain& c) {
-        static const int kWithText[] = {628, 629, 630, 574, 631, 570, 640, 641, 643};
-        static const int kWithout[] = {624, 625, 626, 553, 627, 560, 632, 633, 642};
+        // Value 10: two arrows, the upper one pointing right.
+        static const int kWithText[] = {628, 629, 630, 574, 631, 570, 640, 641, 643, 567};
+        static const int kWithout[] = {624, 625, 626, 553, 627, 560, 632, 633, 642, 557};
         LaTeXToken* n = skipInsignificant(t->next);
         LaTeXToken* under = n && n->kind == TokOptional ? n : nullptr;
-        const int index = t->value1 >= 1 && t->value1 <= 9 ? t->value1 - 1 : 1;
+        const int index = t->value1 >= 1 && t->value1 <= int(std::size(kWithout)) ? t->value1 - 1 : 1;
         // The harpoons take their direction from the name (value2).
         EqElement* e = add(c, under ? kWithText[index] : kWithout[index], index == 5 ? t->value2 : 0);
         n = buildArgument(under ? under->next : n, e);
