@@ -43,6 +43,11 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         // Read whole: nothing unknown, nothing left out, so nothing to report.
         const bool lossless = r.ok && !r.error && !r.overflow && LaTeXReadReport(r, f.tex).isEmpty();
         if (lossless) ++withoutLoss;
+        // TOLIVA_CORPUS_PRINT=1: each formula not read whole, with its report.
+        if (!lossless && qEnvironmentVariableIsSet("TOLIVA_CORPUS_PRINT")) {
+            std::printf("%s  %s\n", qPrintable(f.id), qPrintable(f.tex));
+            for (const QString& l : LaTeXReadReport(r, f.tex)) std::printf("   - %s\n", qPrintable(l));
+        }
 
         // What the writer makes of it reads back to the same text.
         if (r.ok) {
@@ -66,13 +71,14 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         list += QStringLiteral(" %1(%2)").arg(names[i].second).arg(names[i].first);
     std::printf("  not known:%s\n", qPrintable(list));
     EXPECT_GT(converted, 0);
-    // 331 of the 392 formulas of the public corpus read whole; each of the
+    // 352 of the 392 formulas of the public corpus read whole; each of the
     // others comes with a report of what the equation cannot hold (sizes
-    // above the normal one, switches of the math style, columns of several
-    // alignments, delimiters without a stretching form, room commands, rules,
-    // letters an alphabet lacks, commands and environments the reader does
-    // not know, among them the colour macros of one web renderer, "\blue{x}").
-    EXPECT_GE(withoutLoss * 392, 331 * n);
+    // above the normal one, a switch of the math style inside a fraction,
+    // columns of several alignments, delimiters without a stretching form,
+    // room commands, rules, letters an alphabet lacks, commands and
+    // environments the reader does not know). TOLIVA_CORPUS_PRINT=1 prints
+    // each of them with its report.
+    EXPECT_GE(withoutLoss * 392, 352 * n);
 }
 
 }  // namespace

@@ -63,9 +63,17 @@ TEST(LaTeXMeaningTest, ColourNamesOnlyWhereAColourIsDue) {
          "  type=1 ch=006E 'n'\n  type=1 ch=006C 'l'\n  type=1 ch=006E 'n'\n  type=1 ch=006C 'l'\n"
          "  type=1 ch=006F 'o'\n  type=1 ch=0067 'g'",
          "", "\\mathrm{sincostanlnlog}"},
-        {"a colour's name as a command is an unknown command", "\\red{x}",
-         "line 0\n  type=1 ch=0072 'r'\n  type=1 ch=0065 'e'\n  type=1 ch=0064 'd'\n  type=2 ch=0078 'x'",
-         "1:1: unknown command \\red", "\\mathrm{red}x"},
+        {"a basic colour's name as a command colours its argument", "\\red{x}y",
+         "line 0\n  type=2 ch=0078 'x' colour=FFFF0000\n  type=2 ch=0079 'y'", "", "{\\color{red} x}y"},
+        {"a basic colour's name as a command takes one token",
+         "\\blue ?=", "line 0\n  type=1 ch=003F '?' colour=FF0000FF\n  type=1049 ch=0000", "", "{\\color{blue} ?}="},
+        {"a further colour's name as a command is an unknown command", "\\teal{x}",
+         "line 0\n  type=1 ch=0074 't'\n  type=1 ch=0065 'e'\n  type=1 ch=0061 'a'\n  type=1 ch=006C 'l'\n"
+         "  type=2 ch=0078 'x'",
+         "1:1: unknown command \\teal", "\\mathrm{teal}x"},
+        {"a colour's name as a command without an argument is an unknown command", "x\\red",
+         "line 0\n  type=2 ch=0078 'x'\n  type=1 ch=0072 'r'\n  type=1 ch=0065 'e'\n  type=1 ch=0064 'd'",
+         "1:2: unknown command \\red", "x\\mathrm{red}"},
         {"\\color takes a name in any case", "\\color{Tan} x \\color{RED} y",
          "line 0\n  type=2 ch=0078 'x' colour=FFDB9470\n  type=2 ch=0079 'y' colour=FFFF0000", "",
          "{\\color[RGB]{219, 148, 112} x}{\\color{red} y}"},
@@ -97,6 +105,7 @@ TEST(LaTeXMeaningTest, ExtensibleArrowsKeepTheirDirection) {
         {"xLeftarrow", 632, 640, 0},
         {"xLeftrightarrow", 633, 641, 0},
         {"xsim", 642, 643, 0},
+        {"xrightleftarrows", 557, 567, 0},
     };
     for (const auto& a : arrows) {
         for (const bool under : {false, true}) {
@@ -167,18 +176,32 @@ TEST(LaTeXMeaningTest, OptionsWithoutAPlaceAreReported) {
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
 
-// The math style switches: what of them the equation does not hold is
-// reported, as the size switches are.
-TEST(LaTeXMeaningTest, StyleSwitchesAreReported) {
+// The math style switches: what they change after them (the form of the
+// fractions, where the limits stand) is kept; in the parts of a fraction,
+// whose sizes the layout chooses, what they change is reported, as the size
+// switches are.
+TEST(LaTeXMeaningTest, StyleSwitchesAreKeptOrReported) {
     const MeaningCase cases[] = {
         {"display style in a part of a fraction", "\\frac{\\displaystyle\\sum_{i}x}{2}", nullptr,
          "1:7: \\displaystyle: of the style it sets only the form of the fractions after it is kept",
          "\\frac{\\sum_i{x}}{2}"},
-        {"display style in a matrix cell", "\\begin{matrix}\\displaystyle\\frac{a}{b}&c\\end{matrix}", nullptr,
-         "1:15: \\displaystyle: of the style it sets only the form of the fractions after it is kept",
+        {"text style in a part of a fraction", "\\frac{\\textstyle\\sum_{i}x}{2}", nullptr,
+         "1:7: \\textstyle: of the style it sets only the form of the fractions after it is kept",
+         "\\frac{\\sum\\nolimits_i^{}{x}}{2}"},
+        {"display style in a matrix cell", "\\begin{matrix}\\displaystyle\\frac{a}{b}&c\\end{matrix}", nullptr, "",
          "\\begin{matrix}\\dfrac{a}{b}&c\\\\\\end{matrix}"},
-        {"text style on a line", "\\textstyle\\sum_{i=1}^{n}x", nullptr,
-         "1:1: \\textstyle: of the style it sets only the form of the fractions after it is kept", "\\sum_{i=1}^n{x}"},
+        {"text style in a matrix cell sets limits beside",
+         "\\begin{matrix}\\textstyle\\sum_{i}x&\\sum_{i}x\\end{matrix}", nullptr, "",
+         "\\begin{matrix}\\sum\\nolimits_i^{}{x}&\\sum_i{x}\\\\\\end{matrix}"},
+        {"text style on a line", "\\textstyle\\sum_{i=1}^{n}x", nullptr, "", "\\sum\\nolimits_{i=1}^n{x}"},
+        {"text style on a line sets a function's limit beside it", "\\textstyle\\lim_{n}x_n", nullptr, "",
+         "\\lim\\nolimits _nx_n"},
+        {"text style keeps limits that \\limits asks for", "\\textstyle\\int\\limits_0^1 f+\\lim\\limits_{n}x",
+         nullptr, "", "\\int\\limits_0^1{f}+\\lim_n x"},
+        {"text style ends with its group", "{\\textstyle\\frac12}\\frac12\\sum_i x", nullptr, "",
+         "\\tfrac{1}{2}\\frac{1}{2}\\sum_i{x}"},
+        {"\\nolimits sets a function's limit beside it", "\\lim\\nolimits_{n}x_n", nullptr, "",
+         "\\lim\\nolimits _nx_n"},
         // A line is set in display style; a matrix cell in text style.
         {"display style on a line is the line's own", "\\displaystyle\\int_0^1 f", nullptr, "", "\\int_0^1{f}"},
         {"text style in a matrix cell is the cell's own", "\\begin{matrix}\\textstyle a&b\\end{matrix}", nullptr, "",
@@ -230,8 +253,18 @@ TEST(LaTeXMeaningTest, AccentsAndBoxesCoverTheirWholeArgument) {
         {"one letter keeps its accent", "\\vec{x}+\\hat A",
          "line 0\n  type=2 ch=0078 'x' payload=05\n  type=1042 ch=0000\n  type=2 ch=0041 'A' payload=0D", "",
          "\\vec{x}+\\hat{A}"},
-        {"a dot has no wide form", "\\dot{xy}", nullptr,
-         "1:1: \\dot: the accent stands over the first letter of its argument only", "\\dot{x}y"},
+        {"an accent without a wide form stands over its argument as its character", "\\dot{xy}",
+         "line 0\n  type=177 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=2 ch=0079 'y'\n"
+         "    arg 1\n      type=1 ch=02D9 '\u02D9'",
+         "", "\\dot{xy}"},
+        {"so over a structure", "\\acute{\\frac ab}\\mathring{\\sqrt x}",
+         "line 0\n  type=177 ch=0000\n    arg 0\n      type=128 ch=0000\n        arg 0\n          type=2 ch=0061 'a'\n"
+         "        arg 1\n          type=2 ch=0062 'b'\n    arg 1\n      type=1 ch=00B4 '\u00B4'\n"
+         "  type=177 ch=0000\n    arg 0\n      type=136 ch=0000\n        arg 0\n          type=2 ch=0078 'x'\n"
+         "    arg 1\n      type=1 ch=02DA '\u02DA'",
+         "", "\\acute{\\frac{a}{b}}\\mathring{\\sqrt{x}}"},
+        {"an over structure of one letter keeps its form", "\\overset{\\mathrm{\u00B4}}{x}", nullptr, "",
+         "\\overset{\\mathrm{\u00B4}}{x}"},
         {"the frame's colour is not the text's", "\\fcolorbox{red}{yellow}{a b}",
          "line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=248 ch=0000 colour=FFFF0000\n"
          "        arg 0\n          type=2 ch=0061 'a'\n          type=2 ch=0062 'b'",

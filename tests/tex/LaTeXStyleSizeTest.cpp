@@ -39,8 +39,7 @@ struct TreeCase {
     const char* latex;
     const char* tree;       // shape() of the first line
     bool readsBack = true;  // written and read again, the tree is the same
-    // What the reader reports it did not keep, joined by blanks: a switch of
-    // the math style keeps only the form of the fractions after it.
+    // What the reader reports it did not keep, joined by blanks.
     const char* unknown = "";
 };
 
@@ -89,7 +88,7 @@ TEST(LaTeXStyleSizeTest, AMinusAtTheStartOfAScriptIsTheMinusOperator) {
 TEST(LaTeXStyleSizeTest, TextStyleMakesFractionsAndBinomialsSmall) {
     const TreeCase cases[] = {
         // The style switches last to the end of their group.
-        {"\\textstyle\\frac{a}{b}", "132(a | b)", true, "\\textstyle"},
+        {"\\textstyle\\frac{a}{b}", "132(a | b)"},
         // The script styles also make the rest of the group small, as many
         // steps as they lie below the style around them; a larger style
         // ends the small groups.
@@ -99,13 +98,13 @@ TEST(LaTeXStyleSizeTest, TextStyleMakesFractionsAndBinomialsSmall) {
         {"x_{\\scriptscriptstyle y}", "x 174(1536(y))"},
         {"a\\scriptstyle b\\textstyle c", "a 1536(b) c"},
         {"{\\tiny a}\\footnotesize b", "1536(1536(a)) 1536(b)"},
-        {"{\\textstyle\\frac{a}{b}}\\frac{c}{d}", "132(a | b) 128(c | d)", true, "\\textstyle"},
-        {"\\textstyle\\dfrac{a}{b}", "128(a | b)", true, "\\textstyle"},
-        {"\\textstyle\\cfrac{a}{b}", "128(a | b)", true, "\\textstyle"},
-        {"\\textstyle{\\displaystyle\\frac{a}{b}}", "128(a | b)", true, "\\textstyle \\displaystyle"},
+        {"{\\textstyle\\frac{a}{b}}\\frac{c}{d}", "132(a | b) 128(c | d)"},
+        {"\\textstyle\\dfrac{a}{b}", "128(a | b)"},
+        {"\\textstyle\\cfrac{a}{b}", "128(a | b)"},
+        {"\\textstyle{\\displaystyle\\frac{a}{b}}", "128(a | b)"},
         // Fraction parts and scripts start again in display style.
-        {"\\textstyle\\frac{\\frac{a}{b}}{c}", "132(128(a | b) | c)", true, "\\textstyle"},
-        {"\\textstyle x^{\\frac{a}{b}}", "x 173(128(a | b))", true, "\\textstyle"},
+        {"\\textstyle\\frac{\\frac{a}{b}}{c}", "132(128(a | b) | c)"},
+        {"\\textstyle x^{\\frac{a}{b}}", "x 173(128(a | b))"},
         // Matrix, array and cases cells are in text style; aligned blocks
         // are not.
         {"\\begin{pmatrix}\\frac{a}{b}&1\\\\2&3\\end{pmatrix}", "337(371(132(a | b) | 1 | 2 | 3))", false},
@@ -118,7 +117,7 @@ TEST(LaTeXStyleSizeTest, TextStyleMakesFractionsAndBinomialsSmall) {
         {"\\begin{aligned}a&=\\frac{b}{c}\\\\d&=e\\end{aligned}", "370:3(a 1049 128(b | c) | d 1049 e)"},
         {"\\tbinom{n}{k}", "337(370:10(n | k))", false},
         {"\\binom{n}{k}", "337(370(n | k))", false},
-        {"\\textstyle\\binom{n}{k}", "337(370:10(n | k))", false, "\\textstyle"},
+        {"\\textstyle\\binom{n}{k}", "337(370:10(n | k))", false},
     };
     expectTrees(std::begin(cases), std::end(cases));
 }

@@ -324,6 +324,11 @@ TEST(LaTeXWriterTest, Structures) {
          uR"(\xrightarrow[b]{a})"},
         {"long equals", [](Tree& t) { t.with(t.line, 574, {u"a"}); }, uR"(\xlongequal{a})"},
         {"harpoons", [](Tree& t) { t.with(t.line, 560, {u"a"}); }, uR"(\xleftrightharpoons{a})"},
+        {"two arrows, not harpoons",
+         [](Tree& t) {
+             for (int type : {557, 558, 559}) t.with(t.line, type, {u"a"});
+         },
+         uR"(\xrightleftarrows{a}\xrightleftarrows{a}\xrightleftarrows{a})"},
         {"arrow table",
          [](Tree& t) {
              for (int type : {555, 556, 563, 632, 633, 642}) t.with(t.line, type, {u"a"});

@@ -181,6 +181,7 @@ QString bigOperatorOfCharacter(const EqElement* e) {
         case 0x222E: return QStringLiteral("oint");
         case 0x222F: return QStringLiteral("oiint");
         case 0x2230: return QStringLiteral("oiiint");
+        case 0x2A0C: return QStringLiteral("intop");
         default: return QString();
         }
     }

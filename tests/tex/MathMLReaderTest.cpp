@@ -81,6 +81,12 @@ const Case kTokens[] = {
      "  type=1042 ch=0000\n  type=1059 ch=0000\n  type=1043 ch=0000\n  type=97 ch=0000\n"},
     {"NegatedOperators", "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo>a\u0338</mo>",
      "  type=1049 ch=EEFF\n  type=1082 ch=EEFF\n  type=1 ch=0061 'a'\n  type=1 ch=0338 '\u0338'\n"},
+    // A character made of an operator and the overlay, without a type of its
+    // own; one with its own type keeps it.
+    {"PrecomposedNegatedOperators", "<mo>\u220C</mo><mo>\u2209</mo><mo>\u2260</mo>",
+     "  type=1084 ch=EEFF\n  type=1083 ch=0000\n  type=1058 ch=0000\n"},
+    {"UpTackAsIdentifierAndAsOperator", "<mi mathvariant=\"normal\">\u22A5</mi><mi>\u22A5</mi><mo>\u22A5</mo>",
+     "  type=1 ch=22A5 '\u22A5'\n  type=1 ch=22A5 '\u22A5'\n  type=1094 ch=0000\n"},
     {"OperatorCharactersInsideText", "<mi>n</mi><mtext>-th</mtext>",
      "  type=2 ch=006E 'n'\n  type=1043 ch=0000\n  type=1 ch=0074 't'\n  type=1 ch=0068 'h'\n"},
     {"TextKeepsInnerBlanks", "<mtext> a  b </mtext>",
@@ -107,7 +113,13 @@ const Case kAlphabets[] = {
     {"DoubleStruckSmall", "<mi mathvariant=\"double-struck\">xi</mi>", "  type=6 ch=01DA\n  type=6 ch=01CB\n"},
     {"DoubleStruckOther", "<mi mathvariant=\"double-struck\">\u00E9+</mi>",
      "  type=1 ch=00E9 '\u00E9'\n  type=1042 ch=0000\n"},
-    {"ScriptL", "<mi mathvariant=\"script\">lA</mi>", "  type=1 ch=2113 '\u2113'\n  type=6 ch=003A\n"},
+    {"ScriptL", "<mi mathvariant=\"script\">lA</mi>", "  type=1 ch=2113 '\u2113'\n  type=6 ch=0020\n"},
+    {"ScriptIsTheScriptLetters", "<mi mathvariant=\"script\">C</mi><mi mathvariant=\"script\">Z</mi>",
+     "  type=6 ch=0022\n  type=6 ch=0039\n"},
+    {"CalligraphicAsMathJaxMarksIt",
+     "<mi data-mjx-variant=\"-tex-calligraphic\" mathvariant=\"script\">CZ</mi>"
+     "<mi data-mjx-variant=\"-tex-calligraphic\" mathvariant=\"script\">l</mi>",
+     "  type=6 ch=003C\n  type=6 ch=0053\n  type=1 ch=2113 '\u2113'\n"},
     {"ScriptSmallLetterStaysALetter", "<mi mathvariant=\"script\">a</mi><mi mathvariant=\"bold-script\">a</mi>",
      "  type=2 ch=0061 'a'\n  type=4 ch=0061 'a'\n"},
     {"FrakturL", "<mi mathvariant=\"fraktur\">l</mi><mi mathvariant=\"bold-fraktur\">A</mi>",
@@ -153,11 +165,17 @@ const Case kStructures[] = {
      "    arg 1\n      type=0 ch=0000\n      type=1 ch=0033 '3'\n"},
     {"Enclosures",
      "<menclose notation=\"circle\"><mi>x</mi></menclose><menclose><mi>y</mi></menclose>"
-     "<menclose notation=\"updiagonalstrike\"/><menclose notation=\"radical\"/>",
+     "<menclose notation=\"updiagonalstrike\"/><menclose notation=\"radical\"/>"
+     "<menclose notation=\"updiagonalstrike downdiagonalstrike\"/>"
+     "<menclose notation=\" downdiagonalstrike  updiagonalstrike\"/>"
+     "<menclose notation=\"horizontalstrike updiagonalstrike\"/>",
      "  type=598 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
      "  type=248 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0079 'y'\n"
      "  type=242 ch=0000\n    arg 0\n      type=0 ch=0000\n"
-     "  type=136 ch=0000\n    arg 0\n      type=0 ch=0000\n"},
+     "  type=136 ch=0000\n    arg 0\n      type=0 ch=0000\n"
+     "  type=243 ch=0000\n    arg 0\n      type=0 ch=0000\n"
+     "  type=243 ch=0000\n    arg 0\n      type=0 ch=0000\n"
+     "  type=248 ch=0000\n    arg 0\n      type=0 ch=0000\n"},
     {"Phantom", "<mphantom><mi>x</mi><msqrt><mi>a</mi></msqrt></mphantom>",
      "  type=2 ch=0078 'x' phantom=03\n  type=136 ch=0000 phantom=03\n    arg 0\n      type=0 ch=0000 phantom=03\n"
      "      type=2 ch=0061 'a' phantom=03\n"},
@@ -178,6 +196,8 @@ const Case kStructures[] = {
      "  type=130 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
      "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
     {"SolidusAtTheStart", "<mo>/</mo><mi>b</mi>", "  type=1 ch=002F '/'\n  type=2 ch=0062 'b'\n"},
+    {"StretchySolidusIsADelimiter", "<mi>a</mi><mo stretchy=\"true\">/</mo><mi>b</mi>",
+     "  type=2 ch=0061 'a'\n  type=1 ch=002F '/'\n  type=2 ch=0062 'b'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Structures, MathMLReaderCases, ::testing::ValuesIn(kStructures));
 
@@ -250,6 +270,13 @@ const Case kOverUnder[] = {
     {"ArrowOverText", "<mover><mo>\u2192</mo><mtext>abc</mtext></mover>",
      "  type=624 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0061 'a'\n      type=1 ch=0062 'b'\n"
      "      type=1 ch=0063 'c'\n"},
+    {"HarpoonsOverTextKeepTheirOrder",
+     "<mover><mo>\u21CB</mo><mi>a</mi></mover><mover><mo>\u21CC</mo><mi>b</mi></mover>"
+     "<munderover><mo>\u21CC</mo><mi>c</mi><mi>d</mi></munderover>",
+     "  type=560 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
+     "  type=560 ch=0001\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
+     "  type=570 ch=0001\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0064 'd'\n"
+     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0063 'c'\n"},
     {"ArrowAsScriptStaysAnOverStructure", "<mover><mi>x</mi><mo>\u2192</mo></mover>",
      "  type=177 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
      "    arg 1\n      type=0 ch=0000\n      type=6 ch=00EB\n"},

@@ -257,11 +257,13 @@ const Case kSymbols[] = {
          t.add(8, 0, 110);
          t.add(6, 0, 380);
          t.add(6, 0, 142);
+         t.add(6, 0, 58);
      },
      "<mi mathvariant=\"double-struck\">A</mi><mi mathvariant=\"double-struck\" class=\"glyph-2-8\">A</mi>"
-     "<mi mathvariant=\"script\" class=\"glyph-32-6\">A</mi><mi mathvariant=\"bold-script\" class=\"glyph-32-8\">A</mi>"
+     "<mi mathvariant=\"script\">A</mi><mi mathvariant=\"bold-script\" class=\"glyph-32-8\">A</mi>"
      "<mi mathvariant=\"script\" class=\"glyph-223-6\">Z</mi><mi mathvariant=\"bold-fraktur\">a</mi>"
-     "<mi mathvariant=\"bold-script\" class=\"glyph-380-6\">Z</mi><mi mathvariant=\"script\" class=\"glyph-142-6\">H</mi>"},
+     "<mi mathvariant=\"bold-script\" class=\"glyph-380-6\">Z</mi><mi mathvariant=\"script\" class=\"glyph-142-6\">H</mi>"
+     "<mi mathvariant=\"script\" class=\"glyph-58-6\">A</mi>"},
     {"GlyphSymbols",
      [](Tree& t) {
          t.add(6, 0, 148);

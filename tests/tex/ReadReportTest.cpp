@@ -91,6 +91,10 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
         {"a larger style inside a script", "x_{\\displaystyle y}",
          "1:4: \\displaystyle: the larger size it sets inside a script is not kept", "x_y"},
         {"the script style", "a\\scriptstyle b", "", "a\\small{b}"},
+        {"a switch of the math style inside a fraction", "\\frac{\\displaystyle a}{b}",
+         "1:7: \\displaystyle: of the style it sets only the form of the fractions after it is kept", "\\frac{a}{b}"},
+        {"a slash over what has no letter", "a\\not\\quad b",
+         "1:2: \\not: the accent has no form over this argument; it is left out", "a\\quad b"},
         {"stray braces on three rows", "a}b\\\\c}d\\\\e}",
          "1:2: \"}\" without its \"{\" is read as a character\n"
          "1:7: \"}\" without its \"{\" is read as a character\n"

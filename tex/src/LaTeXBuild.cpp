@@ -4,6 +4,7 @@
 // arguments go into new child chains. A group adds no structure: its content
 // is built in place, and the colour that ran before it runs again after it.
 #include "LaTeXTokens.h"
+#include "LaTeXWriter.h"
 #include "MathMLReadTables.h"
 
 #include "model/tree/EqTreeOps.h"
@@ -276,7 +277,9 @@ int bracketTypeOf(int left, int right) {
 }
 
 // Colours by name, compared without regard to case.
-bool namedColour(QStringView name, uint32_t* rgb) {
+// A colour by its name, without regard to case; with baseOnly only the
+// basic names, in lower case.
+bool namedColour(QStringView name, uint32_t* rgb, bool baseOnly = false) {
     struct Named {
         const char* name;
         uint32_t rgb;
@@ -286,6 +289,15 @@ bool namedColour(QStringView name, uint32_t* rgb) {
         {"green", 0x008000}, {"orange", 0xFFA500}, {"plum", 0xDDA0DD},   {"pink", 0xFFC0CB}, {"purple", 0x800080},
         {"red", 0xFF0000},   {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
     };
+    if (baseOnly) {
+        for (const Named& n : kColours) {
+            if (name == QLatin1String(n.name)) {
+                *rgb = n.rgb;
+                return true;
+            }
+        }
+        return false;
+    }
     // The further names of xcolor: its base colours, then the dvipsnames set
     // (their CMYK values as xcolor turns them into RGB).
     static const Named kFurther[] = {
@@ -546,6 +558,15 @@ private:
     // scripts start again in display style: the layout makes them smaller
     // itself.
     bool m_textStyle = false;
+    // Inside the parts of a fraction, which the layout sets smaller itself:
+    // a switch of the math style there changes sizes the equation cannot
+    // hold.
+    bool m_inFractionPart = false;
+    // After \textstyle (or a script style), up to the end of the group: the
+    // limits of big operators and function names stand beside them unless
+    // \limits says otherwise. The cells of matrices and arrays keep the
+    // limits in their place, as the layout sets them.
+    bool m_textLimits = false;
     // Script steps below the line's size: 1 in scripts and limits, 2 in
     // their scripts, and as many as the small groups around.
     int m_scriptLevel = 0;
@@ -605,6 +626,7 @@ private:
     // A group's content, in place; the running colour is restored after it.
     void buildContent(LaTeXToken* group, Chain& c) {
         const StyleScope style(m_textStyle, m_textStyle);
+        const StyleScope limits(m_textLimits, m_textLimits);
         const uint32_t colour = c.colour;
         if (!buildSlantedFraction(group, c)) buildSequence(group->content, c);
         c.colour = colour;
@@ -633,6 +655,8 @@ private:
     // The two parts of a fraction, in display style.
     LaTeXToken* buildFractionParts(LaTeXToken* t, EqElement* f) {
         const StyleScope style(m_textStyle, false);
+        const StyleScope limits(m_textLimits, false);
+        const StyleScope part(m_inFractionPart, true);
         return buildArgument(buildArgument(t, f), f);
     }
 
@@ -667,6 +691,7 @@ private:
                 LaTeXToken* n = skipInsignificant(t->next);
                 return buildInPlace(n && n->kind == TokOptional ? n->next : n, c);
             }
+            if (LaTeXToken* n = buildColourMacro(t, c); n != t) return n;
             if (LaTeXToken* n = buildKnownForm(t, c); n != t) return n;
             if (!isFunctionName(t->text) && !isLogo(t->text))
                 m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
@@ -707,7 +732,8 @@ private:
         }
     }
 
-    // A math style word: text style makes fractions small; the script
+    // A math style word: text style makes fractions small and sets the
+    // limits of big operators and function names beside them; the script
     // styles make the rest of the group small, as many steps as it lies
     // above them. A display or text style inside a script would make the
     // rest larger, which has no form here.
@@ -715,14 +741,17 @@ private:
         const bool display = t->text == QLatin1String("displaystyle");
         const int level = styleLevel(t->text);
         // The equation holds no math style: a line is set in display style
-        // and each part of a structure as the layout sets it. Of a switch to
-        // the display or the text style only the form of the fractions after
-        // it is kept (the size of big operators and the place of their limits
-        // are not); the script styles become small groups.
-        const bool change = display ? (c.owner || m_textStyle) : !m_textStyle;
+        // and each part of a structure as the layout sets it. A switch to the
+        // display or the text style is kept in what it changes after it: the
+        // form of the fractions and where the limits stand. In the parts of
+        // a fraction the layout chooses the sizes itself, so of a switch
+        // there only the form of the fractions is kept. The script styles
+        // become small groups.
+        const bool change = m_inFractionPart && (display || !m_textStyle);
         if (level == 0 && m_scriptLevel == 0 && change)
             m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos, LaTeXReportItem::StyleKeepsFractionsOnly);
         m_textStyle = !display;
+        m_textLimits = !display;
         if (level > m_scriptLevel) return buildSmallRest(t->next, c, level - m_scriptLevel);
         if (level < m_scriptLevel)
             m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos, LaTeXReportItem::LargerSizeInScript);
@@ -767,7 +796,8 @@ private:
         const QString& name = t->text;
         LaTeXToken* args[4] = {};
         // A colour's name is a colour only where a colour is due (\color,
-        // \textcolor, the boxes): "\tan" or "\red" as a command names no colour.
+        // \textcolor, the boxes, the basic colours' own commands): "\tan"
+        // as a command names no colour.
         if (name == QLatin1String("definecolor") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
             args[1]->isBraceGroup() && args[2]->isBraceGroup()) {
             uint32_t rgb = 0;
@@ -853,6 +883,7 @@ private:
             LaTeXToken* after = skipInsignificant(afterPrimes(t));
             if (after && after->kind == TokSup) {
                 const StyleScope style(m_textStyle, false);
+                const StyleScope limits(m_textLimits, false);
                 EqElement* s = add(c, EqTypeSuperscript);
                 LaTeXToken* next = buildPrimedSuperscript(t, s, ChainAppend);
                 LaTeXToken* other = skipInsignificant(next);
@@ -1049,6 +1080,17 @@ private:
                 InsertRunAfter(newChain(w), first);
                 return next;
             }
+            // Without a wide form: the accent's character over the whole
+            // argument.
+            if (const char16_t mark = LaTeXAccentOverChar(code)) {
+                DetachRun(first);
+                c.cur = before;
+                EqElement* over = add(c, EqTypeOverScript);
+                InsertRunAfter(newChain(over), first);
+                Chain script = chainAt(newChain(over));
+                add(script, EqTypeCharUpright, mark);
+                return next;
+            }
             m_report->noteNotKept(QLatin1Char('\\') + command->text, command->pos,
                                   takesAccentMark(first) ? LaTeXReportItem::AccentOverFirstLetterOnly
                                                          : LaTeXReportItem::AccentNoFormOverArgument);
@@ -1070,11 +1112,31 @@ private:
             return n->next;
         }
         // "\not{=}", "\not\text{...}": an operator made by the argument is
-        // negated too; anything else gets the slash accent.
+        // negated too; anything else gets the slash accent. The slash of
+        // "\not" has no width: it stands over the start of what follows, so
+        // over a structure ("\not\operatorname{R}") on its first letter.
         EqElement* before = c.cur;
         LaTeXToken* next = buildAccent(n, c, 27);
-        if (before->next && IsOperatorType(before->next->type)) negate(before->next);
+        EqElement* first = before->next;
+        if (!first) return next;
+        if (IsOperatorType(first->type)) {
+            negate(first);
+        } else if (!takesAccentMark(first)) {
+            if (EqElement* letter = firstMarkable(first)) AddAccentMark(letter, 27);
+            else m_report->noteNotKept(QStringLiteral("\\not"), t->pos, LaTeXReportItem::AccentNoFormOverArgument);
+        }
         return next;
+    }
+
+    // The first element at the start of a structure's first part (or of
+    // that part's own structure) that takes an accent mark.
+    static EqElement* firstMarkable(EqElement* e) {
+        for (int depth = 0; e && depth < 8; ++depth) {
+            if (e->children.empty()) return nullptr;
+            e = e->children.front()->next;
+            if (e && takesAccentMark(e)) return e;
+        }
+        return nullptr;
     }
 
     LaTeXToken* buildColour(LaTeXToken* t, Chain& c) {
@@ -1100,6 +1162,20 @@ private:
         return after;
     }
 
+    // "\blue{x}", the colour commands of web renderers: a basic colour's
+    // name as a command colours its argument, as \textcolor{blue}{x} does.
+    // Gives t when the name is no such colour or no argument follows.
+    LaTeXToken* buildColourMacro(LaTeXToken* t, Chain& c) {
+        uint32_t rgb = 0;
+        LaTeXToken* arg = skipInsignificant(t->next);
+        if (!arg || !namedColour(t->text, &rgb, true)) return t;
+        const uint32_t colour = c.colour;
+        c.colour = 0xFF000000u | rgb;
+        LaTeXToken* after = buildInPlace(arg, c);
+        c.colour = colour;
+        return after;
+    }
+
     // "{{a}\Bigg/{b}}": the writer's slanted fraction.
     bool buildSlantedFraction(LaTeXToken* group, Chain& c) {
         LaTeXToken* a = skipInsignificant(group->content);
@@ -1109,6 +1185,7 @@ private:
             !b || !b->isBraceGroup() || nextSignificant(b))
             return false;
         EqElement* f = add(c, EqTypeSlashFraction);
+        const StyleScope part(m_inFractionPart, true);
         buildContentArgument(a, f);
         buildContentArgument(b, f);
         return true;
@@ -1118,6 +1195,7 @@ private:
 
     LaTeXToken* buildScript(LaTeXToken* t, Chain& c) {
         const StyleScope style(m_textStyle, false);
+        const StyleScope limits(m_textLimits, false);
         const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
         const bool sub = t->kind == TokSub;
         EqElement* s = add(c, sub ? 174 : 173);
@@ -1159,6 +1237,7 @@ private:
             const LaTeXToken* outer = m_command;
             m_command = t;
             const StyleScope style(m_textStyle, false);
+            const StyleScope limits(m_textLimits, false);
             const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
             t = buildInPlace(skipScriptGap(t->next), sub);
             m_command = outer;
@@ -1332,6 +1411,8 @@ private:
         EqElement* e = add(c, base);
         Scripts s;
         n = collectScripts(n, e, &s);
+        // In text style the limits stand beside the sign unless \limits says otherwise.
+        if (s.limits == LimitsDefault && m_textLimits) s.limits = LimitsSide;
         // A lone upper limit keeps its place above: both limits, the lower
         // one empty.
         if (s.sup && !s.sub) s.sub = emptyChain(e);
@@ -1429,8 +1510,16 @@ private:
         case 9: {
             static const char16_t* const kNames[] = {u"lim", u"max", u"min", u"inf", u"sup"};
             const QStringView name(kNames[t->value1 - 5]);
-            LaTeXToken* script = skipScriptGap(n);
-            if (!script || script->kind != TokSub) {
+            // The limit stands under the name, or beside it as a subscript
+            // after \nolimits or in text style without \limits.
+            int limits = LimitsDefault;
+            LaTeXToken* script = n;
+            for (; script && (!isSignificant(script) || script->kind == TokLimits || script->kind == TokNoLimits);
+                 script = script->next)
+                if (script->kind == TokLimits || script->kind == TokNoLimits)
+                    limits = script->kind == TokLimits ? LimitsAbove : LimitsSide;
+            const bool beside = limits == LimitsSide || (limits == LimitsDefault && m_textLimits);
+            if (!script || script->kind != TokSub || beside) {
                 appendText(c, name);
                 return n;
             }
@@ -1570,11 +1659,12 @@ private:
     // ---- Extensible arrows (key kind 152) and \symbol (154)
 
     LaTeXToken* buildExtensibleArrow(LaTeXToken* t, Chain& c) {
-        static const int kWithText[] = {628, 629, 630, 574, 631, 570, 640, 641, 643};
-        static const int kWithout[] = {624, 625, 626, 553, 627, 560, 632, 633, 642};
+        // Value 10: two arrows, the upper one pointing right.
+        static const int kWithText[] = {628, 629, 630, 574, 631, 570, 640, 641, 643, 567};
+        static const int kWithout[] = {624, 625, 626, 553, 627, 560, 632, 633, 642, 557};
         LaTeXToken* n = skipInsignificant(t->next);
         LaTeXToken* under = n && n->kind == TokOptional ? n : nullptr;
-        const int index = t->value1 >= 1 && t->value1 <= 9 ? t->value1 - 1 : 1;
+        const int index = t->value1 >= 1 && t->value1 <= int(std::size(kWithout)) ? t->value1 - 1 : 1;
         // The harpoons take their direction from the name (value2).
         EqElement* e = add(c, under ? kWithText[index] : kWithout[index], index == 5 ? t->value2 : 0);
         n = buildArgument(under ? under->next : n, e);
@@ -1660,6 +1750,7 @@ private:
                          : t->value1 == InfixSmallFraction ? EqTypeSmallFraction
                                                            : EqTypeFraction;
         EqElement* e = add(*target, type);
+        const StyleScope inPart(m_inFractionPart, true);
         for (LaTeXToken* part = t->content; part; part = part->next) {
             Chain sub = chainAt(newChain(e));
             buildOne(part, sub);
@@ -1691,6 +1782,7 @@ private:
         };
 
         const StyleScope style(m_textStyle, isTextStyleEnvironment(env.code, t->text));
+        const StyleScope limits(m_textLimits, false);
         if (rows <= 1 && columns == 1) {
             // One cell: its content stands in the chain itself.
             if (LaTeXToken* only = cell(0, 0)) buildContent(only, *target);

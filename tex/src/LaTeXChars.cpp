@@ -276,6 +276,17 @@ const EqElement* WriteLaTeXCharRun(const TeXWriteContext& ctx, const EqElement* 
         case LaTeXClassUpright:
             text = LaTeXFunctionNames(text, literal);
             text.replace(QStringLiteral(" \\"), QStringLiteral("\\"));
+            // A subscript beside a name that takes its limit under it
+            // ("lim" followed by a subscript, not a limit structure).
+            if (last->next && (last->next->type == EqTypeSubscript || last->next->type == EqTypeSubSuperscript)) {
+                for (const char* word : {"\\lim ", "\\max ", "\\min ", "\\inf ", "\\sup "}) {
+                    if (text.endsWith(QLatin1String(word))) {
+                        text.chop(1);
+                        text += QStringLiteral("\\nolimits ");
+                        break;
+                    }
+                }
+            }
             break;
         default: break;
         }
@@ -311,6 +322,31 @@ QString LaTeXFunctionNames(const QString& text, const QList<bool>& literalIn) {
         from = pos + qstrlen(name);
     }
     return out;
+}
+
+namespace {
+struct AccentOver {
+    int code;
+    char16_t ch;
+    const char* command;
+};
+const AccentOver kAccentsOver[] = {
+    {1, 0x02D9, "\\dot"},       {2, 0x00A8, "\\ddot"},   {3, 0x20DB, "\\dddot"},
+    {4, 0x20DC, "\\ddddot"},    {14, 0x02C7, "\\check"}, {16, 0x02D8, "\\breve"},
+    {20, 0x02DA, "\\mathring"}, {21, u'`', "\\grave"},   {22, 0x00B4, "\\acute"},
+};
+}  // namespace
+
+char16_t LaTeXAccentOverChar(int code) {
+    for (const AccentOver& a : kAccentsOver)
+        if (a.code == code) return a.ch;
+    return 0;
+}
+
+const char* LaTeXAccentOverCommand(char16_t ch) {
+    for (const AccentOver& a : kAccentsOver)
+        if (a.ch == ch) return a.command;
+    return nullptr;
 }
 
 QString ApplyLaTeXAccents(const EqElement* e, const QString& text) {

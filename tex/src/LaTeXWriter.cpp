@@ -200,6 +200,20 @@ QString sidesetBefore(const TeXWriteContext& ctx, const EqElement* op) {
     return QStringLiteral("\\sideset{}{") + scriptsText(ctx, first) + QLatin1Char('}');
 }
 
+// The accent command of an over structure whose script is one accent
+// character and whose base is more than one element or a structure (which
+// the command reads back to); none otherwise.
+const char* accentOver(const EqElement* e) {
+    if (e->children.size() != 2) return nullptr;
+    const EqElement* base = e->children[0]->next;
+    const EqElement* mark = e->children[1]->next;
+    if (!base || !mark || mark->next || mark->type != EqTypeCharUpright || !mark->payload.empty() ||
+        mark->colour != e->colour)
+        return nullptr;
+    const bool markable = !base->next && (IsGlyphSymbolType(base->type) || IsStyledCharType(base->type));
+    return markable ? nullptr : LaTeXAccentOverCommand(mark->ch);
+}
+
 QString limitUnderName(const TeXWriteContext& ctx, const EqElement* e) {
     const QString name = child(ctx, e, 1);
     for (const char* limitWord : {"\\lim", "\\max", "\\min", "\\inf", "\\sup"})
@@ -229,6 +243,8 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     const int t = e->type;
     if (IsExtArrowHarpoonsType(t) && e->ch == kHarpoonsRightOverLeft)
         return radicalForm(ctx, "\\xrightleftharpoons", e);
+    // Two arrows, the upper one pointing right (of different lengths too).
+    if (IsExtArrowPairType(t) && !IsExtArrowHarpoonsType(t)) return radicalForm(ctx, "\\xrightleftarrows", e);
     if (IsExtArrowPairType(t)) return radicalForm(ctx, "\\xleftrightharpoons", e);
     switch (t) {
     case EqTypeCalcResult: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
@@ -259,6 +275,8 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
         if (e->ch == 1)
             return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}^") +
                    LaTeXBareArgument(child(ctx, e, 2));
+        if (const char* accent = accentOver(e))
+            return QLatin1String(accent) + QLatin1Char('{') + child(ctx, e, 1) + QLatin1Char('}');
         return QStringLiteral("\\overset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
                QLatin1Char('}');
     case EqTypeOverUnderScript:

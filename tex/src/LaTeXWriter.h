@@ -77,6 +77,11 @@ const EqElement* WriteLaTeXCharRun(const TeXWriteContext& ctx, const EqElement* 
 QString LaTeXFunctionNames(const QString& text, const QList<bool>& literal = {});
 // Wraps text in the accent commands of e's payload, in payload order.
 QString ApplyLaTeXAccents(const EqElement* e, const QString& text);
+// The accents without a wide form that stand over a whole argument as an
+// over structure holding their character: the character of an accent code
+// (0 for none), and the accent command of such a character (none for none).
+char16_t LaTeXAccentOverChar(int code);
+const char* LaTeXAccentOverCommand(char16_t ch);
 
 // ---- Brackets and matrices ------------------------------------------------
 

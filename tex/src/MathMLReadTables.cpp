@@ -2,6 +2,8 @@
 
 #include "model/tree/EqTypes.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <iterator>
 
@@ -300,6 +302,11 @@ int EnclosureTypeOf(QStringView notation) {
     };
     for (const auto& n : kNotations)
         if (notation == QStringView(n.name)) return n.type;
+    // Both diagonal strikes, in either order, cross the content out.
+    const QList<QStringView> words = notation.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() == 2 && words.contains(QStringView(u"updiagonalstrike")) &&
+        words.contains(QStringView(u"downdiagonalstrike")))
+        return EqTypeStrikeCross;
     return EqTypeBox;
 }
 
@@ -327,7 +334,8 @@ int AlphabetGlyph(Alphabet alphabet, char16_t c) {
     const bool lower = c >= u'a' && c <= u'z';
     const bool digit = c >= u'0' && c <= u'9';
     switch (alphabet) {
-    case Alphabet::Script: return upper ? c - 7 : 0;
+    case Alphabet::Script: return upper ? c - 33 : 0;
+    case Alphabet::Calligraphic: return upper ? c - 7 : 0;
     case Alphabet::BoldScript: return upper ? c + 290 : 0;
     case Alphabet::Fraktur: return upper ? c + 19 : lower ? c + 13 : 0;
     case Alphabet::DoubleStruck: return upper ? c - 63 : lower ? c + 354 : digit ? c + 393 : 0;
@@ -340,7 +348,8 @@ int AlphabetGlyph(Alphabet alphabet, char16_t c) {
 StyledElement AlphabetElement(int type, Alphabet alphabet, char16_t c) {
     // Letter-like symbols of their own; alphabets without small letters
     // take the script l.
-    if (c == u'l' && (alphabet == Alphabet::Script || alphabet == Alphabet::BoldScript))
+    if (c == u'l' &&
+        (alphabet == Alphabet::Script || alphabet == Alphabet::BoldScript || alphabet == Alphabet::Calligraphic))
         return {EqTypeCharUpright, 0x2113};
     if (c == 0x2127 || c == 0x01B1) return {EqTypeCharUpright, 0x01B1};
     if (c == 0x2118 || c == 0x2135) return {EqTypeCharUpright, c};
@@ -361,19 +370,19 @@ struct BlockStyle {
     Alphabet alphabet;
 };
 constexpr BlockStyle kLatinStyles[] = {
-    {EqTypeCharBold, Alphabet::None},             // bold
-    {EqTypeCharItalic, Alphabet::None},           // italic
-    {EqTypeCharBoldItalic, Alphabet::None},       // bold italic
-    {EqTypeGlyphSymbol, Alphabet::Script},        // script
-    {EqTypeGlyphSymbolBold, Alphabet::Script},    // bold script
-    {EqTypeGlyphSymbol, Alphabet::Fraktur},       // fraktur
-    {EqTypeGlyphSymbol, Alphabet::DoubleStruck},  // double-struck
-    {EqTypeGlyphSymbolBold, Alphabet::Fraktur},   // bold fraktur
-    {EqTypeCharSans, Alphabet::None},             // sans-serif
-    {EqTypeCharBold, Alphabet::None},             // sans-serif bold
-    {EqTypeCharSans, Alphabet::None},             // sans-serif italic
-    {EqTypeCharBoldItalic, Alphabet::None},       // sans-serif bold italic
-    {EqTypeCharMono, Alphabet::None},             // monospace
+    {EqTypeCharBold, Alphabet::None},                 // bold
+    {EqTypeCharItalic, Alphabet::None},               // italic
+    {EqTypeCharBoldItalic, Alphabet::None},           // bold italic
+    {EqTypeGlyphSymbol, Alphabet::Calligraphic},      // script
+    {EqTypeGlyphSymbolBold, Alphabet::Calligraphic},  // bold script
+    {EqTypeGlyphSymbol, Alphabet::Fraktur},           // fraktur
+    {EqTypeGlyphSymbol, Alphabet::DoubleStruck},      // double-struck
+    {EqTypeGlyphSymbolBold, Alphabet::Fraktur},       // bold fraktur
+    {EqTypeCharSans, Alphabet::None},                 // sans-serif
+    {EqTypeCharBold, Alphabet::None},                 // sans-serif bold
+    {EqTypeCharSans, Alphabet::None},                 // sans-serif italic
+    {EqTypeCharBoldItalic, Alphabet::None},           // sans-serif bold italic
+    {EqTypeCharMono, Alphabet::None},                 // monospace
 };
 constexpr BlockStyle kGreekStyles[] = {
     {EqTypeCharBold, Alphabet::None},        // bold

@@ -45,7 +45,9 @@ int SpaceUnitOf(QStringView unit);
 
 // Styled alphabets ("mathvariant") and the glyph symbols their letters
 // become.
-enum class Alphabet { None, Script, Fraktur, DoubleStruck, BoldScript, SansSerif };
+// Script is the script letters (\mathscr), Calligraphic the calligraphic
+// ones (\mathcal), which MathML also names "script".
+enum class Alphabet { None, Script, Fraktur, DoubleStruck, BoldScript, SansSerif, Calligraphic };
 // The glyph index of character c in the alphabet; 0 when the alphabet has no
 // glyph for it.
 int AlphabetGlyph(Alphabet alphabet, char16_t c);

@@ -84,6 +84,11 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
 
     const QString variantName = attribute(node, "mathvariant");
     Variant variant = variantOf(variantName);
+    // MathML has one script variant for both; MathJax tells the calligraphic
+    // letters apart by its own attribute.
+    if (variant.alphabet == Alphabet::Script &&
+        attribute(node, "data-mjx-variant").endsWith(QLatin1String("calligraphic")))
+        variant.alphabet = Alphabet::Calligraphic;
     // Text characters, as marked.
     if (variantName.isEmpty() && hasClass(node, QLatin1String("text"))) variant.type = EqTypeCharText;
     if (variantName.isEmpty() && variant.type == EqTypeCharUpright && kind == TokenKind::Identifier &&
@@ -113,6 +118,12 @@ TreeReader::Step TreeReader::tokenFrom(pugi::xml_node node, EqElement* after, To
             MathAlphanumericElement(QChar::surrogateToUcs4(c, text[k + 1]), &styled)) {
             last = link(last, styled.type, styled.ch);
             ++k;
+            continue;
+        }
+        // U+22A5 is two symbols: as an identifier the up tack (an ordinary
+        // symbol, "\bot"), as an operator the relation perpendicular to.
+        if (kind == TokenKind::Identifier && text.size() == 1 && c == 0x22A5) {
+            last = link(last, variant.type, c);
             continue;
         }
         last = tokenCharacter(last, c, variant.type, variant.alphabet, literal);
@@ -209,9 +220,20 @@ TreeReader::Step TreeReader::operatorToken(pugi::xml_node node, EqElement* after
     if (text.size() == 2 && text[1] == 0x0338) {
         if (const int type = OperatorTypeOf(text[0])) return {link(after, type, kNegatedOperatorChar), node};
     }
+    // So is a character that is an operator with that overlay ("\u220C" is
+    // "\u220B\u0338") and has no operator type of its own.
+    if (text.size() == 1 && !OperatorTypeOf(text[0])) {
+        const QString parts = QChar::decomposition(text[0]);
+        if (parts.size() == 2 && parts[1] == QChar(0x0338)) {
+            if (const int type = OperatorTypeOf(parts[0].unicode()))
+                return {link(after, type, kNegatedOperatorChar), node};
+        }
+    }
 
-    // A solidus between the element before it and the next sibling.
-    if (next && !text.empty() && text[0] == u'/' && after->type != EqTypeChainHead && !after->next && after->prev) {
+    // A solidus between the element before it and the next sibling; one that
+    // stretches is a delimiter between the two ("\middle/"), not a fraction.
+    if (next && !text.empty() && text[0] == u'/' && after->type != EqTypeChainHead && !after->next && after->prev &&
+        attribute(node, "stretchy") != QLatin1String("true")) {
         EqElement* numerator = after;
         EqElement* before = numerator->prev;
         UnlinkElement(numerator);

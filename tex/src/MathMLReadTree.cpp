@@ -301,7 +301,16 @@ void TreeReader::arrowRule(EqElement* e) {
         for (const ArrowCodes& a : kArrows)
             if (base->ch == a.glyph) code = pick(a.over, a.under, a.both);
     }
+    // Two harpoons (U+21CB, U+21CC), with a text over them or texts over
+    // and under; the element's character tells which one points right on top.
+    uint16_t harpoons = 0;
+    if (!code && base->type == EqTypeGlyphSymbol && (base->ch == 292 || base->ch == 250) &&
+        e->type != EqTypeUnderScript) {
+        code = pick(EqTypeExtArrowHarpoonsFirst, 0, EqTypeExtArrowBelowPairFirst + 3);
+        harpoons = base->ch == 250 ? kHarpoonsRightOverLeft : 0;
+    }
     if (!code) return;
+    e->ch = harpoons;
     EqElement* head = e->children.front();
     e->children.erase(e->children.begin());
     DeleteEqElement(head);

@@ -212,8 +212,8 @@ const char* EnclosureNotation(int type) {
     switch (type) {
     case EqTypeStrikeHorizontal: return "horizontalstrike";
     case EqTypeStrikeDown: return "downdiagonalstrike";
-    case EqTypeStrikeUp:
-    case EqTypeStrikeCross: return "updiagonalstrike";
+    case EqTypeStrikeUp: return "updiagonalstrike";
+    case EqTypeStrikeCross: return "updiagonalstrike downdiagonalstrike";
     case EqTypeCornerBottomRight: return "madruwb";
     case EqTypeCornerTopRight: return "actuarial";
     case EqTypePhasor: return "phasorangle";
