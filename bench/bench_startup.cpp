@@ -8,7 +8,9 @@
 //   program made known to the desktop).
 // - BM_StartToFirstFrame/again:1: every run in the same home, started once
 //   before the runs that count.
-// Without an X server with the DAMAGE extension the benchmarks are skipped.
+// TOLIVA_BENCH_PROGRAM names another build of the program to start instead,
+// so that two builds can be timed in turn on the same machine. Without an X
+// server with the DAMAGE extension the benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
@@ -45,7 +47,9 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool start() {
-        m_process.start(QStringLiteral(TOLIVA_PROGRAM), {});
+        // Another build of the program (to compare two) when named.
+        const QString other = qEnvironmentVariable("TOLIVA_BENCH_PROGRAM");
+        m_process.start(other.isEmpty() ? QStringLiteral(TOLIVA_PROGRAM) : other, {});
         return m_process.waitForStarted(-1);
     }
 
