@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"
+#include "platform/gdiplus/Bitmap.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -12,8 +13,10 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -254,7 +257,8 @@ CKwTBG::ButtonColours CKwTBG::ButtonColoursFor(uint32_t base, int aero) {
 }
 
 void CKwTBG::RenderGroup(QPainter& painter, uint32_t background) {
-    loadPendingPicture();
+    // Drawn in a frame: the picture's copy for the user waits until after it.
+    loadPendingPicture(true);
     if (redraw) {
         const QSize size(int(width) + 1, int(height) + 1);
         if (m_bitmap.size() != size) m_bitmap = QImage(size, QImage::Format_RGB32);
@@ -327,42 +331,49 @@ void CKwTBG::LoadGroupPictureLater(const QString& name) {
     redraw = 1;
 }
 
-void CKwTBG::loadPendingPicture() const {
+void CKwTBG::loadPendingPicture(bool storeLater) const {
     if (m_pendingPicture.isEmpty()) return;
     auto& self = const_cast<CKwTBG&>(*this);
     const QString name = std::exchange(self.m_pendingPicture, QString());
-    self.LoadGroupPicture(name);
+    self.loadGroupPicture(name, storeLater);
 }
 
-bool CKwTBG::LoadGroupPicture(const QString& name) {
+bool CKwTBG::LoadGroupPicture(const QString& name) { return loadGroupPicture(name, false); }
+
+bool CKwTBG::loadGroupPicture(const QString& name, bool storeLater) {
     m_pendingPicture.clear();
     const QString& size = m_context.iconSizeFolder;
     const QString& program = m_context.programFolder;
-    const QString cache = m_context.userFolder.isEmpty() ? QString() : m_context.userFolder + name + size + ".bmp";
+    const QString userFolder = m_context.userFolder;
+    const QString cache = userFolder.isEmpty() ? QString() : userFolder + name + size + ".bmp";
     const bool fromDoubleSize = m_context.uiScale > 1.1f;
     const QString shipped =
         fromDoubleSize ? program + "Pics/200/" + name + ".png" : program + "Pics/" + size + "/" + name + ".bmp";
     // A cached strip is made again once the shipped picture it was made from
     // changed (a program update): its stamp, kept beside it, differs.
-    const QString stampFile = cache.isEmpty() ? QString() : m_context.userFolder + name + size + ".stamp";
+    const QString stampFile = cache.isEmpty() ? QString() : userFolder + name + size + ".stamp";
     const QByteArray stamp = shippedPictureStamp(shipped);
     QByteArray cachedStamp;
     if (!stampFile.isEmpty()) ReadFileCapped(stampFile, 1024, &cachedStamp, nullptr);
     const bool cacheCurrent = stamp.isEmpty() || cachedStamp == stamp;
-    const auto keepStamp = [&] {
+    const auto keepStamp = [stampFile, stamp] {
         if (!stampFile.isEmpty() && !stamp.isEmpty()) WriteFileSafely(stampFile, stamp, nullptr);
     };
 
     QImage strip;
-    if (!cache.isEmpty() && cacheCurrent) strip.load(cache, "BMP");
+    if (!cache.isEmpty() && cacheCurrent) strip = gp::ReadBuiltInImage(cache, "BMP");
     if (strip.isNull()) {
-        if (!cache.isEmpty()) QDir().mkpath(m_context.userFolder);
+        // What goes into the per-user folder: at once, or (for a strip drawn
+        // in the window's first frame) at the next turn of the event loop,
+        // after the frame; the strip shows the picture it is made from
+        // meanwhile.
+        std::function<void()> store;
         QImage made;
         if (fromDoubleSize) {
             // The double-size picture scaled down to this interface scale.
             std::unique_lock<std::recursive_mutex> lock;
             if (m_context.drawingLock) lock = std::unique_lock<std::recursive_mutex>(*m_context.drawingLock);
-            const QImage source(shipped);
+            const QImage source = gp::ReadBuiltInImage(shipped, "PNG");
             const int w = int(float(source.width()) * m_context.uiScale * 0.5f);
             const int h = int(float(source.height()) * m_context.uiScale * 0.5f);
             if (!source.isNull() && w > 0 && h > 0) {
@@ -377,23 +388,38 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
                 p.drawImage(QRect(0, 0, w, h), source);
                 p.end();
                 made = made.convertToFormat(QImage::Format_RGB32);
-                if (!cache.isEmpty() && saveBmp(cache, made)) keepStamp();
+                if (!cache.isEmpty())
+                    store = [userFolder, cache, made, keepStamp] {
+                        QDir().mkpath(userFolder);
+                        if (saveBmp(cache, made)) keepStamp();
+                    };
             }
-        } else {
+        } else if (!cache.isEmpty()) {
             // An existing cached file is never overwritten while its shipped
             // picture stays the same.
-            if (!cache.isEmpty() && !cacheCurrent) QFile::remove(cache);
-            if (!cache.isEmpty() && !QFileInfo::exists(cache) && QFile::copy(shipped, cache)) keepStamp();
-            if (!cache.isEmpty()) strip.load(cache, "BMP");
-            if (strip.isNull()) made.load(shipped, "BMP");
+            store = [userFolder, cache, shipped, cacheCurrent, keepStamp] {
+                QDir().mkpath(userFolder);
+                if (!cacheCurrent) QFile::remove(cache);
+                if (!QFileInfo::exists(cache) && QFile::copy(shipped, cache)) keepStamp();
+            };
         }
-        if (strip.isNull() && !cache.isEmpty()) strip.load(cache, "BMP");
+        if (store && storeLater) {
+            if (!fromDoubleSize) made = gp::ReadBuiltInImage(shipped, "BMP");
+            QTimer::singleShot(0, std::move(store));
+        } else {
+            if (store) store();
+            if (!fromDoubleSize) {
+                if (!cache.isEmpty()) strip = gp::ReadBuiltInImage(cache, "BMP");
+                if (strip.isNull()) made = gp::ReadBuiltInImage(shipped, "BMP");
+            }
+            if (strip.isNull() && !cache.isEmpty()) strip = gp::ReadBuiltInImage(cache, "BMP");
+        }
         // A per-user folder that takes no file (or holds a damaged one) still
         // shows the pictures.
         if (strip.isNull()) strip = made;
     }
     m_strip = forRasterAnd(strip);
-    if (id > 0) m_morePicture = forRasterAnd(QImage(program + "Pics/" + size + "/MORE.bmp", "BMP"));
+    if (id > 0) m_morePicture = forRasterAnd(gp::ReadBuiltInImage(program + "Pics/" + size + "/MORE.bmp", "BMP"));
     redraw = 1;
     return !m_strip.isNull();
 }

@@ -146,8 +146,11 @@ private:
                          float dy) const;
     void resetNodes();
     // Groups are never made const: the pictures are loaded on first use
-    // from the const paths that draw or hand them out.
-    void loadPendingPicture() const;
+    // from the const paths that draw or hand them out. With storeLater the
+    // per-user copy of the picture is written at the next turn of the event
+    // loop rather than at once.
+    void loadPendingPicture(bool storeLater = false) const;
+    bool loadGroupPicture(const QString& pictureName, bool storeLater);
 
     const PanelContext& m_context;
     std::vector<TBCell> m_cells;

@@ -197,6 +197,9 @@ bool RegistryStore::openFile(int busyTimeoutMs, bool* damaged, QString* reason) 
     }
     const QByteArray file = m_path.toUtf8();
     sqlite3* db = nullptr;
+    // A file not there yet (or empty) is made here, on the user's first
+    // start: nothing in it to keep.
+    const bool fresh = QFileInfo(m_path).size() == 0;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const auto fail = [&](int code, const QString& message) {
         *damaged = isDamageCode(code);
@@ -234,6 +237,13 @@ bool RegistryStore::openFile(int busyTimeoutMs, bool* damaged, QString* reason) 
         }
     }
     if (checked != SQLITE_OK) return fail(checked, finding);
+    // A new file takes the log mode before its schema: the schema is then
+    // written once, into the log, rather than through a rollback journal
+    // and again on the change of mode, each with its waits for the disk.
+    if (fresh) {
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
     // The schema, in one transaction that a failure rolls back: it fails for
     // a folder that cannot be written (SQLITE_READONLY, SQLITE_CANTOPEN), and
     // for a file with a foreign schema (SQLITE_ERROR: a table of another

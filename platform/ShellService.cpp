@@ -1,5 +1,7 @@
 #include "platform/ShellService.h"
 
+#include "platform/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,6 +9,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace toliva {
 
@@ -47,7 +57,38 @@ int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed
 bool DesktopShellService::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
 
 bool DesktopShellService::startProgram(const QString& path, const QStringList& arguments) {
-    return QProcess::startDetached(path, arguments);
+    // posix_spawn starts the program without copying this process (a fork
+    // copies the page tables of the whole heap, which a large document
+    // makes slow); the program runs in a session of its own, as a detached
+    // one does, and a thread waits for its end so that it leaves no zombie.
+    if (path.isEmpty()) return false;
+    const QByteArray program = EncodeFileName(path);
+    std::vector<QByteArray> words{program};
+    for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return false;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    // A bare name is looked for on the PATH, as QProcess does.
+    const int started = posix_spawnp(&pid, program.constData(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (started != 0) return false;
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 int RecordingShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {

@@ -20,6 +20,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace toliva {
@@ -106,6 +108,10 @@ private:
     std::vector<TeXNameEntry> m_entries;
     std::array<int32_t, kBuckets> m_bucketSize{};
     std::array<int32_t, kBuckets> m_bucketStart{};
+    // Each name a lookup can find, to the index of the entry it finds: the
+    // first of that name in the bucket of its first letter. Built with the
+    // entries; the views point into them.
+    std::unordered_map<std::u16string_view, int32_t> m_nameIndex;
     std::vector<TeXReverseEntry> m_operatorNames;
     std::vector<TeXReverseEntry> m_charNames;
     std::vector<TeXReverseEntry> m_glyphNames;

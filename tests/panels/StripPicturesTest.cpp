@@ -1,7 +1,8 @@
 // The main strip's group pictures: the groups the strip shows read theirs as
-// they are first drawn, the others at the turn of the event loop after the
-// strip's first paint, each cached in the user folder as before; a picture
-// asked for sooner is read at once.
+// they are first drawn (and write their copy in the user folder after that
+// paint), the others at the turn of the event loop after the strip's first
+// paint, each cached in the user folder as before; a picture asked for sooner
+// is read and cached at once.
 #include "panels/CKwTBPanel.h"
 #include "panels/SymbolBarTables.h"
 
@@ -59,7 +60,9 @@ TEST_F(StripPicturesTest, GroupsOutOfSightReadTheirPicturesAfterTheFirstPaint) {
         if (inSight) {
             ++seen;
             EXPECT_FALSE(g.picturePending()) << i;
-            EXPECT_TRUE(QFileInfo::exists(cacheOf(i))) << i;
+            EXPECT_FALSE(g.pictureStrip().isNull()) << i;
+            // Its copy for the user is written after the frame.
+            EXPECT_FALSE(QFileInfo::exists(cacheOf(i))) << i;
         } else if (g.picturePending()) {
             ++later;
         }

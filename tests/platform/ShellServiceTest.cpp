@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,57 @@ TEST(ShellServiceTest, AnOpenerThatFindsNoProgramIsReportedWhenItEnds) {
 
     EXPECT_EQ(failed, (std::vector<std::pair<QString, int>>{{none, ShellNoAssociation}}));
     EXPECT_EQ(test::readFile(log), (opens + u'\n' + none + u'\n').toUtf8());
+}
+
+namespace {
+
+// The children of this process that have ended and not been waited for.
+int zombieChildren() {
+    int zombies = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray stat = test::readFile(QStringLiteral("/proc/%1/stat").arg(entry));
+        // After the command's closing parenthesis: the state, then the parent.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self.toLatin1()) ++zombies;
+    }
+    return zombies;
+}
+
+}  // namespace
+
+// A started program gets its arguments as they were given (a bare name is
+// found on the PATH), runs apart from this process and leaves no zombie
+// once it ends; one that cannot be started says so.
+TEST(ShellServiceTest, AStartedProgramRunsWithItsArgumentsAndIsWaitedFor) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    DesktopShellService desktop;
+    const int zombiesBefore = zombieChildren();
+    ASSERT_TRUE(desktop.startProgram(QStringLiteral("sh"),
+                                     {QStringLiteral("-c"),
+                                      QStringLiteral("printf '%s|%s' \"$1\" \"$2\" > \"$3.tmp\" && "
+                                                     "cut -d' ' -f6 /proc/$$/stat > \"$3.sid\" && "
+                                                     "mv \"$3.tmp\" \"$3\""),
+                                      QStringLiteral("sh"), QStringLiteral("a b"), QStringLiteral("\u00e9 $x"), out}));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(out) && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(QString::fromLocal8Bit(test::readFile(out)), QStringLiteral("a b|\u00e9 $x"));
+    // A session of its own: not this process's.
+    const QByteArray session = test::readFile(out + QStringLiteral(".sid")).trimmed();
+    EXPECT_FALSE(session.isEmpty());
+    EXPECT_NE(session.toLongLong(), qint64(getsid(0)));
+    // The program ended: it is waited for.
+    while (zombieChildren() > zombiesBefore && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(zombieChildren(), zombiesBefore);
+
+    EXPECT_FALSE(desktop.startProgram(dir.filePath(QStringLiteral("missing")), {}));
+    EXPECT_FALSE(desktop.startProgram(out, {}));  // not executable
+    EXPECT_FALSE(desktop.startProgram(QString(), {}));
 }
 
 // The recording service plays an opener that gives up later: its answer

@@ -180,6 +180,19 @@ TEST_F(TeXCodeTest, OnlyTheFirstLetterBucketIsSearched) {
     EXPECT_EQ(lookup(u"beta").kind, -2);
 }
 
+TEST_F(TeXCodeTest, OnlyTheEntriesInsideTheBucketCount) {
+    // The bucket of 'b' is made to start at the second "beta": the first
+    // one, earlier in the file but outside the bucket, is never found; an
+    // entry reached through the overlap of two buckets counts for its own.
+    QByteArray bytes = tableBytes({{u"alpha", 4, 0, 0x3B1}, {u"beta", 4, 0, 1}, {u"beta", 4, 0, 2}});
+    setI32(&bytes, bucketSizeOffset(26), 3);
+    setI32(&bytes, bucketStartOffset(27), 2);
+    setI32(&bytes, bucketSizeOffset(27), 1);
+    load(bytes);
+    EXPECT_EQ(lookup(u"alpha"), (Key{4, 0, 0x3B1}));
+    EXPECT_EQ(lookup(u"beta"), (Key{4, 0, 2}));
+}
+
 TEST_F(TeXCodeTest, TheEarlierOfTwoEqualNamesWins) {
     load(tableBytes({{u"dup", 3, 1, 0}, {u"dz", 3, 2, 0}, {u"dup", 6, 3, 0}}));
     EXPECT_EQ(lookup(u"dup"), (Key{3, 1, 0}));

@@ -82,11 +82,17 @@ void SpliceContent(LaTeXToken* t) {
 namespace {
 
 bool isDelimiterWordName(QStringView name) {
-    static const char* const kWords[] = {"left",  "right", "middle", "big",   "Big",  "bigg", "Bigg",
-                                         "bigl",  "Bigl",  "biggl",  "Biggl", "bigr", "Bigr", "biggr",
-                                         "Biggr", "bigm",  "Bigm",   "biggm", "Biggm"};
-    for (const char* w : kWords)
-        if (name == QLatin1String(w)) return true;
+    // Asked of every command of a text: the lengths are counted once, and a
+    // name too short or too long to be one is passed at once.
+    static constexpr QLatin1String kWords[] = {
+        QLatin1String("left"), QLatin1String("right"), QLatin1String("middle"), QLatin1String("big"),
+        QLatin1String("Big"),  QLatin1String("bigg"),  QLatin1String("Bigg"),   QLatin1String("bigl"),
+        QLatin1String("Bigl"), QLatin1String("biggl"), QLatin1String("Biggl"),  QLatin1String("bigr"),
+        QLatin1String("Bigr"), QLatin1String("biggr"), QLatin1String("Biggr"),  QLatin1String("bigm"),
+        QLatin1String("Bigm"), QLatin1String("biggm"), QLatin1String("Biggm")};
+    if (name.size() < 3 || name.size() > 6) return false;
+    for (const QLatin1String w : kWords)
+        if (name == w) return true;
     return false;
 }
 

@@ -79,6 +79,7 @@ void CTeXCode::LoadTeXNameTableFromBytes(const QByteArray& bytes, const QString&
 // no bucket reaching outside the entries that were read.
 void CTeXCode::ReadTable(const QByteArray& bytes, const QString& pathForMessage) {
     m_entries.clear();
+    m_nameIndex.clear();
     m_bucketSize.fill(0);
     m_bucketStart.fill(0);
     m_operatorNames.clear();
@@ -132,6 +133,18 @@ void CTeXCode::ReadTable(const QByteArray& bytes, const QString& pathForMessage)
         m_bucketSize[b] = int32_t(std::min(size, n - start));
         if (size > n - start) damaged = true;
     }
+    // A name is looked for only in the bucket of its first letter, and the
+    // first entry there wins: an entry in another bucket is never found.
+    m_nameIndex.reserve(m_entries.size());
+    for (int b = 0; b < kBuckets; ++b) {
+        const int end = m_bucketStart[b] + m_bucketSize[b];
+        for (int i = m_bucketStart[b]; i < end; ++i) {
+            const TeXNameEntry& e = m_entries[size_t(i)];
+            const int length = e.nameLength();
+            if (length == 0 || BucketOf(e.name[0]) != b) continue;
+            m_nameIndex.try_emplace(std::u16string_view(e.name, size_t(length)), int32_t(i));
+        }
+    }
 
     m_loaded = true;
     if (damaged) m_notes.add(EqNoteKind::DamagedFile, pathForMessage);
@@ -146,17 +159,13 @@ bool CTeXCode::LookupTeXName(int length, const char16_t* chars, int* kind, int* 
     if (value2) *value2 = 0;
     if (length > kNameUnits) return false;
 
-    const int b = BucketOf(chars[0]);
-    const int end = m_bucketStart[b] + m_bucketSize[b];
-    for (int i = m_bucketStart[b]; i < end; ++i) {
-        const TeXNameEntry& e = m_entries[size_t(i)];
-        if (e.nameLength() != length || !std::equal(chars, chars + length, e.name)) continue;
-        if (kind) *kind = e.kind;
-        if (value1) *value1 = e.value1;
-        if (value2) *value2 = e.value2;
-        return true;
-    }
-    return false;
+    const auto found = m_nameIndex.find(std::u16string_view(chars, size_t(length)));
+    if (found == m_nameIndex.end()) return false;
+    const TeXNameEntry& e = m_entries[size_t(found->second)];
+    if (kind) *kind = e.kind;
+    if (value1) *value1 = e.value1;
+    if (value2) *value2 = e.value2;
+    return true;
 }
 
 void CTeXCode::BuildTeXReverseTables() {
