@@ -34,7 +34,8 @@ struct EqElement;
 
 // A block from outside larger than this is refused unread.
 constexpr qsizetype kMaxClipboardBlockBytes = kMaxInputFileBytes;
-// Plain text is pasted up to this many UTF-16 units; the rest is left out.
+// Plain text is pasted up to this many UTF-16 units: the sheet refuses a
+// longer text, and PastePlainText leaves out what lies beyond.
 constexpr qsizetype kMaxPlainTextPaste = qsizetype(1) << 20;
 // Brackets of pasted text nested deeper than this stay characters.
 constexpr int kMaxPastedBracketDepth = 200;
