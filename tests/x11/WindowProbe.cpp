@@ -16,9 +16,9 @@ bool WindowAnswers(const QString& windowId, int ms) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     const Window root = DefaultRootWindow(display);
-    // The answer goes to the root window for its window manager; any client
-    // that listens to the root's substructure sees it too.
-    XSelectInput(display, root, SubstructureNotifyMask);
+    // The answer goes to the root window for its window manager, to those
+    // who listen to the root's structure (Qt) or its substructure (others).
+    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     static long stamp = 1;
