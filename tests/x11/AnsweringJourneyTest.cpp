@@ -8,10 +8,16 @@
 //   a paste takes is refused with a message;
 // - recognition of a clipboard picture through the local folder with a long
 //   "WaitSec" waits without holding the window, and inserts what the outside
-//   program answers.
+//   program answers;
+// - a document of thousands of lines opened at start-up, and gone through
+//   to its end, keeps the window answering.
 // Real keys and clicks through xdotool, from a copy of the build's program
 // folder and a fresh home.
 #include "JourneySupport.h"
+#include "ModelFixtures.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "shell/core/AfxFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -193,11 +199,39 @@ TEST_F(AnsweringJourney, RecognitionWaitsWithoutHoldingTheWindow) {
     EXPECT_TRUE(pollUntil([&] {
         return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &clipboard) && clipboard == "x^{2}";
     })) << clipboard.toStdString();
-    EXPECT_TRUE(pollUntil([&] {
-        return test::InkBox(test::screenshot(QString(), sheet)).width() > emptyInk.width() + 10;
-    })) << "the recognised formula was not inserted";
+    // x with its exponent: wider than the caret alone, blinking or not.
+    EXPECT_LT(emptyInk.width(), 8);
+    EXPECT_TRUE(pollUntil([&] { return test::InkBox(test::screenshot(QString(), sheet)).width() >= 20; }))
+        << "the recognised formula was not inserted";
     test::screenshot(QStringLiteral("answering-journey-recognised.png"), sheet);
     EXPECT_TRUE(mainWindowAnswers());
+}
+
+TEST_F(AnsweringJourney, ALargeDocumentOpensAndIsGoneThroughWithTheWindowAnswering) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString path = scratch.filePath(QStringLiteral("large.afx"));
+    {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < 3000; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer with the document open";
+    const QRect sheet = sheetOnScreen();
+    EXPECT_FALSE(test::InkBox(test::screenshot(QStringLiteral("answering-journey-large.png"), sheet)).isEmpty())
+        << "the document was not drawn";
+    // To its end and back, a page at a time and at once.
+    for (const char* key : {"ctrl+End", "Prior", "ctrl+Home", "Next"}) {
+        QElapsedTimer timer;
+        timer.start();
+        keys({QString::fromLatin1(key)});
+        EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after " << key;
+        EXPECT_LT(timer.elapsed(), kAnswerMs) << key;
+    }
 }
 
 }  // namespace
