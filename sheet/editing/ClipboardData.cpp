@@ -489,7 +489,7 @@ qsizetype FindMatchingBracket(char16_t opener, QStringView chars) {
 }
 
 void InsertPlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
-    if (!eq) return;
+    if (!eq || text.isEmpty()) return;
     EqElement* caret = GetEquationCaret(eq);
     if (!caret) return;
     if (selection.exists()) {
