@@ -506,8 +506,11 @@ void InsertPlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
 }
 
 void PastePlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
-    if (!eq || !GetEquationCaret(eq)) return;
+    if (!eq || !GetEquationCaret(eq) || text.isEmpty()) return;
     text = text.left(kMaxPlainTextPaste);
+    // The text takes the selection's place, whatever its first line holds.
+    if (selection.exists()) DeleteSelection(eq, selection);
+    if (!GetEquationCaret(eq)) return;
     const auto withoutReturn = [](QStringView line) { return line.endsWith(u'\r') ? line.chopped(1) : line; };
     if (GetEquationCaret(eq)->parent) {
         // A structure takes the first line only.

@@ -473,6 +473,17 @@ TEST_F(ClipboardTest, PlainTextPasteBreaksLinesWhereTheTextDoes) {
     EXPECT_EQ(text(), "abX/YX/Ycd/ef");
     sheet->Undo();
     sheet->Undo();
+    // The text takes the place of the selection, also when its first line
+    // is empty.
+    for (const char* pasted : {"X\nY", "\nY"}) {
+        SCOPED_TRACE(pasted);
+        select("L0/1", "L0/3");
+        clipboard.setText(QString::fromLatin1(pasted));
+        sheet->ExecuteCommand(CMD_PASTE_TEXT);
+        EXPECT_EQ(text(), pasted[0] == 'X' ? "aX/Yd/ef" : "a/Yd/ef");
+        sheet->Undo();
+        EXPECT_EQ(text(), "abcd/ef");
+    }
     // A paste through the LaTeX reader, which skips control characters.
     caretAt("L0/2");
     clipboard.setText(QStringLiteral("X\nY"));
