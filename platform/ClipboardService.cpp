@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
+
+#include "platform/X11Selection.h"
 
 namespace toliva {
 
@@ -139,9 +142,37 @@ void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
     c->setMimeData(mime.release());
 }
 
+namespace {
+// The verdict of the last look at another program's clipboard: kept while
+// the event that looked runs (a paste, a menu reads several formats), gone
+// at the next pass of the event loop and when the clipboard changes.
+struct OwnerLook {
+    bool made = false;
+    bool answers = true;
+};
+OwnerLook g_look;
+
+bool ownerAnswers(QClipboard* c) {
+    // Our own data is read without asking the X server.
+    if (c->ownsClipboard() || QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    if (g_look.made) return g_look.answers;
+    static QMetaObject::Connection changed;
+    if (!changed) changed = QObject::connect(c, &QClipboard::changed, [] { g_look.made = false; });
+    const SelectionOwnerAnswer answer = AskClipboardOwner(QByteArray(), kClipboardLookMs);
+    g_look.made = true;
+    g_look.answers = answer != SelectionOwnerAnswer::Silent;
+    QTimer::singleShot(0, c, [] { g_look.made = false; });
+    return g_look.answers;
+}
+}  // namespace
+
 const QMimeData* SystemClipboardService::mimeData() const {
     QClipboard* c = systemClipboard();
-    return c ? c->mimeData() : nullptr;
+    if (!c) return nullptr;
+    // An owner that does not answer in time holds nothing for us: Qt would
+    // wait for it format by format.
+    if (!ownerAnswers(c)) return nullptr;
+    return c->mimeData();
 }
 
 void SystemClipboardService::clear() {

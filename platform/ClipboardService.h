@@ -87,11 +87,18 @@ private:
     mutable std::vector<Deferred> m_deferred;
 };
 
+// How long one look at another program's clipboard may wait for its owner
+// in all (a paste, a menu's look at what a paste would bring).
+constexpr int kClipboardLookMs = 3000;
+
 // The system clipboard (QGuiApplication::clipboard); without a GUI
 // application it holds nothing and takes nothing. Deferred formats still
 // waiting when the application ends are made as it begins to end, while
 // the fonts they draw with are there: the clipboard manager of the desktop
-// takes every format only after that.
+// takes every format only after that. On an X server another program's
+// clipboard is read only when its owner tells its formats within
+// kClipboardLookMs (asked once per look); one that does not answer in time
+// counts as a clipboard that holds nothing.
 class SystemClipboardService : public ClipboardService {
 public:
     void setMimeData(std::unique_ptr<QMimeData> mime) override;

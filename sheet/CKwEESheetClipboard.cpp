@@ -321,6 +321,14 @@ void CKwEESheet::PasteText() {
     if (!m_eq) return;
     const QString text = clipboardService().text();
     if (text.isEmpty()) return;
+    // Longer than a paste takes: said, and nothing goes in (as a paste of
+    // the text as an equation).
+    if (text.size() > kMaxPlainTextPaste) {
+        showMessage(
+            refusalText(m_app.languageCode(), {{PasteProblem::TextTooLong, {}}}, true, RefusalSource::Clipboard),
+            MB_OK | MB_ICONWARNING);
+        return;
+    }
     pastedStep([&] {
         if (m_sel.exists()) DeleteSelection(m_eq, m_sel);
         if (!GetEquationCaret(m_eq)) SetEquationCaret(m_eq, nullptr);

@@ -165,7 +165,7 @@ bool isInsertedElementType(int type) { return IsOperatorType(type) || IsCharArro
 
 // Inserts the run at the caret; depth counts the brackets opened around it,
 // caretDepth the nesting of the chain the first of them stands in.
-void insertRun(EqModel* eq, SheetSelection& selection, QStringView run, int depth, int caretDepth) {
+void insertRun(EqModel* eq, QStringView run, int depth, int caretDepth) {
     for (qsizetype i = 0; i < run.size(); ++i) {
         const char16_t c = run[i].unicode();
         const int32_t bracket = c == u'('   ? kParenthesesType
@@ -176,24 +176,25 @@ void insertRun(EqModel* eq, SheetSelection& selection, QStringView run, int dept
         if (bracket && depth < kMaxPastedBracketDepth && caretDepth + depth + 1 <= kMaxStreamDepth) {
             const QStringView rest = run.mid(i + 1);
             const qsizetype inside = FindMatchingBracket(c, rest);
-            EqElement* structure = InsertKey(eq, selection, InsertionKey{bracket, 0});
+            EqElement* structure = InsertKeyKeepingLineCache(eq, InsertionKey{bracket, 0});
             if (!structure) return;
-            insertRun(eq, selection, rest.left(inside), depth + 1, caretDepth);
+            insertRun(eq, rest.left(inside), depth + 1, caretDepth);
             SetEquationCaret(eq, structure);
             i += inside + 1;  // past the enclosed characters and the closer
             continue;
         }
         if (c == kSquareRoot) {
-            if (EqElement* root = InsertKey(eq, selection, InsertionKey{EqTypeSqrt, 0})) SetEquationCaret(eq, root);
+            if (EqElement* root = InsertKeyKeepingLineCache(eq, InsertionKey{EqTypeSqrt, 0}))
+                SetEquationCaret(eq, root);
             continue;
         }
         const int type = CharToElementType(c);
         if (isInsertedElementType(type)) {
-            if (EqElement* e = InsertKey(eq, selection, InsertionKey{type, 0})) SetEquationCaret(eq, e);
+            if (EqElement* e = InsertKeyKeepingLineCache(eq, InsertionKey{type, 0})) SetEquationCaret(eq, e);
             continue;
         }
         if (c == u'\t' || c == u')' || c == u']' || c == u'}') continue;
-        InsertKey(eq, selection, InsertionKey{EqTypeCharUpright, c});
+        InsertKeyKeepingLineCache(eq, InsertionKey{EqTypeCharUpright, c});
     }
 }
 
@@ -466,15 +467,28 @@ qsizetype FindMatchingBracket(char16_t opener, QStringView chars) {
 }
 
 void InsertPlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
-    if (!eq) return;
+    if (!eq || text.isEmpty()) return;
     EqElement* caret = GetEquationCaret(eq);
     if (!caret) return;
-    insertRun(eq, selection, text, 0, ChainNestingDepth(caret));
+    if (selection.exists()) {
+        DeleteSelection(eq, selection);
+        caret = GetEquationCaret(eq);
+        if (!caret) return;
+    }
+    // Each element goes in without a look for its line (a walk along the
+    // chain, which would make a long text take the square of its length);
+    // the line's picture is forgotten once, after the text.
+    insertRun(eq, text, 0, ChainNestingDepth(caret));
+    selection.forgetElements();
+    InvalidateLineCache(eq, GetEquationCaret(eq));
 }
 
 void PastePlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
-    if (!eq || !GetEquationCaret(eq)) return;
+    if (!eq || !GetEquationCaret(eq) || text.isEmpty()) return;
     text = text.left(kMaxPlainTextPaste);
+    // The text takes the selection's place, whatever its first line holds.
+    if (selection.exists()) DeleteSelection(eq, selection);
+    if (!GetEquationCaret(eq)) return;
     const auto withoutReturn = [](QStringView line) { return line.endsWith(u'\r') ? line.chopped(1) : line; };
     if (GetEquationCaret(eq)->parent) {
         // A structure takes the first line only.
@@ -482,16 +496,35 @@ void PastePlainText(EqModel* eq, SheetSelection& selection, QStringView text) {
         InsertPlainText(eq, selection, end < 0 ? text : withoutReturn(text.left(end)));
         return;
     }
-    for (qsizetype start = 0;;) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) {
-            InsertPlainText(eq, selection, text.mid(start));
-            return;
-        }
-        InsertPlainText(eq, selection, withoutReturn(text.mid(start, end - start)));
-        BreakLine(eq, selection);
-        start = end + 1;
+    qsizetype end = text.indexOf(u'\n');
+    if (end < 0) {
+        InsertPlainText(eq, selection, text);
+        return;
     }
+    // The first line goes in at the caret; every further line is a line of
+    // its own after the caret's, and what followed the caret ends the last
+    // one. The new lines join the equation at once, after the text: a line
+    // break each, finding the caret's line among all lines, would make a
+    // text of many lines take the square of their number.
+    InsertPlainText(eq, selection, withoutReturn(text.left(end)));
+    EqElement* caret = GetEquationCaret(eq);
+    const auto at = std::find(eq->lines.begin(), eq->lines.end(), FindChainStart(caret));
+    if (at == eq->lines.end()) return;
+    const qsizetype index = at - eq->lines.begin();
+    EqElement* rest = DetachRun(caret->next);
+    InvalidateLineCache(eq, caret);
+    std::vector<EqElement*> added;
+    do {
+        const qsizetype start = end + 1;
+        end = text.indexOf(u'\n', start);
+        EqElement* head = NewChildChain(nullptr, eq, ChainDetached);
+        added.push_back(head);
+        SetEquationCaret(eq, head);
+        InsertPlainText(eq, selection, withoutReturn(end < 0 ? text.mid(start) : text.mid(start, end - start)));
+    } while (end >= 0);
+    eq->lines.insert(eq->lines.begin() + index + 1, added.begin(), added.end());
+    if (rest) InsertRunAfter(GetEquationCaret(eq), rest);
+    eq->needsLayout = 1;
 }
 
 namespace {

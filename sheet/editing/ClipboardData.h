@@ -34,7 +34,8 @@ struct EqElement;
 
 // A block from outside larger than this is refused unread.
 constexpr qsizetype kMaxClipboardBlockBytes = kMaxInputFileBytes;
-// Plain text is pasted up to this many UTF-16 units; the rest is left out.
+// Plain text is pasted up to this many UTF-16 units: the sheet refuses a
+// longer text, and PastePlainText leaves out what lies beyond.
 constexpr qsizetype kMaxPlainTextPaste = qsizetype(1) << 20;
 // Brackets of pasted text nested deeper than this stay characters.
 constexpr int kMaxPastedBracketDepth = 200;
@@ -166,11 +167,13 @@ qsizetype FindMatchingBracket(char16_t opener, QStringView chars);
 // (337, 338, 339) around what they enclose, the square root sign a radical
 // (136), operator and arrow characters their elements; tab and unmatched
 // ")", "]", "}" are skipped, every other character is an upright character.
-// Nothing without a caret.
+// A selection is deleted first (when there is text). Nothing without a
+// caret. The time it takes grows with the text's length, not its square.
 void InsertPlainText(EqModel* eq, SheetSelection& selection, QStringView text);
 // The plain-text paste: in a structure only the first line of text; at the
 // top level every line, with a line break after each line that ended with a
-// line feed ("\r\n" counts as one). The text is cut at kMaxPlainTextPaste.
+// line feed ("\r\n" counts as one); what followed the caret ends the last
+// line. The text is cut at kMaxPlainTextPaste.
 void PastePlainText(EqModel* eq, SheetSelection& selection, QStringView text);
 // Replaces every complete run of patternLength marked elements by a copy of
 // replacement, chain by chain; an incomplete run ends the walk of its chain.

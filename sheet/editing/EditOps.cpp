@@ -343,6 +343,26 @@ EqElement* InsertKey(EqModel* eq, SheetSelection& sel, const InsertionKey& key,
     return e;
 }
 
+EqElement* InsertKeyKeepingLineCache(EqModel* eq, const InsertionKey& key) {
+    EqElement* caret = eq ? GetEquationCaret(eq) : nullptr;
+    if (!caret) return nullptr;
+    const ArgumentBuilder builder = ArgumentBuilderOf(key.type);
+    const BuilderChains shape = ChainsOfBuilder(builder, key);
+    EqElement* e = NewChildChain(nullptr, eq, ChainDetached);
+    e->type = key.type;
+    e->ch = key.ch;
+    InsertRunAfter(caret, e);
+    eq->needsLayout = 1;
+    EqElement* caretTarget = e;
+    if (builder != BuildCharacter) {
+        for (int i = 0; i < shape.chains; ++i) NewChildChain(e, eq, ChainAppend);
+        if (builder == BuildMatrixCells) SetMatrixCounts(e, std::max<int>(1, key.opt1), std::max<int>(1, key.opt2));
+        caretTarget = FindChainEnd(e->children[size_t(shape.caretChain)]);
+    }
+    SetEquationCaret(eq, caretTarget);
+    return e;
+}
+
 bool DeleteSelection(EqModel* eq, SheetSelection& sel) {
     if (!eq || !sel.exists()) return false;
     const std::vector<EqElement*> outer = OuterSelectedElements(sel);

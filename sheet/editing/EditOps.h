@@ -46,6 +46,12 @@ using TypedCharacterHook = std::function<void(EqModel*, EqElement*)>;
 EqElement* InsertKey(EqModel*, SheetSelection&, const InsertionKey&,
                      const TypedCharacterHook& characterHook = nullptr);
 
+// As InsertKey at a caret without a selection (null without a caret), but
+// the picture kept of the caret's line is left as it is: finding the line
+// walks the chain, so one who inserts a run of many elements forgets that
+// picture once, after the run (InvalidateLineCache).
+EqElement* InsertKeyKeepingLineCache(EqModel*, const InsertionKey&);
+
 // Inserts one key at the equation's caret and returns the new element: the
 // way operations built of several insertions (templates, matrix fills) type.
 // The sheet hands its typing path (key normalisation, automatic formatting);

@@ -8,19 +8,64 @@
 #include "platform/Utilities.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace toliva {
 
 namespace {
+
+// Whether this is the thread of the application's event loop (the window's).
+bool onEventLoopThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Recognition waits for minutes when the user allows it ("WaitSec"). The
+// window keeps answering meanwhile: it repaints and answers the window
+// manager, while the keys, clicks and a close the user sends wait until
+// recognition is done (nothing changes the equation under its feet).
+constexpr QEventLoop::ProcessEventsFlags kWhileRecognising = QEventLoop::ExcludeUserInputEvents;
+
+void waitAnswering(int ms) {
+    if (!onEventLoopThread()) {
+        QThread::msleep(unsigned(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(kWhileRecognising);
+}
+
+// A transfer on a thread of its own, the window answering until it is done.
+HttpReply performAnswering(const HttpRequest& request) {
+    if (!onEventLoopThread()) return networkService().perform(request);
+    HttpReply reply;
+    std::atomic<bool> done = false;
+    QObject waker;
+    std::thread transfer([&] {
+        reply = networkService().perform(request);
+        done = true;
+        // Wakes the loop below from its wait for events.
+        QMetaObject::invokeMethod(
+            &waker, [] {}, Qt::QueuedConnection);
+    });
+    while (!done) QCoreApplication::processEvents(kWhileRecognising | QEventLoop::WaitForMoreEvents);
+    transfer.join();
+    return reply;
+}
 
 const QString kStartMarker = QStringLiteral("\"res\": {\"latex\": \"");
 // The reply's end marker is '", "conf"'; its first eight characters are
@@ -194,7 +239,7 @@ QString DecodeResultFile(const QByteArray& bytes) {
 // ---- the client
 
 RecognitionClient::RecognitionClient()
-    : sleep([](int ms) { QThread::msleep(unsigned(ms)); }),
+    : sleep(waitAnswering),
       now([] { return QDateTime::currentDateTime(); }),
       randomIndex([](int count) { return int(QRandomGenerator::global()->bounded(count)); }) {}
 
@@ -272,7 +317,7 @@ bool RecognitionClient::RecognizeByWebService(const QString& imagePath, float st
     std::optional<QString> parsed;
     if (ReadFileCapped(imagePath, kMaxInputFileBytes, &part.data, nullptr)) {
         request.form.push_back(std::move(part));
-        const HttpReply reply = networkService().perform(request);
+        const HttpReply reply = performAnswering(request);
         if (reply.ok) parsed = ParseWebServiceReply(reply.body);
     }
     if (!parsed) {
@@ -312,7 +357,7 @@ bool RecognitionClient::UploadRecognitionImage(const QString& imagePath, int tim
     request.url = m_uploadUrl + m_requestId;
     request.timeoutSeconds = timeoutSeconds;
     request.connectTimeoutSeconds = timeoutSeconds;
-    const HttpReply reply = networkService().perform(request);
+    const HttpReply reply = performAnswering(request);
     return reply.ok && IsUploadAccepted(reply.body);
 }
 
@@ -321,7 +366,7 @@ bool RecognitionClient::PollRecognitionResult(int timeoutSeconds, QString* latex
     request.url = m_pollUrl + m_requestId;
     request.timeoutSeconds = timeoutSeconds;
     request.connectTimeoutSeconds = timeoutSeconds;
-    const HttpReply reply = networkService().perform(request);
+    const HttpReply reply = performAnswering(request);
     if (!reply.ok) return false;
     const std::optional<QString> result = ParsePollReply(reply.body);
     if (!result) return false;

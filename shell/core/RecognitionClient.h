@@ -9,7 +9,9 @@
 // RecognizeFormula and inserts the LaTeX text it gets. Every failure is told
 // to the user through the message sink (group "gMSG" of "LANG_13.xml").
 //
-// Recognition blocks its caller for at most its timeouts and waits. Every
+// Recognition holds its caller for at most its timeouts and waits; on the
+// window's thread the window keeps answering meanwhile (repaints, the window
+// manager), the user's input waiting until it is done. Every
 // transfer goes through the network service; every reply is untrusted: it is
 // bounded in size, decoded as UTF-8 (a reply that is not UTF-8 counts as no
 // reply) and parsed without assumptions.

@@ -439,24 +439,90 @@ TEST_F(ClipboardTest, EmptyTextChangesNothing) {
 // ---- paste
 
 TEST_F(ClipboardTest, PlainTextPasteBreaksLinesWhereTheTextDoes) {
-    lines({u"abcd"});
+    lines({u"abcd", u"ef"});
     show();
-    for (const char* pasted : {"X\nY", "X\r\nY"}) {
+    struct Case {
+        const char* pasted;
+        const char* caret;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"X\nY", "L0/2", "abX/Ycd/ef"},
+        {"X\r\nY", "L0/2", "abX/Ycd/ef"},
+        {"X\nY\n\nZ", "L0/2", "abX/Y//Zcd/ef"},
+        {"X\n", "L0/2", "abX/cd/ef"},
+        {"\nX", "L0/0", "/Xabcd/ef"},
+        {"X\nY", "L0/4", "abcdX/Y/ef"},
+        {"X\n(Y\nZ", "L1/1", "abcd/eX/[337:Y]/Zf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        caretAt(c.caret);
+        clipboard.setText(QString::fromLatin1(c.pasted));
+        sheet->ExecuteCommand(CMD_PASTE_TEXT);
+        EXPECT_EQ(text(), c.result);
+        sheet->Undo();
+        EXPECT_EQ(text(), "abcd/ef");
+    }
+    caretAt("L0/2");
+    clipboard.setText(QStringLiteral("X\nY"));
+    sheet->ExecuteCommand(CMD_PASTE_TEXT);
+    EXPECT_EQ(at("L0/3")->type, EqTypeCharUpright);
+    // The caret stands after the text, before what followed it.
+    sheet->ExecuteCommand(CMD_PASTE_TEXT);
+    EXPECT_EQ(text(), "abX/YX/Ycd/ef");
+    sheet->Undo();
+    sheet->Undo();
+    // The text takes the place of the selection, also when its first line
+    // is empty.
+    for (const char* pasted : {"X\nY", "\nY"}) {
         SCOPED_TRACE(pasted);
-        caretAt("L0/2");
+        select("L0/1", "L0/3");
         clipboard.setText(QString::fromLatin1(pasted));
         sheet->ExecuteCommand(CMD_PASTE_TEXT);
-        EXPECT_EQ(text(), "abX/Ycd");
-        EXPECT_EQ(at("L0/3")->type, EqTypeCharUpright);
+        EXPECT_EQ(text(), pasted[0] == 'X' ? "aX/Yd/ef" : "a/Yd/ef");
         sheet->Undo();
-        EXPECT_EQ(text(), "abcd");
+        EXPECT_EQ(text(), "abcd/ef");
     }
     // A paste through the LaTeX reader, which skips control characters.
     caretAt("L0/2");
     clipboard.setText(QStringLiteral("X\nY"));
     SheetScript script(*sheet, backend);
     ASSERT_TRUE(script.run(QStringLiteral("key Ctrl+V")).ok);
-    EXPECT_EQ(text(), "abXYcd");
+    EXPECT_EQ(text(), "abXYcd/ef");
+}
+
+// A long text goes in whole, line by line, by the key; one longer than a
+// paste takes is refused as the paste of an equation refuses it.
+TEST_F(ClipboardTest, PlainTextPasteTakesALongTextWholeAndRefusesALongerOne) {
+    lines({u"ab"});
+    show();
+    caretAt("L0/1");
+    SheetScript script(*sheet, backend);
+    QString many;
+    for (int i = 0; i < 20000; ++i) many += QStringLiteral("x+(y)\n");
+    many += QStringLiteral("z");
+    clipboard.setText(many);
+    ASSERT_TRUE(script.run(QStringLiteral("key Ctrl+Shift+V")).ok);
+    ASSERT_EQ(eq.lines.size(), 20001u);
+    const std::string pasted = text();
+    EXPECT_EQ(pasted.rfind("ax[1042][337:y]/x[1042][337:y]/", 0), 0u) << pasted.substr(0, 40);
+    EXPECT_TRUE(pasted.ends_with("/x[1042][337:y]/zb")) << pasted.substr(pasted.size() - 40);
+    EXPECT_TRUE(messages.shown.empty());
+    sheet->Undo();
+    EXPECT_EQ(text(), "ab");
+
+    const QByteArray before = bytes();
+    const int undo = sheet->undoHistory().undoCount();
+    clipboard.setText(QString(kMaxPlainTextPaste + 1, QLatin1Char('x')));
+    ASSERT_TRUE(script.run(QStringLiteral("key Ctrl+Shift+V")).ok);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QStringList shown = messages.shown[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "Nothing was pasted.");
+    EXPECT_TRUE(shown[1].contains(QLatin1String("longer than 1048576 characters"))) << shown[1].toStdString();
 }
 
 struct PlainTextCase {

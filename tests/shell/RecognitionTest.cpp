@@ -18,6 +18,7 @@
 #include "uikit/WindowMessages.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -436,6 +437,38 @@ TEST_F(RecognitionTest, LocalFolderTakesTheResultFileAnOutsideProgramWrites) {
         EXPECT_EQ(latex, QString::fromUtf8(result).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         EXPECT_TRUE(sink.shown.empty());
     }
+}
+
+// The client as the program makes it waits and transfers with the window's
+// events running: what answers here is a timer of the window's thread, which
+// fires only while they run (a wait that held the thread would end with the
+// patience, or the transfer's bound, without an answer).
+TEST_F(RecognitionTest, TheWindowsEventsRunWhileRecognitionWaitsAndTransfers) {
+    RecognitionClient program;
+    program.randomIndex = [](int) { return 0; };
+
+    const QString exchange = folder.file(QStringLiteral("exchange"));
+    ASSERT_TRUE(QDir().mkpath(exchange));
+    setMode(RECOGNITION_MODE_LOCAL_FOLDER, 60.0f);
+    setValue(QStringLiteral("LocalPath"), exchange);
+    QTimer::singleShot(0, [&] { test::writeFile(exchange + QStringLiteral("/res.tex"), "x^{2}"); });
+    EXPECT_EQ(program.RecognizeFormula(image), QStringLiteral("x^{2}"));
+
+    ScriptedNetwork network;
+    ScopedNetworkService scoped(&network);
+    std::atomic<bool> released = false;
+    std::thread::id transferThread;
+    network.answer = [&](const HttpRequest&) {
+        transferThread = std::this_thread::get_id();
+        for (int i = 0; i < 60000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return released ? replied(R"({"res": {"latex": "y_{1}", "conf": 0.9}})") : HttpReply{};
+    };
+    setMode(RECOGNITION_MODE_WEB_SERVICE);
+    setValue(QStringLiteral("SimpleTeX_token"), QStringLiteral("tok-0123456789"));
+    QTimer::singleShot(0, [&] { released = true; });
+    EXPECT_EQ(program.RecognizeFormula(image), QStringLiteral("y_{1}"));
+    EXPECT_NE(transferThread, std::this_thread::get_id());
+    EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(RecognitionTest, LocalFolderChecksAndGivesUp) {

@@ -4,11 +4,13 @@
 // folder to run the programs from, the program's process with a fresh home,
 // its windows (the main window placed at a known size, menus and dialogs as
 // they appear), keys, text, clicks, screenshots and registry values. Every
-// wait polls for what it waits for, bounded by kPollMs.
+// wait polls for what it waits for, bounded by kPollMs; whether the window
+// keeps answering is asked with a ping bounded by kAnswerMs.
 #pragma once
 
 #include "ScratchProgramFolder.h"
 #include "TestSupport.h"
+#include "WindowProbe.h"
 #include "platform/Folders.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
@@ -121,6 +123,14 @@ class EditorJourney : public ::testing::Test {
 protected:
     // Waits are bounded generously: a slow machine only waits longer.
     static constexpr int kPollMs = 240000;
+    // How long the window may stay busy with one thing a user did (a large
+    // paste, an open) before it counts as hung: far above what the work
+    // takes on a slow machine, far below the minutes of a real hang.
+    static constexpr int kAnswerMs = 20000;
+
+    // Whether the main window answers a window manager's ping within ms:
+    // sent after keys or clicks, it is answered once they are handled.
+    bool mainWindowAnswers(int ms = kAnswerMs) const { return WindowAnswers(mainWindowId, ms); }
 
     // Polls until the condition holds; false only after kPollMs.
     static bool pollUntil(const std::function<bool()>& condition) { return waitUntil(condition, kPollMs); }

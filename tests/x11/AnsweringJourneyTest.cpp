@@ -1,0 +1,240 @@
+// The window keeps answering while it waits for something outside it or
+// works through a large input, asked as a window manager asks (a ping that
+// must come back within kAnswerMs, where a hang lasts minutes):
+// - another program holds the clipboard and never answers: Ctrl+V, the
+//   sheet's context menu and the menu button each look once, within a few
+//   seconds, and find nothing to paste, without a message;
+// - Ctrl+Shift+V of a long plain text pastes it in time; a text longer than
+//   a paste takes is refused with a message;
+// - recognition of a clipboard picture through the local folder with a long
+//   "WaitSec" waits without holding the window, and inserts what the outside
+//   program answers;
+// - a document of thousands of lines opened at start-up, and gone through
+//   to its end, keeps the window answering.
+// Real keys and clicks through xdotool, from a copy of the build's program
+// folder and a fresh home.
+#include "JourneySupport.h"
+#include "ModelFixtures.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "shell/core/AfxFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <bit>
+
+namespace toliva {
+namespace {
+
+using test::runTool;
+using test::xdotool;
+
+class AnsweringJourney : public test::EditorJourney {
+protected:
+    void SetUp() override {
+        EditorJourney::SetUp();
+        requireTool("xclip");
+        if (IsSkipped() || HasFatalFailure()) return;
+        copyProgramFolder(QStringLiteral("answering-journey"));
+        setLanguage("1");
+    }
+    void start() {
+        startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+        ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    }
+    // The first window of the editor beside those in before that shows
+    // within kAnswerMs; empty when none did.
+    QString newWindowWithin(const QStringList& before, int ms = kAnswerMs) {
+        QString found;
+        test::waitUntil(
+            [&] {
+                for (const QString& id : windowsOf(editor.processId()))
+                    if (!before.contains(id)) found = id;
+                return !found.isEmpty();
+            },
+            ms);
+        return found;
+    }
+    // Puts the file's bytes on the clipboard as type, served by xclip.
+    static void clipboardFromFile(const QString& path, const QString& type) {
+        ASSERT_TRUE(runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                      QStringLiteral("-t"), type, QStringLiteral("-i"), path}));
+    }
+    QRect sheetOnScreen() const { return mainLayout().sheet.translated(mainWindow.topLeft()); }
+};
+
+TEST_F(AnsweringJourney, ClipboardOwnerThatNeverAnswersHoldsNothingToPaste) {
+    start();
+    if (HasFatalFailure()) return;
+    type(QStringLiteral("ab"));
+    const QRect sheet = sheetOnScreen();
+    test::SilentClipboardOwner owner;
+    ASSERT_TRUE(owner.holds()) << "the test's window did not take the clipboard";
+    const QStringList alone = windowsOf(editor.processId());
+
+    // Ctrl+V: nothing to paste, and nothing said.
+    QElapsedTimer timer;
+    timer.start();
+    keys({QStringLiteral("ctrl+v")});
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after Ctrl+V";
+    EXPECT_LT(timer.elapsed(), kAnswerMs);
+    EXPECT_EQ(windowsOf(editor.processId()), alone) << "Ctrl+V showed a window";
+
+    // The sheet's context menu looks at the clipboard for its Paste item.
+    timer.restart();
+    clickAt(sheet.center(), 3);
+    const QString contextMenu = newWindowWithin(alone);
+    EXPECT_FALSE(contextMenu.isEmpty()) << "the context menu did not open in time";
+    EXPECT_LT(timer.elapsed(), kAnswerMs);
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer with its context menu open";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(test::waitUntil([&] { return windowsOf(editor.processId()) == alone; }, kPollMs));
+
+    // So does the main menu behind the menu button.
+    timer.restart();
+    const QRect bar = mainLayout().mainToolbar;
+    clickAt(mainWindow.topLeft() + QPoint(bar.left() + bar.height() / 2, bar.center().y()));
+    const QString mainMenu = newWindowWithin(alone);
+    EXPECT_FALSE(mainMenu.isEmpty()) << "the main menu did not open in time";
+    EXPECT_LT(timer.elapsed(), kAnswerMs);
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer with its main menu open";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(test::waitUntil([&] { return windowsOf(editor.processId()) == alone; }, kPollMs));
+    EXPECT_TRUE(owner.holds());
+}
+
+TEST_F(AnsweringJourney, PlainTextPasteOfALongTextKeepsAnswering) {
+    start();
+    if (HasFatalFailure()) return;
+    const QRect sheet = sheetOnScreen();
+    const QRect emptyInk = test::InkBox(test::screenshot(QString(), sheet));
+    const QStringList alone = windowsOf(editor.processId());
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+
+    // 300,000 characters on one line: letters, operators and brackets.
+    const QString text = scratch.filePath(QStringLiteral("long.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray line;
+        while (line.size() < 300000) line += "a+(b-c)=x ";
+        line.truncate(300000);
+        ASSERT_EQ(file.write(line), line.size());
+    }
+    clipboardFromFile(text, QStringLiteral("UTF8_STRING"));
+    if (HasFatalFailure()) return;
+    QElapsedTimer timer;
+    timer.start();
+    keys({QStringLiteral("ctrl+shift+v")});
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after pasting 300,000 characters";
+    EXPECT_LT(timer.elapsed(), kAnswerMs);
+    EXPECT_EQ(windowsOf(editor.processId()), alone) << "the paste showed a window";
+    // The pasted line runs across the sheet.
+    EXPECT_GT(test::InkBox(test::screenshot(QStringLiteral("answering-journey-long-text.png"), sheet)).width(),
+              emptyInk.width() + sheet.width() / 2)
+        << "nothing was pasted";
+
+    // Longer than a paste takes: said, and nothing inserted.
+    const QStringList windows = windowsOf(editor.processId());
+    const QString tooLong = scratch.filePath(QStringLiteral("too-long.txt"));
+    {
+        QFile file(tooLong);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray((1 << 20) + 1, 'x')), (1 << 20) + 1);
+    }
+    clipboardFromFile(tooLong, QStringLiteral("UTF8_STRING"));
+    if (HasFatalFailure()) return;
+    keys({QStringLiteral("ctrl+shift+v")});
+    const QString message = newWindowWithin(windows);
+    ASSERT_FALSE(message.isEmpty()) << "a text too long to paste was refused without a message";
+    test::screenshot(QStringLiteral("answering-journey-too-long.png"), test::WindowRect(message));
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+    keys({QStringLiteral("Return")});
+    EXPECT_TRUE(test::waitUntil([&] { return windowsOf(editor.processId()) == windows; }, kPollMs));
+    EXPECT_TRUE(mainWindowAnswers());
+}
+
+TEST_F(AnsweringJourney, RecognitionWaitsWithoutHoldingTheWindow) {
+    QTemporaryDir exchange;
+    ASSERT_TRUE(exchange.isValid());
+    const QString ocr = QStringLiteral("Software\\Toliva\\OCR");
+    setRegistryDword(ocr, QStringLiteral("SerOpt"), 2);
+    setRegistryString(ocr, QStringLiteral("LocalPath"), exchange.path());
+    // Ten minutes: the outside program answers long before.
+    setRegistryDword(ocr, QStringLiteral("WaitSec"), std::bit_cast<int>(600.0f));
+    if (HasFatalFailure()) return;
+    start();
+    if (HasFatalFailure()) return;
+    const QRect sheet = sheetOnScreen();
+    const QRect emptyInk = test::InkBox(test::screenshot(QString(), sheet));
+
+    // Only a picture on the clipboard: Ctrl+V recognises it.
+    QImage picture(120, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString png = scratch.filePath(QStringLiteral("formula.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    clipboardFromFile(png, QStringLiteral("image/png"));
+    if (HasFatalFailure()) return;
+    keys({QStringLiteral("ctrl+v")});
+    const QString request = exchange.filePath(QStringLiteral("src.png"));
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(request); })) << "no picture was handed to recognition";
+
+    // Waiting for the answer, the window answers.
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer while recognition waited";
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer a second time while recognition waited";
+    EXPECT_FALSE(QFileInfo::exists(exchange.filePath(QStringLiteral("res.tex"))));
+
+    {
+        QFile result(exchange.filePath(QStringLiteral("res.tex")));
+        ASSERT_TRUE(result.open(QIODevice::WriteOnly));
+        result.write("x^{2}");
+    }
+    // The recognised LaTeX goes onto the clipboard and into the equation.
+    QByteArray clipboard;
+    EXPECT_TRUE(pollUntil([&] {
+        return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &clipboard) && clipboard == "x^{2}";
+    })) << clipboard.toStdString();
+    // x with its exponent: wider than the caret alone, blinking or not.
+    EXPECT_LT(emptyInk.width(), 8);
+    EXPECT_TRUE(pollUntil([&] { return test::InkBox(test::screenshot(QString(), sheet)).width() >= 20; }))
+        << "the recognised formula was not inserted";
+    test::screenshot(QStringLiteral("answering-journey-recognised.png"), sheet);
+    EXPECT_TRUE(mainWindowAnswers());
+}
+
+TEST_F(AnsweringJourney, ALargeDocumentOpensAndIsGoneThroughWithTheWindowAnswering) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString path = scratch.filePath(QStringLiteral("large.afx"));
+    {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < 3000; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer with the document open";
+    const QRect sheet = sheetOnScreen();
+    EXPECT_FALSE(test::InkBox(test::screenshot(QStringLiteral("answering-journey-large.png"), sheet)).isEmpty())
+        << "the document was not drawn";
+    // To its end and back, a page at a time and at once.
+    for (const char* key : {"ctrl+End", "Prior", "ctrl+Home", "Next"}) {
+        QElapsedTimer timer;
+        timer.start();
+        keys({QString::fromLatin1(key)});
+        EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after " << key;
+        EXPECT_LT(timer.elapsed(), kAnswerMs) << key;
+    }
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) { return toliva::test::RunJourneys(argc, argv); }
