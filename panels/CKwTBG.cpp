@@ -354,7 +354,7 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
     };
 
     QImage strip;
-    if (!cache.isEmpty() && cacheCurrent) strip.load(cache, "BMP");
+    if (!cache.isEmpty() && cacheCurrent) strip = ReadImageFile(cache, "BMP");
     if (strip.isNull()) {
         if (!cache.isEmpty()) QDir().mkpath(m_context.userFolder);
         QImage made;
@@ -362,7 +362,7 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
             // The double-size picture scaled down to this interface scale.
             std::unique_lock<std::recursive_mutex> lock;
             if (m_context.drawingLock) lock = std::unique_lock<std::recursive_mutex>(*m_context.drawingLock);
-            const QImage source(shipped);
+            const QImage source = ReadImageFile(shipped);
             const int w = int(float(source.width()) * m_context.uiScale * 0.5f);
             const int h = int(float(source.height()) * m_context.uiScale * 0.5f);
             if (!source.isNull() && w > 0 && h > 0) {
@@ -383,17 +383,22 @@ bool CKwTBG::LoadGroupPicture(const QString& name) {
             // An existing cached file is never overwritten while its shipped
             // picture stays the same.
             if (!cache.isEmpty() && !cacheCurrent) QFile::remove(cache);
-            if (!cache.isEmpty() && !QFileInfo::exists(cache) && QFile::copy(shipped, cache)) keepStamp();
-            if (!cache.isEmpty()) strip.load(cache, "BMP");
-            if (strip.isNull()) made.load(shipped, "BMP");
+            if (!cache.isEmpty() && !QFileInfo::exists(cache)) {
+                QByteArray bytes;
+                if (ReadFileCapped(shipped, kMaxInputFileBytes, &bytes, nullptr) &&
+                    WriteFileSafely(cache, bytes, nullptr))
+                    keepStamp();
+            }
+            if (!cache.isEmpty()) strip = ReadImageFile(cache, "BMP");
+            if (strip.isNull()) made = ReadImageFile(shipped, "BMP");
         }
-        if (strip.isNull() && !cache.isEmpty()) strip.load(cache, "BMP");
+        if (strip.isNull() && !cache.isEmpty()) strip = ReadImageFile(cache, "BMP");
         // A per-user folder that takes no file (or holds a damaged one) still
         // shows the pictures.
         if (strip.isNull()) strip = made;
     }
     m_strip = forRasterAnd(strip);
-    if (id > 0) m_morePicture = forRasterAnd(QImage(program + "Pics/" + size + "/MORE.bmp", "BMP"));
+    if (id > 0) m_morePicture = forRasterAnd(ReadImageFile(program + "Pics/" + size + "/MORE.bmp", "BMP"));
     redraw = 1;
     return !m_strip.isNull();
 }

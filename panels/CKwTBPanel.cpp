@@ -3,6 +3,7 @@
 #include "platform/LangTable.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
+#include "platform/SafeFile.h"
 #include "platform/gdiplus/GpTypes.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
@@ -280,8 +281,8 @@ bool CKwTBPanel_Scr::AddGroupWithPicture(int rows, int cols, float cellWidth, fl
     QString name = pictureName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = m_context.programFolder + QStringLiteral("Pics/") + m_context.iconSizeFolder + name;
-    QImage picture;
-    if (picture.load(path)) {
+    const QImage picture = ReadImageFile(path);
+    if (!picture.isNull()) {
         tab.picture = picture.convertToFormat(QImage::Format_RGB32);
         tab.pictureWidth = picture.width();
         tab.pictureHeight = picture.height();

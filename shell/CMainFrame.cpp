@@ -1,6 +1,7 @@
 #include "shell/CMainFrame.h"
 
 #include "platform/RegKey.h"
+#include "platform/SafeFile.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
@@ -46,8 +47,12 @@ QStringList DroppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
-        // "file:" alone names no file.
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        // "file:" alone names no file. The path's bytes as the URL spells
+        // them: a name that is not valid UTF-8 keeps its bytes.
+        const QString path =
+            url.isLocalFile()
+                ? DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()))
+                : QString();
         if (!path.isEmpty()) paths << path;
     }
     return paths;
