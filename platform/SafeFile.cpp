@@ -372,7 +372,7 @@ void RemoveLeftoverSaves(const QStringList& folders) {
         while (native.size() > 1 && native.endsWith('/')) native.chop(1);
         {
             std::lock_guard lock(g_sweptMutex);
-            if (!g_sweptFolders.insert(native).second) continue;
+            g_sweptFolders.insert(native);
         }
         RemoveStaleTemporaryFiles(native, kStaleTemporarySeconds);
     }

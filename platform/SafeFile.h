@@ -90,9 +90,9 @@ QByteArray TemporaryFileName(const QByteArray& folder, qint64 pid);
 // into.
 void RemoveStaleTemporaryFiles(const QByteArray& folder, qint64 olderThanSeconds);
 
-// RemoveStaleTemporaryFiles for each folder (as Qt spells it) this process
-// has not looked into yet; later saves there do not look again. The
-// programs call it at start-up with the folders they save into.
+// RemoveStaleTemporaryFiles for each folder (as the program spells it);
+// later saves there do not look again. The programs call it at start-up
+// with the folders they save into.
 void RemoveLeftoverSaves(const QStringList& folders);
 
 // Replaces (or creates) the file at path with bytes, as described above.
