@@ -65,16 +65,20 @@ protected:
         return path;
     }
 
-    // File > Open... from the main menu, the dialog answered with the path.
-    void openFromMenu(const QString& path) {
-        ASSERT_FALSE(clickMenuButton().isEmpty()) << "the main menu did not open";
+    // File > Open... from the main menu, the dialog answered with the path;
+    // the menus' and the dialog's windows go to *passed.
+    void openFromMenu(const QString& path, QStringList* passed = nullptr) {
+        const QString menu = clickMenuButton();
+        ASSERT_FALSE(menu.isEmpty()) << "the main menu did not open";
         const QStringList withMenu = windowsOf(editor.processId());
         keys({QStringLiteral("Down"), QStringLiteral("Right")});
-        ASSERT_FALSE(waitForNewWindow(withMenu).isEmpty()) << "the File submenu did not open";
+        const QString submenu = waitForNewWindow(withMenu);
+        ASSERT_FALSE(submenu.isEmpty()) << "the File submenu did not open";
         const QStringList before = windowsOf(editor.processId());
         keys(QStringList(kOpenDowns, QStringLiteral("Down")) << QStringLiteral("Return"));
         const QString dialog = waitForNewWindow(before);
         ASSERT_FALSE(dialog.isEmpty()) << "Open showed no file dialog";
+        if (passed) *passed << menu << submenu << dialog;
         answerFileDialog(dialog, path);
     }
 
@@ -134,9 +138,9 @@ TEST_F(HostileFilesJourney, APipeChosenInFileOpenIsRefusedAndTheWindowGoesOn) {
     const QString title = mainTitle();
     ASSERT_TRUE(title.contains(QStringLiteral("start.afx"))) << title.toStdString();
 
-    openFromMenu(pipe);
-    const QStringList before = windowsOf(editor.processId());
     // The dialog closes, then the message shows.
+    QStringList before = windowsOf(editor.processId());
+    openFromMenu(pipe, &before);
     ASSERT_TRUE(answerMessage(before, QStringLiteral("hostile-fifo-file-open.png")))
         << "no message showed: the program waits in the pipe";
     ASSERT_EQ(editor.state(), QProcess::Running);
