@@ -161,12 +161,14 @@ TEST_F(HostileFilesJourney, ADocumentWhoseNameIsNotUtf8Opens) {
     const QString document = documentAt(native);
     ASSERT_TRUE(IsRegularFile(document));
 
-    // The shell hands the bytes over as they are.
+    // The shell hands the bytes over as they are (printf makes them from
+    // octal escapes; a QProcess argument would be re-encoded).
+    QString escaped;
+    for (const char c : native) escaped += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
     QProcessEnvironment env = editorEnvironment();
-    env.insert(QStringLiteral("DOCUMENT_BYTES"), QString::fromLatin1(native.toHex()));
+    env.insert(QStringLiteral("DOCUMENT_BYTES"), escaped);
     startEditor(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("exec \"$0\" \"$(printf \"$(echo \"$DOCUMENT_BYTES\" | sed 's/../\\\\x&/g')\")\""),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf \"$DOCUMENT_BYTES\")\""),
                  programs + QStringLiteral("/toliva")},
                 env);
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear (or a message did)";
