@@ -103,7 +103,7 @@ bool BuildGlyphFromCharacter(GlyphOutline& glyph, const QString& name, int style
 
 int FirstVisibleCharacter(const std::vector<uint16_t>& codes) {
     for (size_t i = 0; i < codes.size(); ++i) {
-        const QChar c(char16_t(codes[i]));
+        const QChar c(static_cast<char16_t>(codes[i]));
         if (c.isPrint() && !c.isSpace()) return int(i);
     }
     return 0;
