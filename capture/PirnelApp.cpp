@@ -3,6 +3,7 @@
 #include "capture/X11WindowTree.h"
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
+#include "platform/SafeFile.h"
 #include "platform/Utilities.h"
 #include "uikit/QtTranslations.h"
 
@@ -30,6 +31,8 @@ bool CPirnelApp::InitInstance(DesktopSource* desktop) {
     if (m_instance->signalRunning(2000) || !m_instance->listen()) return false;
 
     MakeAppDataFolder(QStringLiteral("Gablen"), QStringLiteral("Temp"), true, &m_gablenFolder, &m_tempFolder);
+    // Saves killed before they finished left their temporary files there.
+    RemoveLeftoverSaves({m_gablenFolder, m_tempFolder, AutostartFolder(), configFolder()});
     float dpi = 1.0f, mmPerPixel = 0.35260416666666666f;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         dpi = float(screen->logicalDotsPerInch() / 96.0);

@@ -73,8 +73,10 @@ bool SetRunAtStartup(const QString& programPath) {
 }
 
 QString SingleInstanceSocketPath() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
+    // In the user's private folder: in a shared one another user could plant
+    // a file of this name and make every start end as a second copy.
+    const QString folder = PrivateRuntimeFolder();
+    if (folder.isEmpty()) return {};
     QString name = QStringLiteral("pirnel-%1").arg(uint(getuid()));
     // A private home (tests, a second set of settings) has a copy of its own.
     const QString home = qEnvironmentVariable("TOLIVA_HOME");
@@ -119,6 +121,8 @@ bool SignalRunningCopy(const QString& socketPath, int timeoutMs) {
 
 bool SingleInstance::listen() {
     if (m_server) return m_server->isListening();
+    // Without a private folder the copy runs on, unreachable by later starts.
+    if (m_path.isEmpty()) return true;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {

@@ -28,8 +28,9 @@ bool SetRunAtStartup(const QString& programPath);
 
 // ---- one copy per user
 
-// The local socket's full path: in the per-user runtime folder (the
-// temporary folder without one), named per user and per TOLIVA_HOME.
+// The local socket's full path: in the user's private folder
+// (PrivateRuntimeFolder), named per user and per TOLIVA_HOME; empty when
+// there is no such folder.
 QString SingleInstanceSocketPath();
 
 // Asks the copy listening at the socket to show itself; true when one read

@@ -1,5 +1,6 @@
 #include "panels/CDlgToolbar.h"
 
+#include "platform/SafeFile.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/WindowMessages.h"
 
@@ -61,7 +62,10 @@ CDlgToolbar::~CDlgToolbar() { releaseCapture(); }
 bool CDlgToolbar::LoadButtons(const QString& name) {
     pugi::xml_document doc;
     const QString path = m_context.programFolder + QStringLiteral("icons/") + name + QStringLiteral(".xml");
-    if (!doc.load_file(path.toUtf8().constData())) return false;
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr) ||
+        !doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        return false;
     const QByteArray language = m_context.languageCode.toUtf8();
     for (pugi::xml_node e : doc.children()) {
         if (e.type() != pugi::node_element) continue;

@@ -361,7 +361,7 @@ bool CKwTBG::loadGroupPicture(const QString& name, bool storeLater) {
     };
 
     QImage strip;
-    if (!cache.isEmpty() && cacheCurrent) strip = gp::ReadBuiltInImage(cache, "BMP");
+    if (!cache.isEmpty() && cacheCurrent) strip = ReadImageFile(cache, "BMP");
     if (strip.isNull()) {
         // What goes into the per-user folder: at once, or (for a strip drawn
         // in the window's first frame) at the next turn of the event loop,
@@ -373,7 +373,7 @@ bool CKwTBG::loadGroupPicture(const QString& name, bool storeLater) {
             // The double-size picture scaled down to this interface scale.
             std::unique_lock<std::recursive_mutex> lock;
             if (m_context.drawingLock) lock = std::unique_lock<std::recursive_mutex>(*m_context.drawingLock);
-            const QImage source = gp::ReadBuiltInImage(shipped, "PNG");
+            const QImage source = ReadImageFile(shipped, "PNG");
             const int w = int(float(source.width()) * m_context.uiScale * 0.5f);
             const int h = int(float(source.height()) * m_context.uiScale * 0.5f);
             if (!source.isNull() && w > 0 && h > 0) {
@@ -400,26 +400,30 @@ bool CKwTBG::loadGroupPicture(const QString& name, bool storeLater) {
             store = [userFolder, cache, shipped, cacheCurrent, keepStamp] {
                 QDir().mkpath(userFolder);
                 if (!cacheCurrent) QFile::remove(cache);
-                if (!QFileInfo::exists(cache) && QFile::copy(shipped, cache)) keepStamp();
+                if (QFileInfo::exists(cache)) return;
+                QByteArray bytes;
+                if (ReadFileCapped(shipped, kMaxInputFileBytes, &bytes, nullptr) &&
+                    WriteFileSafely(cache, bytes, nullptr))
+                    keepStamp();
             };
         }
         if (store && storeLater) {
-            if (!fromDoubleSize) made = gp::ReadBuiltInImage(shipped, "BMP");
+            if (!fromDoubleSize) made = ReadImageFile(shipped, "BMP");
             QTimer::singleShot(0, std::move(store));
         } else {
             if (store) store();
             if (!fromDoubleSize) {
-                if (!cache.isEmpty()) strip = gp::ReadBuiltInImage(cache, "BMP");
-                if (strip.isNull()) made = gp::ReadBuiltInImage(shipped, "BMP");
+                if (!cache.isEmpty()) strip = ReadImageFile(cache, "BMP");
+                if (strip.isNull()) made = ReadImageFile(shipped, "BMP");
             }
-            if (strip.isNull() && !cache.isEmpty()) strip = gp::ReadBuiltInImage(cache, "BMP");
+            if (strip.isNull() && !cache.isEmpty()) strip = ReadImageFile(cache, "BMP");
         }
         // A per-user folder that takes no file (or holds a damaged one) still
         // shows the pictures.
         if (strip.isNull()) strip = made;
     }
     m_strip = forRasterAnd(strip);
-    if (id > 0) m_morePicture = forRasterAnd(gp::ReadBuiltInImage(program + "Pics/" + size + "/MORE.bmp", "BMP"));
+    if (id > 0) m_morePicture = forRasterAnd(ReadImageFile(program + "Pics/" + size + "/MORE.bmp", "BMP"));
     redraw = 1;
     return !m_strip.isNull();
 }

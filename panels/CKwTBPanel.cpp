@@ -3,7 +3,7 @@
 #include "platform/LangTable.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
-#include "platform/gdiplus/Bitmap.h"
+#include "platform/SafeFile.h"
 #include "platform/gdiplus/GpTypes.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
@@ -281,7 +281,7 @@ bool CKwTBPanel_Scr::AddGroupWithPicture(int rows, int cols, float cellWidth, fl
     QString name = pictureName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = m_context.programFolder + QStringLiteral("Pics/") + m_context.iconSizeFolder + name;
-    const QImage picture = gp::ReadBuiltInImage(path, "BMP");
+    const QImage picture = ReadImageFile(path, "BMP");
     if (!picture.isNull()) {
         tab.picture = picture.convertToFormat(QImage::Format_RGB32);
         tab.pictureWidth = picture.width();

@@ -1,10 +1,14 @@
 #include "Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace toliva {
 namespace {
@@ -64,6 +68,35 @@ QString configFolder() {
     f = envFolder("XDG_CONFIG_HOME");
     if (f.isEmpty()) f = homeFolder() + QStringLiteral("/.config");
     return f + QStringLiteral("/toliva");
+}
+
+namespace {
+
+// Whether path is a folder (not a link to one) of this user that no one else
+// may enter or change; with create, it is made first when missing.
+bool isPrivateFolder(const QByteArray& path, bool create) {
+    if (path.isEmpty() || path[0] != '/') return false;
+    if (create) ::mkdir(path.constData(), 0700);
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+QString PrivateRuntimeFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime, false)) return QFile::decodeName(runtime);
+    QByteArray temp = qgetenv("TMPDIR");
+    if (temp.isEmpty() || temp[0] != '/') temp = "/tmp";
+    while (temp.size() > 1 && temp.endsWith('/')) temp.chop(1);
+    const QByteArray own = temp + "/toliva-" + QByteArray::number(uint(::geteuid()));
+    if (isPrivateFolder(own, true)) return QFile::decodeName(own);
+    const QString config = configFolder();
+    if (!ensureFolder(config)) return {};
+    const QByteArray run = QFile::encodeName(config + QStringLiteral("/run"));
+    if (isPrivateFolder(run, true)) return QFile::decodeName(run);
+    return {};
 }
 
 QString dataName(const QString& name) {

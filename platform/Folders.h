@@ -27,6 +27,15 @@ QString userDataBase();
 // $XDG_CONFIG_HOME/toliva, else ~/.config/toliva), without a trailing '/'.
 QString configFolder();
 
+// A folder only this user can enter, for the programs' local sockets, so
+// that no other user of the machine can take their names before them:
+// $XDG_RUNTIME_DIR when it is a folder of this user closed to everyone else;
+// else "toliva-<uid>" in the temporary folder ($TMPDIR, else /tmp), made with
+// mode 0700 (one that exists counts only as a real folder of this user closed
+// to everyone else); else "run" in configFolder(), made the same way. Empty
+// when none of them can be had. No trailing '/'.
+QString PrivateRuntimeFolder();
+
 // Turns a relative data name written with backslashes ("Dat\KwSLData.dat")
 // into the form used on this system ("Dat/KwSLData.dat").
 QString dataName(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 
@@ -36,7 +37,10 @@ void OpenLangTable(LangTable& table, const QString& languageCode, const QString&
 
 void OpenLangTableFile(LangTable& table, const QString& languageCode, const QString& path) {
     resetTable(table, languageCode);
-    keepRoot(table, table.doc.load_file(QFile::encodeName(path).constData()));
+    // Read through the reader that refuses a pipe or a device in its place.
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return;
+    keepRoot(table, table.doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void OpenLangTableBuffer(LangTable& table, const QString& languageCode, const QByteArray& bytes) {

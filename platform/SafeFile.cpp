@@ -3,21 +3,27 @@
 #include "LangTable.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,7 +95,7 @@ bool failWithError(QString* reason, int error) { return fail(reason, FileErrorTe
 
 // The items of group "gERR_1" in "LANG_07.xml", with the text used when the
 // language file has none.
-enum FileErrorItem { ErrNotFound = 1, ErrNoPermission, ErrDiskFull, ErrReadOnly, ErrDamaged };
+enum FileErrorItem { ErrNotFound = 1, ErrNoPermission, ErrDiskFull, ErrReadOnly, ErrDamaged, ErrNotRegular };
 
 QString fileErrorItem(FileErrorItem item) {
     static const char* const kFallback[] = {
@@ -99,6 +105,7 @@ QString fileErrorItem(FileErrorItem item) {
         "There is not enough space on the disk.",
         "The disk or folder is read-only.",
         "The file is damaged or is not a Toliva document.",
+        "This is not a regular file: a folder, a pipe or a device cannot be opened as a file.",
     };
     const QString text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gERR_1"), item);
     return text.isEmpty() ? QString::fromLatin1(kFallback[item]) : text;
@@ -126,6 +133,48 @@ QString FileErrorText(int error) {
 
 QString DamagedFileText() { return fileErrorItem(ErrDamaged); }
 
+QString NotRegularFileText() { return fileErrorItem(ErrNotRegular); }
+
+int OpenFileForReading(const QString& path, QString* reason) {
+    if (path.isEmpty()) {
+        fail(reason, QStringLiteral("no file name"));
+        return -1;
+    }
+    // Non-blocking: opening a FIFO for reading otherwise waits for a writer,
+    // and a device may wait for its hardware.
+    const QByteArray native = EncodeFileName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all (ENXIO): said as what it is.
+        struct stat st;
+        if (error == ENXIO && ::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            fail(reason, NotRegularFileText());
+        else failWithError(reason, error);
+        return -1;
+    }
+    struct stat st;
+    int error = ::fstat(fd, &st) != 0 ? errno : 0;
+    if (!error && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail(reason, NotRegularFileText());
+        return -1;
+    }
+    const int flags = error ? -1 : ::fcntl(fd, F_GETFL);
+    if (!error && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) error = errno;
+    if (error) {
+        ::close(fd);
+        failWithError(reason, error);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsRegularFile(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 namespace {
 
 // The file a write to native replaces: native itself, or the file a symbolic
@@ -136,10 +185,10 @@ bool writeTarget(QByteArray* native, mode_t* mode, bool* exists, QString* reason
     if (!*exists) {
         if (errno != ENOENT) return failWithError(reason, errno);
         // A symbolic link naming nothing is not replaced by a file either.
-        if (::lstat(native->constData(), &st) == 0) return fail(reason, QStringLiteral("not a regular file"));
+        if (::lstat(native->constData(), &st) == 0) return fail(reason, NotRegularFileText());
         return true;
     }
-    if (!S_ISREG(st.st_mode)) return fail(reason, QStringLiteral("not a regular file"));
+    if (!S_ISREG(st.st_mode)) return fail(reason, NotRegularFileText());
     // A file the user made read-only is not replaced, even though the new
     // contents would only be renamed over it. The mode bits decide for a
     // file no one may write (they hold for the super-user too); access()
@@ -174,21 +223,49 @@ int writeAll(int fd, QByteArrayView bytes) {
     return 0;
 }
 
-// The temporary files of WriteFileSafely: ".toliva-save-" + up to eight
-// lower-case hex digits + ".tmp".
+// The temporary files of WriteFileSafely: ".toliva-save-" + the writer's
+// process id in decimal + "-" + up to eight lower-case hex digits + ".tmp".
+// Files of older versions have no process id: ".toliva-save-<hex>.tmp".
 constexpr char kTempPrefix[] = ".toliva-save-";
 constexpr char kTempSuffix[] = ".tmp";
 
-bool isOwnTemporaryName(const char* name) {
+bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Whether name is a temporary file of WriteFileSafely; *pid is its writer,
+// or -1 when the name does not tell.
+bool isOwnTemporaryName(const char* name, long long* pid) {
     const size_t length = std::strlen(name);
     const size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
-    if (length <= prefix + suffix || length > prefix + 8 + suffix) return false;
+    if (length <= prefix + suffix) return false;
     if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strcmp(name + length - suffix, kTempSuffix) != 0)
         return false;
-    for (size_t i = prefix; i < length - suffix; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
-            return false;
+    const std::string_view middle(name + prefix, length - prefix - suffix);
+    const size_t dash = middle.find('-');
+    std::string_view hex = middle;
+    *pid = -1;
+    if (dash != std::string_view::npos) {
+        const std::string_view digits = middle.substr(0, dash);
+        if (digits.empty() || digits.size() > 10 || digits.front() == '0') return false;
+        long long value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        *pid = value;
+        hex = middle.substr(dash + 1);
+    }
+    if (hex.empty() || hex.size() > 8) return false;
+    for (const char c : hex)
+        if (!isLowerHex(c)) return false;
     return true;
+}
+
+// Whether the process pid may still run: a process of another user counts
+// as running too.
+bool processRuns(long long pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    if (pid == ::getpid()) return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 // The folders whose leftovers this process has already looked for.
@@ -197,17 +274,27 @@ std::set<QByteArray> g_sweptFolders;
 
 }  // namespace
 
+QByteArray TemporaryFileName(const QByteArray& folder, qint64 pid) {
+    return folder + "/" + kTempPrefix + QByteArray::number(pid) + "-" +
+           QByteArray::number(QRandomGenerator::global()->generate(), 16) + kTempSuffix;
+}
+
 void RemoveStaleTemporaryFiles(const QByteArray& folder, qint64 olderThanSeconds) {
     DIR* dir = ::opendir(folder.constData());
     if (!dir) return;
     const int dirFd = ::dirfd(dir);
     const time_t limit = ::time(nullptr) - time_t(olderThanSeconds);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isOwnTemporaryName(entry->d_name)) continue;
+        long long pid = -1;
+        if (!isOwnTemporaryName(entry->d_name, &pid)) continue;
         struct stat st;
         // Only a regular file of this name, never what a link points at.
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_mtime < limit) ::unlinkat(dirFd, entry->d_name, 0);
+        // A file whose writer is gone was left by a killed save of this
+        // user; one of another user, or of a process that runs, may be a
+        // save in progress and goes only when it is old.
+        const bool writerGone = pid > 0 && st.st_uid == ::geteuid() && !processRuns(pid);
+        if (writerGone || st.st_mtime < limit) ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::closedir(dir);
 }
@@ -256,6 +343,48 @@ QByteArray EncodeFileName(const QString& path) {
     return out;
 }
 
+QString ResolveShownFileName(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter)) return path;
+    struct stat st;
+    if (::lstat(EncodeFileName(path).constData(), &st) == 0) return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QByteArray resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        const QByteArray lead = i == 0 ? QByteArray() : resolved + '/';
+        QByteArray next = lead + EncodeFileName(part);
+        if (part.contains(QChar::ReplacementCharacter) && ::lstat(next.constData(), &st) != 0) {
+            const QByteArray folder = i == 0 ? QByteArray(".") : resolved.isEmpty() ? QByteArray("/") : resolved;
+            QByteArray match;
+            int matches = 0;
+            if (DIR* dir = ::opendir(folder.constData())) {
+                while (const dirent* entry = ::readdir(dir)) {
+                    if (QFile::decodeName(entry->d_name) != part) continue;
+                    match = entry->d_name;
+                    ++matches;
+                }
+                ::closedir(dir);
+            }
+            if (matches == 1) next = lead + match;
+        }
+        resolved = next;
+    }
+    return DecodeFileName(resolved);
+}
+
+void RemoveLeftoverSaves(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        QByteArray native = EncodeFileName(folder);
+        while (native.size() > 1 && native.endsWith('/')) native.chop(1);
+        {
+            std::lock_guard lock(g_sweptMutex);
+            g_sweptFolders.insert(native);
+        }
+        RemoveStaleTemporaryFiles(native, kStaleTemporarySeconds);
+    }
+}
+
 bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* reason) {
     if (path.isEmpty()) return fail(reason, QStringLiteral("no file name"));
     QByteArray target = EncodeFileName(path);
@@ -266,9 +395,8 @@ bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* reason)
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
 
     // A save killed before its rename leaves its temporary file behind: such
-    // leftovers older than a day are removed the first time this process
-    // saves into the folder (a younger one may be another copy's save in
-    // progress).
+    // leftovers are removed the first time this process saves into the
+    // folder (never another running copy's save in progress).
     {
         std::lock_guard lock(g_sweptMutex);
         if (g_sweptFolders.insert(folder).second) RemoveStaleTemporaryFiles(folder, kStaleTemporarySeconds);
@@ -278,8 +406,7 @@ bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* reason)
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp =
-            folder + "/" + kTempPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 16) + kTempSuffix;
+        temp = TemporaryFileName(folder, qint64(::getpid()));
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return failWithError(reason, errno);
     }
@@ -316,22 +443,31 @@ bool WritePngFileSafely(const QString& path, const QImage& image, QString* reaso
     return WriteFileSafely(path, bytes, reason);
 }
 
+QImage ReadImageFile(const QString& path, const char* format) {
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) return {};
+    if (!format) return QImage::fromData(bytes);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason) {
-    if (path.isEmpty()) return fail(reason, QStringLiteral("no file name"));
-    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failWithError(reason, errno);
+    const int fd = OpenFileForReading(path, reason);
+    if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
         return failWithError(reason, error);
     }
-    if (S_ISREG(st.st_mode) && st.st_size > maxBytes) {
+    if (st.st_size > maxBytes) {
         ::close(fd);
         return fail(reason, tooLarge(st.st_size, maxBytes));
     }
     QByteArray out;
-    if (S_ISREG(st.st_mode)) out.reserve(qsizetype(st.st_size));
+    out.reserve(qsizetype(st.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -14,7 +14,11 @@
 //
 // Reading is capped: ReadFileCapped refuses a file larger than the cap it is
 // given before it allocates, so hostile input cannot make a reader take
-// memory without bound.
+// memory without bound. Every file is opened for reading through
+// OpenFileForReading, which never waits: a FIFO, a device, a socket or a
+// folder is refused ("not a regular file", in the application's language)
+// before anything is read, so a named pipe given as a document cannot hold
+// the program in open() or read() forever.
 //
 // File names: the system's names are bytes, usually but not always UTF-8.
 // DecodeFileName keeps every byte that is not part of valid UTF-8 as a lone
@@ -27,6 +31,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 class QImage;
 
@@ -45,24 +50,63 @@ QString FileErrorText(int error);
 // The reason for a document whose contents cannot be read, in the
 // application's language.
 QString DamagedFileText();
+// The reason for a path that names a folder, a FIFO, a device or a socket
+// where a file is read or written, in the application's language.
+QString NotRegularFileText();
+
+// Opens the regular file at path for reading (close-on-exec) without ever
+// blocking: it is opened non-blocking, checked to be a regular file, and
+// only then switched back to blocking reads. Returns the descriptor, or -1
+// with the reason in *reason (may be null).
+int OpenFileForReading(const QString& path, QString* reason);
+// True when path names a regular file (a symbolic link is followed).
+bool IsRegularFile(const QString& path);
 
 // The name as the system spells it, and back (see above).
 QString DecodeFileName(QByteArrayView native);
 QByteArray EncodeFileName(const QString& path);
+// A path as Qt shows it (QFile::decodeName turns each byte that is not valid
+// UTF-8 into U+FFFD) given back as the file it names: when path names nothing
+// as it stands, each of its parts that does not exist is looked up among its
+// folder's entries by the name Qt shows for them; with exactly one such entry
+// the part becomes that entry's own bytes (see DecodeFileName). Any other
+// path comes back as it is.
+QString ResolveShownFileName(const QString& path);
 
 // How old a temporary file of WriteFileSafely must be to count as left over
-// from a save that was killed: a day.
+// from a save that was killed when its writer is not known: a day.
 constexpr qint64 kStaleTemporarySeconds = 24 * 60 * 60;
-// Removes the temporary files of WriteFileSafely (regular files named
-// ".toliva-save-<hex>.tmp") in the folder (the system's bytes) last changed
-// more than olderThanSeconds ago. WriteFileSafely does this once per folder
-// and process, the first time it saves there.
+// The temporary file of WriteFileSafely for a save into folder (the system's
+// bytes) by the process pid: ".toliva-save-<pid>-<hex>.tmp" with a random
+// hex part.
+QByteArray TemporaryFileName(const QByteArray& folder, qint64 pid);
+// Removes leftovers of killed saves in the folder (the system's bytes):
+// regular files of this user named as TemporaryFileName names them whose
+// writing process no longer runs, and any temporary file of WriteFileSafely
+// (also the older ".toliva-save-<hex>.tmp") last changed more than
+// olderThanSeconds ago. A save in progress of a running process stays.
+// WriteFileSafely does this once per folder and process, the first time it
+// saves there; the programs also do it at start-up in the folders they save
+// into.
 void RemoveStaleTemporaryFiles(const QByteArray& folder, qint64 olderThanSeconds);
+
+// RemoveStaleTemporaryFiles for each folder (as the program spells it);
+// later saves there do not look again. The programs call it at start-up
+// with the folders they save into.
+void RemoveLeftoverSaves(const QStringList& folders);
 
 // Replaces (or creates) the file at path with bytes, as described above.
 // Returns false with the reason in *reason (may be null) when the file could
 // not be written; the old file is then unchanged. An empty path is refused.
 bool WriteFileSafely(const QString& path, QByteArrayView bytes, QString* reason);
+
+// The picture in the file at path (read with ReadFileCapped, decoded as
+// format or as its contents tell when format is null); null when the file
+// cannot be read or decoded. With a format only Qt's reader of that format
+// ("BMP", "PNG") is asked: a reader left to guess asks every installed image
+// plug-in first, which loads all of them (and the libraries they need) on
+// the first picture read, and the program's own pictures need none of them.
+QImage ReadImageFile(const QString& path, const char* format = nullptr);
 
 // Encodes image as PNG in memory and writes it with WriteFileSafely; false
 // with the reason when the encoder fails or the file cannot be written.

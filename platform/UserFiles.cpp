@@ -35,11 +35,10 @@ QString SaveFailureText(const QString& path, const QString& reason) {
 
 bool KeepBackupCopy(const QString& path, QString* reason) {
     const QString backup = path + QStringLiteral(".bak");
+    QByteArray bytes;
+    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, reason)) return false;
     QFile::remove(backup);
-    QFile source(path);
-    if (source.copy(backup)) return true;
-    if (reason) *reason = source.errorString();
-    return false;
+    return WriteFileSafely(backup, bytes, reason);
 }
 
 bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,

@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace toliva {
 
 namespace {
@@ -477,11 +479,12 @@ void CKwEESheet::ImportLaTeXFile() {
     if (!m_eq) return;
     const QString path = m_app.userFolder + kOfficeLaTeXFile;
     {
-        QFile file(path);
-        if (m_app.userFolder.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        const int fd = m_app.userFolder.isEmpty() ? -1 : OpenFileForReading(path, nullptr);
+        if (fd < 0) {
             showMessage(fileErrorText(path), MB_OK | MB_ICONWARNING);
             return;
         }
+        ::close(fd);
     }
     QByteArray bytes;
     if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) {
@@ -569,10 +572,18 @@ void CKwEESheet::RecognizeClipboardImage() {
 
 void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {
     m_backend->setCursor(Qt::WaitCursor);
-    const QImage image = isMetafile ? metafileImage(path) : QImage(path);
+    // Read through the one reader that refuses a pipe or a device: a dropped
+    // FIFO named like a picture must not hold the program.
+    QString reason;
+    QByteArray bytes;
+    QImage image;
+    if (isMetafile) image = metafileImage(path);
+    else if (ReadFileCapped(path, kMaxInputFileBytes, &bytes, &reason)) image.loadFromData(bytes);
     if (image.isNull()) {
         m_backend->setCursor(Qt::ArrowCursor);
-        showMessage(fileErrorText(path), MB_OK | MB_ICONWARNING);
+        QString text = fileErrorText(path);
+        if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+        showMessage(text, MB_OK | MB_ICONWARNING);
         return;
     }
     recognizeImage(image);

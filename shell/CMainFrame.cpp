@@ -1,6 +1,7 @@
 #include "shell/CMainFrame.h"
 
 #include "platform/RegKey.h"
+#include "platform/SafeFile.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
@@ -46,8 +47,12 @@ QStringList DroppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
-        // "file:" alone names no file.
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        // "file:" alone names no file. The path's bytes as the address
+        // spells them: a name that is not valid UTF-8 keeps its bytes (a
+        // host, as QUrl::toLocalFile gives it, goes before as "//host").
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) continue;
+        QString path = DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        if (!url.host().isEmpty()) path.prepend(QStringLiteral("//") + url.host());
         if (!path.isEmpty()) paths << path;
     }
     return paths;

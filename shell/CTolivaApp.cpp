@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
+#include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 #include "platform/Utilities.h"
 #include "shell/dialogs/CAboutDlg.h"
@@ -147,6 +148,22 @@ void CTolivaApp::CreateUserFolders() {
     m_strTempFolder = m_app.tempFolder;
 }
 
+void CTolivaApp::removeLeftoverSaves() {
+    // A save killed before it finished leaves its temporary file beside its
+    // target: the per-user files, the documents of the recent-file list and
+    // the document named to open. Each is looked into once; only files of
+    // saves whose process is gone (or older than a day) go.
+    QStringList folders;
+    for (const QString& folder : {m_strUserFolder, m_strTempFolder, m_strUserFolder + QStringLiteral("UserBooks"),
+                                  m_strUserFolder + QStringLiteral("UserBooks/BP"), configFolder()})
+        if (!folder.isEmpty()) folders << folder;
+    QStringList documents = m_recentFiles.files();
+    if (!m_cmdInfo.fileName.isEmpty()) documents << m_cmdInfo.fileName;
+    for (const QString& path : documents) folders << QFileInfo(path).absolutePath();
+    folders.removeDuplicates();
+    RemoveLeftoverSaves(folders);
+}
+
 void CTolivaApp::ReadAddinMode() {
     RegKey key;
     OpenRegKey(kWordCmdsKey, key);
@@ -163,11 +180,12 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     m_fontUI = CreateMenuFont();
     CreateUserFolders();
     m_recentFiles.Load();
+    m_cmdInfo = ParseCommandLine(arguments);
+    removeLeftoverSaves();
 
     // The capture program finds this program through the folder recorded here.
     RecordMainProgramFolder(QFileInfo(m_listProgramPaths.value(0)).absolutePath());
 
-    m_cmdInfo = ParseCommandLine(arguments);
     // Shell open: the document type and the program are made known to the
     // desktop (the user's XDG data folder; the desktop's caches refreshed by
     // its own programs). A run with a window does it once its first frame is

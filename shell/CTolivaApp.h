@@ -86,6 +86,9 @@ public:
     void ReadAddinMode();
     void InitDisplayMetrics();
     void CreateUserFolders();
+    // Removes the temporary files of killed saves in the folders this
+    // program saves into (RemoveLeftoverSaves).
+    void removeLeftoverSaves();
 
     // ---- the document template (one document, frame and view)
 

@@ -1,5 +1,6 @@
 #include "shell/OfficeLink.h"
 
+#include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
@@ -11,7 +12,13 @@
 
 namespace toliva {
 
-QString OfficeLinkName(qint64 pid) { return QStringLiteral("toliva-embedding-%1").arg(pid); }
+QString OfficeLinkName(qint64 pid) {
+    // In the user's private folder: in a shared one another user could take
+    // the name first and stop the instance from listening.
+    const QString folder = PrivateRuntimeFolder();
+    if (folder.isEmpty()) return {};
+    return folder + QStringLiteral("/toliva-embedding-%1").arg(pid);
+}
 
 OfficeLink::OfficeLink(CTolivaApp& app) : m_app(app) {}
 
@@ -24,6 +31,10 @@ QString OfficeLink::name() const { return OfficeLinkName(QCoreApplication::appli
 bool OfficeLink::Listen(QString* reason) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (name().isEmpty()) {
+        if (reason) *reason = QStringLiteral("no private folder for the link's socket");
+        return false;
+    }
     // A socket file left by a process that died with this number.
     QLocalServer::removeServer(name());
     if (!m_server->listen(name())) {

@@ -2,8 +2,9 @@
 //
 // On its home system the add-in embeds the equation as an object of the
 // editor's server and drives it with verbs. Here an instance started with
-// the Embedding switch listens on a local socket named after its process
-// (OfficeLinkName) and takes one command per line (UTF-8):
+// the Embedding switch listens on a local socket named after its process in
+// the user's private folder (OfficeLinkName) and takes one command per line
+// (UTF-8):
 //
 //   open PATH   the item's storage: the document reads it (a missing or empty
 //               file starts a new equation) and saves back into it
@@ -39,7 +40,8 @@ class CTolivaApp;
 // The longest command line taken, its line feed included.
 constexpr qint64 kMaxOfficeLinkLine = 64 * 1024;
 
-// The socket name of the instance with this process id.
+// The socket of the instance with this process id: "toliva-embedding-<pid>"
+// in PrivateRuntimeFolder() (empty when there is no such folder).
 QString OfficeLinkName(qint64 pid);
 
 class OfficeLink : public QObject {

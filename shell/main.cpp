@@ -4,6 +4,7 @@
 #include "platform/MessageSink.h"
 #include "platform/NetworkService.h"
 #include "platform/PrintService.h"
+#include "platform/SafeFile.h"
 #include "uikit/print/SystemPrintService.h"
 #include "shell/CTolivaApp.h"
 #include "uikit/QtDialogService.h"
@@ -38,7 +39,12 @@ int main(int argc, char** argv) {
     int code = 1;
     {
         toliva::CTolivaApp theApp(toliva::app());
-        if (theApp.InitInstance(QApplication::arguments().mid(1))) code = theApp.ExitInstance(QApplication::exec());
+        // The arguments as the system gave them: a file name that is not
+        // valid UTF-8 keeps its bytes (QApplication::arguments() would turn
+        // them into U+FFFD and name another file).
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << toliva::DecodeFileName(argv[i]);
+        if (theApp.InitInstance(arguments)) code = theApp.ExitInstance(QApplication::exec());
         else  // registering and unregistering end the run by design
             code = theApp.ExitInstance(theApp.m_cmdInfo.shellCommand == toliva::CommandLineInfo::AppRegister ||
                                                theApp.m_cmdInfo.shellCommand == toliva::CommandLineInfo::AppUnregister

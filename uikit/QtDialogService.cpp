@@ -1,11 +1,15 @@
 #include "uikit/QtDialogService.h"
 
+#include "platform/SafeFile.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace toliva {
 namespace {
@@ -18,6 +22,42 @@ QWidget* parentWidget(QObject* owner) {
         if (auto* w = qobject_cast<QWidget*>(o)) return w;
     return nullptr;
 }
+
+// Qt's file dialog shows a name that is not valid UTF-8 with U+FFFD for its
+// odd bytes and, asked to open it, finds no such file. This one takes the
+// file that has the bytes (ResolveShownFileName) in the name's place.
+class ByteExactFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    // The chosen file, its bytes kept.
+    QString chosen() const {
+        if (!m_resolved.isEmpty()) return m_resolved;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : ResolveShownFileName(files.first());
+    }
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptOpen && files.size() == 1) {
+            const QString resolved = ResolveShownFileName(files.first());
+            // Resolved to another name only when the shown one names nothing.
+            if (resolved != files.first() && existsAsFile(resolved)) {
+                m_resolved = resolved;
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    static bool existsAsFile(const QString& path) {
+        struct stat st;
+        return ::stat(EncodeFileName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    }
+    QString m_resolved;
+};
 
 }  // namespace
 
@@ -50,7 +90,7 @@ QString BareExtension(const QString& extension) {
 
 bool QtDialogService::pickFile(const FileDialogRequest& request, QString* path) {
     if (!haveWidgets()) return false;
-    QFileDialog dialog(parentWidget(request.owner), request.title, request.initialFolder);
+    ByteExactFileDialog dialog(parentWidget(request.owner), request.title, request.initialFolder);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = QtNameFilters(request.filter);
@@ -59,9 +99,9 @@ bool QtDialogService::pickFile(const FileDialogRequest& request, QString* path) 
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.defaultName.isEmpty()) dialog.selectFile(request.defaultName);
     if (dialog.exec() != QDialog::Accepted) return false;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
-    if (path) *path = chosen.first();
+    const QString chosen = dialog.chosen();
+    if (chosen.isEmpty()) return false;
+    if (path) *path = chosen;
     return true;
 }
 

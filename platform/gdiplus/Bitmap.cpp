@@ -1,7 +1,5 @@
 #include "Bitmap.h"
 
-#include <QImageReader>
-
 #include <cmath>
 
 namespace toliva::gp {
@@ -57,12 +55,6 @@ Status Bitmap::SetPixel(int x, int y, ARGB colour) {
     if (!m_image.valid(x, y)) return InvalidParameter;
     m_image.setPixelColor(x, y, QColor::fromRgba(colour));
     return Ok;
-}
-
-QImage ReadBuiltInImage(const QString& path, const char* format) {
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
 }
 
 }  // namespace toliva::gp

@@ -22,13 +22,6 @@ constexpr qint64 kMaxBitmapPixels = qint64(1) << 28;
 // for and the limit. Nothing is converted to an integer before it is known to fit.
 bool PicturePixelSize(double width, double height, QSize* size, QString* reason);
 
-// The picture in the file at path, read by Qt's own reader of format ("BMP",
-// "PNG"); a null image when the file is missing or not of that format.
-// QImage::load asks every installed image plug-in about a file before Qt's
-// own readers, which loads all of them (and the libraries they need) on the
-// first picture read; the program's own pictures need none of them.
-QImage ReadBuiltInImage(const QString& path, const char* format);
-
 class Bitmap {
 public:
     Bitmap(int width, int height);

@@ -238,8 +238,11 @@ bool TeXCandidateList::SaveCandidates() {
     const QByteArray bytes = WriteCandidateFile(m_items, m_fileCount);
     if (m_userDamaged) {
         const QString aside = m_files.user + QStringLiteral(".bak");
-        QFile::remove(aside);
-        QFile::copy(m_files.user, aside);
+        QByteArray damaged;
+        if (ReadFileCapped(m_files.user, kMaxInputFileBytes, &damaged, nullptr)) {
+            QFile::remove(aside);
+            WriteFileSafely(aside, damaged, nullptr);
+        }
     }
     if (!WriteFileSafely(m_files.user, bytes, nullptr)) return false;
     m_userDamaged = false;

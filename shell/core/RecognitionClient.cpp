@@ -283,7 +283,8 @@ bool RecognitionClient::RecognizeByLocalFolder(const QString& imagePath, float s
     const QString request = base + QStringLiteral("src.png");
     QFile::remove(result);
     QFile::remove(request);
-    QFile::copy(imagePath, request);
+    QByteArray image;
+    if (ReadFileCapped(imagePath, kMaxInputFileBytes, &image, nullptr)) WriteFileSafely(request, image, nullptr);
     const int checks = LocalFolderCheckCount(storedWait);
     for (int i = 0; i < checks; ++i) {
         sleep(100);

@@ -6,6 +6,7 @@
 #include "RegistryValues.h"
 #include "capture/PirnelApp.h"
 #include "capture/PirnelDlg.h"
+#include "capture/PirnelSession.h"
 #include "platform/AppContext.h"
 #include "uikit/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
@@ -26,12 +27,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -565,6 +569,42 @@ TEST_F(PirnelTest, ASecondStartBeginsACaptureInTheRunningCopyAndEnds) {
     EXPECT_TRUE(answered);
     EXPECT_TRUE(first.dialog()->captureWindow()->captureRunning());
     first.ExitInstance(0);
+}
+
+// Another user of the machine cannot make the program end at start as if a
+// first copy ran: its socket lies in a folder only this user can enter, and
+// whatever lies under the socket's name in the shared temporary folder is
+// not in the way. A second start still finds the first copy there.
+TEST_F(PirnelTest, AStartIsNotStoppedByWhatOthersLeftInTheTemporaryFolder) {
+    test::ScratchFolder temp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString socketPath = SingleInstanceSocketPath();
+    // A folder that cannot be removed in the socket name's place, as if
+    // another user had made it.
+    ASSERT_TRUE(QDir().mkpath(temp.file(QFileInfo(socketPath).fileName()) + QStringLiteral("/inside")));
+    EXPECT_NE(QFileInfo(socketPath).absolutePath(), temp.path());
+    EXPECT_EQ(QFileInfo(socketPath).absolutePath(), PrivateRuntimeFolder());
+
+    {
+        CPirnelApp first(PirnelStart{}, &lock);
+        EXPECT_TRUE(first.InitInstance(desktop.get()));
+        std::atomic<bool> answered{false}, asked{false};
+        std::thread second([&] {
+            answered = SignalRunningCopy(SingleInstanceSocketPath(), test::kPatientWaitMs);
+            asked = true;
+        });
+        const QDeadlineTimer deadline(test::kPatientWaitMs);
+        while (!asked && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        second.join();
+        EXPECT_TRUE(answered);
+        first.ExitInstance(0);
+    }
+    if (savedRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTemp);
 }
 
 // Qt's own buttons and dialogs speak the language the program takes its look

@@ -9,7 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace toliva;
 
@@ -109,4 +116,78 @@ TEST(MessageSink, RecorderKeepsTextsAndAnswersByScript) {
     EXPECT_EQ(rec.shown[0].flags, unsigned(MB_YESNO));
     // Outside the guard the standard-error sink answers with the first button.
     EXPECT_EQ(showMessage(QStringLiteral("to stderr"), MB_YESNO), IDYES);
+}
+
+// The programs' sockets lie in a folder no other user can enter, so nobody
+// can take their names first. The runtime folder counts only when it is
+// closed to others; the fallback in the temporary folder counts only as a
+// real folder of this user closed to others, whatever another user (or a
+// mistake) left under its name; past it the folder under the configuration
+// folder is used.
+TEST(Folders, PrivateRuntimeFolderIsOneOnlyThisUserCanEnter) {
+    test::ScratchFolder dir;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    const QString runtime = dir.file(QStringLiteral("runtime"));
+    const QString temp = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QString own = temp + QStringLiteral("/toliva-%1").arg(::geteuid());
+    const QString underConfig = configFolder() + QStringLiteral("/run");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto isPrivate = [](const QString& folder) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        QString expected;
+    };
+    const auto reset = [&] {
+        QDir(runtime).removeRecursively();
+        QFile::remove(own);
+        QDir(own).removeRecursively();
+        QDir(underConfig).removeRecursively();
+    };
+    const auto folderWithMode = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    std::vector<Case> cases = {
+        {"a closed runtime folder", [&] { folderWithMode(runtime, 0700); }, runtime},
+        {"an open runtime folder", [&] { folderWithMode(runtime, 0755); }, own},
+        {"no runtime folder", [] {}, own},
+        {"a file in the fallback's place", [&] { test::writeFile(own, "planted"); }, underConfig},
+        {"a folder open to all in its place", [&] { folderWithMode(own, 0777); }, underConfig},
+        {"a link to a closed folder in its place",
+         [&] {
+             folderWithMode(runtime, 0700);
+             ::symlink(QFile::encodeName(runtime).constData(), QFile::encodeName(own).constData());
+             qunsetenv("XDG_RUNTIME_DIR");
+         },
+         underConfig},
+    };
+    // Only the superuser can leave a folder of another user.
+    if (::geteuid() == 0)
+        cases.push_back({"another user's folder in its place",
+                         [&] {
+                             folderWithMode(own, 0700);
+                             ::chown(QFile::encodeName(own).constData(), 65534, 65534);
+                         },
+                         underConfig});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        c.plant();
+        const QString folder = PrivateRuntimeFolder();
+        EXPECT_EQ(folder, c.expected);
+        EXPECT_TRUE(isPrivate(folder));
+    }
+    reset();
+    if (savedRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTemp);
 }

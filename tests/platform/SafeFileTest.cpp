@@ -2,20 +2,26 @@
 
 #include "common/TestSupport.h"
 #include "platform/Archive.h"
+#include "platform/LangTable.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <functional>
 #include <set>
+
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,17 +190,18 @@ TEST(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
         QString path;
         const char* reason;
     };
+    const QString notRegular = NotRegularFileText();
     const Case cases[] = {
-        {dir.file(QStringLiteral("fifo")), "not a regular file"},
-        {dir.file(QStringLiteral("folder")), "not a regular file"},
-        {dir.file(QStringLiteral("dangling")), "not a regular file"},
+        {dir.file(QStringLiteral("fifo")), nullptr},
+        {dir.file(QStringLiteral("folder")), nullptr},
+        {dir.file(QStringLiteral("dangling")), nullptr},
         {QString(), "no file name"},
         {dir.file(QStringLiteral("no/such/folder/x")), "The file or folder does not exist."},
     };
     for (const Case& c : cases) {
         QString reason;
         EXPECT_FALSE(WriteFileSafely(c.path, "new", &reason)) << c.path.toStdString();
-        EXPECT_EQ(reason, QLatin1String(c.reason)) << c.path.toStdString();
+        EXPECT_EQ(reason, c.reason ? QString::fromLatin1(c.reason) : notRegular) << c.path.toStdString();
     }
     struct stat st;
     ASSERT_EQ(::stat(fifo.constData(), &st), 0);
@@ -313,4 +320,133 @@ TEST(SafeFile, TheFirstSaveIntoAFolderRemovesItsOldLeftovers) {
                                         "document.afx"};
     EXPECT_EQ(namesIn(dir.path()), expected);
     EXPECT_EQ(test::readFile(dir.file(QStringLiteral("target.bin"))), "left over");
+}
+
+// A named pipe, a device, a socket or a folder given where a file is read is
+// refused at once with the reason, never waited on: opening a pipe for
+// reading would otherwise wait for a writer that never comes. A regular file
+// is read with blocking reads as before.
+TEST(SafeFile, ReadersRefuseWhatIsNotARegularFileWithoutWaiting) {
+    test::ScratchFolder dir;
+    const QString fifo = dir.file(QStringLiteral("x.afx"));
+    ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
+    const QString picture = dir.file(QStringLiteral("x.png"));
+    ASSERT_EQ(::mkfifo(EncodeFileName(picture).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString socketPath = dir.file(QStringLiteral("socket"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = EncodeFileName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QString regular = dir.file(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(test::writeFile(regular, "plain"));
+    const QString linkToFifo = dir.file(QStringLiteral("link.afx"));
+    ASSERT_EQ(::symlink("x.afx", EncodeFileName(linkToFifo).constData()), 0);
+
+    for (const QString& path :
+         {fifo, picture, linkToFifo, dir.file(QStringLiteral("folder")), socketPath, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        QByteArray bytes;
+        QString reason;
+        EXPECT_FALSE(ReadFileCapped(path, kMaxInputFileBytes, &bytes, &reason));
+        EXPECT_EQ(reason, NotRegularFileText());
+        EXPECT_TRUE(ReadImageFile(path).isNull());
+        EXPECT_FALSE(IsRegularFile(path));
+        // A language table or a data file at such a path reads as missing.
+        LangTable table;
+        OpenLangTableFile(table, QStringLiteral("en"), path);
+        EXPECT_FALSE(table.root);
+    }
+    ::close(listening);
+    EXPECT_FALSE(NotRegularFileText().isEmpty());
+
+    const int fd = OpenFileForReading(regular, nullptr);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
+    EXPECT_TRUE(IsRegularFile(regular));
+    QByteArray bytes;
+    EXPECT_TRUE(ReadFileCapped(regular, 100, &bytes, nullptr));
+    EXPECT_EQ(bytes, "plain");
+}
+
+// The file dialog shows a name that is not valid UTF-8 with U+FFFD for its
+// odd bytes (in the folders on the way as well); the name it hands back is
+// turned into the file with those bytes. A name two files would show alike
+// and a path that names a file as it stands stay as they are.
+TEST(SafeFile, NamesShownWithReplacementCharactersFindTheirFile) {
+    test::ScratchFolder dir;
+    const QByteArray root = EncodeFileName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/sub\xfe").constData(), 0700), 0);
+    const QByteArray file = root + "/sub\xfe/n\xff\xe9.afx";
+    ASSERT_TRUE(WriteFileSafely(DecodeFileName(file), "document", nullptr));
+    ASSERT_TRUE(WriteFileSafely(DecodeFileName(root + "/twin\xfa"), "one", nullptr));
+    ASSERT_TRUE(WriteFileSafely(DecodeFileName(root + "/twin\xfb"), "two", nullptr));
+    ASSERT_TRUE(test::writeFile(dir.file(QStringLiteral("a\uFFFDb")), "real"));
+
+    const QString shown = QFile::decodeName(file);
+    ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(EncodeFileName(ResolveShownFileName(shown)), file);
+    QByteArray bytes;
+    EXPECT_TRUE(ReadFileCapped(ResolveShownFileName(shown), 100, &bytes, nullptr));
+    EXPECT_EQ(bytes, "document");
+
+    const QString twin = QFile::decodeName(root + "/twin\xfa");
+    EXPECT_EQ(ResolveShownFileName(twin), twin);
+    EXPECT_EQ(ResolveShownFileName(dir.file(QStringLiteral("a\uFFFDb"))), dir.file(QStringLiteral("a\uFFFDb")));
+    EXPECT_EQ(ResolveShownFileName(dir.file(QStringLiteral("plain"))), dir.file(QStringLiteral("plain")));
+}
+
+// A save killed at exit leaves its temporary file; the name carries the
+// writer's process, so the next start removes it at once when that process
+// is gone. A save of a running process (this one, a live child) stays, as
+// does a file of another user; the older names without a process still wait
+// for a day.
+TEST(SafeFile, LeftoversOfSavesWhoseProcessIsGoneAreRemovedAtOnce) {
+    test::ScratchFolder dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t running = ::fork();
+    if (running == 0) {
+        char c;
+        ::close(hold[1]);
+        while (::read(hold[0], &c, 1) < 0) {
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(running, 0);
+    ::close(hold[0]);
+
+    const QByteArray root = EncodeFileName(dir.path());
+    const auto leftover = [&](qint64 pid) {
+        const QByteArray path = TemporaryFileName(root, pid);
+        EXPECT_TRUE(test::writeFile(QFile::decodeName(path), "a killed save"));
+        return path.mid(root.size() + 1);
+    };
+    const QByteArray goneName = leftover(gone);
+    const QByteArray runningName = leftover(running);
+    const QByteArray ownName = leftover(::getpid());
+    EXPECT_TRUE(goneName.startsWith(".toliva-save-" + QByteArray::number(gone) + "-")) << goneName.constData();
+    ASSERT_TRUE(test::writeFile(dir.file(QStringLiteral(".toliva-save-5e6f.tmp")), "young, no process"));
+    ASSERT_TRUE(test::writeFile(dir.file(QStringLiteral(".toliva-save-x-5e6f.tmp")), "not ours"));
+    std::set<QByteArray> expected{runningName, ownName, ".toliva-save-5e6f.tmp", ".toliva-save-x-5e6f.tmp"};
+    // Another user's save is never taken for ours (only root can make one).
+    if (::geteuid() == 0) {
+        const QByteArray othersName = leftover(gone);
+        ASSERT_EQ(::chown((root + "/" + othersName).constData(), 65534, 65534), 0);
+        expected.insert(othersName);
+    }
+
+    RemoveLeftoverSaves({dir.path() + QLatin1Char('/')});
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    ::close(hold[1]);
+    ::waitpid(running, nullptr, 0);
 }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "platform/LangTable.h"
+#include "platform/SafeFile.h"
 #include "shell/dialogs/CAboutDlg.h"
 #include "shell/ShellTexts.h"
 #include "shell/CMainFrame.h"
@@ -27,6 +28,8 @@
 #include <QUrl>
 
 #include <climits>
+
+#include <sys/stat.h>
 
 namespace toliva::test {
 namespace {
@@ -347,6 +350,44 @@ TEST_F(FrameDropTest, DroppedFilesOpenOrAreRecognised) {
         EXPECT_EQ(recognition.sizes, c.recognised);
         EXPECT_TRUE(messages.shown.empty());
     }
+}
+
+// A named pipe dropped as a document or as a picture is refused with a
+// message at once: the drop never waits in it for a writer. A document whose
+// name is not valid UTF-8 opens by the bytes its address spells.
+TEST_F(FrameDropTest, PipesAreRefusedAndNamesThatAreNotUtf8Open) {
+    const QString pipeDocument = home() + QStringLiteral("x.afx");
+    const QString pipePicture = home() + QStringLiteral("x.png");
+    for (const QString& pipe : {pipeDocument, pipePicture})
+        ASSERT_EQ(::mkfifo(EncodeFileName(pipe).constData(), 0600), 0);
+    const QByteArray oddName = "n\xe9\xff.afx";
+    const QString odd = documentFile(DecodeFileName(oddName), QStringLiteral("a"));
+    ASSERT_TRUE(IsRegularFile(odd));
+
+    for (const QString& pipe : {pipeDocument, pipePicture}) {
+        SCOPED_TRACE(pipe.toStdString());
+        ASSERT_TRUE(doc().OnNewDocument());
+        recognition.sizes.clear();
+        messages.shown.clear();
+        drop({pipe});
+        EXPECT_EQ(openPath(), QString());
+        EXPECT_TRUE(recognition.sizes.empty());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.contains(NotRegularFileText())) << messages.shown[0].text.toStdString();
+    }
+
+    // The address as a file manager writes it: the name's bytes escaped.
+    ASSERT_TRUE(doc().OnNewDocument());
+    messages.shown.clear();
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file://" + EncodeFileName(odd).toPercentEncoding("/") + "\r\n");
+    ASSERT_EQ(DroppedLocalPaths(&data), QStringList{odd});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame(), &enter);
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame(), &event);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(EncodeFileName(doc().GetPathName()), EncodeFileName(odd));
 }
 
 // ---- the About box

@@ -96,8 +96,7 @@ public:
         if (fd < 0) return {};
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const QByteArray path =
-            QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + OfficeLinkName(m_process.processId()));
+        const QByteArray path = QFile::encodeName(OfficeLinkName(m_process.processId()));
         std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof(address.sun_path) - 1));
         timeval wait{kPatientWaitMs / 1000, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);

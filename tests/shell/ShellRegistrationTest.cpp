@@ -1,5 +1,6 @@
 #include "shell/ShellRegistration.h"
 
+#include "platform/SafeFile.h"
 #include "platform/ShellService.h"
 #include "tests/common/TestSupport.h"
 
@@ -182,7 +183,7 @@ TEST_F(ShellRegistrationTest, FailuresComeBackWithTheirReason) {
     ASSERT_TRUE(QDir().mkpath(desktopEntry() + "/inside"));
     QString error;
     EXPECT_FALSE(RegisterShellFileTypes("/usr/bin/toliva", &error));
-    EXPECT_EQ(error, desktopEntry() + ": not a regular file");
+    EXPECT_EQ(error, desktopEntry() + ": " + NotRegularFileText());
     EXPECT_EQ(test::readFile(mimePackage()), kMimePackage);  // what could be written was
     error.clear();
     EXPECT_FALSE(UnregisterShellFileTypes(&error));

@@ -5,7 +5,9 @@
 
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
+#include "platform/Folders.h"
 #include "platform/LangTable.h"
+#include "platform/SafeFile.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
@@ -19,10 +21,15 @@
 #include "uikit/CKwMenu.h"
 #include "library/search/SearchWebView.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace toliva::test {
 namespace {
@@ -306,6 +313,42 @@ TEST_F(StartupTest, EmbeddedStartShowsNoWindowAndListens) {
     exit();
 }
 
+// Another user of the machine cannot stop an embedded instance by taking its
+// socket's name first: the socket lies in a folder only this user can enter,
+// and whatever lies under the name in the shared temporary folder is not in
+// the way.
+TEST_F(StartupTest, EmbeddedStartListensWhateverOthersLeftInTheTemporaryFolder) {
+    ScratchFolder temp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    // A folder that cannot be removed in the name's place, as if another
+    // user had made it.
+    const QString planted = temp.file(QStringLiteral("toliva-embedding-%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QDir().mkpath(planted + QStringLiteral("/inside")));
+
+    EXPECT_TRUE(start({QStringLiteral("-Embedding")}))
+        << (messages.shown.empty() ? std::string() : messages.shown[0].text.toStdString());
+    if (theApp && theApp->officeLink()) {
+        const QString name = theApp->officeLink()->name();
+        EXPECT_EQ(name, OfficeLinkName(QCoreApplication::applicationPid()));
+        const QFileInfo folder(QFileInfo(name).absolutePath());
+        EXPECT_EQ(folder.absoluteFilePath(), PrivateRuntimeFolder());
+        EXPECT_EQ(
+            int(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)),
+            0);
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        EXPECT_TRUE(socket.waitForConnected(test::kPatientWaitMs));
+    }
+    exit();
+    if (savedRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTemp);
+}
+
 TEST_F(StartupTest, UnregisterRemovesTheRegistrationAndEndsTheRun) {
     // A run that ends before its window's first frame registers as it ends.
     ASSERT_TRUE(start({}));
@@ -360,11 +403,14 @@ TEST_F(StartupTest, WhyAFileDidNotOpenIsSaidInTheUsersLanguage) {
         file.write("not an equation");
     }
     const QString missing = home() + QStringLiteral("missing.afx");
+    // A named pipe is refused at once, never waited in.
+    const QString pipe = home() + QStringLiteral("x.afx");
+    ASSERT_EQ(::mkfifo(EncodeFileName(pipe).constData(), 0600), 0);
     struct Case {
         QString path;
         int item;  // of "gERR_1"
     };
-    const Case cases[] = {{missing, 1}, {damaged, 5}};
+    const Case cases[] = {{missing, 1}, {damaged, 5}, {pipe, 6}};
     const int shippedLanguage = app().lanSel;
     for (int lanSel : {1, 2}) {
         for (const Case& c : cases) {
@@ -385,6 +431,39 @@ TEST_F(StartupTest, WhyAFileDidNotOpenIsSaidInTheUsersLanguage) {
         }
     }
     app().lanSel = shippedLanguage;
+}
+
+// A save killed at exit leaves its temporary file beside its target. The
+// next start removes those whose process is gone, in the per-user folder and
+// beside the documents of the recent-file list, at once; a save of a process
+// that still runs stays.
+TEST_F(StartupTest, LeftoversOfKilledSavesGoAtTheNextStart) {
+    const QString documents = home() + QStringLiteral("documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    writeString(QStringLiteral("Software\\Ravelt Software\\Toliva\\Recent File List"), QStringLiteral("File1"),
+                documents + QStringLiteral("/a.afx"));
+    ASSERT_TRUE(start({}));
+    const QString userFolder = theApp->m_strUserFolder;
+    exit();
+
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto leftover = [](const QString& folder, qint64 pid) {
+        const QByteArray path = TemporaryFileName(EncodeFileName(folder), pid);
+        EXPECT_TRUE(writeFile(QFile::decodeName(path), QByteArray(1000, 'x')));
+        return QFile::decodeName(path);
+    };
+    const QString killedBesideDocument = leftover(documents, gone);
+    const QString killedInUserFolder = leftover(userFolder, gone);
+    const QString inProgress = leftover(documents, ::getpid());
+
+    ASSERT_TRUE(start({}));
+    EXPECT_FALSE(QFileInfo::exists(killedBesideDocument));
+    EXPECT_FALSE(QFileInfo::exists(killedInUserFolder));
+    EXPECT_TRUE(QFileInfo::exists(inProgress));
+    exit();
 }
 
 }  // namespace

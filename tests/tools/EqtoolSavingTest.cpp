@@ -139,7 +139,7 @@ TEST(EqtoolSaving, ReplacesOnlyRegularFilesAndNeedsAName) {
         ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
         const ToolRun r = eqtool(argsFor(c, folder, fifo));
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write %1: not a regular file").arg(fifo)))
+        EXPECT_TRUE(r.err.contains(QStringLiteral("cannot write %1: ").arg(fifo) + NotRegularFileText()))
             << r.err.toStdString();
         struct stat st;
         ASSERT_EQ(::stat(EncodeFileName(fifo).constData(), &st), 0);

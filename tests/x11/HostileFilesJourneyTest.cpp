@@ -1,0 +1,195 @@
+// Files that are not what their names promise, given to the editor as a user
+// gives them, on an X server. A named pipe called "x.afx" on the command line
+// or chosen through File > Open... is refused with a message at once: the
+// program never waits for a writer that never comes, its message answers the
+// keyboard and, after File > Open..., its window goes on taking keys. A
+// document whose name is not valid UTF-8 opens from the command line and
+// through the file dialog. The program runs from a copy of the build's
+// program folder with a fresh home; keys are real X events (xdotool).
+// Pictures of the messages are left in screenshots/.
+#include "EmptyDocument.h"
+#include "JourneySupport.h"
+#include "ModelFixtures.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
+#include "platform/Archive.h"
+#include "platform/SafeFile.h"
+#include "shell/core/AfxFile.h"
+#include "tests/sheet/SheetTestSupport.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace toliva {
+namespace {
+
+using test::xdotool;
+
+// File's entries: New, Open, ...
+constexpr int kOpenDowns = 1;
+
+class HostileFilesJourney : public test::EditorJourney {
+protected:
+    void SetUp() override {
+        EditorJourney::SetUp();
+        requireTool("xclip");
+        if (IsSkipped() || HasFatalFailure()) return;
+        copyProgramFolder(QStringLiteral("hostile-files-journey"));
+    }
+
+    // A named pipe in the home; its path.
+    QString fifo(const QString& name) {
+        const QString path = home.path() + QLatin1Char('/') + name;
+        EXPECT_EQ(::mkfifo(EncodeFileName(path).constData(), 0600), 0);
+        return path;
+    }
+
+    // A document of x+1 at the path with these bytes; the path as the program
+    // spells it.
+    QString documentAt(const QByteArray& native) {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        b.text(b.line(), u"x+1", EqTypeCharItalic);
+        QByteArray archive = EquationToBytes(&eq);
+        {
+            Archive ar(&archive, Archive::Store);  // the rest of the document's archive
+            ar.writeU8(0);
+            ar.writeF32(300);
+            ar.writeF32(200);
+        }
+        const QString path = DecodeFileName(native);
+        QString reason;
+        EXPECT_TRUE(WriteAfxFile(path, archive, &reason)) << reason.toStdString();
+        return path;
+    }
+
+    // File > Open... from the main menu, the dialog answered with the path;
+    // the menus' and the dialog's windows go to *passed.
+    void openFromMenu(const QString& path, QStringList* passed = nullptr) {
+        const QString menu = clickMenuButton();
+        ASSERT_FALSE(menu.isEmpty()) << "the main menu did not open";
+        const QStringList withMenu = windowsOf(editor.processId());
+        keys({QStringLiteral("Down"), QStringLiteral("Right")});
+        const QString submenu = waitForNewWindow(withMenu);
+        ASSERT_FALSE(submenu.isEmpty()) << "the File submenu did not open";
+        const QStringList before = windowsOf(editor.processId());
+        keys(QStringList(kOpenDowns, QStringLiteral("Down")) << QStringLiteral("Return"));
+        const QString dialog = waitForNewWindow(before);
+        ASSERT_FALSE(dialog.isEmpty()) << "Open showed no file dialog";
+        if (passed) *passed << menu << submenu << dialog;
+        answerFileDialog(dialog, path);
+    }
+
+    // The formula the open document holds, as its LaTeX copy (Ctrl+A,
+    // Ctrl+T) reads on the clipboard; waits until it holds expected.
+    bool documentHolds(const QByteArray& expected) {
+        focusMainWindow();
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
+        QByteArray latex;
+        return pollUntil(
+            [&] { return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) && latex.contains(expected); });
+    }
+
+    // The message that shows, pictured and answered with Enter; false when
+    // none came.
+    bool answerMessage(const QStringList& before, const QString& screenshotName) {
+        const QString message = waitForNewWindow(before);
+        if (message.isEmpty()) return false;
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+        const QRect box = test::WindowRect(message);
+        EXPECT_TRUE(waitForStill(box));
+        test::screenshot(screenshotName, box);
+        keys({QStringLiteral("Return")});
+        EXPECT_TRUE(pollUntil([&] {
+            return editor.state() == QProcess::NotRunning || !windowsOf(editor.processId()).contains(message);
+        })) << "the message did not answer Enter";
+        return true;
+    }
+
+    QString mainTitle() {
+        QString title;
+        xdotool({QStringLiteral("getwindowname"), mainWindowId}, &title);
+        return title;
+    }
+};
+
+// Started to open a named pipe, the program says it is no file it can open
+// and ends when the message is answered; it never waits in the pipe.
+TEST_F(HostileFilesJourney, APipeOnTheCommandLineIsRefusedWithAMessage) {
+    const QString pipe = fifo(QStringLiteral("x.afx"));
+    startEditor(programs + QStringLiteral("/toliva"), {pipe}, editorEnvironment());
+    ASSERT_TRUE(answerMessage({}, QStringLiteral("hostile-fifo-command-line.png")))
+        << "no message showed: the program waits in the pipe or ended silently";
+    ASSERT_TRUE(pollUntil([&] { return editor.state() == QProcess::NotRunning; }))
+        << "the program did not end after its start failed";
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(editor.exitCode(), 0);
+}
+
+// A named pipe chosen in File > Open... is refused with a message; the
+// document stays and the window goes on taking keys.
+TEST_F(HostileFilesJourney, APipeChosenInFileOpenIsRefusedAndTheWindowGoesOn) {
+    const QString pipe = fifo(QStringLiteral("x.afx"));
+    const QString document = test::WriteEmptyDocument(home.path() + QStringLiteral("/start.afx"));
+    startEditor(programs + QStringLiteral("/toliva"), {document}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    const QString title = mainTitle();
+    ASSERT_TRUE(title.contains(QStringLiteral("start.afx"))) << title.toStdString();
+
+    // The dialog closes, then the message shows.
+    QStringList before = windowsOf(editor.processId());
+    openFromMenu(pipe, &before);
+    ASSERT_TRUE(answerMessage(before, QStringLiteral("hostile-fifo-file-open.png")))
+        << "no message showed: the program waits in the pipe";
+    ASSERT_EQ(editor.state(), QProcess::Running);
+    EXPECT_EQ(mainTitle(), title);
+
+    // The window still takes keys: a letter typed shows in the document's
+    // LaTeX copy.
+    focusMainWindow();
+    type(QStringLiteral("y"));
+    EXPECT_TRUE(documentHolds("y")) << "the window no longer takes keys";
+}
+
+// A document whose name holds bytes that are not UTF-8 opens from the
+// command line (the program gets the name's bytes) and through the file
+// dialog, which shows the odd bytes as U+FFFD.
+TEST_F(HostileFilesJourney, ADocumentWhoseNameIsNotUtf8Opens) {
+    const QByteArray native = QFile::encodeName(home.path()) + "/f\xe9\xff.afx";
+    const QString document = documentAt(native);
+    ASSERT_TRUE(IsRegularFile(document));
+
+    // The shell hands the bytes over as they are (printf makes them from
+    // octal escapes; a QProcess argument would be re-encoded).
+    QString escaped;
+    for (const char c : native) escaped += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+    QProcessEnvironment env = editorEnvironment();
+    env.insert(QStringLiteral("DOCUMENT_BYTES"), escaped);
+    startEditor(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf \"$DOCUMENT_BYTES\")\""),
+                 programs + QStringLiteral("/toliva")},
+                env);
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear (or a message did)";
+    EXPECT_TRUE(documentHolds("x+1")) << "the document did not open from the command line";
+    stopEditor();
+
+    // Through the file dialog: the name typed as the dialog shows it, over
+    // an empty document.
+    const QString start = test::WriteEmptyDocument(home.path() + QStringLiteral("/start.afx"));
+    startEditor(programs + QStringLiteral("/toliva"), {start}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty());
+    ASSERT_TRUE(mainTitle().contains(QStringLiteral("start.afx"))) << mainTitle().toStdString();
+    const QString shown = QFile::decodeName(native);
+    ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    openFromMenu(shown);
+    ASSERT_TRUE(pollUntil([&] { return !mainTitle().contains(QStringLiteral("start.afx")); }))
+        << "the document did not open through the dialog: " << mainTitle().toStdString();
+    EXPECT_TRUE(documentHolds("x+1"));
+}
+
+}  // namespace
+}  // namespace toliva
+
+int main(int argc, char** argv) { return toliva::test::RunJourneys<QGuiApplication>(argc, argv); }
