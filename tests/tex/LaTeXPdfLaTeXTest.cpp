@@ -133,6 +133,8 @@ QString batchDocument(const std::vector<Formula>& formulas, std::vector<std::pai
     QStringList lines;
     lines << QStringLiteral("\\documentclass{article}");
     for (const char* p : kPackages) lines << QStringLiteral("\\usepackage{%1}").arg(QLatin1String(p));
+    // \sout; normalem keeps \emph in italics.
+    lines << QStringLiteral("\\usepackage[normalem]{ulem}");
     for (const char* d : kCommandsNoPackageHas) lines << QString::fromUtf8(d);
     std::vector<QString> texts;
     for (const Formula& f : formulas) texts.push_back(f.latex);

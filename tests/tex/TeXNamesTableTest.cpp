@@ -288,6 +288,8 @@ TEST_F(ShippedTable, TheWritersCommandsHaveTheirKeys) {
         {"xLeftrightarrow", 152, 8, 0},
         {"xsim", 152, 9, 0},
         {"xrightleftarrows", 152, 10, 0},
+        {"xrightequilibrium", 152, 11, 0},
+        {"xleftequilibrium", 152, 12, 0},
         // spaces
         {"!", 3, 96, 0},
         {",", 3, 98, 0},
