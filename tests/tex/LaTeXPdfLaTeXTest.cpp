@@ -52,6 +52,8 @@ const char* const kCommandsNoPackageHas[] = {
     R"(\providecommand{\phase}[2][]{\angle{#2}})",
     R"(\providecommand{\longdiv}[2]{#1\,\overline{)#2}})",
     R"(\providecommand{\xrightleftarrows}[2][]{\mathrel{\overset{\xrightarrow{#2}}{\xleftarrow[#1]{}}}})",
+    R"(\providecommand{\xrightequilibrium}[2][]{\mathrel{\overset{\xrightarrow{#2}}{\xleftarrow[#1]{}}}})",
+    R"(\providecommand{\xleftequilibrium}[2][]{\mathrel{\overset{\xrightarrow{#2}}{\xleftarrow[#1]{}}}})",
     R"(\providecommand{\lowint}{\int})",
     R"(\providecommand{\upint}{\int})",
     // The writer's prescripts stand before the element they belong to, as
