@@ -81,8 +81,9 @@ packages=(
   locales
   # pdflatex judges what the LaTeX writer writes (tests/tex/LaTeXPdfLaTeXTest.cpp):
   # amsmath and the base classes; mathtools, cancel and mathrsfs; arydshln,
-  # stmaryrd, gensymb and harpoon; esint.
+  # stmaryrd, gensymb and harpoon; esint; ulem (\sout) from the plain generic set.
   texlive-latex-base texlive-latex-recommended texlive-latex-extra texlive-science
+  texlive-plain-generic
   # tools/check-packages.py traces the tests and the generators.
   strace
   # MathJax (npm package mathjax-full, tools/mathjax) reads every formula of

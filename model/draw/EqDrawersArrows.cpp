@@ -163,8 +163,13 @@ void DrawExtArrow(EqElement* e, gp::Graphics& g, float x, float y, float scale, 
         case EqTypeExtArrowPairFirst:
         case EqTypeExtArrowPairFirst + 1:
         case EqTypeExtArrowPairLast: {
+            // The upper arrow points right, as the rightwards arrow over the
+            // leftwards one; 558 shortens the lower arrow (right over a short
+            // left), 559 the upper one (a short right over left).
             const float reduced = 0.75f * head;
-            DrawArrowPair(g, length, m, reduced, 0.4f * reduced, size, colour, false, shape - EqTypeExtArrowPairFirst);
+            static const int kShorter[] = {0, 2, 1};
+            DrawArrowPair(g, length, m, reduced, 0.4f * reduced, size, colour, false,
+                          kShorter[shape - EqTypeExtArrowPairFirst], true);
             break;
         }
         case EqTypeExtArrowHarpoonsFirst:

@@ -16,8 +16,10 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 using namespace toliva;
 
@@ -118,6 +120,54 @@ TEST(ExtArrowDrawing, HarpoonsPointAsTheirChSays) {
         }
         EXPECT_LT(upper[0], lower[0]) << type;
         EXPECT_GT(upper[1], lower[1]) << type;
+    }
+}
+
+// The leftmost and rightmost column of the ink above (upper) or below the
+// baseline y.
+std::pair<int, int> inkSpanX(const QImage& image, int y, bool upper) {
+    int left = image.width(), right = -1;
+    for (int row = upper ? 0 : y + 1; row < (upper ? y : image.height()); ++row)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, row)) >= test::kInkAlpha) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+// Two arrows one over the other: the upper one points right and the lower
+// one left (the ink of each leans toward its head), as the rightwards arrow
+// over the leftwards one; 558 and 568 draw the lower arrow shorter (right
+// over a short left), 559 and 569 the upper one (a short right over left).
+TEST(ExtArrowDrawing, ArrowPairsPointAndShortenAsTheirTypeSays) {
+    struct Case {
+        int type;
+        int shorter;  // 0 neither, 1 the upper arrow, 2 the lower one
+    };
+    for (const Case c : {Case{557, 0}, Case{558, 2}, Case{559, 1}, Case{567, 0}, Case{568, 2}, Case{569, 1}}) {
+        SCOPED_TRACE(std::to_string(c.type));
+        EqModel eq(test::largeStyle());
+        EqBuilder b(&eq);
+        EqElement* line = b.line();
+        // Texts that draw no ink keep the arrows' own ink apart.
+        EqElement* e = b.add(line, c.type, c.type >= 567 ? 2 : 1, 0);
+        for (EqElement* chain : e->children) SetPhantomKind(b.text(chain, u"mmmm"), PhantomFull, false);
+        test::layoutForInkCheck(test::programContext(), eq);
+        const test::InkDrawing d = test::drawLineInk(test::programContext(), line, kImageWidth, kImageHeight, kX, kY);
+        EXPECT_GT(inkCentreX(d.image, int(kY), true), inkCentreX(d.image, int(kY), false));
+        const auto [ul, ur] = inkSpanX(d.image, int(kY), true);
+        const auto [ll, lr] = inkSpanX(d.image, int(kY), false);
+        ASSERT_GE(ur, ul);
+        ASSERT_GE(lr, ll);
+        const int upper = ur - ul, lower = lr - ll;
+        // The shorter arrow spans 0.4 size less (some 14 pixels here).
+        const int shortening = c.shorter == 0 ? 0 : c.shorter == 1 ? lower - upper : upper - lower;
+        if (c.shorter == 0) {
+            EXPECT_NEAR(upper, lower, 3);
+        } else {
+            EXPECT_GT(shortening, 4);
+        }
     }
 }
 

@@ -54,7 +54,11 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
             const QString first = writeBack(eq);
             EqModel again(builtInStyle());
             ReadLaTeXDocument(first, &again, readContext(), nullptr);
-            if (writeBack(again) == first) ++stable;
+            const QString second = writeBack(again);
+            if (second == first) ++stable;
+            else if (qEnvironmentVariableIsSet("TOLIVA_CORPUS_PRINT"))
+                std::printf("%s  written %s\n   read back and written %s\n", qPrintable(f.id), qPrintable(first),
+                            qPrintable(second));
         }
     }
     const int n = int(formulas.size());
@@ -71,14 +75,16 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         list += QStringLiteral(" %1(%2)").arg(names[i].second).arg(names[i].first);
     std::printf("  not known:%s\n", qPrintable(list));
     EXPECT_GT(converted, 0);
-    // 352 of the 392 formulas of the public corpus read whole; each of the
+    // 353 of the 392 formulas of the public corpus read whole; each of the
     // others comes with a report of what the equation cannot hold (sizes
-    // above the normal one, a switch of the math style inside a fraction,
-    // columns of several alignments, delimiters without a stretching form,
-    // room commands, rules, letters an alphabet lacks, commands and
+    // above the normal one, columns of several alignments, arrows and
+    // slashes as stretching or sized delimiters, overlaps, smashes, raised
+    // boxes and rules, wide accents and extensible arrows without a shape
+    // here, letters an alphabet lacks, sans-serif italics, commands and
     // environments the reader does not know). TOLIVA_CORPUS_PRINT=1 prints
-    // each of them with its report.
-    EXPECT_GE(withoutLoss * 392, 352 * n);
+    // each of them with its report, and each formula whose written text
+    // reads back to another text.
+    EXPECT_GE(withoutLoss * 392, 353 * n);
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ TEST(LaTeXMeaningTest, ExtensibleArrowsKeepTheirDirection) {
         {"xLeftrightarrow", 633, 641, 0},
         {"xsim", 642, 643, 0},
         {"xrightleftarrows", 557, 567, 0},
+        {"xrightequilibrium", 558, 568, 0},
+        {"xleftequilibrium", 559, 569, 0},
     };
     for (const auto& a : arrows) {
         for (const bool under : {false, true}) {

@@ -52,6 +52,8 @@ const char* const kCommandsNoPackageHas[] = {
     R"(\providecommand{\phase}[2][]{\angle{#2}})",
     R"(\providecommand{\longdiv}[2]{#1\,\overline{)#2}})",
     R"(\providecommand{\xrightleftarrows}[2][]{\mathrel{\overset{\xrightarrow{#2}}{\xleftarrow[#1]{}}}})",
+    R"(\providecommand{\xrightequilibrium}[2][]{\mathrel{\overset{\xrightarrow{#2}}{\xleftarrow[#1]{}}}})",
+    R"(\providecommand{\xleftequilibrium}[2][]{\mathrel{\overset{\xrightarrow{#2}}{\xleftarrow[#1]{}}}})",
     R"(\providecommand{\lowint}{\int})",
     R"(\providecommand{\upint}{\int})",
     // The writer's prescripts stand before the element they belong to, as
@@ -133,6 +135,8 @@ QString batchDocument(const std::vector<Formula>& formulas, std::vector<std::pai
     QStringList lines;
     lines << QStringLiteral("\\documentclass{article}");
     for (const char* p : kPackages) lines << QStringLiteral("\\usepackage{%1}").arg(QLatin1String(p));
+    // \sout; normalem keeps \emph in italics.
+    lines << QStringLiteral("\\usepackage[normalem]{ulem}");
     for (const char* d : kCommandsNoPackageHas) lines << QString::fromUtf8(d);
     std::vector<QString> texts;
     for (const Formula& f : formulas) texts.push_back(f.latex);

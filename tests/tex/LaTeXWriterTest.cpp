@@ -328,7 +328,12 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              for (int type : {557, 558, 559}) t.with(t.line, type, {u"a"});
          },
-         uR"(\xrightleftarrows{a}\xrightleftarrows{a}\xrightleftarrows{a})"},
+         uR"(\xrightleftarrows{a}\xrightequilibrium{a}\xleftequilibrium{a})"},
+        {"two arrows with a text under",
+         [](Tree& t) {
+             for (int type : {567, 568, 569}) t.with(t.line, type, {u"a", u"b"});
+         },
+         uR"(\xrightleftarrows[b]{a}\xrightequilibrium[b]{a}\xleftequilibrium[b]{a})"},
         {"arrow table",
          [](Tree& t) {
              for (int type : {555, 556, 563, 632, 633, 642}) t.with(t.line, type, {u"a"});
@@ -790,7 +795,7 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type : {240, 244, 252, 590, 598}) t.with(t.line, type, {u"x"});
          },
-         uR"(\cancel{x}\underline{x}\cancel{x}\underline{x}\textcircled{x})"},
+         uR"(\sout{x}\underline{x}\cancel{x}\underline{x}\textcircled{x})"},
         {"colour box", [](Tree& t) { SetBoxColour(t.with(t.line, 249, {u"x"}), kRed); }, uR"(\bbox[red]{x})"},
         {"colour box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); }, uR"(\bbox[211, 211, 211]{x})"},
         {"phasor", [](Tree& t) { t.with(t.line, 256, {u"x"}); }, uR"(\phase{x})"},

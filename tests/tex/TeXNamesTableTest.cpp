@@ -195,7 +195,7 @@ TEST_F(ShippedTable, KeysAreWellFormed) {
         case 149: ok = std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 32, 48, 65, 66, 67, 68, 80}.count(e.value1) > 0; break;
         case 150: ok = e.value1 >= 1 && e.value1 <= 4; break;
         case 151: ok = (e.value1 >= 1 && e.value1 <= 24) || e.value1 == 224; break;
-        case 152: ok = e.value1 >= 1 && e.value1 <= 10; break;
+        case 152: ok = e.value1 >= 1 && e.value1 <= 12; break;
         case 153: ok = (e.value1 >= 0 && e.value1 <= 5) || kReaderWords.count(e.value1) > 0; break;
         case 154: ok = true; break;
         default: ok = false; break;
@@ -288,6 +288,8 @@ TEST_F(ShippedTable, TheWritersCommandsHaveTheirKeys) {
         {"xLeftrightarrow", 152, 8, 0},
         {"xsim", 152, 9, 0},
         {"xrightleftarrows", 152, 10, 0},
+        {"xrightequilibrium", 152, 11, 0},
+        {"xleftequilibrium", 152, 12, 0},
         // spaces
         {"!", 3, 96, 0},
         {",", 3, 98, 0},

@@ -1659,9 +1659,10 @@ private:
     // ---- Extensible arrows (key kind 152) and \symbol (154)
 
     LaTeXToken* buildExtensibleArrow(LaTeXToken* t, Chain& c) {
-        // Value 10: two arrows, the upper one pointing right.
-        static const int kWithText[] = {628, 629, 630, 574, 631, 570, 640, 641, 643, 567};
-        static const int kWithout[] = {624, 625, 626, 553, 627, 560, 632, 633, 642, 557};
+        // Values 10-12: two arrows, the upper one pointing right; in 11 the
+        // lower one is the shorter, in 12 the upper one.
+        static const int kWithText[] = {628, 629, 630, 574, 631, 570, 640, 641, 643, 567, 568, 569};
+        static const int kWithout[] = {624, 625, 626, 553, 627, 560, 632, 633, 642, 557, 558, 559};
         LaTeXToken* n = skipInsignificant(t->next);
         LaTeXToken* under = n && n->kind == TokOptional ? n : nullptr;
         const int index = t->value1 >= 1 && t->value1 <= int(std::size(kWithout)) ? t->value1 - 1 : 1;

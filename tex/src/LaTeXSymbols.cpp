@@ -99,9 +99,9 @@ const char* decorationCommand(int t) {
     if (IsUnderAccentType(t) && kUnderAccentCommands[t - EqTypeUnderAccentFirst])
         return kUnderAccentCommands[t - EqTypeUnderAccentFirst];
     switch (t) {
+    case EqTypeStrikeHorizontal: return "\\sout";
     case EqTypeStrikeDown: return "\\bcancel";
     case EqTypeStrikeCross: return "\\xcancel";
-    case EqTypeStrikeHorizontal:
     case EqTypeStrikeUp:
     case EqTypeStrikeDouble: return "\\cancel";
     case EqTypeBox: return "\\boxed";

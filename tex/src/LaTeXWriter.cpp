@@ -243,8 +243,12 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     const int t = e->type;
     if (IsExtArrowHarpoonsType(t) && e->ch == kHarpoonsRightOverLeft)
         return radicalForm(ctx, "\\xrightleftharpoons", e);
-    // Two arrows, the upper one pointing right (of different lengths too).
-    if (IsExtArrowPairType(t) && !IsExtArrowHarpoonsType(t)) return radicalForm(ctx, "\\xrightleftarrows", e);
+    // Two arrows, the upper one pointing right; in the equilibrium forms the
+    // lower one, or the upper one, is the shorter.
+    if (IsExtArrowPairType(t) && !IsExtArrowHarpoonsType(t)) {
+        static const char* const kPairs[] = {"\\xrightleftarrows", "\\xrightequilibrium", "\\xleftequilibrium"};
+        return radicalForm(ctx, kPairs[ExtArrowShapeType(t) - EqTypeExtArrowPairFirst], e);
+    }
     if (IsExtArrowPairType(t)) return radicalForm(ctx, "\\xleftrightharpoons", e);
     switch (t) {
     case EqTypeCalcResult: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
