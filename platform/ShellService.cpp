@@ -3,10 +3,22 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace toliva {
 
@@ -47,7 +59,37 @@ int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed
 bool DesktopShellService::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
 
 bool DesktopShellService::startProgram(const QString& path, const QStringList& arguments) {
-    return QProcess::startDetached(path, arguments);
+    // posix_spawn, not fork: a fork copies nothing at once but marks every
+    // page of this program's heap copy-on-write, so that the first writes
+    // to a large document after it fault page by page. The child gets a
+    // session of its own and none of this program's descriptors beyond the
+    // standard three.
+    std::vector<std::string> storage;
+    storage.push_back(QFile::encodeName(path).toStdString());
+    for (const QString& a : arguments) storage.push_back(QFile::encodeName(a).toStdString());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (failed) return false;
+    // Nobody waits for the program; its exit status is collected so that it
+    // leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 int RecordingShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {

@@ -267,7 +267,8 @@ void CKwEESheet::RenderEquation(int mode) {
         UpdateScrollRanges();
         if (scrollX() == sx && scrollY() == sy) break;
     }
-    m_sel.rebuildHitBoxes = true;
+    // The hit boxes follow the lines' stamps: a line measured or moved by
+    // this render has its boxes walked or read again when next asked for.
 
     // What changed since the last render.
     ShownView now;

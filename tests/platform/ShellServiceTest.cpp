@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <utility>
 #include <vector>
@@ -118,6 +119,38 @@ TEST(ShellServiceTest, TheRecordingServicePlaysAnOpenerThatGivesUpLater) {
 
 // The in-memory clipboard replaces its contents on every write, as the
 // system clipboard does.
+// A started program runs with its arguments as given (a blank and a
+// non-ASCII letter inside one), in a session of its own, with none of this
+// program's descriptors beyond the standard three; a program that cannot be
+// started is reported at once.
+TEST(ShellServiceTest, StartedProgramsRunDetachedWithTheirArguments) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("r\u00e9sult file"));
+    QFile held(dir.filePath(QStringLiteral("held")));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));  // a descriptor the child must not see
+    DesktopShellService shell;
+    const QString script = QStringLiteral(
+        "{ echo \"$1\"; [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = \"$$\" ] && echo own-session; "
+        "ls /proc/$$/fd | sort -n | tr '\\n' ' '; echo; } > \"$2.part\" && mv \"$2.part\" \"$2\"");
+    ASSERT_TRUE(shell.startProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                                               QStringLiteral("two w\u00f6rds"), out}));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out) && waited.elapsed() < 120000) QThread::msleep(20);
+    QFile result(out);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(result.readAll()).split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("two w\u00f6rds"));
+    EXPECT_EQ(lines[1], QStringLiteral("own-session"));
+    // 0, 1, 2 and the copy of the standard output the shell keeps while the
+    // group's output goes to the file.
+    EXPECT_LE(lines[2].trimmed().split(u' ').size(), 4) << lines[2].toStdString();
+
+    EXPECT_FALSE(shell.startProgram(dir.filePath(QStringLiteral("no such program")), {}));
+}
+
 TEST(ShellServiceTest, MemoryClipboardReplacesContents) {
     MemoryClipboardService clip;
     ScopedClipboardService scoped(&clip);
