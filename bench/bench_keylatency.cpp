@@ -9,6 +9,11 @@
 //   characters, typed at the start of the line where the document opens.
 // - BM_KeyBurst: 200 keys sent at once; from the first key to the last
 //   repaint.
+// - BM_FirstClick: a click into a document of many lines on the program's
+//   first start in its home (the start that registers the document type and
+//   starts the desktop's cache tools), then a letter; from the click to the
+//   first repaint after it, for the first click and the median of later ones,
+//   and the program's CPU time for each.
 // - BM_StartToFirstFrame: from starting the program with the document to its
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
@@ -23,6 +28,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <X11/Xatom.h>
@@ -157,6 +163,23 @@ public:
         XFlush(m_display);
     }
 
+    // A left click at (x, y) of window w.
+    void click(Window w, int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    QSize sizeOf(Window w) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_display, w, &a)) return {};
+        return {a.width, a.height};
+    }
+
     void focus(Window w) {
         XRaiseWindow(m_display, w);
         XSetInputFocus(m_display, w, RevertToParent, CurrentTime);
@@ -233,7 +256,9 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(TOLIVA_PROGRAM), {m_document});
+        // Another build of the program, to compare two builds with one bench.
+        const QString other = qEnvironmentVariable("TOLIVA_BENCH_PROGRAM");
+        process.start(other.isEmpty() ? QStringLiteral(TOLIVA_PROGRAM) : other, {m_document});
         return process.waitForStarted(-1);
     }
 
@@ -357,6 +382,51 @@ void BM_KeyBurst(benchmark::State& state) {
     state.counters["last_repaint_ms"] = percentile(lastRepaint, 0.5);
 }
 BENCHMARK(BM_KeyBurst)->Arg(50)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstClick(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)));
+    const Window w = startStill(state, x, program);
+    if (!w) return;
+    const QSize size = x.sizeOf(w);
+    // Points in the sheet, about the middle of the window, a little apart.
+    auto clickAt = [&](int i, double* ms, double* cpu) {
+        const double cpuBefore = program.cpuMs();
+        const auto sent = Clock::now();
+        x.click(w, size.width() / 2 + (i % 5) * 7, size.height() / 2 + (i % 3) * 11);
+        x.key(XK_q);
+        Clock::time_point painted;
+        if (!x.waitRepaint(kRepaintBoundMs, &painted)) return false;
+        *ms = msBetween(sent, painted);
+        x.waitStill(300, &painted);
+        *cpu = program.cpuMs() - cpuBefore;
+        x.key(XK_BackSpace);
+        x.waitStill(300, &painted);
+        return true;
+    };
+    double firstMs = 0, firstCpu = 0;
+    std::vector<double> laterMs, laterCpu;
+    for (auto _ : state) {
+        if (!clickAt(0, &firstMs, &firstCpu)) {
+            state.SkipWithError("the click was not repainted");
+            return;
+        }
+        for (int i = 1; i <= 10; ++i) {
+            double ms = 0, cpu = 0;
+            if (!clickAt(i, &ms, &cpu)) {
+                state.SkipWithError("a click was not repainted");
+                return;
+            }
+            laterMs.push_back(ms);
+            laterCpu.push_back(cpu);
+        }
+    }
+    state.counters["first_click_ms"] = firstMs;
+    state.counters["first_click_cpu_ms"] = firstCpu;
+    state.counters["later_click_ms"] = percentile(laterMs, 0.5);
+    state.counters["later_click_cpu_ms"] = percentile(laterCpu, 0.5);
+}
+BENCHMARK(BM_FirstClick)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     std::vector<double> mapped, first, still;
