@@ -135,6 +135,20 @@ void PlaceChain(EqElement* first, float x, float y) {
     }
 }
 
+void SettleLine(EqElement* head) {
+    if (!head || !head->placePending) return;
+    const gp::PointF at = head->pendingAt;
+    PlaceChain(head, at.x, at.y);
+    head->chainPlaced = true;
+    head->chainPlacedAt = at;
+}
+
+void SettleLineOf(EqElement* e) {
+    if (!e || e->parent || !e->owner || e->owner->pendingPlacements == 0) return;
+    while (e->prev) e = e->prev;
+    SettleLine(e);
+}
+
 void OffsetTree(EqElement* e, float dx, float dy) {
     if (e) StampLine(e, false);
     for (; e; e = e->next) {

@@ -37,6 +37,16 @@ uint64_t NextLineStamp() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void StampLine(EqElement* e, bool shape) {
+    if (!IsLineHead(e)) return;
+    e->placeStamp = NextLineStamp();
+    if (shape) e->shapeStamp = e->placeStamp;
+    if (e->placePending) {
+        e->placePending = false;
+        if (e->owner && e->owner->pendingPlacements > 0) --e->owner->pendingPlacements;
+    }
+}
+
 EqElement::EqElement(EqModel* owner_) : owner(owner_) {
     if (owner) {
         colour = owner->currentColour;

@@ -84,6 +84,11 @@ struct EqElement {
     // measuring, drawing, placing or moving it). 0 until the first.
     uint64_t shapeStamp = 0;
     uint64_t placeStamp = 0;
+    // A line head outside the view that only shifted since its chain was
+    // placed: the chain still stands at chainPlacedAt and goes to pendingAt
+    // when its boxes are read (SettleLine, EqLayout.h).
+    bool placePending = false;
+    gp::PointF pendingAt;
 
     int phantomKind() const { return phantom & 0x0F; }
 };
@@ -92,13 +97,9 @@ struct EqElement {
 inline bool IsLineHead(const EqElement* e) { return e->type == EqTypeChainHead && !e->parent && !e->prev; }
 // A stamp never given before (never 0).
 uint64_t NextLineStamp();
-// A fresh placeStamp on e when it heads a top-level line; both stamps with
-// shape.
-inline void StampLine(EqElement* e, bool shape) {
-    if (!IsLineHead(e)) return;
-    e->placeStamp = NextLineStamp();
-    if (shape) e->shapeStamp = e->placeStamp;
-}
+// When e heads a top-level line whose boxes are being set: a fresh
+// placeStamp, both stamps with shape; a pending placement is void.
+void StampLine(EqElement* e, bool shape);
 
 // Phantom kinds.
 enum PhantomKind : int8_t { PhantomNone = 0, PhantomHorizontal = 1, PhantomVertical = 2, PhantomFull = 3 };

@@ -3,6 +3,7 @@
 #include "CaretMoves.h"
 #include "HitTest.h"
 
+#include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
 #include "model/tree/EqModel.h"
 #include "model/draw/GlyphOutline.h"
@@ -72,6 +73,7 @@ void RebuildHitBoxes(EqModel* eq, SheetSelection& selection) {
 }
 
 const std::vector<HitBox>& HitBoxesOfLine(SheetSelection& selection, EqElement* head) {
+    SettleLine(head);
     // A head never measured gets stamps of its own, so that boxes kept for a
     // line freed before it at the same address cannot pass for its own.
     if (head->shapeStamp == 0) head->shapeStamp = head->placeStamp = NextLineStamp();
@@ -394,10 +396,12 @@ void markChain(EqElement* head, const std::vector<EqElement*>& pattern) {
 
 void PaintSelection(EqModel* eq, SheetSelection& selection, gp::Graphics& graphics) {
     selection.highlight.clear();
-    if (!eq) return;
+    if (!eq || !selection.exists()) return;
     const gp::SolidBrush brush(kSelectionFill);
     for (const LinePlacement& p : eq->placements) {
-        if (p.head) paintChain(p.head, selection, graphics, brush);
+        if (!p.head) continue;
+        SettleLine(p.head);
+        paintChain(p.head, selection, graphics, brush);
     }
 }
 

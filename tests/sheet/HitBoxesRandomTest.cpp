@@ -2,13 +2,16 @@
 // through the sheet's own entry points (typed text, structures, keys, clicks,
 // drags, wheel and scroll-bar scrolling both ways, undo and redo): after every
 // step they equal the boxes of a walk of every line made afresh, and the
-// order they give two elements is the order of that walk.
+// order they give two elements is the order of that walk. And the lines
+// outside the view, which a scroll only notes where they go: read through an
+// element of theirs, they stand where placing them afresh puts them.
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
 #include "sheet/editing/Selection.h"
+#include "model/layout/EqLayout.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/model/EqLayoutTestSupport.h"
 
@@ -68,14 +71,16 @@ bool sameBoxes(const std::vector<HitBox>& a, const std::vector<HitBox>& b, std::
     return true;
 }
 
-TEST(HitBoxesRandomTest, KeptBoxesEqualAFreshWalkAfterEveryStep) {
+// Random runs over 30 sample lines and 3 lines far wider than the view (so
+// that sideways scrolling moves lines inside and outside it); check is called
+// after every step with the sheet's equation and the script so far.
+template <typename Check>
+void randomRuns(Check check) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         EqModel eq(test::builtInStyle());
         EqBuilder b(&eq);
         for (int k = 0; k < 30; ++k) test::addSampleLine(b, k);
-        // Lines far wider than the view, so that sideways scrolling moves
-        // lines inside and outside it.
         for (int k = 0; k < 3; ++k) b.text(b.line(), std::u16string(200, u'w'), EqTypeCharItalic);
         AppContext app;
         auto owned = std::make_unique<HeadlessSheetBackend>();
@@ -91,22 +96,48 @@ TEST(HitBoxesRandomTest, KeptBoxesEqualAFreshWalkAfterEveryStep) {
             QString error;
             ASSERT_TRUE(script.runLine(steps.back(), &error))
                 << steps.back().toStdString() << ": " << error.toStdString();
-            EqModel* shown = sheet.equation();
-            ASSERT_NE(shown, nullptr);
-            const std::vector<HitBox> kept = AllHitBoxes(shown, sheet.selection());
-            SheetSelection freshSelection;
-            const std::vector<HitBox> fresh = AllHitBoxes(shown, freshSelection);
-            std::string why;
-            ASSERT_TRUE(sameBoxes(kept, fresh, &why)) << why << " after:\n"
-                                                      << steps.join(QLatin1Char('\n')).toStdString();
-            // The order of a few pairs against the walk's.
-            for (int n = 0; n < 20 && fresh.size() > 1; ++n) {
-                const size_t x = size_t(rng() % fresh.size());
-                const size_t y = size_t(rng() % fresh.size());
-                EXPECT_EQ(WalksBefore(shown, sheet.selection(), fresh[x].element, fresh[y].element), x < y);
-            }
+            ASSERT_NE(sheet.equation(), nullptr);
+            check(sheet, rng, steps.join(QLatin1Char('\n')).toStdString());
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
+}
+
+TEST(HitBoxesRandomTest, KeptBoxesEqualAFreshWalkAfterEveryStep) {
+    randomRuns([](CKwEESheet& sheet, std::mt19937& rng, const std::string& steps) {
+        EqModel* shown = sheet.equation();
+        const std::vector<HitBox> kept = AllHitBoxes(shown, sheet.selection());
+        SheetSelection freshSelection;
+        const std::vector<HitBox> fresh = AllHitBoxes(shown, freshSelection);
+        std::string why;
+        ASSERT_TRUE(sameBoxes(kept, fresh, &why)) << why << " after:\n" << steps;
+        // The order of a few pairs against the walk's.
+        for (int n = 0; n < 20 && fresh.size() > 1; ++n) {
+            const size_t x = size_t(rng() % fresh.size());
+            const size_t y = size_t(rng() % fresh.size());
+            EXPECT_EQ(WalksBefore(shown, sheet.selection(), fresh[x].element, fresh[y].element), x < y);
+        }
+    });
+}
+
+TEST(HitBoxesRandomTest, ShiftedLinesOutsideTheViewReadWhereAFreshPlacementPutsThem) {
+    randomRuns([](CKwEESheet& sheet, std::mt19937&, const std::string& steps) {
+        EqModel* shown = sheet.equation();
+        for (const LinePlacement& p : shown->placements) {
+            if (p.visible || p.head->lineBitmap) continue;
+            // Where a placement at the line's point puts each element of it.
+            float x = p.x;
+            for (EqElement* e = p.head; e; e = e->next) {
+                const gp::RectF want{x, p.y - e->ascent, e->width, e->ascent + e->descent};
+                x += e->width;
+                SettleLineOf(e);
+                ASSERT_TRUE(e->rect.x == want.x && e->rect.y == want.y && e->rect.width == want.width &&
+                            e->rect.height == want.height)
+                    << "line at " << p.x << "," << p.y << " after:\n"
+                    << steps;
+            }
+        }
+    });
 }
 
 }  // namespace
