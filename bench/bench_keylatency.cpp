@@ -14,6 +14,10 @@
 //   starts the desktop's cache tools), then a letter; from the click to the
 //   first repaint after it, for the first click and the median of later ones,
 //   and the program's CPU time for each.
+// - BM_SidewaysKey: a letter typed at the end of a line far wider than the
+//   window, above many sample lines, after the view was scrolled left by the
+//   wheel far enough that the caret must be brought back: each key grows the
+//   line and scrolls the view sideways. Latency and CPU time per key.
 // - BM_StartToFirstFrame: from starting the program with the document to its
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
@@ -174,6 +178,27 @@ public:
         XFlush(m_display);
     }
 
+    // Wheel notches with Shift held (the sheet scrolls sideways): up
+    // (button 4) scrolls left.
+    void shiftWheel(int notches) {
+        const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+        XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+        for (int i = 0; i < notches; ++i) {
+            XTestFakeButtonEvent(m_display, 4, True, CurrentTime);
+            XTestFakeButtonEvent(m_display, 4, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    void ctrlKey(KeySym sym) {
+        const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
+        XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
+        key(sym);
+        XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
+        XFlush(m_display);
+    }
+
     QSize sizeOf(Window w) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(m_display, w, &a)) return {};
@@ -226,10 +251,12 @@ private:
 // The program with a document of sample lines, in a home of its own.
 class RunningProgram {
 public:
-    // lines sample lines, or with oneLine one line of that many characters.
-    explicit RunningProgram(int lines, bool oneLine = false) {
+    // lines sample lines, or with oneLine one line of that many characters;
+    // with wideFirst a line of 400 characters before the sample lines.
+    explicit RunningProgram(int lines, bool oneLine = false, bool wideFirst = false) {
         EqModel eq(test::builtInStyle());
         EqBuilder b(&eq);
+        if (wideFirst) b.text(b.line(), std::u16string(400, u'w'), EqTypeCharItalic);
         if (oneLine) {
             std::u16string text;
             for (int i = 0; i < lines; ++i) text += char16_t(u'a' + i % 26);
@@ -427,6 +454,41 @@ void BM_FirstClick(benchmark::State& state) {
     state.counters["later_click_cpu_ms"] = percentile(laterCpu, 0.5);
 }
 BENCHMARK(BM_FirstClick)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SidewaysKey(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)), false, true);
+    if (!startStill(state, x, program)) return;
+    Clock::time_point still;
+    // The end of the wide line.
+    x.ctrlKey(XK_Home);
+    x.key(XK_End);
+    x.waitStill(1000, &still);
+    std::vector<double> latencies, cpus;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            x.shiftWheel(8);
+            x.waitStill(500, &still);
+            const double cpuBefore = program.cpuMs();
+            const auto sent = Clock::now();
+            x.key(XK_q);
+            Clock::time_point painted;
+            if (!x.waitRepaint(kRepaintBoundMs, &painted)) {
+                state.SkipWithError("a key was not repainted");
+                return;
+            }
+            latencies.push_back(msBetween(sent, painted));
+            x.waitStill(300, &painted);
+            cpus.push_back(program.cpuMs() - cpuBefore);
+        }
+    }
+    double cpu = 0;
+    for (double c : cpus) cpu += c;
+    state.counters["median_ms"] = percentile(latencies, 0.5);
+    state.counters["p90_ms"] = percentile(latencies, 0.9);
+    state.counters["cpu_per_key_ms"] = cpus.empty() ? 0 : cpu / double(cpus.size());
+}
+BENCHMARK(BM_SidewaysKey)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     std::vector<double> mapped, first, still;
