@@ -78,7 +78,8 @@ bool DesktopShellService::startProgram(const QString& path, const QStringList& a
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    // A name without a slash is looked up on the PATH, as QProcess does.
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (failed) return false;

@@ -47,7 +47,7 @@ int ShellResultForMissing(const QString& path);
 // The desktop's service. Documents go to the desktop's opener ("xdg-open"
 // on the PATH, else QDesktopServices), watched until it ends: one that ends
 // with a failure found no program for the document. Addresses go to
-// QDesktopServices, programs to QProcess.
+// QDesktopServices; programs are started by posix_spawn, detached.
 class DesktopShellService : public ShellService {
 public:
     using ShellService::openDocument;
