@@ -130,23 +130,27 @@ TEST(ShellServiceTest, StartedProgramsRunDetachedWithTheirArguments) {
     QFile held(dir.filePath(QStringLiteral("held")));
     ASSERT_TRUE(held.open(QIODevice::WriteOnly));  // a descriptor the child must not see
     DesktopShellService shell;
+    // The group's output goes to the file as a whole once the group ends;
+    // "end" tells that it has.
     const QString script = QStringLiteral(
         "{ echo \"$1\"; [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = \"$$\" ] && echo own-session; "
-        "ls /proc/$$/fd | sort -n | tr '\\n' ' '; echo; } > \"$2.part\" && mv \"$2.part\" \"$2\"");
+        "set -- /proc/$$/fd/*; echo $#; echo end; } > \"$2\"");
     ASSERT_TRUE(shell.startProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"),
                                                                QStringLiteral("two w\u00f6rds"), out}));
+    auto written = [&out] {
+        QFile result(out);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    };
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(out) && waited.elapsed() < 120000) QThread::msleep(20);
-    QFile result(out);
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(result.readAll()).split(u'\n');
-    ASSERT_GE(lines.size(), 3);
+    while (!written().endsWith(QStringLiteral("end\n")) && waited.elapsed() < 120000) QThread::msleep(20);
+    const QStringList lines = written().split(u'\n');
+    ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("two w\u00f6rds"));
     EXPECT_EQ(lines[1], QStringLiteral("own-session"));
-    // 0, 1, 2 and the copy of the standard output the shell keeps while the
-    // group's output goes to the file.
-    EXPECT_LE(lines[2].trimmed().split(u' ').size(), 4) << lines[2].toStdString();
+    // 0, 1, 2, the copy of the standard output the shell keeps while the
+    // group's goes to the file, and the folder it reads to count them.
+    EXPECT_LE(lines[2].toInt(), 5) << lines[2].toStdString();
 
     EXPECT_FALSE(shell.startProgram(dir.filePath(QStringLiteral("no such program")), {}));
 }
