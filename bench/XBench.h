@@ -3,6 +3,7 @@
 // sees windows mapped and repainted as a user would see them.
 #pragma once
 
+#include <QSize>
 #include <QtGlobal>
 
 #include <X11/Xatom.h>
@@ -132,6 +133,44 @@ public:
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
         XFlush(m_display);
+    }
+
+    // A left click at (x, y) of window w.
+    void click(Window w, int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    // Wheel notches with Shift held (the sheet scrolls sideways): up
+    // (button 4) scrolls left.
+    void shiftWheel(int notches) {
+        const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+        XTestFakeKeyEvent(m_display, shiftCode, True, CurrentTime);
+        for (int i = 0; i < notches; ++i) {
+            XTestFakeButtonEvent(m_display, 4, True, CurrentTime);
+            XTestFakeButtonEvent(m_display, 4, False, CurrentTime);
+        }
+        XTestFakeKeyEvent(m_display, shiftCode, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    void ctrlKey(KeySym sym) {
+        const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
+        XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
+        key(sym);
+        XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    QSize sizeOf(Window w) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_display, w, &a)) return {};
+        return {a.width, a.height};
     }
 
     void focus(Window w) {

@@ -12,6 +12,18 @@
 // - BM_StartToFirstFrame: from starting the program with the document to its
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
+// - BM_FirstClick: a click into a document of many lines on the program's
+//   first start in its home (the start that registers the document type and
+//   starts the desktop's cache tools), then a letter; from the click to the
+//   first repaint after it, for the first click and the median of later ones,
+//   and the program's CPU time for each.
+// - BM_SidewaysKey: a letter typed at the end of a line far wider than the
+//   window, above many sample lines, after the view was scrolled left by the
+//   wheel far enough that the caret must be brought back: each key grows the
+//   line and scrolls the view sideways. Latency and CPU time per key.
+// - BM_StartToFirstFrame: from starting the program with the document to its
+//   window mapped, to its first painted frame and to its last repaint before
+//   it stays still.
 // Without an X server with both extensions the benchmarks are skipped.
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
@@ -23,6 +35,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QTemporaryDir>
 
 // After Qt: the X headers define words Qt uses.
@@ -41,10 +54,12 @@ namespace {
 // The program with a document of sample lines, in a home of its own.
 class RunningProgram {
 public:
-    // lines sample lines, or with oneLine one line of that many characters.
-    explicit RunningProgram(int lines, bool oneLine = false) {
+    // lines sample lines, or with oneLine one line of that many characters;
+    // with wideFirst a line of 400 characters before the sample lines.
+    explicit RunningProgram(int lines, bool oneLine = false, bool wideFirst = false) {
         EqModel eq(test::builtInStyle());
         EqBuilder b(&eq);
+        if (wideFirst) b.text(b.line(), std::u16string(400, u'w'), EqTypeCharItalic);
         if (oneLine) {
             std::u16string text;
             for (int i = 0; i < lines; ++i) text += char16_t(u'a' + i % 26);
@@ -71,7 +86,9 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(TOLIVA_PROGRAM), {m_document});
+        // Another build of the program, to compare two builds with one bench.
+        const QString other = qEnvironmentVariable("TOLIVA_BENCH_PROGRAM");
+        process.start(other.isEmpty() ? QStringLiteral(TOLIVA_PROGRAM) : other, {m_document});
         return process.waitForStarted(-1);
     }
 
@@ -221,5 +238,85 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["still_ms"] = percentile(still, 0.5);
 }
 BENCHMARK(BM_StartToFirstFrame)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FirstClick(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)));
+    const Window w = startStill(state, x, program);
+    if (!w) return;
+    const QSize size = x.sizeOf(w);
+    // Points in the sheet, about the middle of the window, a little apart.
+    auto clickAt = [&](int i, double* ms, double* cpu) {
+        const double cpuBefore = program.cpuMs();
+        const auto sent = Clock::now();
+        x.click(w, size.width() / 2 + (i % 5) * 7, size.height() / 2 + (i % 3) * 11);
+        x.key(XK_q);
+        Clock::time_point painted;
+        if (!x.waitRepaint(kRepaintBoundMs, &painted)) return false;
+        *ms = msBetween(sent, painted);
+        x.waitStill(300, &painted);
+        *cpu = program.cpuMs() - cpuBefore;
+        x.key(XK_BackSpace);
+        x.waitStill(300, &painted);
+        return true;
+    };
+    double firstMs = 0, firstCpu = 0;
+    std::vector<double> laterMs, laterCpu;
+    for (auto _ : state) {
+        if (!clickAt(0, &firstMs, &firstCpu)) {
+            state.SkipWithError("the click was not repainted");
+            return;
+        }
+        for (int i = 1; i <= 10; ++i) {
+            double ms = 0, cpu = 0;
+            if (!clickAt(i, &ms, &cpu)) {
+                state.SkipWithError("a click was not repainted");
+                return;
+            }
+            laterMs.push_back(ms);
+            laterCpu.push_back(cpu);
+        }
+    }
+    state.counters["first_click_ms"] = firstMs;
+    state.counters["first_click_cpu_ms"] = firstCpu;
+    state.counters["later_click_ms"] = percentile(laterMs, 0.5);
+    state.counters["later_click_cpu_ms"] = percentile(laterCpu, 0.5);
+}
+BENCHMARK(BM_FirstClick)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SidewaysKey(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)), false, true);
+    if (!startStill(state, x, program)) return;
+    Clock::time_point still;
+    // The end of the wide line.
+    x.ctrlKey(XK_Home);
+    x.key(XK_End);
+    x.waitStill(1000, &still);
+    std::vector<double> latencies, cpus;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            x.shiftWheel(8);
+            x.waitStill(500, &still);
+            const double cpuBefore = program.cpuMs();
+            const auto sent = Clock::now();
+            x.key(XK_q);
+            Clock::time_point painted;
+            if (!x.waitRepaint(kRepaintBoundMs, &painted)) {
+                state.SkipWithError("a key was not repainted");
+                return;
+            }
+            latencies.push_back(msBetween(sent, painted));
+            x.waitStill(300, &painted);
+            cpus.push_back(program.cpuMs() - cpuBefore);
+        }
+    }
+    double cpu = 0;
+    for (double c : cpus) cpu += c;
+    state.counters["median_ms"] = percentile(latencies, 0.5);
+    state.counters["p90_ms"] = percentile(latencies, 0.9);
+    state.counters["cpu_per_key_ms"] = cpus.empty() ? 0 : cpu / double(cpus.size());
+}
+BENCHMARK(BM_SidewaysKey)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -58,9 +59,11 @@ bool DesktopShellService::openUrl(const QString& url) { return QDesktopServices:
 
 bool DesktopShellService::startProgram(const QString& path, const QStringList& arguments) {
     // posix_spawn starts the program without copying this process (a fork
-    // copies the page tables of the whole heap, which a large document
-    // makes slow); the program runs in a session of its own, as a detached
-    // one does, and a thread waits for its end so that it leaves no zombie.
+    // marks every page of the heap copy-on-write, so that the first writes
+    // to a large document after it fault page by page); the program runs in
+    // a session of its own, as a detached one does, with none of this
+    // program's descriptors beyond the standard three, and a thread waits
+    // for its end so that it leaves no zombie.
     if (path.isEmpty()) return false;
     const QByteArray program = EncodeFileName(path);
     std::vector<QByteArray> words{program};
@@ -78,9 +81,13 @@ bool DesktopShellService::startProgram(const QString& path, const QStringList& a
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     // A bare name is looked for on the PATH, as QProcess does.
-    const int started = posix_spawnp(&pid, program.constData(), nullptr, &attributes, argv.data(), environ);
+    const int started = posix_spawnp(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (started != 0) return false;
     std::thread([pid] {

@@ -267,7 +267,8 @@ void CKwEESheet::RenderEquation(int mode) {
         UpdateScrollRanges();
         if (scrollX() == sx && scrollY() == sy) break;
     }
-    m_sel.rebuildHitBoxes = true;
+    // The hit boxes follow the lines' stamps: a line measured or moved by
+    // this render has its boxes walked or read again when next asked for.
 
     // What changed since the last render.
     ShownView now;
@@ -492,6 +493,7 @@ void CKwEESheet::EnsureCaretVisible() {
     }
     EqElement* caret = GetEquationCaret(m_eq);
     bool scrolled = false;
+    SettleLineOf(caret);
     if (caret) {
         const int w = m_client.width();
         const int h = m_client.height();
@@ -539,6 +541,7 @@ CKwEESheet::CaretGeometry CKwEESheet::ComputeCaretGeometry() const {
     }
     // A caret in a line itself (not in a structure's chain) is in its chain.
     const EqElement* head = caret->parent ? FindChainStart(caret) : caretLineHead(caret);
+    if (!caret->parent) SettleLine(const_cast<EqElement*>(head));
     const gp::RectF& chain = head->origin;  // the chain's box as last drawn
     const int top = roundPixel(chain.y + 0.5);
     const int height = std::max(1, roundPixel(chain.height));
@@ -604,6 +607,7 @@ void CKwEESheet::OnTimer(int id) {
 QPoint CKwEESheet::GetCaretScreenPoint() const {
     EqElement* caret = m_eq ? GetEquationCaret(m_eq) : nullptr;
     if (!caret) return mapToGlobal(QPoint(0, 0));
+    SettleLineOf(caret);
     return mapToGlobal(QPoint(roundPixel(caret->rect.x), roundPixel(caret->rect.y + caret->rect.height)));
 }
 
@@ -619,6 +623,7 @@ void CKwEESheet::MoveCaretToPoint(QPoint point) {
         if (point.y() < p.y + p.descent + gap) break;
     }
     EqElement* head = chosen->head;
+    SettleLine(head);
     const QPointF at(point);
     EqElement* hit = CaretHitElement(head, at, displayScale());
     if (!hit) {

@@ -10,6 +10,8 @@
 // would make them of the key (Ctrl with a letter gives a control character).
 #include "sheet/CKwEESheet.h"
 
+#include "model/layout/EqLayout.h"
+
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "platform/KeyboardLayout.h"
@@ -577,6 +579,7 @@ QVariant CKwEESheet::inputMethodQuery(Qt::InputMethodQuery query) const {
         // right corner of the caret element.
         const EqElement* caret = m_eq ? GetEquationCaret(m_eq) : nullptr;
         if (!caret) return ComputeCaretGeometry().bar;
+        SettleLineOf(const_cast<EqElement*>(caret));
         auto px = [](double v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1.0e7, 1.0e7))) : 0; };
         const int right = px(caret->rect.x + caret->rect.width);
         const int top = px(caret->rect.y);

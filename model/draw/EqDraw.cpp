@@ -67,6 +67,7 @@ Drawer DrawerOf(int32_t type) {
 }
 
 void DrawElement(EqElement* e, gp::Graphics& g, float x, float y, const gp::RectF* lineBox, float scale, bool script) {
+    if (e) StampLine(e, false);
     // A loop along the chain: a long line must not cost one stack frame per
     // element.
     for (EqElement* cur = e; cur; cur = cur->next) {

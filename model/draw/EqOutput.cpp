@@ -324,19 +324,31 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
     AlignEquationLines(eq, view.x, view.y, view.width, view.height);
 
     bool shown = true;
+    eq->pendingPlacements = 0;
     for (LinePlacement& p : eq->placements) {
         EqElement* head = p.head;
         const bool outside = p.y + p.descent < 0 || p.y - p.ascent > view.height || p.x + p.width < 0;
+        // A line drawn now is placed by its drawing.
+        if (!outside) head->placePending = false;
         if (outside) {
             // A cached line keeps all its boxes in step with where it is;
             // one without a cache is drawn afresh when it comes back.
             if (head->lineBitmap) {
                 moveLineTo(head, p);
-            } else if (!head->chainPlaced || head->chainPlacedAt.x != p.x || head->chainPlacedAt.y != p.y) {
+            } else if (!head->chainPlaced) {
                 PlaceChain(head, p.x, p.y);
                 head->chainPlaced = true;
                 head->chainPlacedAt = {p.x, p.y};
+            } else if (head->chainPlacedAt.x != p.x || head->chainPlacedAt.y != p.y) {
+                // Only shifted (a sideways scroll moves every line): where
+                // it goes is noted, and it is placed there when its boxes
+                // are read (SettleLine), not element by element now.
+                head->placePending = true;
+                head->pendingAt = {p.x, p.y};
+            } else {
+                head->placePending = false;
             }
+            if (head->placePending) ++eq->pendingPlacements;
             p.visible = false;
             if (holdsElement(head, keepVisible)) shown = false;
             continue;

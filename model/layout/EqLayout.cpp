@@ -85,6 +85,7 @@ int LayoutElement(EqElement* e, gp::Graphics* graphics, float scale, uint8_t fla
     if (!e) return 0;
     EqModel* eq = e->owner;
     if (eq && scale < eq->minScale) scale = eq->minScale;
+    StampLine(e, true);
 
     // Measure along the chain, each element after its predecessor.
     EqElement* last = e;
@@ -127,13 +128,29 @@ void SumChainMetrics(const EqElement* first, float* descent, float* ascent, floa
 }
 
 void PlaceChain(EqElement* first, float x, float y) {
+    if (first) StampLine(first, false);
     for (EqElement* e = first; e; e = e->next) {
         e->rect = gp::RectF{x, y - e->ascent, e->width, e->ascent + e->descent};
         x += e->width;
     }
 }
 
+void SettleLine(EqElement* head) {
+    if (!head || !head->placePending) return;
+    const gp::PointF at = head->pendingAt;
+    PlaceChain(head, at.x, at.y);
+    head->chainPlaced = true;
+    head->chainPlacedAt = at;
+}
+
+void SettleLineOf(EqElement* e) {
+    if (!e || e->parent || !e->owner || e->owner->pendingPlacements == 0) return;
+    while (e->prev) e = e->prev;
+    SettleLine(e);
+}
+
 void OffsetTree(EqElement* e, float dx, float dy) {
+    if (e) StampLine(e, false);
     for (; e; e = e->next) {
         e->rect.x += dx;
         e->rect.y += dy;

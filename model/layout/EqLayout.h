@@ -42,6 +42,13 @@ void SumChainMetrics(const EqElement* first, float* descent, float* ascent, floa
 // rect = (x, y - ascent, width, ascent + descent) for each element along the
 // chain, x advancing by each width.
 void PlaceChain(EqElement* first, float x, float y);
+// Places a line left with a placement pending (EqElement.h placePending)
+// where it was to go, as PlaceChain would have; else does nothing.
+void SettleLine(EqElement* head);
+// SettleLine on the top-level line that holds e when e lies in that line's
+// own chain (boxes in child chains are not placed there); cheap when no line
+// is pending.
+void SettleLineOf(EqElement* e);
 // Moves rect and origin of the element, every element after it and,
 // recursively, of all their child chains.
 void OffsetTree(EqElement* e, float dx, float dy);

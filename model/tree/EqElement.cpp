@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 namespace toliva {
@@ -30,6 +31,21 @@ Bits readLittleEndian(const std::vector<uint8_t>& in, size_t at) {
 bool ownsFollowing(const EqElement* e) { return e->parent || (e->owner && e->owner->ownsChains); }
 
 }  // namespace
+
+uint64_t NextLineStamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void StampLine(EqElement* e, bool shape) {
+    if (!IsLineHead(e)) return;
+    e->placeStamp = NextLineStamp();
+    if (shape) e->shapeStamp = e->placeStamp;
+    if (e->placePending) {
+        e->placePending = false;
+        if (e->owner && e->owner->pendingPlacements > 0) --e->owner->pendingPlacements;
+    }
+}
 
 EqElement::EqElement(EqModel* owner_) : owner(owner_) {
     if (owner) {

@@ -78,9 +78,28 @@ struct EqElement {
     // changes nothing.
     bool chainPlaced = false;
     gp::PointF chainPlacedAt;
+    // A line head's stamps, for what is kept per line beside the tree (the
+    // sheet's hit boxes): shapeStamp takes a fresh value whenever the line is
+    // measured, placeStamp whenever a box of the line is set or moved (by
+    // measuring, drawing, placing or moving it). 0 until the first.
+    uint64_t shapeStamp = 0;
+    uint64_t placeStamp = 0;
+    // A line head outside the view that only shifted since its chain was
+    // placed: the chain still stands at chainPlacedAt and goes to pendingAt
+    // when its boxes are read (SettleLine, EqLayout.h).
+    bool placePending = false;
+    gp::PointF pendingAt;
 
     int phantomKind() const { return phantom & 0x0F; }
 };
+
+// A head of a top-level line: a chain head with no parent structure.
+inline bool IsLineHead(const EqElement* e) { return e->type == EqTypeChainHead && !e->parent && !e->prev; }
+// A stamp never given before (never 0).
+uint64_t NextLineStamp();
+// When e heads a top-level line whose boxes are being set: a fresh
+// placeStamp, both stamps with shape; a pending placement is void.
+void StampLine(EqElement* e, bool shape);
 
 // Phantom kinds.
 enum PhantomKind : int8_t { PhantomNone = 0, PhantomHorizontal = 1, PhantomVertical = 2, PhantomFull = 3 };

@@ -60,6 +60,9 @@ public:
     uint8_t flag1 = 0;  // set from the space-mark option for one drawing of the editing view
     uint8_t ownsChains = 1;
     std::vector<LinePlacement> placements;
+    // How many lines were last left with a placement pending (EqElement.h
+    // placePending); 0 lets readers of boxes skip looking for their line.
+    int pendingPlacements = 0;
     std::vector<EqElement*> lines;
     EqElement* caret = nullptr;
     gp::ARGB currentColour = 0xFF000000;

@@ -2,7 +2,8 @@
 // is written to the stream.
 //   work0    the selected byte (1 while the element is selected)
 //   work1    0x01 the automatic-format mark, 0x02 the selected-style byte
-//   workInt  the running index of the last hit-box walk (orders two elements)
+//   workInt  the running index in its line of the last hit-box walk of the
+//            line (orders two elements of one line)
 #pragma once
 
 #include "model/tree/EqElement.h"

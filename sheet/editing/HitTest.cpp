@@ -1,5 +1,7 @@
 #include "HitTest.h"
 
+#include "model/layout/EqLayout.h"
+
 #include "Selection.h"
 
 #include "model/tree/EqModel.h"
@@ -57,7 +59,10 @@ EqElement* ElementAtPoint(EqElement* first, QPointF point) {
 EqElement* ElementAtPointInLines(EqModel* eq, QPointF point) {
     if (!eq) return nullptr;
     for (const LinePlacement& p : eq->placements) {
-        if (p.head && boxHolds(placementBox(p), point)) return ElementAtPoint(p.head, point);
+        if (p.head && boxHolds(placementBox(p), point)) {
+            SettleLine(p.head);
+            return ElementAtPoint(p.head, point);
+        }
     }
     return nullptr;
 }
@@ -188,6 +193,9 @@ EqElement* VerticalNeighbourChain(EqElement* e, int direction) {
 
 EqElement* NearestByX(const EqElement* e, EqElement* head) {
     if (!e || !head) return nullptr;
+    // Lines outside the view may wait to be placed.
+    SettleLineOf(const_cast<EqElement*>(e));
+    SettleLine(head);
     const float x = e->rect.x + e->rect.width;
     EqElement* best = nullptr;
     float bestDistance = 0;

@@ -3,6 +3,7 @@
 #include "CaretMoves.h"
 #include "HitTest.h"
 
+#include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
 #include "model/tree/EqModel.h"
 #include "model/draw/GlyphOutline.h"
@@ -18,13 +19,30 @@ namespace toliva {
 
 namespace {
 
-void walkHitBoxes(EqElement* head, int depth, SheetSelection& selection, int& index) {
+HitBox boxOf(EqElement* e, int depth) {
+    const gp::RectF& r = e->rect;
+    return {e,
+            int(std::lround(r.x)),
+            int(std::lround(r.y)),
+            int(std::lround(r.x + r.width)),
+            int(std::lround(r.y + r.height)),
+            depth};
+}
+
+void walkHitBoxes(EqElement* head, int depth, std::vector<HitBox>& boxes) {
     for (EqElement* e = head; e; e = e->next) {
-        const gp::RectF& r = e->rect;
-        selection.hitBoxes.push_back({e, int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.x + r.width)),
-                                      int(std::lround(r.y + r.height)), depth});
-        e->workInt = index++;
-        for (EqElement* child : e->children) walkHitBoxes(child, depth + 1, selection, index);
+        e->workInt = int(boxes.size());
+        boxes.push_back(boxOf(e, depth));
+        for (EqElement* child : e->children) walkHitBoxes(child, depth + 1, boxes);
+    }
+}
+
+// The head of the top-level line that holds e.
+const EqElement* lineHeadOf(const EqElement* e) {
+    for (;;) {
+        while (e->prev) e = e->prev;
+        if (!e->parent) return e;
+        e = e->parent;
     }
 }
 
@@ -46,11 +64,56 @@ EqElement* elementAfter(EqElement* e) {
 }  // namespace
 
 void RebuildHitBoxes(EqModel* eq, SheetSelection& selection) {
-    if (!eq || !selection.rebuildHitBoxes) return;
-    selection.hitBoxes.clear();
-    int index = 0;
-    for (EqElement* head : eq->lines) walkHitBoxes(head, 0, selection, index);
+    if (!eq) return;
+    // Lines deleted leave their entries behind; once they outnumber the lines
+    // everything is dropped rather than sorted out.
+    if (selection.rebuildHitBoxes || selection.hitBoxLines.size() > 2 * eq->lines.size() + 64)
+        selection.hitBoxLines.clear();
     selection.rebuildHitBoxes = false;
+}
+
+const std::vector<HitBox>& HitBoxesOfLine(SheetSelection& selection, EqElement* head) {
+    SettleLine(head);
+    // A head never measured gets stamps of its own, so that boxes kept for a
+    // line freed before it at the same address cannot pass for its own.
+    if (head->shapeStamp == 0) head->shapeStamp = head->placeStamp = NextLineStamp();
+    LineHitBoxes& line = selection.hitBoxLines[head];
+    if (line.shapeStamp != head->shapeStamp) {
+        line.boxes.clear();
+        walkHitBoxes(head, 0, line.boxes);
+    } else if (line.placeStamp != head->placeStamp) {
+        // Moved, not changed: the same elements in the same order.
+        for (HitBox& box : line.boxes) box = boxOf(box.element, box.depth);
+    }
+    line.shapeStamp = head->shapeStamp;
+    line.placeStamp = head->placeStamp;
+    return line.boxes;
+}
+
+std::vector<HitBox> AllHitBoxes(EqModel* eq, SheetSelection& selection) {
+    std::vector<HitBox> all;
+    if (!eq) return all;
+    RebuildHitBoxes(eq, selection);
+    for (EqElement* head : eq->lines) {
+        const std::vector<HitBox>& boxes = HitBoxesOfLine(selection, head);
+        all.insert(all.end(), boxes.begin(), boxes.end());
+    }
+    return all;
+}
+
+bool WalksBefore(EqModel* eq, SheetSelection& selection, const EqElement* a, const EqElement* b) {
+    const EqElement* lineA = lineHeadOf(a);
+    const EqElement* lineB = lineHeadOf(b);
+    if (lineA != lineB) {
+        for (const EqElement* head : eq->lines) {
+            if (head == lineA) return true;
+            if (head == lineB) return false;
+        }
+        return false;
+    }
+    RebuildHitBoxes(eq, selection);
+    HitBoxesOfLine(selection, const_cast<EqElement*>(lineA));
+    return RunningIndex(a) < RunningIndex(b);
 }
 
 void ClearSelection(EqModel* eq, SheetSelection& selection, bool rebuild) {
@@ -123,7 +186,7 @@ void SelectRange(EqModel* eq, SheetSelection& selection, EqElement* anchor, EqEl
         c = cTop;
     }
     bool startRaised = aRaised;
-    if (RunningIndex(c) < RunningIndex(a)) {
+    if (WalksBefore(eq, selection, c, a)) {
         std::swap(a, c);
         startRaised = cRaised;
     }
@@ -141,10 +204,9 @@ void SelectRange(EqModel* eq, SheetSelection& selection, EqElement* anchor, EqEl
 EqElement* SelectAll(EqModel* eq, SheetSelection& selection) {
     if (!eq || eq->lines.empty()) return nullptr;
     ClearSelection(eq, selection, true);
-    selection.rebuildHitBoxes = true;
-    RebuildHitBoxes(eq, selection);
-    for (const HitBox& box : selection.hitBoxes) {
-        if (box.depth == 0) AddToSelection(selection, box.element);
+    // The elements of the top-level lines, in order.
+    for (EqElement* head : eq->lines) {
+        for (EqElement* e = head; e; e = e->next) AddToSelection(selection, e);
     }
     if (!selection.items.empty()) {
         SetElementSelected(selection.items.front(), false);
@@ -334,10 +396,12 @@ void markChain(EqElement* head, const std::vector<EqElement*>& pattern) {
 
 void PaintSelection(EqModel* eq, SheetSelection& selection, gp::Graphics& graphics) {
     selection.highlight.clear();
-    if (!eq) return;
+    if (!eq || !selection.exists()) return;
     const gp::SolidBrush brush(kSelectionFill);
     for (const LinePlacement& p : eq->placements) {
-        if (p.head) paintChain(p.head, selection, graphics, brush);
+        if (!p.head) continue;
+        SettleLine(p.head);
+        paintChain(p.head, selection, graphics, brush);
     }
 }
 

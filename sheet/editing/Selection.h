@@ -12,6 +12,8 @@
 #include <QPointF>
 #include <QRect>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace toliva {
@@ -31,13 +33,27 @@ struct HitBox {
     int depth;
 };
 
+// The hit boxes of one top-level line and the line's stamps (EqElement.h)
+// they were taken at.
+struct LineHitBoxes {
+    uint64_t shapeStamp = 0;
+    uint64_t placeStamp = 0;
+    std::vector<HitBox> boxes;
+};
+
 struct SheetSelection {
     std::vector<EqElement*> items;  // the selection list, document order
     EqElement* anchor = nullptr;    // mouse / Shift anchor
     EqElement* appliedAnchor = nullptr;
     EqElement* appliedEnd = nullptr;
     std::vector<QRect> highlight;  // built while composing
-    std::vector<HitBox> hitBoxes;
+    // The hit boxes by line head. A line's are walked when they are asked for
+    // and kept while the line is not measured again; a line only moved since
+    // has its boxes read again from the elements they hold. A large document
+    // thus costs nothing for the lines nobody asks about.
+    std::unordered_map<const EqElement*, LineHitBoxes> hitBoxLines;
+    // Set when the tree changed by another way than a new layout: every
+    // line's boxes are dropped at the next RebuildHitBoxes.
     bool rebuildHitBoxes = true;
     int foundPatternLength = 0;
 
@@ -48,7 +64,7 @@ struct SheetSelection {
         items.clear();
         anchor = appliedAnchor = appliedEnd = nullptr;
         highlight.clear();
-        hitBoxes.clear();
+        hitBoxLines.clear();
         rebuildHitBoxes = true;
     }
 };
@@ -56,9 +72,18 @@ struct SheetSelection {
 // The selection brush.
 constexpr gp::ARGB kSelectionFill = 0x328080FF;
 
-// Rebuilds the hit boxes when asked to (rebuildHitBoxes) and numbers every
-// element in walk order (its running index).
+// Drops every line's hit boxes when asked to (rebuildHitBoxes), and those of
+// lines no longer in the equation once they are many. A line's boxes are
+// walked again when next asked for.
 void RebuildHitBoxes(EqModel* eq, SheetSelection& selection);
+// The hit boxes of one top-level line, depth first from its head; walked when
+// the line was measured since they were (each element's running index in the
+// line stored on it), coordinates read again when it was only moved.
+const std::vector<HitBox>& HitBoxesOfLine(SheetSelection& selection, EqElement* head);
+// Every line's hit boxes, in walk order (after RebuildHitBoxes).
+std::vector<HitBox> AllHitBoxes(EqModel* eq, SheetSelection& selection);
+// True when a comes before b in the walk of every line (document order).
+bool WalksBefore(EqModel* eq, SheetSelection& selection, const EqElement* a, const EqElement* b);
 // With rebuild, first rebuilds the hit boxes when needed; empties the list,
 // forgets the applied anchor pair and clears the selected bytes.
 void ClearSelection(EqModel* eq, SheetSelection& selection, bool rebuild);

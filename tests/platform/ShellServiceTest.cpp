@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -171,6 +172,42 @@ TEST(ShellServiceTest, TheRecordingServicePlaysAnOpenerThatGivesUpLater) {
 
 // The in-memory clipboard replaces its contents on every write, as the
 // system clipboard does.
+// A started program runs with its arguments as given (a blank and a
+// non-ASCII letter inside one), in a session of its own, with none of this
+// program's descriptors beyond the standard three; a program that cannot be
+// started is reported at once.
+TEST(ShellServiceTest, StartedProgramsRunDetachedWithTheirArguments) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("r\u00e9sult file"));
+    QFile held(dir.filePath(QStringLiteral("held")));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));  // a descriptor the child must not see
+    DesktopShellService shell;
+    // The group's output goes to the file as a whole once the group ends;
+    // "end" tells that it has.
+    const QString script = QStringLiteral(
+        "{ echo \"$1\"; [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = \"$$\" ] && echo own-session; "
+        "set -- /proc/$$/fd/*; echo $#; echo end; } > \"$2\"");
+    ASSERT_TRUE(shell.startProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                                               QStringLiteral("two w\u00f6rds"), out}));
+    auto written = [&out] {
+        QFile result(out);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!written().endsWith(QStringLiteral("end\n")) && waited.elapsed() < 120000) QThread::msleep(20);
+    const QStringList lines = written().split(u'\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("two w\u00f6rds"));
+    EXPECT_EQ(lines[1], QStringLiteral("own-session"));
+    // 0, 1, 2, the copy of the standard output the shell keeps while the
+    // group's goes to the file, and the folder it reads to count them.
+    EXPECT_LE(lines[2].toInt(), 5) << lines[2].toStdString();
+
+    EXPECT_FALSE(shell.startProgram(dir.filePath(QStringLiteral("no such program")), {}));
+}
+
 TEST(ShellServiceTest, MemoryClipboardReplacesContents) {
     MemoryClipboardService clip;
     ScopedClipboardService scoped(&clip);

@@ -153,36 +153,40 @@ TEST_F(SelectionFixture, ForgetElementsTouchesNoElement) {
     sel.anchor = elementAt(&eq, "L0/1");
     sel.highlight.emplace_back(0, 0, 5, 5);
     sel.rebuildHitBoxes = false;
+    HitBoxesOfLine(sel, eq.lines[0]);
     sel.forgetElements();
     EXPECT_FALSE(sel.exists());
     EXPECT_EQ(sel.anchor, nullptr);
-    EXPECT_TRUE(sel.hitBoxes.empty());
+    EXPECT_TRUE(sel.hitBoxLines.empty());
     EXPECT_TRUE(sel.highlight.empty());
     EXPECT_TRUE(sel.rebuildHitBoxes);
 }
 
 TEST_F(SelectionFixture, HitBoxesNumberElementsInDocumentOrder) {
     test::placeRow(eq.lines[0], 0, 0, 10.4f, 20);
-    RebuildHitBoxes(&eq, sel);
-    ASSERT_FALSE(sel.hitBoxes.empty());
-    for (size_t i = 0; i < sel.hitBoxes.size(); ++i) {
-        EXPECT_EQ(RunningIndex(sel.hitBoxes[i].element), int(i));
+    const std::vector<HitBox> boxes = AllHitBoxes(&eq, sel);
+    ASSERT_FALSE(boxes.empty());
+    ASSERT_GT(eq.lines.size(), 1u);
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+        EXPECT_TRUE(WalksBefore(&eq, sel, boxes[i].element, boxes[i + 1].element)) << i;
+        EXPECT_FALSE(WalksBefore(&eq, sel, boxes[i + 1].element, boxes[i].element)) << i;
     }
-    EXPECT_EQ(sel.hitBoxes[1].element, elementAt(&eq, "L0/1"));
-    EXPECT_EQ(sel.hitBoxes[1].right, 10);
-    EXPECT_EQ(sel.hitBoxes[2].left, 10);
-    EXPECT_EQ(sel.hitBoxes[2].right, 21);
-    EXPECT_EQ(sel.hitBoxes[2].depth, 0);
-    EXPECT_EQ(sel.hitBoxes[3].element, elementAt(&eq, "L0/2/c0/0"));
-    EXPECT_EQ(sel.hitBoxes[3].depth, 1);
+    // The running index counts within the line.
+    const std::vector<HitBox>& first = HitBoxesOfLine(sel, eq.lines[0]);
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(RunningIndex(first[i].element), int(i));
+    EXPECT_EQ(boxes[1].element, elementAt(&eq, "L0/1"));
+    EXPECT_EQ(boxes[1].right, 10);
+    EXPECT_EQ(boxes[2].left, 10);
+    EXPECT_EQ(boxes[2].right, 21);
+    EXPECT_EQ(boxes[2].depth, 0);
+    EXPECT_EQ(boxes[3].element, elementAt(&eq, "L0/2/c0/0"));
+    EXPECT_EQ(boxes[3].depth, 1);
     // Not rebuilt until asked to.
-    const size_t count = sel.hitBoxes.size();
+    const size_t count = boxes.size();
     b.text(eq.lines[2], u"f");
-    RebuildHitBoxes(&eq, sel);
-    EXPECT_EQ(sel.hitBoxes.size(), count);
+    EXPECT_EQ(AllHitBoxes(&eq, sel).size(), count);
     sel.rebuildHitBoxes = true;
-    RebuildHitBoxes(&eq, sel);
-    EXPECT_EQ(sel.hitBoxes.size(), count + 1);
+    EXPECT_EQ(AllHitBoxes(&eq, sel).size(), count + 1);
 }
 
 TEST(SelectionWord, DoubleClickSelectsTheWord) {
