@@ -572,7 +572,7 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
          u"  type=SpaceThin ch=0000\n"
          u"  type=SpaceNegThin ch=0000\n"
          u"  type=GlyphSymbol ch=00ED\n"
-         u"  type=515 ch=0000\n"},
+         u"  type=ArrowRisingBoth ch=0000\n"},
         {uR"(phasors)", uR"(\phase{x}\phase[1]{y}\phase[0]{z})", uR"()",
          u"line 0\n"
          u"  type=Phasor ch=0000\n"
