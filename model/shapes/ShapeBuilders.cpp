@@ -1,5 +1,7 @@
 #include "model/shapes/ShapeBuilders.h"
 
+#include "model/tree/EqTypes.h"
+
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsGuards.h"
