@@ -350,7 +350,7 @@ enum EqType : int32_t {
     EqTypeOperatorFallingDots = 1108,
     EqTypeOperatorRisingDots = 1109,
     EqTypeOperatorParallel = 1124,
-    EqTypeOperatorNegatedEquals = 1284,  // an equals sign written with the negation mark; shown as 1055
+    EqTypeOperatorNegatedEquals = 1284,  // an equals sign with the negation mark, drawn as the not-equal sign
     EqTypeOperatorLast = 1289,
     EqTypeSmall = 1536,
 };
