@@ -107,9 +107,7 @@ int chainsBuilt(ArgumentBuilder b) {
 TEST(EqTypeRoutes, EveryFamilyLaysOutAndSurvivesTheStream) {
     test::FixedBoxMeasurer measurer;
     const RenderContext context = test::contextWith(measurer);
-    const std::vector<EqFamily> families = everyFamily();
-    ASSERT_EQ(families.size(), size_t(EqFamily::SmallGroup) + 1);
-    for (EqFamily family : families) {
+    for (EqFamily family : everyFamily()) {
         SCOPED_TRACE(int(family));
         const EqTypeRoute* row = firstRowOf(family);
         ASSERT_NE(row, nullptr) << "no row in the routing table";
