@@ -30,7 +30,7 @@ LineCalcContext CKwEESheet::lineCalcContext() {
 }
 
 void CKwEESheet::CalcAfterInsertion(const EqElement* inserted) {
-    if (inserted && inserted->type == 1049 && m_app.option(OptAutoCalc) && m_app.calcSwitch == 0)
+    if (inserted && inserted->type == EqTypeOperatorEquals && m_app.option(OptAutoCalc) && m_app.calcSwitch == 0)
         CalcLine(GetEquationCaret(m_eq), true);
 }
 

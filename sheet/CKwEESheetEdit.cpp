@@ -76,7 +76,7 @@ void CKwEESheet::SetSelectionStyle(int style) {
         EqElement* caret = GetEquationCaret(m_eq);
         if (!caret) return;
         const int32_t t = caret->type;
-        if (!((t >= 1 && t <= 4) || (t >= 6 && t <= 8))) return;
+        if (!(IsBasicStyledCharType(t) || IsGlyphSymbolType(t))) return;
         EditStep step(*this, EditStep::Snapshot::Whole);
         RestyleElement(caret, style, &m_render);
         step.finish(EditStep::Show::PictureThenModified);

@@ -32,9 +32,6 @@ bool isUprightSymbol(uint16_t ch) {
     return std::find(kUpright.begin(), kUpright.end(), ch) != kUpright.end();
 }
 
-// The big operators that take their outline from the symbol selection.
-bool takesChosenOutline(int32_t type) { return type >= 860 && type <= 863; }
-
 // The plain characters of a chemical form's content ("Na"), for the marks page.
 QString chemContentText(const EqElement* element) {
     QString text;
@@ -50,8 +47,11 @@ InsertionKey CKwEESheet::NormalizeKey(InsertionKey key) const {
     EqElement* caret = GetEquationCaret(m_eq);
     // A TeX command being typed keeps its characters.
     if (m_app.option(OptTeXTyping) && caret && caret->type == EqTypeCharText) return key;
-    if (key.type >= 1 && key.type <= 4) {
-        const int32_t op = key.ch == '+' ? 1042 : key.ch == '-' ? 1043 : key.ch == '=' ? 1049 : 0;
+    if (IsBasicStyledCharType(key.type)) {
+        const int32_t op = key.ch == '+'   ? EqTypeOperatorPlus
+                           : key.ch == '-' ? EqTypeOperatorMinus
+                           : key.ch == '=' ? EqTypeOperatorEquals
+                                           : 0;
         if (op) {
             key.type = op;
             key.ch = 0;
@@ -72,7 +72,7 @@ EqElement* CKwEESheet::insertElementKey(const InsertionKey& key, bool refresh) {
     // The big operators with their own outline ask for it first; Cancel
     // inserts nothing and takes no undo step.
     std::unique_ptr<GlyphOutline> chosen;
-    if (takesChosenOutline(key.type)) {
+    if (IsOwnOutlineBigOperatorType(key.type)) {
         chosen = std::make_unique<GlyphOutline>();
         if (!editDialogs().selectSymbol(key.type, chosen.get())) return nullptr;
         // Without a chosen outline the operator keeps the library's.
@@ -221,7 +221,8 @@ void CKwEESheet::InsertUserSymbol(const SymbolKey& key) {
         if (const SymbolLibrary* library = m_render.symbols;
             library && !library->glyphs.empty() && !library->glyph(number))
             return;
-        k.type = typingType == 3 || typingType == 4 ? EqTypeGlyphSymbolBold : EqTypeGlyphSymbol;
+        k.type = typingType == EqTypeCharBold || typingType == EqTypeCharBoldItalic ? EqTypeGlyphSymbolBold
+                                                                                    : EqTypeGlyphSymbol;
         k.ch = uint16_t(number);
     } else if (key.kind == 14) {
         if (!userSymbols || key.code < 1 || size_t(key.code) > userSymbols->size()) return;

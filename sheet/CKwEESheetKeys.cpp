@@ -467,16 +467,16 @@ bool CKwEESheet::ClassifyChar(uint16_t ch) {
     if (caret && caret->type != EqTypeCharText) {
         int32_t mapped = 0;
         if (m_app.option(OptAutoBrackets)) {
-            if (ch == '(' || ch == ')') mapped = 337;
-            else if (ch == '[' || ch == ']') mapped = 338;
-            else if (ch == '{' || ch == '}') mapped = 339;
+            if (ch == '(' || ch == ')') mapped = EqTypeBracketRound;
+            else if (ch == '[' || ch == ']') mapped = EqTypeBracketSquare;
+            else if (ch == '{' || ch == '}') mapped = EqTypeBracketCurly;
         }
         if (!mapped) {
             if (ch == ' ') mapped = EqTypeSpaceThird;
-            else if (ch == '+') mapped = 1042;
-            else if (ch == '-') mapped = 1043;
-            else if (ch == '<') mapped = 1060;
-            else if (ch == '>') mapped = 1061;
+            else if (ch == '+') mapped = EqTypeOperatorPlus;
+            else if (ch == '-') mapped = EqTypeOperatorMinus;
+            else if (ch == '<') mapped = EqTypeOperatorLess;
+            else if (ch == '>') mapped = EqTypeOperatorGreater;
         }
         if (mapped) {
             m_pendingKey = PendingKey{mapped, 0};
@@ -515,7 +515,8 @@ void CKwEESheet::InsertTypedKey() {
     // key that replaces a selection starts a step of its own (its snapshot
     // must hold what the selection covered).
     const PendingKey pending = m_pendingKey;
-    const bool sameRun = pending.type == m_lastKey.type && pending.type >= 1 && pending.type <= 5 && !m_sel.exists();
+    const bool sameRun =
+        pending.type == m_lastKey.type && inRange(pending.type, EqTypeCharUpright, EqTypeCharText) && !m_sel.exists();
     // A typed character always changes the equation: the step is kept.
     const EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2),
                         sameRun ? EditStep::JoinPrevious | EditStep::Kept : EditStep::Kept);
@@ -524,7 +525,7 @@ void CKwEESheet::InsertTypedKey() {
     InsertionKey k;
     k.type = pending.type;
     k.ch = pending.ch;
-    if (k.type >= 1 && k.type <= 4) {
+    if (IsBasicStyledCharType(k.type)) {
         // The equation's first flag byte is its text mode: straight quotes
         // become opening and closing quotes in turn.
         const bool textMode = m_eq->flag0 == 1;

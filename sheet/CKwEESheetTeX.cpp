@@ -47,7 +47,8 @@ void CKwEESheet::OnEnterKey(bool shift) {
         // A TeX command being typed.
         step.take(false);
         ConvertTypedTeX();
-    } else if (shift && caret && caret->type == 1049 && m_app.option(OptAutoCalc) && m_app.calcSwitch == 1) {
+    } else if (shift && caret && caret->type == EqTypeOperatorEquals && m_app.option(OptAutoCalc) &&
+               m_app.calcSwitch == 1) {
         step.take(false);
         CalcLine(caret, true);
     } else if (caret && caret->parent) {

@@ -7,6 +7,7 @@
 #include "platform/gdiplus/GraphicsPath.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace toliva {
 
@@ -41,44 +42,49 @@ void DrawArrowPair(gp::Graphics& g, float length, float t, float head, float off
 
 // ---- outline arrows
 
-bool HasRightHead(int32_t t) {
-    switch (t) {
-    case 624:
-    case 626:
-    case 627:
-    case 628:
-    case 630:
-    case 631:
-    case 633:
-    case 634:
-    case 636:
-    case 637:
-    case 639:
-    case 641: return true;
-    default: return false;
-    }
+// The heads and the shaft of each outline arrow, one row per code from the
+// first.
+struct OutlineArrowParts {
+    bool rightHead;
+    bool leftHead;
+    bool doubleShaft;
+    bool waveShaft;
+};
+constexpr OutlineArrowParts kOutlineArrowParts[] = {
+    {true, false, false, false},  // Right
+    {false, true, false, false},  // Left
+    {true, true, false, false},   // LeftRight
+    {true, false, true, false},   // RightDouble
+    {true, false, false, false},  // RightTwoTexts
+    {false, true, false, false},  // LeftTwoTexts
+    {true, true, false, false},   // LeftRightTwoTexts
+    {true, false, true, false},   // RightDoubleTwoTexts
+    {false, true, true, false},   // LeftDouble
+    {true, true, true, false},    // LeftRightDouble
+    {true, false, false, false},  // UnderRight
+    {false, true, false, false},  // UnderLeft
+    {true, true, false, false},   // UnderLeftRight
+    {true, false, true, false},   // UnderRightDouble
+    {false, true, true, false},   // UnderLeftDouble
+    {true, true, true, false},    // UnderLeftRightDouble
+    {false, true, true, false},   // LeftDoubleTwoTexts
+    {true, true, true, false},    // LeftRightDoubleTwoTexts
+    {false, false, false, true},  // Tilde
+    {false, false, false, true},  // TildeTwoTexts
+};
+static_assert(std::size(kOutlineArrowParts) == EqTypeExtArrowGlyphLast - EqTypeExtArrowGlyphFirst + 1,
+              "one row per outline arrow code");
+
+// The parts of an outline arrow; none for other codes.
+OutlineArrowParts PartsOf(int32_t t) {
+    if (!IsExtArrowGlyphType(t)) return {};
+    return kOutlineArrowParts[t - EqTypeExtArrowGlyphFirst];
 }
 
-bool HasLeftHead(int32_t t) {
-    switch (t) {
-    case 625:
-    case 626:
-    case 629:
-    case 630:
-    case 632:
-    case 633:
-    case 635:
-    case 636:
-    case 638:
-    case 639:
-    case 640:
-    case 641: return true;
-    default: return false;
-    }
-}
-
-bool HasDoubleShaft(int32_t t) { return t == 627 || inRange(t, 631, 633) || inRange(t, 637, 641); }
-bool HasWaveShaft(int32_t t) { return t == 642 || t == 643; }
+bool HasRightHead(int32_t t) { return PartsOf(t).rightHead; }
+bool HasLeftHead(int32_t t) { return PartsOf(t).leftHead; }
+bool HasDoubleShaft(int32_t t) { return PartsOf(t).doubleShaft; }
+bool HasWaveShaft(int32_t t) { return PartsOf(t).waveShaft; }
 
 // One head from the element's outline, its ink centred on the axis: at the
 // span's right end, or turned round at its left end.
@@ -158,8 +164,8 @@ void DrawExtArrow(EqElement* e, gp::Graphics& g, float x, float y, float scale, 
             DrawTwoHorizontalLines(g, colour, -length / 2 + 0.1f * size, -0.115f * size, length / 2 - 0.1f * size,
                                    0.115f * size, 0.8f * m);
             break;
-        case 555: FillArrowMark(g, left, right, length, m, head, colour, 0); break;
-        case 556: FillArrowMark(g, right, left, length, m, head, colour, 1); break;
+        case EqTypeExtArrowLeft: FillArrowMark(g, left, right, length, m, head, colour, 0); break;
+        case EqTypeExtArrowLeftRight: FillArrowMark(g, right, left, length, m, head, colour, 1); break;
         case EqTypeExtArrowPairFirst:
         case EqTypeExtArrowPairFirst + 1:
         case EqTypeExtArrowPairLast: {

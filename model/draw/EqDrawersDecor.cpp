@@ -25,8 +25,8 @@ float ContentCentre(const EqElement* e, float x, float size) {
     return x + e->width / 2 + (gr - gl) / 2;
 }
 
-// The wide accents 210, 217 and 218 draw the bracket object's square, bar
-// and double-bar delimiter shapes.
+// The wide bracket, line and double-line accents draw the bracket object's
+// square, bar and double-bar delimiter shapes.
 
 void DrawWideAccent(EqElement* e, gp::Graphics& g, float x, float y, float scale, bool script, bool over) {
     const float size = SizeAt(e, scale);
@@ -43,38 +43,39 @@ void DrawWideAccent(EqElement* e, gp::Graphics& g, float x, float y, float scale
     const float angle = over ? 90.0f : -90.0f;
     const float towardBase = over ? 1.0f : -1.0f;  // along y
     const gp::ARGB colour = GetElementDrawColour(e, 7);
-    const int kind = over ? e->type - 208 : e->type - 224;
+    // An accent under the base draws the shape of the one over it.
+    const int32_t accent = over ? e->type : e->type - EqTypeUnderAccentFirst + EqTypeOverAccentFirst;
 
     gp::SavedState saved(g);
     g.TranslateTransform(cx, cy);
     const gp::PointF left{-length / 2, 0}, right{length / 2, 0};
-    switch (kind) {
-    case 0: FillParenthesis(g, length, height, th, colour, angle); break;
-    case 1: FillWideTilde(g, {-length / 2, -height / 2, length, height}, colour); break;
-    case 2: DrawSquareDelimiter(g, 0.9f * height, length, th, colour, angle); break;
-    case 3: FillAngleBracket(g, length, height, th, colour, angle); break;
-    case 4: FillArrowMark(g, right, left, length, th, 0.8f * height, colour, 0); break;
-    case 5: FillArrowMark(g, right, left, length, th, 0.8f * height, colour, 1); break;
-    case 6: FillArrowMark(g, left, right, length, th, 0.9f * height, colour, 0); break;
-    case 7:
+    switch (accent) {
+    case EqTypeOverParen: FillParenthesis(g, length, height, th, colour, angle); break;
+    case EqTypeOverTilde: FillWideTilde(g, {-length / 2, -height / 2, length, height}, colour); break;
+    case EqTypeOverBracket: DrawSquareDelimiter(g, 0.9f * height, length, th, colour, angle); break;
+    case EqTypeOverHat: FillAngleBracket(g, length, height, th, colour, angle); break;
+    case EqTypeOverRightArrow: FillArrowMark(g, right, left, length, th, 0.8f * height, colour, 0); break;
+    case EqTypeOverLeftRightArrow: FillArrowMark(g, right, left, length, th, 0.8f * height, colour, 1); break;
+    case EqTypeOverLeftArrow: FillArrowMark(g, left, right, length, th, 0.9f * height, colour, 0); break;
+    case EqTypeOverRightHarpoon:
         // A harpoon pointing right, its barb away from the base. The arrow
         // mark puts its head at `from` and turns the frame round for an arrow
         // pointing right, so its -y barb (kind 2) then lies below.
         FillArrowMark(g, right, left, length, th, 0.9f * height, colour, over ? 3 : 2);
         break;
-    case 8:
+    case EqTypeOverBrace:
         g.TranslateTransform(0, -towardBase * 0.05f * size);
         FillBrace(g, length, height, th, colour, angle);
         break;
-    case 9:
+    case EqTypeOverLine:
         g.TranslateTransform(0, towardBase * (height - th) / 2);
         DrawBarDelimiter(g, height, length, th, colour, angle);
         break;
-    case 10:
+    case EqTypeOverDoubleLine:
         g.TranslateTransform(0, towardBase * 0.02f * size);
         DrawDoubleBarDelimiter(g, 0.8f * height, length, th, colour, angle);
         break;
-    case 11:
+    case EqTypeOverShell:
         g.TranslateTransform(0, towardBase * 0.015f * size);
         DrawSquareBracketLine(g, length, 0.9f * height, th, colour, angle);
         break;

@@ -168,7 +168,7 @@ float CharGapAfter(const EqElement* e) {
     if (e->ch != 0x20 && e->ch != 0) {
         float d = 0;
         const bool decimal = n == e->next && (isDecimalPoint(e) || isDecimalPoint(n));
-        if (n->type <= 4 && !decimal) {
+        if (n->type <= EqTypeCharBoldItalic && !decimal) {
             if (isItalic(n) && n->ch == 'f') d = 0.06f;
             if (isItalic(e)) {
                 if (!isItalic(n)) d += KernItalicToUpright(n);

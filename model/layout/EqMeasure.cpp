@@ -386,12 +386,14 @@ void MeasureCalcResult(EqElement* e, gp::Graphics* g, float s, uint8_t flag) {
 // ---- arrow widths
 
 float ArrowWidthFactor(int32_t t) {
-    if (t == 508 || t == 512 || t == 516 || t == 520 || t == 521 || t == 523) return 0.5f;
-    if (inRange(t, 524, 529)) return 1.4f;
-    if (t == 532 || t == 533) return 1.1f;
-    if (t == 534 || t == 535) return 0.8f;
-    if (inRange(t, 536, 538)) return 1.6f;
-    if (t == 541) return 1.2f;
+    if (t == EqTypeArrowUp || t == EqTypeArrowDown || t == EqTypeArrowUpDown || t == EqTypeDoubleArrowDown ||
+        t == EqTypeDoubleArrowUp || t == EqTypeDoubleArrowUpDown)
+        return 0.5f;
+    if (inRange(t, EqTypeArrowsRightOverLeft, EqTypeHarpoonsShortRightOverLeft)) return 1.4f;
+    if (t == EqTypeArrowDownThenRight || t == EqTypeArrowDownThenLeft) return 1.1f;
+    if (t == EqTypeArrowCircleClockwise || t == EqTypeArrowCircleAnticlockwise) return 0.8f;
+    if (inRange(t, EqTypeArrowZigzagRight, EqTypeArrowWave)) return 1.6f;
+    if (t == EqTypeArrowLeftRightRing) return 1.2f;
     if (IsBoxedArrowType(t)) return 0.9f;
     return 1.0f;
 }

@@ -14,6 +14,7 @@
 // Every primitive is stored, also the kind-0 ones behind the last used one.
 #pragma once
 
+#include "model/tree/EqTypes.h"
 #include "platform/gdiplus/GpTypes.h"
 
 #include <cstddef>
@@ -66,8 +67,8 @@ struct OperatorPrimitive {
 constexpr int kOperatorPrimitiveCount = 6;
 constexpr int kOperatorPrimitiveStreamSize = 25;
 constexpr int kOperatorRecordStreamSize = 8 + 1 + kOperatorPrimitiveCount * kOperatorPrimitiveStreamSize;  // 159
-constexpr int kFirstOperatorType = 1042;
-constexpr int kLastOperatorType = 1289;
+constexpr int kFirstOperatorType = EqTypeOperatorFirst;
+constexpr int kLastOperatorType = EqTypeOperatorLast;
 constexpr int kOperatorTableSize = kLastOperatorType - kFirstOperatorType + 1;  // 248
 
 struct OperatorDrawRecord {

@@ -21,8 +21,6 @@ namespace toliva {
 
 namespace {
 
-bool in(int32_t t, int32_t lo, int32_t hi) { return t >= lo && t <= hi; }
-
 struct Chains {
     EqElement* body = nullptr;
     EqElement* lower = nullptr;
@@ -56,29 +54,38 @@ bool isCircleShape(BigOperatorShape s) {
     return s == BigOperatorShape::CircleTimes || s == BigOperatorShape::CircleDot || s == BigOperatorShape::CirclePlus;
 }
 
+// Whether t is the operator of the three codes from base or its side form.
+bool isOperator(int32_t t, int32_t base, int32_t side) { return BigOperatorBaseOf(t) == base || t == side; }
+
 }  // namespace
 
 BigOperatorShape BigOperatorShapeOf(int32_t t) {
-    if (in(t, 315, 320) || in(t, 851, 852)) return BigOperatorShape::Arch;
-    if (in(t, 800, 802) || t == 855) return BigOperatorShape::SquareArch;
-    if (in(t, 803, 805) || t == 856) return BigOperatorShape::ArchPlus;
-    if (in(t, 321, 326) || in(t, 853, 854)) return BigOperatorShape::Vee;
-    if (in(t, 327, 329) || t == 857) return BigOperatorShape::CircleTimes;
-    if (in(t, 330, 332) || t == 858) return BigOperatorShape::CircleDot;
-    if (in(t, 333, 335) || t == 859) return BigOperatorShape::CirclePlus;
+    if (isOperator(t, EqTypeIntersectionNone, EqTypeSideIntersection) ||
+        isOperator(t, EqTypeUnionNone, EqTypeSideUnion))
+        return BigOperatorShape::Arch;
+    if (isOperator(t, EqTypeSquareCupNone, EqTypeSideSquareCup)) return BigOperatorShape::SquareArch;
+    if (isOperator(t, EqTypeMultisetUnionNone, EqTypeSideMultisetUnion)) return BigOperatorShape::ArchPlus;
+    if (isOperator(t, EqTypeOrNone, EqTypeSideOr) || isOperator(t, EqTypeAndNone, EqTypeSideAnd))
+        return BigOperatorShape::Vee;
+    if (isOperator(t, EqTypeCircledTimesNone, EqTypeSideCircledTimes)) return BigOperatorShape::CircleTimes;
+    if (isOperator(t, EqTypeCircledDotNone, EqTypeSideCircledDot)) return BigOperatorShape::CircleDot;
+    if (isOperator(t, EqTypeCircledPlusNone, EqTypeSideCircledPlus)) return BigOperatorShape::CirclePlus;
     return BigOperatorShape::Outline;
 }
 
 bool IsTurnedBigOperator(int32_t t) {
-    return in(t, 312, 314) || t == 850 || in(t, 318, 320) || t == 852 || in(t, 803, 805) || t == 856 ||
-           in(t, 324, 326) || t == 854;
+    return isOperator(t, EqTypeCoproductNone, EqTypeSideCoproduct) ||
+           isOperator(t, EqTypeUnionNone, EqTypeSideUnion) ||
+           isOperator(t, EqTypeMultisetUnionNone, EqTypeSideMultisetUnion) ||
+           isOperator(t, EqTypeAndNone, EqTypeSideAnd);
 }
 
-bool HasSideLimits(int32_t t) { return in(t, 848, 859) || t == 863; }
+// The last operator with an outline of its own takes its limits at the side too.
+bool HasSideLimits(int32_t t) { return IsSideLimitsBigOperatorType(t) || t == EqTypeBigOperator3Last; }
 
 int BigOperatorOutlineIndex(int32_t t, uint8_t optionByte) {
     const int s = optionByte > 3 ? 3 : optionByte;
-    return in(t, 306, 308) || t == 848 ? s : s + 4;
+    return isOperator(t, EqTypeSumNone, EqTypeSideSum) ? s : s + 4;
 }
 
 void CKwEE_O_SPB::BuildSymbol() {

@@ -1,5 +1,7 @@
 #include "model/shapes/ShapeBuilders.h"
 
+#include "model/tree/EqTypes.h"
+
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsGuards.h"
@@ -254,7 +256,7 @@ void DrawHookArrow(Graphics& g, float size, float t, ARGB colour, bool leftward)
 
 namespace {
 
-// The upright double arrows (520, 521, 523) stand in a box half a size wide,
+// The upright double arrows (down, up, up and down) stand in a box half a size wide,
 // the level ones in a whole size. They keep the pen of the level ones (1.2 t
 // with t = 0.05 size) but take a smaller head: 1.2 t x 3.2 = 0.192 size to
 // each side, plus half the pen, stays inside the quarter size on each side
@@ -262,7 +264,7 @@ namespace {
 constexpr float kLevelDoubleLineRatio = 6.667f;
 constexpr float kUprightDoubleLineRatio = 3.2f;
 
-// A circle arrow (534, 535; turned a quarter for 544, 545): a ring of 0.34
+// A circle arrow (clockwise or anticlockwise, also turned a quarter): a ring of 0.34
 // size radius from the start angle round the sweep, ending in the ring's own
 // small head, and over it a short straight head of 0.17 size along the chord
 // to the same tip, which reads at any size. The ring is 0.73 size across
@@ -300,94 +302,99 @@ void DrawArrowSymbolShape(Graphics& g, float size, PointF position, int type, AR
     gp::TransformScope scope(g);
     g.TranslateTransform(position.x, position.y);
     switch (type) {
-    case 507: arrow(P(-0.4f, 0.4f), P(0.4f, -0.4f)); break;
-    case 508: arrow(P(0, 0.5f), P(0, -0.5f)); break;
-    case 509: arrow(P(0.4f, 0.4f), P(-0.5f, -0.4f)); break;
-    case 510: arrow(P(0.5f, 0), P(-0.5f, 0)); break;
-    case 511: arrow(P(0.4f, -0.4f), P(-0.5f, 0.4f)); break;
-    case 512: arrow(P(0, -0.5f), P(0, 0.5f)); break;
-    case 513: arrow(P(-0.4f, -0.4f), P(0.4f, 0.4f)); break;
-    case 514: doubleArrow(P(-0.5f, 0), P(0.5f, 0)); break;
-    case 515: doubleArrow(P(-0.4f, 0.4f), P(0.4f, -0.4f)); break;
-    case 516: doubleArrow(P(0, -0.5f), P(0, 0.5f)); break;
-    case 517: doubleArrow(P(-0.4f, -0.4f), P(0.4f, 0.4f)); break;
-    case 518: doubleLine(P(-0.5f, 0), P(0.5f, 0)); break;
-    case 519: doubleLine(P(0.5f, 0), P(-0.5f, 0)); break;
-    case 520: uprightDoubleLine(P(0, -0.5f), P(0, 0.5f)); break;
-    case 521: uprightDoubleLine(P(0, 0.5f), P(0, -0.5f)); break;
-    case 522: DrawDoubleLineArrowBoth(g, P(-0.5f, 0), P(0.5f, 0), colour, t, kLevelDoubleLineRatio); break;
-    case 523: DrawDoubleLineArrowBoth(g, P(0, -0.5f), P(0, 0.5f), colour, t, kUprightDoubleLineRatio); break;
-    case 524:  // right over left
+    case EqTypeArrowUpRight: arrow(P(-0.4f, 0.4f), P(0.4f, -0.4f)); break;
+    case EqTypeArrowUp: arrow(P(0, 0.5f), P(0, -0.5f)); break;
+    case EqTypeArrowUpLeft: arrow(P(0.4f, 0.4f), P(-0.5f, -0.4f)); break;
+    case EqTypeArrowLeft: arrow(P(0.5f, 0), P(-0.5f, 0)); break;
+    case EqTypeArrowDownLeft: arrow(P(0.4f, -0.4f), P(-0.5f, 0.4f)); break;
+    case EqTypeArrowDown: arrow(P(0, -0.5f), P(0, 0.5f)); break;
+    case EqTypeArrowDownRight: arrow(P(-0.4f, -0.4f), P(0.4f, 0.4f)); break;
+    case EqTypeArrowLeftRight: doubleArrow(P(-0.5f, 0), P(0.5f, 0)); break;
+    case EqTypeArrowRisingBoth: doubleArrow(P(-0.4f, 0.4f), P(0.4f, -0.4f)); break;
+    case EqTypeArrowUpDown: doubleArrow(P(0, -0.5f), P(0, 0.5f)); break;
+    case EqTypeArrowFallingBoth: doubleArrow(P(-0.4f, -0.4f), P(0.4f, 0.4f)); break;
+    case EqTypeDoubleArrowRight: doubleLine(P(-0.5f, 0), P(0.5f, 0)); break;
+    case EqTypeDoubleArrowLeft: doubleLine(P(0.5f, 0), P(-0.5f, 0)); break;
+    case EqTypeDoubleArrowDown: uprightDoubleLine(P(0, -0.5f), P(0, 0.5f)); break;
+    case EqTypeDoubleArrowUp: uprightDoubleLine(P(0, 0.5f), P(0, -0.5f)); break;
+    case EqTypeDoubleArrowLeftRight:
+        DrawDoubleLineArrowBoth(g, P(-0.5f, 0), P(0.5f, 0), colour, t, kLevelDoubleLineRatio);
+        break;
+    case EqTypeDoubleArrowUpDown:
+        DrawDoubleLineArrowBoth(g, P(0, -0.5f), P(0, 0.5f), colour, t, kUprightDoubleLineRatio);
+        break;
+    case EqTypeArrowsRightOverLeft:
         arrow(P(-0.6f, -0.12f), P(0.6f, -0.12f));
         arrow(P(0.6f, 0.12f), P(-0.6f, 0.12f));
         break;
-    case 525:  // right over a short left
+    case EqTypeArrowsRightOverShortLeft:
         arrow(P(-0.6f, -0.12f), P(0.6f, -0.12f));
         arrow(P(0.3f, 0.12f), P(-0.3f, 0.12f));
         break;
-    case 526:  // a short right over left
+    case EqTypeArrowsShortRightOverLeft:
         arrow(P(-0.3f, -0.12f), P(0.3f, -0.12f));
         arrow(P(0.6f, 0.12f), P(-0.6f, 0.12f));
         break;
-    case 527:
+    case EqTypeHarpoonsRightOverLeft:
         harpoon(P(-0.6f, -0.08f), P(0.6f, -0.08f));
         harpoon(P(0.6f, 0.08f), P(-0.6f, 0.08f));
         break;
-    case 528:
+    case EqTypeHarpoonsRightOverShortLeft:
         harpoon(P(-0.6f, -0.08f), P(0.6f, -0.08f));
         harpoon(P(0.3f, 0.08f), P(-0.3f, 0.08f));
         break;
-    case 529:
+    case EqTypeHarpoonsShortRightOverLeft:
         harpoon(P(-0.3f, -0.08f), P(0.3f, -0.08f));
         harpoon(P(0.6f, 0.08f), P(-0.6f, 0.08f));
         break;
-    case 530:  // a bar at the tail
+    case EqTypeArrowFromBarRight:  // a bar at the tail
         g.DrawLine(pen, P(-0.5f, -0.2f), P(-0.5f, 0.2f));
         arrow(P(-0.5f, 0), P(0.5f, 0));
         break;
-    case 531:
+    case EqTypeArrowFromBarLeft:
         g.DrawLine(pen, P(0.5f, -0.2f), P(0.5f, 0.2f));
         arrow(P(0.5f, 0), P(-0.5f, 0));
         break;
-    case 532:  // down, then right
+    case EqTypeArrowDownThenRight:
         g.DrawLine(pen, P(-0.45f, -0.4f), P(-0.45f, 0.1f));
         arrow(P(-0.45f, 0.1f), P(0.55f, 0.1f));
         break;
-    case 533:  // down, then left
+    case EqTypeArrowDownThenLeft:
         g.DrawLine(pen, P(0.45f, -0.4f), P(0.45f, 0.1f));
         arrow(P(0.45f, 0.1f), P(-0.55f, 0.1f));
         break;
-    case 534:
-    case 535:
-    case 544:
-    case 545:
-        if (type >= 544) g.RotateTransform(90);
-        drawCircleArrow(g, S, t, colour, type == 534 || type == 544);
+    case EqTypeArrowCircleClockwise:
+    case EqTypeArrowCircleAnticlockwise:
+    case EqTypeArrowCircleClockwiseTurned:
+    case EqTypeArrowCircleAnticlockwiseTurned:
+        if (type >= EqTypeArrowCircleClockwiseTurned) g.RotateTransform(90);
+        drawCircleArrow(g, S, t, colour,
+                        type == EqTypeArrowCircleClockwise || type == EqTypeArrowCircleClockwiseTurned);
         break;
-    case 536: DrawZigzagArrow(g, S, t, colour, false); break;
-    case 537: DrawZigzagArrow(g, S, t, colour, true); break;
-    case 538: DrawWaveArrow(g, S, t, colour); break;
-    case 539: DrawLoopArrow(g, S, t, colour, false); break;
-    case 540: DrawLoopArrow(g, S, t, colour, true); break;
-    case 541: DrawCircleArrow(g, S, t, colour, 7); break;
-    case 542: DrawHookArrow(g, S, t, colour, false); break;
-    case 543: DrawHookArrow(g, S, t, colour, true); break;
-    case 546:
-    case 547:
-    case 548:
-    case 549:
-    case 550: {
+    case EqTypeArrowZigzagRight: DrawZigzagArrow(g, S, t, colour, false); break;
+    case EqTypeArrowZigzagLeft: DrawZigzagArrow(g, S, t, colour, true); break;
+    case EqTypeArrowWave: DrawWaveArrow(g, S, t, colour); break;
+    case EqTypeArrowLoopRight: DrawLoopArrow(g, S, t, colour, false); break;
+    case EqTypeArrowLoopLeft: DrawLoopArrow(g, S, t, colour, true); break;
+    case EqTypeArrowLeftRightRing: DrawCircleArrow(g, S, t, colour, 7); break;
+    case EqTypeArrowHookRight: DrawHookArrow(g, S, t, colour, false); break;
+    case EqTypeArrowHookLeft: DrawHookArrow(g, S, t, colour, true); break;
+    case EqTypeBoxedArrowRight:
+    case EqTypeBoxedArrowLeft:
+    case EqTypeBoxedArrowUp:
+    case EqTypeBoxedArrowDown:
+    case EqTypeBoxedArrowLeftRight: {
         g.DrawRectangle(pen, -0.38f * S, -0.38f * S, 0.76f * S, 0.76f * S);
         switch (type) {
-        case 546: arrow(P(-0.25f, 0), P(0.25f, 0)); break;
-        case 547: arrow(P(0.25f, 0), P(-0.25f, 0)); break;
-        case 548: arrow(P(0, 0.25f), P(0, -0.25f)); break;
-        case 549: arrow(P(0, -0.25f), P(0, 0.25f)); break;
+        case EqTypeBoxedArrowRight: arrow(P(-0.25f, 0), P(0.25f, 0)); break;
+        case EqTypeBoxedArrowLeft: arrow(P(0.25f, 0), P(-0.25f, 0)); break;
+        case EqTypeBoxedArrowUp: arrow(P(0, 0.25f), P(0, -0.25f)); break;
+        case EqTypeBoxedArrowDown: arrow(P(0, -0.25f), P(0, 0.25f)); break;
         default: DrawDoubleArrowFromMiddle(g, P(-0.27f, 0), P(0.27f, 0), colour, t, 5, 0.5f, 0.8f); break;
         }
         break;
     }
-    default: arrow(P(-0.5f, 0), P(0.5f, 0)); break;  // 506 and any code without a shape of its own
+    default: arrow(P(-0.5f, 0), P(0.5f, 0)); break;  // the right arrow and any code without a shape of its own
     }
 }
 

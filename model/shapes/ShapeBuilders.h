@@ -79,8 +79,8 @@ void DrawLoopArrow(gp::Graphics& g, float size, float t, gp::ARGB colour, bool l
 void DrawCircleArrow(gp::Graphics& g, float size, float t, gp::ARGB colour, float kL);       // two heads, a ring
 void DrawHookArrow(gp::Graphics& g, float size, float t, gp::ARGB colour, bool leftward);    // a hook at the tail
 
-// One arrow symbol of element types 506 to 550 centred on position; any other
-// type draws the arrow of 506 (pointing right).
+// One arrow symbol (IsArrowSymbolType) centred on position; any other type
+// draws the right arrow.
 void DrawArrowSymbolShape(gp::Graphics& g, float size, gp::PointF position, int type, gp::ARGB colour);
 
 // A Bezier curve (count = 3 n + 1 points) or a polyline (count >= 2) with an

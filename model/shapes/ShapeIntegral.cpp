@@ -23,7 +23,6 @@ namespace toliva {
 namespace {
 
 constexpr int kStyles = 6;
-constexpr int kLastSideLimitType = 768;  // above: limits above and below the sign
 // The arrowhead of the rings, in units of the stroke: length along the ring
 // and half-width.
 constexpr float kRingHeadLength = 3.5f;
@@ -51,7 +50,8 @@ bool isOneOf(int32_t t, std::initializer_list<int32_t> list) {
     return std::find(list.begin(), list.end(), t) != list.end();
 }
 
-bool hasSideLimits(int32_t type) { return type <= kLastSideLimitType; }
+// The second block of integrals takes its limits above and below the sign.
+bool hasSideLimits(int32_t type) { return type < EqTypeIntegral2First; }
 
 bool isArrowRingType(int32_t t) { return isOneOf(t, {279, 304, 305, 770, 774}); }
 bool isTurnedArrowRingType(int32_t t) { return isOneOf(t, {280, 302, 303, 771, 775}); }

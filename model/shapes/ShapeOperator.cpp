@@ -17,9 +17,6 @@ namespace toliva {
 
 namespace {
 
-constexpr int32_t kNegatedEqualsType = 1284;
-constexpr int32_t kNotEqualType = 1055;
-constexpr int32_t kMinusType = 1043;
 constexpr float kUnaryMinusFactor = 0.62f;
 
 }  // namespace
@@ -49,8 +46,8 @@ void CKwEE_O_Operator::Layout(EqElement* e, gp::Graphics* graphics, float s, uin
     }
     const EqLayoutSettings& st = e->owner->settings;
 
-    if (e->type == kNegatedEqualsType) {
-        e->type = kNotEqualType;
+    if (e->type == EqTypeOperatorNegatedEquals) {
+        e->type = EqTypeOperatorNotEqual;
         e->ch = kNegatedOperatorChar;
     }
     recordIndex = e->type - kFirstOperatorType;
@@ -68,7 +65,7 @@ void CKwEE_O_Operator::Layout(EqElement* e, gp::Graphics* graphics, float s, uin
     e->descent = ref ? heightFactor * ref->descent : 0.0f;
 
     unit = widthFactor * SpacingOf(e, SpacingOperatorUnit) * size;
-    if (e->type == kMinusType && e->prev && e->next && st.options[9] != 0 && StartsUnaryContext(e->prev))
+    if (e->type == EqTypeOperatorMinus && e->prev && e->next && st.options[9] != 0 && StartsUnaryContext(e->prev))
         unit *= kUnaryMinusFactor;
 
     // The negation slash is measured in units of the operator's width and

@@ -14,10 +14,10 @@ namespace {
 
 constexpr const char* kFormats[13] = {"%.1f", "%.2f", "%.3f", "%.4f", "%.5f", "%.6f", "%.7f",
                                       "%.8f", "%.9f", "%g",   "%E",   "%f",   "%.0f"};
-constexpr uint16_t kMinus = 1043;
-constexpr uint16_t kPlus = 1042;
-constexpr int32_t kTimes = 1045;
-constexpr int32_t kSuperscript = 173;
+constexpr uint16_t kMinus = EqTypeOperatorMinus;
+constexpr uint16_t kPlus = EqTypeOperatorPlus;
+constexpr int32_t kTimes = EqTypeOperatorTimes;
+constexpr int32_t kSuperscript = EqTypeSuperscript;
 constexpr char16_t kInfinity = 0x221E;
 
 QString formatNumber(const char* format, double v) {

@@ -1,12 +1,14 @@
 #include "EqDump.h"
 
 #include "EqModel.h"
+#include "EqTypes.h"
 #include "model/draw/GlyphOutline.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <vector>
 
 namespace toliva {
@@ -19,6 +21,306 @@ QString num(float f) {
 }
 
 QString hex(uint32_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper(); }
+
+// The named codes in ascending order, by their names in EqType without the
+// prefix. The names that only bound a range (First, Last) are left out: such
+// a code with no name of its own shows as its number.
+struct TypeName {
+    int32_t type;
+    const char* name;
+};
+constexpr TypeName kTypeNames[] = {
+    {EqTypeChainHead, "ChainHead"},
+    {EqTypeCharUpright, "CharUpright"},
+    {EqTypeCharItalic, "CharItalic"},
+    {EqTypeCharBold, "CharBold"},
+    {EqTypeCharBoldItalic, "CharBoldItalic"},
+    {EqTypeCharText, "CharText"},
+    {EqTypeGlyphSymbol, "GlyphSymbol"},
+    {EqTypeUserSymbol, "UserSymbol"},
+    {EqTypeGlyphSymbolBold, "GlyphSymbolBold"},
+    {EqTypeCharSans, "CharSans"},
+    {EqTypeCharMono, "CharMono"},
+    {EqTypeCalcResult, "CalcResult"},
+    {EqTypeLibraryRef, "LibraryRef"},
+    {EqTypeSpaceNegThin, "SpaceNegThin"},
+    {EqTypeSpaceHair, "SpaceHair"},
+    {EqTypeSpaceThin, "SpaceThin"},
+    {EqTypeSpaceMedium, "SpaceMedium"},
+    {EqTypeSpaceThick, "SpaceThick"},
+    {EqTypeSpaceThird, "SpaceThird"},
+    {EqTypeSpaceQuad, "SpaceQuad"},
+    {EqTypeSpaceQquad, "SpaceQquad"},
+    {EqTypeSpaceCustom, "SpaceCustom"},
+    {EqTypeSpaceHalf, "SpaceHalf"},
+    {EqTypeFraction, "Fraction"},
+    {EqTypeBevelledFraction, "BevelledFraction"},
+    {EqTypeSlashFraction, "SlashFraction"},
+    {EqTypeLongDivision, "LongDivision"},
+    {EqTypeSmallFraction, "SmallFraction"},
+    {EqTypeStackOver, "StackOver"},
+    {EqTypeStackUnder, "StackUnder"},
+    {EqTypeArcMark, "ArcMark"},
+    {EqTypeSqrt, "Sqrt"},
+    {EqTypeRoot, "Root"},
+    {EqTypeSuperscript, "Superscript"},
+    {EqTypeSubscript, "Subscript"},
+    {EqTypeSubSuperscript, "SubSuperscript"},
+    {EqTypeBaselineScript, "BaselineScript"},
+    {EqTypeOverScript, "OverScript"},
+    {EqTypeOverUnderScript, "OverUnderScript"},
+    {EqTypeUnderScript, "UnderScript"},
+    {EqTypeUnderScriptClose, "UnderScriptClose"},
+    {EqTypeBarScripts, "BarScripts"},
+    {EqTypeSideScripts, "SideScripts"},
+    {EqTypePreSuperscript, "PreSuperscript"},
+    {EqTypePreSubscript, "PreSubscript"},
+    {EqTypePreScripts, "PreScripts"},
+    {EqTypeOverParen, "OverParen"},
+    {EqTypeOverTilde, "OverTilde"},
+    {EqTypeOverBracket, "OverBracket"},
+    {EqTypeOverHat, "OverHat"},
+    {EqTypeOverRightArrow, "OverRightArrow"},
+    {EqTypeOverLeftRightArrow, "OverLeftRightArrow"},
+    {EqTypeOverLeftArrow, "OverLeftArrow"},
+    {EqTypeOverRightHarpoon, "OverRightHarpoon"},
+    {EqTypeOverBrace, "OverBrace"},
+    {EqTypeOverLine, "OverLine"},
+    {EqTypeOverDoubleLine, "OverDoubleLine"},
+    {EqTypeOverShell, "OverShell"},
+    {EqTypeUnderParen, "UnderParen"},
+    {EqTypeUnderTilde, "UnderTilde"},
+    {EqTypeUnderBracket, "UnderBracket"},
+    {EqTypeUnderHat, "UnderHat"},
+    {EqTypeUnderRightArrow, "UnderRightArrow"},
+    {EqTypeUnderLeftRightArrow, "UnderLeftRightArrow"},
+    {EqTypeUnderLeftArrow, "UnderLeftArrow"},
+    {EqTypeUnderRightHarpoon, "UnderRightHarpoon"},
+    {EqTypeUnderBrace, "UnderBrace"},
+    {EqTypeUnderLine, "UnderLine"},
+    {EqTypeUnderDoubleLine, "UnderDoubleLine"},
+    {EqTypeUnderShell, "UnderShell"},
+    {EqTypeStrikeHorizontal, "StrikeHorizontal"},
+    {EqTypeStrikeDown, "StrikeDown"},
+    {EqTypeStrikeUp, "StrikeUp"},
+    {EqTypeStrikeCross, "StrikeCross"},
+    {EqTypeCornerTopLeft, "CornerTopLeft"},
+    {EqTypeCornerBottomLeft, "CornerBottomLeft"},
+    {EqTypeCornerBottomRight, "CornerBottomRight"},
+    {EqTypeCornerTopRight, "CornerTopRight"},
+    {EqTypeBox, "Box"},
+    {EqTypeColourBox, "ColourBox"},
+    {EqTypeHatchForward, "HatchForward"},
+    {EqTypeHatchBackward, "HatchBackward"},
+    {EqTypeStrikeDouble, "StrikeDouble"},
+    {EqTypePhasor, "Phasor"},
+    {EqTypeIntegralBarBelow, "IntegralBarBelow"},
+    {EqTypeIntegralBarAbove, "IntegralBarAbove"},
+    {EqTypeDotsIntegralNone, "DotsIntegralNone"},
+    {EqTypeDotsIntegralLower, "DotsIntegralLower"},
+    {EqTypeDotsIntegralBoth, "DotsIntegralBoth"},
+    {EqTypeAnticlockwiseIntegralBoth, "AnticlockwiseIntegralBoth"},
+    {EqTypeClockwiseIntegralBoth, "ClockwiseIntegralBoth"},
+    {EqTypeContourIntegralBoth, "ContourIntegralBoth"},
+    {EqTypeDoubleIntegralBoth, "DoubleIntegralBoth"},
+    {EqTypeSurfaceIntegralBoth, "SurfaceIntegralBoth"},
+    {EqTypeTripleIntegralBoth, "TripleIntegralBoth"},
+    {EqTypeVolumeIntegralBoth, "VolumeIntegralBoth"},
+    {EqTypeQuadrupleIntegralNone, "QuadrupleIntegralNone"},
+    {EqTypeQuadrupleIntegralBoth, "QuadrupleIntegralBoth"},
+    {EqTypeIntegralNone, "IntegralNone"},
+    {EqTypeIntegralLower, "IntegralLower"},
+    {EqTypeIntegralBoth, "IntegralBoth"},
+    {EqTypeContourIntegralNone, "ContourIntegralNone"},
+    {EqTypeContourIntegralLower, "ContourIntegralLower"},
+    {EqTypeDoubleIntegralNone, "DoubleIntegralNone"},
+    {EqTypeDoubleIntegralLower, "DoubleIntegralLower"},
+    {EqTypeSurfaceIntegralNone, "SurfaceIntegralNone"},
+    {EqTypeSurfaceIntegralLower, "SurfaceIntegralLower"},
+    {EqTypeTripleIntegralNone, "TripleIntegralNone"},
+    {EqTypeTripleIntegralLower, "TripleIntegralLower"},
+    {EqTypeVolumeIntegralNone, "VolumeIntegralNone"},
+    {EqTypeVolumeIntegralLower, "VolumeIntegralLower"},
+    {EqTypeQuadrupleIntegralLower, "QuadrupleIntegralLower"},
+    {EqTypeClockwiseIntegralNone, "ClockwiseIntegralNone"},
+    {EqTypeClockwiseIntegralLower, "ClockwiseIntegralLower"},
+    {EqTypeAnticlockwiseIntegralNone, "AnticlockwiseIntegralNone"},
+    {EqTypeAnticlockwiseIntegralLower, "AnticlockwiseIntegralLower"},
+    {EqTypeSumNone, "SumNone"},
+    {EqTypeSumLower, "SumLower"},
+    {EqTypeSumBoth, "SumBoth"},
+    {EqTypeProductNone, "ProductNone"},
+    {EqTypeCoproductNone, "CoproductNone"},
+    {EqTypeIntersectionNone, "IntersectionNone"},
+    {EqTypeUnionNone, "UnionNone"},
+    {EqTypeOrNone, "OrNone"},
+    {EqTypeAndNone, "AndNone"},
+    {EqTypeCircledTimesNone, "CircledTimesNone"},
+    {EqTypeCircledDotNone, "CircledDotNone"},
+    {EqTypeCircledPlusNone, "CircledPlusNone"},
+    {EqTypeBracketCustom, "BracketCustom"},
+    {EqTypeBracketRound, "BracketRound"},
+    {EqTypeBracketSquare, "BracketSquare"},
+    {EqTypeBracketCurly, "BracketCurly"},
+    {EqTypeBracketAngle, "BracketAngle"},
+    {EqTypeBracketBar, "BracketBar"},
+    {EqTypeBracketDoubleBar, "BracketDoubleBar"},
+    {EqTypeBracketFloor, "BracketFloor"},
+    {EqTypeBracketCeiling, "BracketCeiling"},
+    {EqTypeBracketDoubleSquare, "BracketDoubleSquare"},
+    {EqTypeBracketLeftCurly, "BracketLeftCurly"},
+    {EqTypeBracketRightCurly, "BracketRightCurly"},
+    {EqTypeMatrixRow, "MatrixRow"},
+    {EqTypeMatrixColumn, "MatrixColumn"},
+    {EqTypeMatrix, "Matrix"},
+    {EqTypeCases, "Cases"},
+    {EqTypeArrowRight, "ArrowRight"},
+    {EqTypeArrowUpRight, "ArrowUpRight"},
+    {EqTypeArrowUp, "ArrowUp"},
+    {EqTypeArrowUpLeft, "ArrowUpLeft"},
+    {EqTypeArrowLeft, "ArrowLeft"},
+    {EqTypeArrowDownLeft, "ArrowDownLeft"},
+    {EqTypeArrowDown, "ArrowDown"},
+    {EqTypeArrowDownRight, "ArrowDownRight"},
+    {EqTypeArrowLeftRight, "ArrowLeftRight"},
+    {EqTypeArrowRisingBoth, "ArrowRisingBoth"},
+    {EqTypeArrowUpDown, "ArrowUpDown"},
+    {EqTypeArrowFallingBoth, "ArrowFallingBoth"},
+    {EqTypeDoubleArrowRight, "DoubleArrowRight"},
+    {EqTypeDoubleArrowLeft, "DoubleArrowLeft"},
+    {EqTypeDoubleArrowDown, "DoubleArrowDown"},
+    {EqTypeDoubleArrowUp, "DoubleArrowUp"},
+    {EqTypeDoubleArrowLeftRight, "DoubleArrowLeftRight"},
+    {EqTypeDoubleArrowUpDown, "DoubleArrowUpDown"},
+    {EqTypeArrowsRightOverLeft, "ArrowsRightOverLeft"},
+    {EqTypeArrowsRightOverShortLeft, "ArrowsRightOverShortLeft"},
+    {EqTypeArrowsShortRightOverLeft, "ArrowsShortRightOverLeft"},
+    {EqTypeHarpoonsRightOverLeft, "HarpoonsRightOverLeft"},
+    {EqTypeHarpoonsRightOverShortLeft, "HarpoonsRightOverShortLeft"},
+    {EqTypeHarpoonsShortRightOverLeft, "HarpoonsShortRightOverLeft"},
+    {EqTypeArrowFromBarRight, "ArrowFromBarRight"},
+    {EqTypeArrowFromBarLeft, "ArrowFromBarLeft"},
+    {EqTypeArrowDownThenRight, "ArrowDownThenRight"},
+    {EqTypeArrowDownThenLeft, "ArrowDownThenLeft"},
+    {EqTypeArrowCircleClockwise, "ArrowCircleClockwise"},
+    {EqTypeArrowCircleAnticlockwise, "ArrowCircleAnticlockwise"},
+    {EqTypeArrowZigzagRight, "ArrowZigzagRight"},
+    {EqTypeArrowZigzagLeft, "ArrowZigzagLeft"},
+    {EqTypeArrowWave, "ArrowWave"},
+    {EqTypeArrowLoopRight, "ArrowLoopRight"},
+    {EqTypeArrowLoopLeft, "ArrowLoopLeft"},
+    {EqTypeArrowLeftRightRing, "ArrowLeftRightRing"},
+    {EqTypeArrowHookRight, "ArrowHookRight"},
+    {EqTypeArrowHookLeft, "ArrowHookLeft"},
+    {EqTypeArrowCircleClockwiseTurned, "ArrowCircleClockwiseTurned"},
+    {EqTypeArrowCircleAnticlockwiseTurned, "ArrowCircleAnticlockwiseTurned"},
+    {EqTypeBoxedArrowRight, "BoxedArrowRight"},
+    {EqTypeBoxedArrowLeft, "BoxedArrowLeft"},
+    {EqTypeBoxedArrowUp, "BoxedArrowUp"},
+    {EqTypeBoxedArrowDown, "BoxedArrowDown"},
+    {EqTypeBoxedArrowLeftRight, "BoxedArrowLeftRight"},
+    {EqTypeExtArrowEquals, "ExtArrowEquals"},
+    {EqTypeExtArrowPlain, "ExtArrowPlain"},
+    {EqTypeExtArrowLeft, "ExtArrowLeft"},
+    {EqTypeExtArrowLeftRight, "ExtArrowLeftRight"},
+    {EqTypeExtArrowDoubleLine, "ExtArrowDoubleLine"},
+    {EqTypeExtArrowBelowPlain, "ExtArrowBelowPlain"},
+    {EqTypeExtArrowBelowLeft, "ExtArrowBelowLeft"},
+    {EqTypeExtArrowBelowLeftRight, "ExtArrowBelowLeftRight"},
+    {EqTypeExtArrowBelowDoubleLine, "ExtArrowBelowDoubleLine"},
+    {EqTypeExtArrowBelowEquals, "ExtArrowBelowEquals"},
+    {EqTypeArcArrowOverRight, "ArcArrowOverRight"},
+    {EqTypeArcArrowUnderRight, "ArcArrowUnderRight"},
+    {EqTypeArcArrowOverLeft, "ArcArrowOverLeft"},
+    {EqTypeArcArrowUnderLeft, "ArcArrowUnderLeft"},
+    {EqTypeSquareArrowRisingRight, "SquareArrowRisingRight"},
+    {EqTypeSquareArrowFallingRight, "SquareArrowFallingRight"},
+    {EqTypeSquareArrowRisingLeft, "SquareArrowRisingLeft"},
+    {EqTypeSquareArrowFallingLeft, "SquareArrowFallingLeft"},
+    {EqTypeFrameCircle, "FrameCircle"},
+    {EqTypeChemForm, "ChemForm"},
+    {EqTypeExtArrowGlyphRight, "ExtArrowGlyphRight"},
+    {EqTypeExtArrowGlyphLeft, "ExtArrowGlyphLeft"},
+    {EqTypeExtArrowGlyphLeftRight, "ExtArrowGlyphLeftRight"},
+    {EqTypeExtArrowGlyphRightDouble, "ExtArrowGlyphRightDouble"},
+    {EqTypeExtArrowGlyphRightTwoTexts, "ExtArrowGlyphRightTwoTexts"},
+    {EqTypeExtArrowGlyphLeftTwoTexts, "ExtArrowGlyphLeftTwoTexts"},
+    {EqTypeExtArrowGlyphLeftRightTwoTexts, "ExtArrowGlyphLeftRightTwoTexts"},
+    {EqTypeExtArrowGlyphRightDoubleTwoTexts, "ExtArrowGlyphRightDoubleTwoTexts"},
+    {EqTypeExtArrowGlyphLeftDouble, "ExtArrowGlyphLeftDouble"},
+    {EqTypeExtArrowGlyphLeftRightDouble, "ExtArrowGlyphLeftRightDouble"},
+    {EqTypeExtArrowGlyphUnderRight, "ExtArrowGlyphUnderRight"},
+    {EqTypeExtArrowGlyphUnderLeft, "ExtArrowGlyphUnderLeft"},
+    {EqTypeExtArrowGlyphUnderLeftRight, "ExtArrowGlyphUnderLeftRight"},
+    {EqTypeExtArrowGlyphUnderRightDouble, "ExtArrowGlyphUnderRightDouble"},
+    {EqTypeExtArrowGlyphUnderLeftDouble, "ExtArrowGlyphUnderLeftDouble"},
+    {EqTypeExtArrowGlyphUnderLeftRightDouble, "ExtArrowGlyphUnderLeftRightDouble"},
+    {EqTypeExtArrowGlyphLeftDoubleTwoTexts, "ExtArrowGlyphLeftDoubleTwoTexts"},
+    {EqTypeExtArrowGlyphLeftRightDoubleTwoTexts, "ExtArrowGlyphLeftRightDoubleTwoTexts"},
+    {EqTypeExtArrowGlyphTilde, "ExtArrowGlyphTilde"},
+    {EqTypeExtArrowGlyphTildeTwoTexts, "ExtArrowGlyphTildeTwoTexts"},
+    {EqTypeIntegralLimitsLower, "IntegralLimitsLower"},
+    {EqTypeAnticlockwiseIntegralLimitsLower, "AnticlockwiseIntegralLimitsLower"},
+    {EqTypeClockwiseIntegralLimitsLower, "ClockwiseIntegralLimitsLower"},
+    {EqTypeContourIntegralLimitsLower, "ContourIntegralLimitsLower"},
+    {EqTypeIntegralLimitsBoth, "IntegralLimitsBoth"},
+    {EqTypeAnticlockwiseIntegralLimitsBoth, "AnticlockwiseIntegralLimitsBoth"},
+    {EqTypeClockwiseIntegralLimitsBoth, "ClockwiseIntegralLimitsBoth"},
+    {EqTypeContourIntegralLimitsBoth, "ContourIntegralLimitsBoth"},
+    {EqTypeDoubleIntegralLimitsLower, "DoubleIntegralLimitsLower"},
+    {EqTypeSurfaceIntegralLimitsLower, "SurfaceIntegralLimitsLower"},
+    {EqTypeDoubleIntegralLimitsBoth, "DoubleIntegralLimitsBoth"},
+    {EqTypeSurfaceIntegralLimitsBoth, "SurfaceIntegralLimitsBoth"},
+    {EqTypeTripleIntegralLimitsLower, "TripleIntegralLimitsLower"},
+    {EqTypeVolumeIntegralLimitsLower, "VolumeIntegralLimitsLower"},
+    {EqTypeTripleIntegralLimitsBoth, "TripleIntegralLimitsBoth"},
+    {EqTypeVolumeIntegralLimitsBoth, "VolumeIntegralLimitsBoth"},
+    {EqTypeQuadrupleIntegralLimitsLower, "QuadrupleIntegralLimitsLower"},
+    {EqTypeQuadrupleIntegralLimitsBoth, "QuadrupleIntegralLimitsBoth"},
+    {EqTypeDotsIntegralLimitsLower, "DotsIntegralLimitsLower"},
+    {EqTypeDotsIntegralLimitsBoth, "DotsIntegralLimitsBoth"},
+    {EqTypeSquareCupNone, "SquareCupNone"},
+    {EqTypeMultisetUnionNone, "MultisetUnionNone"},
+    {EqTypeSideSum, "SideSum"},
+    {EqTypeSideProduct, "SideProduct"},
+    {EqTypeSideCoproduct, "SideCoproduct"},
+    {EqTypeSideIntersection, "SideIntersection"},
+    {EqTypeSideUnion, "SideUnion"},
+    {EqTypeSideOr, "SideOr"},
+    {EqTypeSideAnd, "SideAnd"},
+    {EqTypeSideSquareCup, "SideSquareCup"},
+    {EqTypeSideMultisetUnion, "SideMultisetUnion"},
+    {EqTypeSideCircledTimes, "SideCircledTimes"},
+    {EqTypeSideCircledDot, "SideCircledDot"},
+    {EqTypeSideCircledPlus, "SideCircledPlus"},
+    {EqTypeOperatorPlus, "OperatorPlus"},
+    {EqTypeOperatorMinus, "OperatorMinus"},
+    {EqTypeOperatorDot, "OperatorDot"},
+    {EqTypeOperatorTimes, "OperatorTimes"},
+    {EqTypeOperatorDivide, "OperatorDivide"},
+    {EqTypeOperatorEquals, "OperatorEquals"},
+    {EqTypeOperatorTilde, "OperatorTilde"},
+    {EqTypeOperatorNotEqual, "OperatorNotEqual"},
+    {EqTypeOperatorLess, "OperatorLess"},
+    {EqTypeOperatorGreater, "OperatorGreater"},
+    {EqTypeOperatorDoubleSolidus, "OperatorDoubleSolidus"},
+    {EqTypeOperatorReversedTilde, "OperatorReversedTilde"},
+    {EqTypeOperatorAllEqual, "OperatorAllEqual"},
+    {EqTypeOperatorHorizontalDots, "OperatorHorizontalDots"},
+    {EqTypeOperatorVerticalDots, "OperatorVerticalDots"},
+    {EqTypeOperatorFallingDots, "OperatorFallingDots"},
+    {EqTypeOperatorRisingDots, "OperatorRisingDots"},
+    {EqTypeOperatorParallel, "OperatorParallel"},
+    {EqTypeOperatorNegatedEquals, "OperatorNegatedEquals"},
+    {EqTypeSmall, "Small"},
+};
+
+constexpr bool TypeNamesAscend() {
+    for (size_t i = 1; i < std::size(kTypeNames); ++i)
+        if (kTypeNames[i - 1].type >= kTypeNames[i].type) return false;
+    return true;
+}
+static_assert(TypeNamesAscend(), "type names must ascend without repeats");
 
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
@@ -58,7 +360,7 @@ QString glyphText(const GlyphOutline& g) {
 }
 
 QString elementText(const EqElement& e) {
-    QString t = QStringLiteral("type=%1 ch=%2").arg(e.type).arg(hex(e.ch, 4));
+    QString t = QStringLiteral("type=%1 ch=%2").arg(DumpTypeName(e.type), hex(e.ch, 4));
     if (e.ch >= 0x20 && e.ch != 0x7F && !QChar::isSurrogate(e.ch))
         t += QStringLiteral(" '") + QChar(e.ch) + QLatin1Char('\'');
     t += QStringLiteral(" colour=") + hex(e.colour, 8);
@@ -123,6 +425,23 @@ QString caretText(const EqModel& eq) {
 }
 
 }  // namespace
+
+QString DumpTypeName(int32_t type) {
+    const auto* end = std::end(kTypeNames);
+    const auto* it =
+        std::lower_bound(std::begin(kTypeNames), end, type, [](const TypeName& n, int32_t t) { return n.type < t; });
+    if (it != end && it->type == type) return QLatin1String(it->name);
+    return QString::number(type);
+}
+
+std::optional<int32_t> TypeOfDumpName(QStringView name) {
+    for (const TypeName& n : kTypeNames)
+        if (name == QLatin1String(n.name)) return n.type;
+    bool ok = false;
+    const int32_t type = name.toInt(&ok);
+    if (ok) return type;
+    return std::nullopt;
+}
 
 QString DumpEquation(const EqModel& eq) {
     const EqLayoutSettings& s = eq.settings;

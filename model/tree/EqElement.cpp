@@ -1,4 +1,5 @@
 #include "EqElement.h"
+#include "EqElementCount.h"
 
 #include "EqModel.h"
 #include "model/draw/GlyphOutline.h"
@@ -27,6 +28,9 @@ Bits readLittleEndian(const std::vector<uint8_t>& in, size_t at) {
     return v;
 }
 
+// The elements constructed and not yet destroyed, in every equation.
+std::atomic<int64_t> g_liveElements{0};
+
 // Whether deleting e also deletes the elements after it.
 bool ownsFollowing(const EqElement* e) { return e->parent || (e->owner && e->owner->ownsChains); }
 
@@ -48,6 +52,7 @@ void StampLine(EqElement* e, bool shape) {
 }
 
 EqElement::EqElement(EqModel* owner_) : owner(owner_) {
+    g_liveElements.fetch_add(1, std::memory_order_relaxed);
     if (owner) {
         colour = owner->currentColour;
         colour2 = owner->currentColour;
@@ -56,7 +61,9 @@ EqElement::EqElement(EqModel* owner_) : owner(owner_) {
 
 // glyph, shape and lineBitmap are complete here; chains are freed by
 // DeleteEqElement, never by the destructor.
-EqElement::~EqElement() = default;
+EqElement::~EqElement() { g_liveElements.fetch_sub(1, std::memory_order_relaxed); }
+
+int64_t LiveEqElementCount() { return g_liveElements.load(std::memory_order_relaxed); }
 
 EqElement* NewChildElement(EqElement* parent, int32_t type, uint16_t ch, EqElement* predecessor) {
     if (!parent && !predecessor) return nullptr;

@@ -2,6 +2,8 @@
 
 #include "EqElement.h"
 
+#include <iterator>
+
 namespace toliva {
 namespace {
 
@@ -103,35 +105,25 @@ bool HasFractionAncestor(const EqElement* e) {
     return false;
 }
 
+namespace {
+
+// The left and right delimiters of each bracket code from the round pair on,
+// one entry per code (the custom bracket carries its own in ch).
+constexpr BracketDelimiters kBracketDelimiters[] = {
+    {1, 17}, {2, 18}, {3, 19}, {4, 20}, {5, 21}, {6, 22}, {7, 24}, {8, 23}, {9, 25}, {2, 2},  {18, 18},
+    {18, 2}, {1, 18}, {2, 17}, {4, 21}, {5, 20}, {1, 0},  {2, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 0},
+    {9, 0},  {0, 17}, {0, 18}, {0, 19}, {0, 20}, {0, 21}, {0, 22}, {0, 25}, {2, 18}, {4, 20},
+};
+static_assert(std::size(kBracketDelimiters) == EqTypeBracketLast - EqTypeBracketRound + 1,
+              "one pair of delimiters per bracket code");
+
+}  // namespace
+
 BracketDelimiters GetBracketDelimiters(const EqElement* bracket) {
     if (!bracket) return {};
     const int32_t t = bracket->type;
-    auto pair = [](int left, int right) { return BracketDelimiters{uint8_t(left), uint8_t(right)}; };
-    if (inRange(t, 353, 358)) return pair(t - 352, 0);
-    if (inRange(t, 360, 365)) return pair(0, 17 + (t - 360));
-    switch (t) {
-    case 337: return pair(1, 17);
-    case 338:
-    case 367: return pair(2, 18);
-    case 339: return pair(3, 19);
-    case 340:
-    case 368: return pair(4, 20);
-    case 341: return pair(5, 21);
-    case 342: return pair(6, 22);
-    case 343: return pair(7, 24);
-    case 344: return pair(8, 23);
-    case 345: return pair(9, 25);
-    case 346: return pair(2, 2);
-    case 347: return pair(18, 18);
-    case 348: return pair(18, 2);
-    case 349: return pair(1, 18);
-    case 350: return pair(2, 17);
-    case 351: return pair(4, 21);
-    case 352: return pair(5, 20);
-    case 359: return pair(9, 0);
-    case 366: return pair(0, 25);
-    default: return pair(bracket->ch >> 8, bracket->ch & 0xFF);
-    }
+    if (inRange(t, EqTypeBracketRound, EqTypeBracketLast)) return kBracketDelimiters[t - EqTypeBracketRound];
+    return BracketDelimiters{uint8_t(bracket->ch >> 8), uint8_t(bracket->ch & 0xFF)};
 }
 
 }  // namespace toliva

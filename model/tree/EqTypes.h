@@ -183,9 +183,53 @@ enum EqType : int32_t {
     EqTypeMatrix = 371,
     EqTypeCases = 372,
     EqTypeArrowSymbolFirst = 506,
-    EqTypeArrowCharLast = 516,    // 506-516 stand for the arrow characters typed
-    EqTypeArrowHookLeft = 543,    // the last arrow before the turned circular and boxed ones
+    EqTypeArrowRight = 506,
+    EqTypeArrowUpRight = 507,
+    EqTypeArrowUp = 508,
+    EqTypeArrowUpLeft = 509,
+    EqTypeArrowLeft = 510,
+    EqTypeArrowDownLeft = 511,
+    EqTypeArrowDown = 512,
+    EqTypeArrowDownRight = 513,
+    EqTypeArrowLeftRight = 514,
+    EqTypeArrowRisingBoth = 515,  // a head at both ends of a rising diagonal
+    EqTypeArrowUpDown = 516,
+    EqTypeArrowCharLast = 516,  // 506-516 stand for the arrow characters typed
+    EqTypeArrowFallingBoth = 517,
+    EqTypeDoubleArrowRight = 518,
+    EqTypeDoubleArrowLeft = 519,
+    EqTypeDoubleArrowDown = 520,
+    EqTypeDoubleArrowUp = 521,
+    EqTypeDoubleArrowLeftRight = 522,
+    EqTypeDoubleArrowUpDown = 523,
+    EqTypeArrowsRightOverLeft = 524,
+    EqTypeArrowsRightOverShortLeft = 525,
+    EqTypeArrowsShortRightOverLeft = 526,
+    EqTypeHarpoonsRightOverLeft = 527,
+    EqTypeHarpoonsRightOverShortLeft = 528,
+    EqTypeHarpoonsShortRightOverLeft = 529,
+    EqTypeArrowFromBarRight = 530,
+    EqTypeArrowFromBarLeft = 531,
+    EqTypeArrowDownThenRight = 532,
+    EqTypeArrowDownThenLeft = 533,
+    EqTypeArrowCircleClockwise = 534,
+    EqTypeArrowCircleAnticlockwise = 535,
+    EqTypeArrowZigzagRight = 536,
+    EqTypeArrowZigzagLeft = 537,
+    EqTypeArrowWave = 538,  // a wave with a head at both ends
+    EqTypeArrowLoopRight = 539,
+    EqTypeArrowLoopLeft = 540,
+    EqTypeArrowLeftRightRing = 541,  // a head at both ends and a ring in the middle
+    EqTypeArrowHookRight = 542,
+    EqTypeArrowHookLeft = 543,               // the last arrow before the turned circular and boxed ones
+    EqTypeArrowCircleClockwiseTurned = 544,  // 534 and 535 turned a quarter
+    EqTypeArrowCircleAnticlockwiseTurned = 545,
     EqTypeBoxedArrowFirst = 546,  // small arrows in a box
+    EqTypeBoxedArrowRight = 546,
+    EqTypeBoxedArrowLeft = 547,
+    EqTypeBoxedArrowUp = 548,
+    EqTypeBoxedArrowDown = 549,
+    EqTypeBoxedArrowLeftRight = 550,
     EqTypeArrowSymbolLast = 550,
     EqTypeBoxedArrowLast = 550,
     EqTypeExtArrowAboveFirst = 553,
@@ -294,6 +338,7 @@ enum EqType : int32_t {
     EqTypeOperatorTimes = 1045,
     EqTypeOperatorDivide = 1048,
     EqTypeOperatorEquals = 1049,
+    EqTypeOperatorNotEqual = 1055,
     EqTypeOperatorTilde = 1052,
     EqTypeOperatorLess = 1060,
     EqTypeOperatorGreater = 1061,
@@ -305,6 +350,7 @@ enum EqType : int32_t {
     EqTypeOperatorFallingDots = 1108,
     EqTypeOperatorRisingDots = 1109,
     EqTypeOperatorParallel = 1124,
+    EqTypeOperatorNegatedEquals = 1284,  // an equals sign with the negation mark, drawn as the not-equal sign
     EqTypeOperatorLast = 1289,
     EqTypeSmall = 1536,
 };
@@ -315,8 +361,10 @@ constexpr bool inRange(int32_t t, int32_t lo, int32_t hi) { return t >= lo && t 
 constexpr bool IsCharType(int32_t t) {
     return inRange(t, EqTypeCharUpright, EqTypeCharText) || t == EqTypeCharSans || t == EqTypeCharMono;
 }
+// Upright, italic, bold and bold italic.
+constexpr bool IsBasicStyledCharType(int32_t t) { return inRange(t, EqTypeCharUpright, EqTypeCharBoldItalic); }
 constexpr bool IsStyledCharType(int32_t t) {
-    return inRange(t, EqTypeCharUpright, EqTypeCharBoldItalic) || t == EqTypeCharSans || t == EqTypeCharMono;
+    return IsBasicStyledCharType(t) || t == EqTypeCharSans || t == EqTypeCharMono;
 }
 constexpr bool IsGlyphSymbolType(int32_t t) { return inRange(t, EqTypeGlyphSymbol, EqTypeGlyphSymbolBold); }
 constexpr bool IsSpaceType(int32_t t) { return inRange(t, EqTypeSpaceFirst, EqTypeSpaceLast); }
@@ -400,6 +448,14 @@ constexpr uint16_t kHarpoonsRightOverLeft = 1;
 constexpr bool IsBigOperatorBaseType(int32_t t) {
     return (inRange(t, EqTypeBigOperatorFirst, EqTypeBigOperatorLastBase) && (t - EqTypeBigOperatorFirst) % 3 == 0) ||
            t == EqTypeSquareCupNone || t == EqTypeMultisetUnionNone;
+}
+// The first of the three codes (no limits, a lower limit, both) that a big
+// operator of the first or second block belongs to; any other code is
+// returned as it is.
+constexpr int32_t BigOperatorBaseOf(int32_t t) {
+    if (inRange(t, EqTypeBigOperatorFirst, EqTypeBigOperatorLast)) return t - (t - EqTypeBigOperatorFirst) % 3;
+    if (inRange(t, EqTypeBigOperator2First, EqTypeBigOperator2Last)) return t - (t - EqTypeBigOperator2First) % 3;
+    return t;
 }
 constexpr bool IsSideLimitsBigOperatorType(int32_t t) {
     return inRange(t, EqTypeSideLimitsFirst, EqTypeSideLimitsLast);

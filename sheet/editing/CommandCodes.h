@@ -6,6 +6,8 @@
 // standard command ids. A code the dispatcher does not know is ignored.
 #pragma once
 
+#include "model/tree/EqTypes.h"
+
 namespace toliva {
 
 // ---- commands handled by the dispatcher
@@ -98,9 +100,9 @@ constexpr int CMD_MOVE_LAST = 423;
 constexpr int CMD_NUMBER_FORMAT_FIRST = 512;  // 512..530 number format of a calculation result
 constexpr int CMD_NUMBER_ANGLE_FIRST = 526;   // 526..530 its angle unit; 512..525 its format
 constexpr int CMD_NUMBER_FORMAT_LAST = 530;
-constexpr int CMD_BRACKET_KIND_FIRST = 769;  // 769..772: bracket type = code - 432
+constexpr int CMD_BRACKET_KIND_FIRST = 769;  // 769..772: the round, square, curly and angle brackets
 constexpr int CMD_BRACKET_KIND_LAST = 772;
-constexpr int kBracketKindTypeOffset = 432;
+constexpr int kBracketKindTypeOffset = CMD_BRACKET_KIND_FIRST - EqTypeBracketRound;
 
 // Whether code is one of the context menu's element codes.
 constexpr bool IsContextElementCode(int code) {

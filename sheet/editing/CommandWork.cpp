@@ -16,20 +16,20 @@ namespace toliva {
 
 int BoldToggledType(int type) {
     switch (type) {
-    case 1: return 3;
-    case 2: return 4;
-    case 3: return 1;
-    case 4: return 2;
+    case EqTypeCharUpright: return EqTypeCharBold;
+    case EqTypeCharItalic: return EqTypeCharBoldItalic;
+    case EqTypeCharBold: return EqTypeCharUpright;
+    case EqTypeCharBoldItalic: return EqTypeCharItalic;
     default: return type;
     }
 }
 
 int ItalicToggledType(int type) {
     switch (type) {
-    case 1: return 2;
-    case 2: return 1;
-    case 3: return 4;
-    case 4: return 3;
+    case EqTypeCharUpright: return EqTypeCharItalic;
+    case EqTypeCharItalic: return EqTypeCharUpright;
+    case EqTypeCharBold: return EqTypeCharBoldItalic;
+    case EqTypeCharBoldItalic: return EqTypeCharBold;
     default: return type;
     }
 }

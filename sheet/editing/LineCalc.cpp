@@ -81,7 +81,7 @@ bool structureValue(LineCalcContext& context, EqElement* e, double* value, EqEle
         *next = afterLog->next;
         return true;
     }
-    if (inRange(e->type, 1, 4) && (e->ch == u'A' || e->ch == u'P' || e->ch == u'C') && e->next &&
+    if (IsBasicStyledCharType(e->type) && (e->ch == u'A' || e->ch == u'P' || e->ch == u'C') && e->next &&
         e->next->type == kBothScripts && e->next->children.size() >= 2) {
         double k = 0, n = 0;
         const EqElement* scripts = e->next;

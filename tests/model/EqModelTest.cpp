@@ -1,4 +1,5 @@
 #include "model/layout/EqFonts.h"
+#include "model/tree/EqElementCount.h"
 #include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "tests/common/ModelFixtures.h"
@@ -308,14 +309,20 @@ TEST(EqModelSwap, ExchangesContentAndReownsEveryElement) {
     for (EqElement* e : {aLine, frac, frac->children[0], frac->children[1], deep}) EXPECT_EQ(e->owner, &b);
 }
 
+// Deleting the model destroys every element of its lines, down a nesting a
+// thousand deep (the leak checker also sees the bitmap and the vectors).
 TEST(EqModelLifetime, DeleteEqModelFreesEverything) {
+    const int64_t before = LiveEqElementCount();
     auto* eq = new EqModel(test::builtInStyle());
     EqElement* line = AddEmptyLine(eq);
     EqElement* e = line;
     for (int i = 0; i < 1000; ++i)
-        e = test::append(NewChildElement(test::append(e, 136), 0, 0, nullptr), EqTypeCharUpright, '1');
+        e = test::append(NewChildElement(test::append(e, EqTypeSqrt), 0, 0, nullptr), EqTypeCharUpright, '1');
     line->lineBitmap = std::make_unique<QImage>(2, 2, QImage::Format_ARGB32);
-    DeleteEqModel(eq);  // leaks would show under the leak checker
+    // The line's head, and per level a root, its chain's head and a digit.
+    EXPECT_EQ(LiveEqElementCount() - before, 1 + 3 * 1000);
+    DeleteEqModel(eq);
+    EXPECT_EQ(LiveEqElementCount(), before);
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ TEST_F(EqTreeOpsTest, NewChildChainAppendsPrependsOrDetaches) {
 TEST_F(EqTreeOpsTest, AppendCharRunMakesOneUprightElementPerUnit) {
     EXPECT_EQ(AppendCharRun(u"", m_line, &m_eq), m_line);
     EqElement* last = AppendCharRun(u"si\U0001D538", m_line, &m_eq);
-    EXPECT_EQ(readerTree(m_eq), QStringLiteral("line 0\n  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n"
-                                               "  type=1 ch=D835\n  type=1 ch=DD38"));
+    EXPECT_EQ(readerTree(m_eq),
+              QStringLiteral("line 0\n  type=CharUpright ch=0073 's'\n  type=CharUpright ch=0069 'i'\n"
+                             "  type=CharUpright ch=D835\n  type=CharUpright ch=DD38"));
     EXPECT_EQ(last->ch, 0xDD38);
     EXPECT_FALSE(last->next);
 }
@@ -64,9 +65,10 @@ TEST_F(EqTreeOpsTest, WrapLeadingRunMovesTheRunIntoTheNewElement) {
     EqElement* numerator = NewChildChain(frac, &m_eq, ChainAppend);
     NewChildChain(frac, &m_eq, ChainAppend);
     ASSERT_TRUE(WrapLeadingRun(numerator, frac, b));
-    EXPECT_EQ(readerTree(m_eq), QStringLiteral("line 0\n  type=130 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n"
-                                               "      type=2 ch=0062 'b'\n    arg 1\n  type=1 ch=0063 'c'")
-                                    .replace(QStringLiteral("type=2"), QStringLiteral("type=1")));
+    EXPECT_EQ(readerTree(m_eq),
+              QStringLiteral("line 0\n  type=SlashFraction ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n"
+                             "      type=CharItalic ch=0062 'b'\n    arg 1\n  type=CharUpright ch=0063 'c'")
+                  .replace(QStringLiteral("type=CharItalic"), QStringLiteral("type=CharUpright")));
     EXPECT_EQ(m_line->next, frac);
     EXPECT_EQ(frac->prev, m_line);
     EXPECT_EQ(frac->next, after);

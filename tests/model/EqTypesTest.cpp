@@ -1,9 +1,11 @@
+#include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,30 @@ TEST(EqTypesCodes, PunctuationCharacters) {
     for (char16_t c : yes) EXPECT_TRUE(IsPunctuationChar(c)) << int(c);
     const std::u16string no = u"\"'()+-<=>[]{}`0aZ \u00B7\u2031";
     for (char16_t c : no) EXPECT_FALSE(IsPunctuationChar(c)) << int(c);
+}
+
+// The dump shows a code by its name in EqType (a code that only bounds a
+// range, by its number) and the name reads back to the code.
+TEST(EqTypesCodes, DumpNamesReadBackToTheirCodes) {
+    const struct {
+        int32_t type;
+        const char* name;
+    } cases[] = {
+        {EqTypeChainHead, "ChainHead"},
+        {EqTypeFraction, "Fraction"},
+        {EqTypeSpaceFirst, "SpaceNegThin"},
+        {EqTypeArrowSymbolFirst, "ArrowRight"},
+        {EqTypeBoxedArrowLast, "BoxedArrowLeftRight"},
+        {EqTypeSmall, "Small"},
+        {EqTypeBracketMixedLast, "348"},
+        {EqTypeOperatorLast, "1289"},
+        {-1, "-1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DumpTypeName(c.type), QLatin1String(c.name)) << c.type;
+    for (int32_t t = -2; t <= EqTypeSmall + 1; ++t)
+        EXPECT_EQ(TypeOfDumpName(DumpTypeName(t)), std::optional<int32_t>(t)) << DumpTypeName(t).toStdString();
+    EXPECT_FALSE(TypeOfDumpName(u"Fractions"));
+    EXPECT_FALSE(TypeOfDumpName(u""));
 }
 
 TEST_F(EqTypesTest, GlyphSymbolOperatorNeedsTypeSixAndItsGlyphRange) {

@@ -44,22 +44,26 @@ void checkMapping(const MappingCase& k) {
 // bar gets an empty \right and the \left. that pairs with it.
 TEST(LaTeXCommandMappingTest, SizedDelimiters) {
     const MappingCase cases[] = {
-        {uR"(\bigl\lfloor x \bigr\rceil)", u"line 0\n  type=336 ch=0717\n    arg 0\n      type=2 ch=0078 'x'", u"",
+        {uR"(\bigl\lfloor x \bigr\rceil)",
+         u"line 0\n  type=BracketCustom ch=0717\n    arg 0\n      type=CharItalic ch=0078 'x'", u"",
          uR"(\lfloor x \rceil)"},
-        {uR"(\big\lceil x\big\rceil)", u"line 0\n  type=336 ch=0817\n    arg 0\n      type=2 ch=0078 'x'", u"",
+        {uR"(\big\lceil x\big\rceil)",
+         u"line 0\n  type=BracketCustom ch=0817\n    arg 0\n      type=CharItalic ch=0078 'x'", u"",
          uR"(\lceil x \rceil)"},
-        {uR"(\Biggl\lceil x \Biggr\rfloor)", u"line 0\n  type=336 ch=0818\n    arg 0\n      type=2 ch=0078 'x'", u"",
+        {uR"(\Biggl\lceil x \Biggr\rfloor)",
+         u"line 0\n  type=BracketCustom ch=0818\n    arg 0\n      type=CharItalic ch=0078 'x'", u"",
          uR"(\lceil x \rfloor)"},
-        {uR"(\bigl| x \bigr|)", u"line 0\n  type=336 ch=8999\n    arg 0\n      type=2 ch=0078 'x'", u"",
-         uR"(\bigl| x \bigr|)"},
-        {uR"(\bigl|)", u"line 0\n  type=336 ch=8900\n    arg 0", u"", uR"(\left. \bigl|  \right.)"},
+        {uR"(\bigl| x \bigr|)", u"line 0\n  type=BracketCustom ch=8999\n    arg 0\n      type=CharItalic ch=0078 'x'",
+         u"", uR"(\bigl| x \bigr|)"},
+        {uR"(\bigl|)", u"line 0\n  type=BracketCustom ch=8900\n    arg 0", u"", uR"(\left. \bigl|  \right.)"},
         // \big pairs with itself in the size class 0x90 (that of \bigr),
         // which the left side writes as \bigl (0x80): the left bar reads
         // back unturned and looks the same.
-        {uR"(\big| x \big|)", u"line 0\n  type=336 ch=9999\n    arg 0\n      type=2 ch=0078 'x'", u"",
-         uR"(\bigl| x \bigr|)", u"line 0\n  type=336 ch=8999\n    arg 0\n      type=2 ch=0078 'x'"},
-        {uR"(\big|)", u"line 0\n  type=336 ch=9900\n    arg 0", u"", uR"(\left. \bigl|  \right.)",
-         u"line 0\n  type=336 ch=8900\n    arg 0"},
+        {uR"(\big| x \big|)", u"line 0\n  type=BracketCustom ch=9999\n    arg 0\n      type=CharItalic ch=0078 'x'",
+         u"", uR"(\bigl| x \bigr|)",
+         u"line 0\n  type=BracketCustom ch=8999\n    arg 0\n      type=CharItalic ch=0078 'x'"},
+        {uR"(\big|)", u"line 0\n  type=BracketCustom ch=9900\n    arg 0", u"", uR"(\left. \bigl|  \right.)",
+         u"line 0\n  type=BracketCustom ch=8900\n    arg 0"},
     };
     for (const MappingCase& k : cases) checkMapping(k);
 }
@@ -69,12 +73,13 @@ TEST(LaTeXCommandMappingTest, SizedDelimiters) {
 TEST(LaTeXCommandMappingTest, DelimitersWithoutACodeStayCharacters) {
     const MappingCase cases[] = {
         {uR"(\left/ x \right\backslash)",
-         u"line 0\n  type=336 ch=0000\n    arg 0\n      type=1 ch=002F '/'\n      type=2 ch=0078 'x'\n"
-         u"  type=1 ch=005C '\\'",
+         u"line 0\n  type=BracketCustom ch=0000\n    arg 0\n      type=CharUpright ch=002F '/'\n      type=CharItalic ch=0078 'x'\n"
+         u"  type=CharUpright ch=005C '\\'",
          uR"(\left/ \right\backslash)", uR"(\left. /x \right. \backslash)"},
-        {uR"(\big/ x)", u"line 0\n  type=1 ch=002F '/'\n  type=2 ch=0078 'x'", uR"(\big/)", uR"(/x)"},
+        {uR"(\big/ x)", u"line 0\n  type=CharUpright ch=002F '/'\n  type=CharItalic ch=0078 'x'", uR"(\big/)",
+         uR"(/x)"},
         {uR"(\left\uparrow x \right\Downarrow)",
-         u"line 0\n  type=336 ch=0000\n    arg 0\n      type=6 ch=00EA\n      type=2 ch=0078 'x'\n  type=6 ch=00FE",
+         u"line 0\n  type=BracketCustom ch=0000\n    arg 0\n      type=GlyphSymbol ch=00EA\n      type=CharItalic ch=0078 'x'\n  type=GlyphSymbol ch=00FE",
          uR"(\left\uparrow \right\Downarrow)", uR"(\left. \uparrow x \right. \Downarrow)"},
     };
     for (const MappingCase& k : cases) checkMapping(k);
@@ -84,41 +89,45 @@ TEST(LaTeXCommandMappingTest, DelimitersWithoutACodeStayCharacters) {
 // of escaped characters and symbols drawn from the font.
 TEST(LaTeXCommandMappingTest, ColoursRoomAndSymbols) {
     const MappingCase cases[] = {
-        {uR"(\textcolor{red}{x}y)", u"line 0\n  type=2 ch=0078 'x' colour=FFFF0000\n  type=2 ch=0079 'y'", u"",
+        {uR"(\textcolor{red}{x}y)",
+         u"line 0\n  type=CharItalic ch=0078 'x' colour=FFFF0000\n  type=CharItalic ch=0079 'y'", u"",
          uR"({\color{red} x}y)"},
         {uR"(\textcolor[RGB]{0,0,255}{x+1}y)",
-         u"line 0\n  type=2 ch=0078 'x' colour=FF0000FF\n  type=1042 ch=0000 colour=FF0000FF\n"
-         u"  type=1 ch=0031 '1' colour=FF0000FF\n  type=2 ch=0079 'y'",
+         u"line 0\n  type=CharItalic ch=0078 'x' colour=FF0000FF\n  type=OperatorPlus ch=0000 colour=FF0000FF\n"
+         u"  type=CharUpright ch=0031 '1' colour=FF0000FF\n  type=CharItalic ch=0079 'y'",
          u"", uR"({\color{blue} x+1}y)"},
         {uR"(\colorbox{yellow}{x})",
-         u"line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=2 ch=0078 'x'", u"",
+         u"line 0\n  type=ColourBox ch=0000 payload=FF FF 00\n    arg 0\n      type=CharItalic ch=0078 'x'", u"",
          uR"(\bbox[yellow]{x})"},
         {uR"(\colorbox[rgb]{1,0.5,0}{x})",
-         u"line 0\n  type=249 ch=0000 payload=FF 80 00\n    arg 0\n      type=2 ch=0078 'x'", u"",
+         u"line 0\n  type=ColourBox ch=0000 payload=FF 80 00\n    arg 0\n      type=CharItalic ch=0078 'x'", u"",
          uR"(\bbox[255, 128, 0]{x})"},
         // The model has no smashed or overlapping form: the argument stays
         // and the command is reported.
-        {uR"(\smash{x})", u"line 0\n  type=2 ch=0078 'x'", uR"(\smash)", u"x"},
-        {uR"(\smash[t]{x}y)", u"line 0\n  type=2 ch=0078 'x'\n  type=2 ch=0079 'y'", uR"(\smash)", u"xy"},
-        {uR"(\smash[b]{x})", u"line 0\n  type=2 ch=0078 'x'", uR"(\smash)", u"x"},
-        {uR"(\mathrlap{x}\llap{y})", u"line 0\n  type=2 ch=0078 'x'\n  type=2 ch=0079 'y'", uR"(\mathrlap \llap)",
+        {uR"(\smash{x})", u"line 0\n  type=CharItalic ch=0078 'x'", uR"(\smash)", u"x"},
+        {uR"(\smash[t]{x}y)", u"line 0\n  type=CharItalic ch=0078 'x'\n  type=CharItalic ch=0079 'y'", uR"(\smash)",
          u"xy"},
-        {uR"(\mathbf{\#})", u"line 0\n  type=3 ch=0023 '#'", u"", uR"(\mathbf{\#})"},
-        {uR"(\mathbf{a\&b})", u"line 0\n  type=3 ch=0061 'a'\n  type=3 ch=0026 '&'\n  type=3 ch=0062 'b'", u"",
+        {uR"(\smash[b]{x})", u"line 0\n  type=CharItalic ch=0078 'x'", uR"(\smash)", u"x"},
+        {uR"(\mathrlap{x}\llap{y})", u"line 0\n  type=CharItalic ch=0078 'x'\n  type=CharItalic ch=0079 'y'",
+         uR"(\mathrlap \llap)", u"xy"},
+        {uR"(\mathbf{\#})", u"line 0\n  type=CharBold ch=0023 '#'", u"", uR"(\mathbf{\#})"},
+        {uR"(\mathbf{a\&b})",
+         u"line 0\n  type=CharBold ch=0061 'a'\n  type=CharBold ch=0026 '&'\n  type=CharBold ch=0062 'b'", u"",
          uR"(\mathbf{a}\mathbf{\&}\mathbf{b})"},
         {uR"(\diagup\diagdown\lnapprox\gnapprox)",
-         u"line 0\n  type=1 ch=2571 '╱'\n  type=1 ch=2572 '╲'\n  type=1 ch=2A89 '⪉'\n  type=1 ch=2A8A '⪊'", u"",
-         uR"(\diagup \diagdown \lnapprox \gnapprox)"},
+         u"line 0\n  type=CharUpright ch=2571 '╱'\n  type=CharUpright ch=2572 '╲'\n  type=CharUpright ch=2A89 '⪉'\n  type=CharUpright ch=2A8A '⪊'",
+         u"", uR"(\diagup \diagdown \lnapprox \gnapprox)"},
         // A line over or under with its ends marked is the bracket line;
         // written back, it is a line.
         {uR"(\overlinesegment{ab}\underlinesegment{c})",
-         u"line 0\n  type=219 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n      type=2 ch=0062 'b'\n"
-         u"  type=235 ch=0000\n    arg 0\n      type=2 ch=0063 'c'",
+         u"line 0\n  type=OverShell ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'\n"
+         u"  type=UnderShell ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'",
          u"", uR"(\overline{ab}\underline{c})",
-         u"line 0\n  type=217 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n      type=2 ch=0062 'b'\n"
-         u"  type=233 ch=0000\n    arg 0\n      type=2 ch=0063 'c'"},
+         u"line 0\n  type=OverLine ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'\n"
+         u"  type=UnderLine ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'"},
         // Other names of symbols the editor has: written by their first name.
-        {uR"(x\minuso y)", u"line 0\n  type=2 ch=0078 'x'\n  type=1287 ch=0000\n  type=2 ch=0079 'y'", u"",
+        {uR"(x\minuso y)",
+         u"line 0\n  type=CharItalic ch=0078 'x'\n  type=1287 ch=0000\n  type=CharItalic ch=0079 'y'", u"",
          uR"(x\circlehbar y)"},
     };
     for (const MappingCase& k : cases) checkMapping(k);
@@ -128,19 +137,20 @@ TEST(LaTeXCommandMappingTest, ColoursRoomAndSymbols) {
 // LaTeX become the letters of their face.
 TEST(LaTeXCommandMappingTest, MathematicalAlphanumerics) {
     const MappingCase cases[] = {
-        {u"\U0001D400", u"line 0\n  type=3 ch=0041 'A'", u"", uR"(\mathbf{A})"},        // bold A
-        {u"\U0001D44E", u"line 0\n  type=2 ch=0061 'a'", u"", u"a"},                    // italic a
-        {u"\U0001D505", u"line 0\n  type=6 ch=0055", u"", uR"(\mathfrak{B})"},          // fraktur B
-        {u"\U0001D49C", u"line 0\n  type=6 ch=003A", u"", uR"(\mathcal{A})"},           // script A
-        {u"\U0001D4D1", u"line 0\n  type=8 ch=003B", u"", uR"(\mathbfcal{B})"},         // bold script B
-        {u"\U0001D538", u"line 0\n  type=6 ch=0002", u"", uR"(\mathbb{A})"},            // double-struck A
-        {u"\U0001D55C", u"line 0\n  type=6 ch=01CD", u"", uR"(\mathbb{k})"},            // double-struck k
-        {u"\U0001D7D9", u"line 0\n  type=6 ch=01BA", u"", uR"(\mathbb{1})"},            // double-struck 1
-        {u"\U0001D5A0", u"line 0\n  type=16 ch=0041 'A'", u"", uR"(\mathsf{A})"},       // sans-serif A
-        {u"\U0001D68A", u"line 0\n  type=17 ch=0061 'a'", u"", uR"(\mathtt{a})"},       // monospace a
-        {u"\U0001D6C2", u"line 0\n  type=3 ch=03B1 'α'", u"", uR"(\mathbf{\alpha })"},  // bold alpha
-        {u"\U0001D6E4", u"line 0\n  type=2 ch=0393 'Γ'", u"", uR"(\varGamma)"},         // italic Gamma
-        {u"x\U0001D41Fy", u"line 0\n  type=2 ch=0078 'x'\n  type=3 ch=0066 'f'\n  type=2 ch=0079 'y'", u"",
+        {u"\U0001D400", u"line 0\n  type=CharBold ch=0041 'A'", u"", uR"(\mathbf{A})"},        // bold A
+        {u"\U0001D44E", u"line 0\n  type=CharItalic ch=0061 'a'", u"", u"a"},                  // italic a
+        {u"\U0001D505", u"line 0\n  type=GlyphSymbol ch=0055", u"", uR"(\mathfrak{B})"},       // fraktur B
+        {u"\U0001D49C", u"line 0\n  type=GlyphSymbol ch=003A", u"", uR"(\mathcal{A})"},        // script A
+        {u"\U0001D4D1", u"line 0\n  type=GlyphSymbolBold ch=003B", u"", uR"(\mathbfcal{B})"},  // bold script B
+        {u"\U0001D538", u"line 0\n  type=GlyphSymbol ch=0002", u"", uR"(\mathbb{A})"},         // double-struck A
+        {u"\U0001D55C", u"line 0\n  type=GlyphSymbol ch=01CD", u"", uR"(\mathbb{k})"},         // double-struck k
+        {u"\U0001D7D9", u"line 0\n  type=GlyphSymbol ch=01BA", u"", uR"(\mathbb{1})"},         // double-struck 1
+        {u"\U0001D5A0", u"line 0\n  type=CharSans ch=0041 'A'", u"", uR"(\mathsf{A})"},        // sans-serif A
+        {u"\U0001D68A", u"line 0\n  type=CharMono ch=0061 'a'", u"", uR"(\mathtt{a})"},        // monospace a
+        {u"\U0001D6C2", u"line 0\n  type=CharBold ch=03B1 'α'", u"", uR"(\mathbf{\alpha })"},  // bold alpha
+        {u"\U0001D6E4", u"line 0\n  type=CharItalic ch=0393 'Γ'", u"", uR"(\varGamma)"},       // italic Gamma
+        {u"x\U0001D41Fy",
+         u"line 0\n  type=CharItalic ch=0078 'x'\n  type=CharBold ch=0066 'f'\n  type=CharItalic ch=0079 'y'", u"",
          uR"(x\mathbf{f}y)"},
     };
     for (const MappingCase& k : cases) checkMapping(k);

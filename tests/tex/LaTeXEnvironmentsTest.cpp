@@ -58,109 +58,109 @@ TEST_F(LaTeXEnvironmentsTest, AlignedRowsKeepTheirPairsAndForm) {
         {"two pairs in a row: one cell per pair, each marked where its second part starts",
          uR"(\begin{aligned} a &= 1 & b &= 2 \end{aligned})",
          u"line 0\n"
-         u"  type=371 ch=0003 payload=01 02\n"
+         u"  type=Matrix ch=0003 payload=01 02\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0032 '2'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0032 '2'\n"},
         {"a row with fewer pairs gets empty cells", uR"(\begin{aligned} a &= 1 & b &= 2 \\ c &= 3 \end{aligned})",
          u"line 0\n"
-         u"  type=371 ch=0003 payload=02 02\n"
+         u"  type=Matrix ch=0003 payload=02 02\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0032 '2'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0032 '2'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0033 '3'\n"
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0033 '3'\n"
          u"    arg 3\n"
-         u"      type=0 ch=0000 align\n"},
+         u"      type=ChainHead ch=0000 align\n"},
         {"a pair without its second part ends at the point", uR"(\begin{aligned} a &= 1 & bb \end{aligned})",
          u"line 0\n"
-         u"  type=371 ch=0003 payload=01 02\n"
+         u"  type=Matrix ch=0003 payload=01 02\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=0 ch=0000 align\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=ChainHead ch=0000 align\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"},
         {"alignat: the column count is no content", uR"(\begin{alignat}{2} x &= 1 & y &= 2 \\ z &= 3 \end{alignat})",
          u"line 0\n"
-         u"  type=371 ch=0003 payload=02 02\n"
+         u"  type=Matrix ch=0003 payload=02 02\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0079 'y'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0032 '2'\n"
+         u"      type=CharItalic ch=0079 'y'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0032 '2'\n"
          u"    arg 2\n"
-         u"      type=2 ch=007A 'z'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=1 ch=0033 '3'\n"
+         u"      type=CharItalic ch=007A 'z'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharUpright ch=0033 '3'\n"
          u"    arg 3\n"
-         u"      type=0 ch=0000 align\n"},
+         u"      type=ChainHead ch=0000 align\n"},
         {"alignedat with one pair: the aligned column", uR"(\begin{alignedat}{1} a &= b \\ c &= d \end{alignedat})",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0064 'd'\n"},
         {"xalignat*", uR"(\begin{xalignat*}{2} a &= b & c &= d \end{xalignat*})",
          u"line 0\n"
-         u"  type=371 ch=0003 payload=01 02\n"
+         u"  type=Matrix ch=0003 payload=01 02\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0064 'd'\n"},
         {"flalign is aligned", uR"(\begin{flalign} a &= b \\ c &= d \end{flalign})",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0064 'd'\n"},
         {"gather: centred lines", uR"(\begin{gather} a \\ b+c \end{gather})",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"      type=1042 ch=0000\n"
-         u"      type=2 ch=0063 'c'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"      type=OperatorPlus ch=0000\n"
+         u"      type=CharItalic ch=0063 'c'\n"},
         {"multline*: centred lines", uR"(\begin{multline*} a \\ b \end{multline*})",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
     });
 }
 
@@ -202,138 +202,138 @@ TEST_F(LaTeXEnvironmentsTest, TwoPartFormsReadAsFractionsAndStacks) {
     expectTrees({
         {"\\choose: a stack in round brackets", uR"({n \choose k})",
          u"line 0\n"
-         u"  type=337 ch=0000\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=006E 'n'\n"
+         u"          type=CharItalic ch=006E 'n'\n"
          u"        arg 1\n"
-         u"          type=2 ch=006B 'k'\n"},
+         u"          type=CharItalic ch=006B 'k'\n"},
         {"\\over: a fraction of everything before and after", uR"({1\over n^2})",
          u"line 0\n"
-         u"  type=128 ch=0000\n"
+         u"  type=Fraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=2 ch=006E 'n'\n"
-         u"      type=173 ch=0000\n"
+         u"      type=CharItalic ch=006E 'n'\n"
+         u"      type=Superscript ch=0000\n"
          u"        arg 0\n"
-         u"          type=1 ch=0032 '2'\n"},
+         u"          type=CharUpright ch=0032 '2'\n"},
         {"\\atop: a stack", uR"(a \atop b)",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {"\\brace and \\brack", uR"({n \brace k}{n\brack k})",
          u"line 0\n"
-         u"  type=339 ch=0000\n"
+         u"  type=BracketCurly ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=006E 'n'\n"
+         u"          type=CharItalic ch=006E 'n'\n"
          u"        arg 1\n"
-         u"          type=2 ch=006B 'k'\n"
-         u"  type=338 ch=0000\n"
+         u"          type=CharItalic ch=006B 'k'\n"
+         u"  type=BracketSquare ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=006E 'n'\n"
+         u"          type=CharItalic ch=006E 'n'\n"
          u"        arg 1\n"
-         u"          type=2 ch=006B 'k'\n"},
+         u"          type=CharItalic ch=006B 'k'\n"},
         {"\\above with a rule: a fraction", uR"(a \above 2pt b)",
          u"line 0\n"
-         u"  type=128 ch=0000\n"
+         u"  type=Fraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {"\\above without a rule: a stack", uR"(a \above{0pt} b)",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {"\\overwithdelims", uR"(a \overwithdelims [ ] b)",
          u"line 0\n"
-         u"  type=338 ch=0000\n"
+         u"  type=BracketSquare ch=0000\n"
          u"    arg 0\n"
-         u"      type=128 ch=0000\n"
+         u"      type=Fraction ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {"\\atopwithdelims with delimiter names", uR"(a \atopwithdelims \lbrace \rbrace b)",
          u"line 0\n"
-         u"  type=339 ch=0000\n"
+         u"  type=BracketCurly ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {"\\genfrac without a rule", uR"(\genfrac{(}{)}{0pt}{}{a}{b})",
          u"line 0\n"
-         u"  type=337 ch=0000\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {"\\genfrac in text size", uR"(\genfrac{}{}{}{1}{a}{b})",
          u"line 0\n"
-         u"  type=132 ch=0000\n"
+         u"  type=SmallFraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {"\\genfrac with one delimiter and bare parts", uR"(\genfrac{[}{}{1pt}{}ab)",
          u"line 0\n"
          u"  type=354 ch=0000\n"
          u"    arg 0\n"
-         u"      type=128 ch=0000\n"
+         u"      type=Fraction ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {"inside a cell", uR"(\begin{matrix} a \over b & c \end{matrix})",
          u"line 0\n"
-         u"  type=369 ch=0000\n"
+         u"  type=MatrixRow ch=0000\n"
          u"    arg 0\n"
-         u"      type=128 ch=0000\n"
+         u"      type=Fraction ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"},
         {"a line break ends the parts", uR"(a \over b \\ c)",
          u"line 0\n"
-         u"  type=128 ch=0000\n"
+         u"  type=Fraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"line 1\n"
-         u"  type=2 ch=0063 'c'\n"},
+         u"  type=CharItalic ch=0063 'c'\n"},
         {"\\substack: stacked lines under a sum", uR"(\sum_{\substack{i<n\\j<m}} x)",
          u"line 0\n"
-         u"  type=307 ch=0000\n"
+         u"  type=SumLower ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0069 'i'\n"
-         u"          type=1060 ch=0000\n"
-         u"          type=2 ch=006E 'n'\n"
+         u"          type=CharItalic ch=0069 'i'\n"
+         u"          type=OperatorLess ch=0000\n"
+         u"          type=CharItalic ch=006E 'n'\n"
          u"        arg 1\n"
-         u"          type=2 ch=006A 'j'\n"
-         u"          type=1060 ch=0000\n"
-         u"          type=2 ch=006D 'm'\n"
+         u"          type=CharItalic ch=006A 'j'\n"
+         u"          type=OperatorLess ch=0000\n"
+         u"          type=CharItalic ch=006D 'm'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
     });
 }
 
@@ -341,36 +341,36 @@ TEST_F(LaTeXEnvironmentsTest, ColumnFormatsAreNoContent) {
     expectTrees({
         {"@{} and !{} insert nothing", uR"(\begin{array}{@{}c@{\;}c!{:}c@{}} a & b & c \end{array})",
          u"line 0\n"
-         u"  type=369 ch=0000\n"
+         u"  type=MatrixRow ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0063 'c'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"},
         {"an inner rule and outer rules: bars around the matrix",
          uR"(\begin{array}{|c|c|} a & b \\ c & d \end{array})",
          u"line 0\n"
-         u"  type=341 ch=0000\n"
+         u"  type=BracketBar ch=0000\n"
          u"    arg 0\n"
-         u"      type=371 ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+         u"      type=Matrix ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"
          u"        arg 2\n"
-         u"          type=2 ch=0063 'c'\n"
+         u"          type=CharItalic ch=0063 'c'\n"
          u"        arg 3\n"
-         u"          type=2 ch=0064 'd'\n"},
+         u"          type=CharItalic ch=0064 'd'\n"},
         {"a rule on the left only", uR"(\begin{array}{|l} a \\ b \end{array})",
          u"line 0\n"
          u"  type=357 ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0001\n"
+         u"      type=MatrixColumn ch=0001\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
     });
 }
 
@@ -378,46 +378,46 @@ TEST_F(LaTeXEnvironmentsTest, BracketEnvironmentsKeepTheirBrackets) {
     expectTrees({
         {"rcases: the brace on the right", uR"(\begin{rcases} a & x>0 \\ b & x<0 \end{rcases})",
          u"line 0\n"
-         u"  type=362 ch=0000\n"
+         u"  type=BracketRightCurly ch=0000\n"
          u"    arg 0\n"
-         u"      type=371 ch=0001 payload=02 02\n"
+         u"      type=Matrix ch=0001 payload=02 02\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0078 'x'\n"
-         u"          type=1061 ch=0000\n"
-         u"          type=1 ch=0030 '0'\n"
+         u"          type=CharItalic ch=0078 'x'\n"
+         u"          type=OperatorGreater ch=0000\n"
+         u"          type=CharUpright ch=0030 '0'\n"
          u"        arg 2\n"
-         u"          type=2 ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"
          u"        arg 3\n"
-         u"          type=2 ch=0078 'x'\n"
-         u"          type=1060 ch=0000\n"
-         u"          type=1 ch=0030 '0'\n"},
+         u"          type=CharItalic ch=0078 'x'\n"
+         u"          type=OperatorLess ch=0000\n"
+         u"          type=CharUpright ch=0030 '0'\n"},
         {"pmatrix* with an alignment", uR"(\begin{pmatrix*}[r] -1 & 2 \\ 3 & -4 \end{pmatrix*})",
          u"line 0\n"
-         u"  type=337 ch=0000\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=371 ch=0002 payload=02 02\n"
+         u"      type=Matrix ch=0002 payload=02 02\n"
          u"        arg 0\n"
-         u"          type=1043 ch=0000\n"
-         u"          type=1 ch=0031 '1'\n"
+         u"          type=OperatorMinus ch=0000\n"
+         u"          type=CharUpright ch=0031 '1'\n"
          u"        arg 1\n"
-         u"          type=1 ch=0032 '2'\n"
+         u"          type=CharUpright ch=0032 '2'\n"
          u"        arg 2\n"
-         u"          type=1 ch=0033 '3'\n"
+         u"          type=CharUpright ch=0033 '3'\n"
          u"        arg 3\n"
-         u"          type=1043 ch=0000\n"
-         u"          type=1 ch=0034 '4'\n"},
+         u"          type=OperatorMinus ch=0000\n"
+         u"          type=CharUpright ch=0034 '4'\n"},
         {"bmatrix* with one column", uR"(\begin{bmatrix*}[l] a \\ bb \end{bmatrix*})",
          u"line 0\n"
-         u"  type=338 ch=0000\n"
+         u"  type=BracketSquare ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0001\n"
+         u"      type=MatrixColumn ch=0001\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"},
     });
 }
 

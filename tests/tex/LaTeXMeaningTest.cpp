@@ -54,33 +54,37 @@ void expectMeaning(const MeaningCase& c) {
 TEST(LaTeXMeaningTest, ColourNamesOnlyWhereAColourIsDue) {
     const MeaningCase cases[] = {
         {"a function name that is also a colour's", "\\tan(x)",
-         "line 0\n  type=1 ch=0074 't'\n  type=1 ch=0061 'a'\n  type=1 ch=006E 'n'\n  type=1 ch=0028 '('\n"
-         "  type=2 ch=0078 'x'\n  type=1 ch=0029 ')'",
+         "line 0\n  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0061 'a'\n  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=0028 '('\n"
+         "  type=CharItalic ch=0078 'x'\n  type=CharUpright ch=0029 ')'",
          "", "\\tan\\mathrm{(}x)"},
         {"a row of function names keeps each", "\\sin\\cos\\tan\\ln\\log",
-         "line 0\n  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n  type=1 ch=0063 'c'\n"
-         "  type=1 ch=006F 'o'\n  type=1 ch=0073 's'\n  type=1 ch=0074 't'\n  type=1 ch=0061 'a'\n"
-         "  type=1 ch=006E 'n'\n  type=1 ch=006C 'l'\n  type=1 ch=006E 'n'\n  type=1 ch=006C 'l'\n"
-         "  type=1 ch=006F 'o'\n  type=1 ch=0067 'g'",
+         "line 0\n  type=CharUpright ch=0073 's'\n  type=CharUpright ch=0069 'i'\n  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=0063 'c'\n"
+         "  type=CharUpright ch=006F 'o'\n  type=CharUpright ch=0073 's'\n  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0061 'a'\n"
+         "  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=006C 'l'\n  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=006C 'l'\n"
+         "  type=CharUpright ch=006F 'o'\n  type=CharUpright ch=0067 'g'",
          "", "\\mathrm{sincostanlnlog}"},
         {"a basic colour's name as a command colours its argument", "\\red{x}y",
-         "line 0\n  type=2 ch=0078 'x' colour=FFFF0000\n  type=2 ch=0079 'y'", "", "{\\color{red} x}y"},
+         "line 0\n  type=CharItalic ch=0078 'x' colour=FFFF0000\n  type=CharItalic ch=0079 'y'", "",
+         "{\\color{red} x}y"},
         {"a basic colour's name as a command takes one token",
-         "\\blue ?=", "line 0\n  type=1 ch=003F '?' colour=FF0000FF\n  type=1049 ch=0000", "", "{\\color{blue} ?}="},
+         "\\blue ?=", "line 0\n  type=CharUpright ch=003F '?' colour=FF0000FF\n  type=OperatorEquals ch=0000", "",
+         "{\\color{blue} ?}="},
         {"a further colour's name as a command is an unknown command", "\\teal{x}",
-         "line 0\n  type=1 ch=0074 't'\n  type=1 ch=0065 'e'\n  type=1 ch=0061 'a'\n  type=1 ch=006C 'l'\n"
-         "  type=2 ch=0078 'x'",
+         "line 0\n  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0065 'e'\n  type=CharUpright ch=0061 'a'\n  type=CharUpright ch=006C 'l'\n"
+         "  type=CharItalic ch=0078 'x'",
          "1:1: unknown command \\teal", "\\mathrm{teal}x"},
         {"a colour's name as a command without an argument is an unknown command", "x\\red",
-         "line 0\n  type=2 ch=0078 'x'\n  type=1 ch=0072 'r'\n  type=1 ch=0065 'e'\n  type=1 ch=0064 'd'",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=CharUpright ch=0072 'r'\n  type=CharUpright ch=0065 'e'\n  type=CharUpright ch=0064 'd'",
          "1:2: unknown command \\red", "x\\mathrm{red}"},
         {"\\color takes a name in any case", "\\color{Tan} x \\color{RED} y",
-         "line 0\n  type=2 ch=0078 'x' colour=FFDB9470\n  type=2 ch=0079 'y' colour=FFFF0000", "",
+         "line 0\n  type=CharItalic ch=0078 'x' colour=FFDB9470\n  type=CharItalic ch=0079 'y' colour=FFFF0000", "",
          "{\\color[RGB]{219, 148, 112} x}{\\color{red} y}"},
         {"\\textcolor takes a name in any case", "\\textcolor{Blue}{x}y",
-         "line 0\n  type=2 ch=0078 'x' colour=FF0000FF\n  type=2 ch=0079 'y'", "", "{\\color{blue} x}y"},
+         "line 0\n  type=CharItalic ch=0078 'x' colour=FF0000FF\n  type=CharItalic ch=0079 'y'", "",
+         "{\\color{blue} x}y"},
         {"\\colorbox takes a name in any case", "\\colorbox{YELLOW}{x}",
-         "line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=2 ch=0078 'x'", "", "\\bbox[yellow]{x}"},
+         "line 0\n  type=ColourBox ch=0000 payload=FF FF 00\n    arg 0\n      type=CharItalic ch=0078 'x'", "",
+         "\\bbox[yellow]{x}"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
@@ -134,8 +138,8 @@ TEST(LaTeXMeaningTest, ExtensibleArrowsKeepTheirDirection) {
 TEST(LaTeXMeaningTest, ColumnFormatsAreReadWhole) {
     const MeaningCase cases[] = {
         {"a repetition of one column", "\\begin{array}{*{3}c}a&b&c\\end{array}",
-         "line 0\n  type=369 ch=0000\n    arg 0\n      type=2 ch=0061 'a'\n    arg 1\n      type=2 ch=0062 'b'\n"
-         "    arg 2\n      type=2 ch=0063 'c'",
+         "line 0\n  type=MatrixRow ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n    arg 1\n      type=CharItalic ch=0062 'b'\n"
+         "    arg 2\n      type=CharItalic ch=0063 'c'",
          "", "\\begin{matrix}a&b&c\\\\\\end{matrix}"},
         {"a repetition without braces", "\\begin{array}{*3l}a&b&c\\end{array}", nullptr, "",
          "\\begin{array}{lll}a&b&c\\\\\\end{array}"},
@@ -165,12 +169,12 @@ TEST(LaTeXMeaningTest, ColumnFormatsAreReadWhole) {
 TEST(LaTeXMeaningTest, OptionsWithoutAPlaceAreReported) {
     const MeaningCase cases[] = {
         {"the options of \\cancel", "\\cancel[color=red]{x}",
-         "line 0\n  type=242 ch=0000\n    arg 0\n      type=2 ch=0078 'x'",
+         "line 0\n  type=StrikeUp ch=0000\n    arg 0\n      type=CharItalic ch=0078 'x'",
          "1:8: \\cancel[color=red]: this option has no place here; it is left out", "\\cancel{x}"},
         {"the options of \\xcancel", "\\xcancel[blue]{ab}", nullptr,
          "1:9: \\xcancel[blue]: this option has no place here; it is left out", "\\xcancel{ab}"},
         {"the font of \\nicefrac", "\\nicefrac[\\mathsf]{1}{2}",
-         "line 0\n  type=130 ch=0000\n    arg 0\n      type=1 ch=0031 '1'\n    arg 1\n      type=1 ch=0032 '2'",
+         "line 0\n  type=SlashFraction ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'\n    arg 1\n      type=CharUpright ch=0032 '2'",
          "1:10: \\nicefrac[\\mathsf]: this option has no place here; it is left out", "{{1}\\Bigg/{2}}"},
         {"the font of \\sfrac", "\\sfrac[\\mathrm]{3}{4}", nullptr,
          "1:7: \\sfrac[\\mathrm]: this option has no place here; it is left out", "{{3}\\Bigg/{4}}"},
@@ -217,11 +221,11 @@ TEST(LaTeXMeaningTest, StyleSwitchesAreKeptOrReported) {
 TEST(LaTeXMeaningTest, ADelimiterWithoutAStretchingFormKeepsItsPair) {
     const MeaningCase cases[] = {
         {"\\left\\uparrow with \\right)", "\\left\\uparrow x \\right)",
-         "line 0\n  type=336 ch=0011\n    arg 0\n      type=6 ch=00EA\n      type=2 ch=0078 'x'",
+         "line 0\n  type=BracketCustom ch=0011\n    arg 0\n      type=GlyphSymbol ch=00EA\n      type=CharItalic ch=0078 'x'",
          "1:1: \\left\\uparrow: this delimiter does not stretch here; it is kept at its own size",
          "\\left. \\uparrow x \\right)"},
         {"\\left( with \\right\\downarrow", "\\left( x \\right\\downarrow",
-         "line 0\n  type=336 ch=0100\n    arg 0\n      type=2 ch=0078 'x'\n  type=6 ch=00EC",
+         "line 0\n  type=BracketCustom ch=0100\n    arg 0\n      type=CharItalic ch=0078 'x'\n  type=GlyphSymbol ch=00EC",
          "1:10: \\right\\downarrow: this delimiter does not stretch here; it is kept at its own size",
          "\\left( x \\right. \\downarrow"},
     };
@@ -232,8 +236,8 @@ TEST(LaTeXMeaningTest, ADelimiterWithoutAStretchingFormKeepsItsPair) {
 // which is written as unicode-math names it.
 TEST(LaTeXMeaningTest, BoldCalligraphicLettersHaveOneName) {
     const MeaningCase cases[] = {
-        {"\\mathbfcal", "\\mathbfcal{A}", "line 0\n  type=8 ch=003A", "", "\\mathbfcal{A}"},
-        {"\\mathcalbf", "\\mathcalbf{A}", "line 0\n  type=8 ch=003A", "", "\\mathbfcal{A}"},
+        {"\\mathbfcal", "\\mathbfcal{A}", "line 0\n  type=GlyphSymbolBold ch=003A", "", "\\mathbfcal{A}"},
+        {"\\mathcalbf", "\\mathcalbf{A}", "line 0\n  type=GlyphSymbolBold ch=003A", "", "\\mathbfcal{A}"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
@@ -244,32 +248,32 @@ TEST(LaTeXMeaningTest, BoldCalligraphicLettersHaveOneName) {
 TEST(LaTeXMeaningTest, AccentsAndBoxesCoverTheirWholeArgument) {
     const MeaningCase cases[] = {
         {"an arrow over two letters", "\\vec{xA}",
-         "line 0\n  type=212 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=2 ch=0041 'A'", "",
-         "\\overrightarrow{xA}"},
+         "line 0\n  type=OverRightArrow ch=0000\n    arg 0\n      type=CharItalic ch=0078 'x'\n      type=CharItalic ch=0041 'A'",
+         "", "\\overrightarrow{xA}"},
         {"a bar over three letters", "\\bar{abc}", nullptr, "", "\\overline{abc}"},
         {"a hat over a letter with its subscript", "\\hat{x_1}",
-         "line 0\n  type=211 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=174 ch=0000\n"
-         "        arg 0\n          type=1 ch=0031 '1'",
+         "line 0\n  type=OverHat ch=0000\n    arg 0\n      type=CharItalic ch=0078 'x'\n      type=Subscript ch=0000\n"
+         "        arg 0\n          type=CharUpright ch=0031 '1'",
          "", "\\widehat{x_1}"},
         {"a tilde over a fraction", "\\tilde{\\frac{a}{b}}", nullptr, "", "\\widetilde{\\frac{a}{b}}"},
         {"one letter keeps its accent", "\\vec{x}+\\hat A",
-         "line 0\n  type=2 ch=0078 'x' payload=05\n  type=1042 ch=0000\n  type=2 ch=0041 'A' payload=0D", "",
-         "\\vec{x}+\\hat{A}"},
+         "line 0\n  type=CharItalic ch=0078 'x' payload=05\n  type=OperatorPlus ch=0000\n  type=CharItalic ch=0041 'A' payload=0D",
+         "", "\\vec{x}+\\hat{A}"},
         {"an accent without a wide form stands over its argument as its character", "\\dot{xy}",
-         "line 0\n  type=177 ch=0000\n    arg 0\n      type=2 ch=0078 'x'\n      type=2 ch=0079 'y'\n"
-         "    arg 1\n      type=1 ch=02D9 '\u02D9'",
+         "line 0\n  type=OverScript ch=0000\n    arg 0\n      type=CharItalic ch=0078 'x'\n      type=CharItalic ch=0079 'y'\n"
+         "    arg 1\n      type=CharUpright ch=02D9 '\u02D9'",
          "", "\\dot{xy}"},
         {"so over a structure", "\\acute{\\frac ab}\\mathring{\\sqrt x}",
-         "line 0\n  type=177 ch=0000\n    arg 0\n      type=128 ch=0000\n        arg 0\n          type=2 ch=0061 'a'\n"
-         "        arg 1\n          type=2 ch=0062 'b'\n    arg 1\n      type=1 ch=00B4 '\u00B4'\n"
-         "  type=177 ch=0000\n    arg 0\n      type=136 ch=0000\n        arg 0\n          type=2 ch=0078 'x'\n"
-         "    arg 1\n      type=1 ch=02DA '\u02DA'",
+         "line 0\n  type=OverScript ch=0000\n    arg 0\n      type=Fraction ch=0000\n        arg 0\n          type=CharItalic ch=0061 'a'\n"
+         "        arg 1\n          type=CharItalic ch=0062 'b'\n    arg 1\n      type=CharUpright ch=00B4 '\u00B4'\n"
+         "  type=OverScript ch=0000\n    arg 0\n      type=Sqrt ch=0000\n        arg 0\n          type=CharItalic ch=0078 'x'\n"
+         "    arg 1\n      type=CharUpright ch=02DA '\u02DA'",
          "", "\\acute{\\frac{a}{b}}\\mathring{\\sqrt{x}}"},
         {"an over structure of one letter keeps its form", "\\overset{\\mathrm{\u00B4}}{x}", nullptr, "",
          "\\overset{\\mathrm{\u00B4}}{x}"},
         {"the frame's colour is not the text's", "\\fcolorbox{red}{yellow}{a b}",
-         "line 0\n  type=249 ch=0000 payload=FF FF 00\n    arg 0\n      type=248 ch=0000 colour=FFFF0000\n"
-         "        arg 0\n          type=2 ch=0061 'a'\n          type=2 ch=0062 'b'",
+         "line 0\n  type=ColourBox ch=0000 payload=FF FF 00\n    arg 0\n      type=Box ch=0000 colour=FFFF0000\n"
+         "        arg 0\n          type=CharItalic ch=0061 'a'\n          type=CharItalic ch=0062 'b'",
          "", "\\fcolorbox{red}{yellow}{{\\color{black} ab}}"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);

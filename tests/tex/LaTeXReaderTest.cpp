@@ -29,442 +29,442 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
     const ReaderCase cases[] = {
         {uR"(segments between dollars; words outside are dropped)", uR"(x $a$ y $$b$$)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
+         u"  type=CharItalic ch=0061 'a'\n"
          u"line 1\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(a text without delimiters is one segment)", uR"(a+b)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
-         u"  type=1042 ch=0000\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0061 'a'\n"
+         u"  type=OperatorPlus ch=0000\n"
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(an unclosed \( leaves the whole text one segment)", uR"(\(a)", uR"(\()",
          u"line 0\n"
-         u"  type=1 ch=0028 '('\n"
-         u"  type=2 ch=0061 'a'\n"},
+         u"  type=CharUpright ch=0028 '('\n"
+         u"  type=CharItalic ch=0061 'a'\n"},
         {uR"(escaped dollars open no segment)", uR"(\$5+\$6)", uR"()",
          u"line 0\n"
-         u"  type=1 ch=0024 '$'\n"
-         u"  type=1 ch=0035 '5'\n"
-         u"  type=1042 ch=0000\n"
-         u"  type=1 ch=0024 '$'\n"
-         u"  type=1 ch=0036 '6'\n"},
+         u"  type=CharUpright ch=0024 '$'\n"
+         u"  type=CharUpright ch=0035 '5'\n"
+         u"  type=OperatorPlus ch=0000\n"
+         u"  type=CharUpright ch=0024 '$'\n"
+         u"  type=CharUpright ch=0036 '6'\n"},
         {uR"(\\[ is a line break with spacing, not a display)", uR"(a\\[2pt]b)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
+         u"  type=CharItalic ch=0061 'a'\n"
          u"line 1\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(display and inline brackets)", uR"(see \[x\] and \(y\))", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0078 'x'\n"
+         u"  type=CharItalic ch=0078 'x'\n"
          u"line 1\n"
-         u"  type=2 ch=0079 'y'\n"},
+         u"  type=CharItalic ch=0079 'y'\n"},
         {uR"(unknown command: the letters of its name)", uR"(\foo)", uR"(\foo)",
          u"line 0\n"
-         u"  type=1 ch=0066 'f'\n"
-         u"  type=1 ch=006F 'o'\n"
-         u"  type=1 ch=006F 'o'\n"},
+         u"  type=CharUpright ch=0066 'f'\n"
+         u"  type=CharUpright ch=006F 'o'\n"
+         u"  type=CharUpright ch=006F 'o'\n"},
         {uR"(operator characters)", uR"(a<b>c=d+e-f)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
-         u"  type=1060 ch=0000\n"
-         u"  type=2 ch=0062 'b'\n"
-         u"  type=1061 ch=0000\n"
-         u"  type=2 ch=0063 'c'\n"
-         u"  type=1049 ch=0000\n"
-         u"  type=2 ch=0064 'd'\n"
-         u"  type=1042 ch=0000\n"
-         u"  type=2 ch=0065 'e'\n"
-         u"  type=1043 ch=0000\n"
-         u"  type=2 ch=0066 'f'\n"},
+         u"  type=CharItalic ch=0061 'a'\n"
+         u"  type=OperatorLess ch=0000\n"
+         u"  type=CharItalic ch=0062 'b'\n"
+         u"  type=OperatorGreater ch=0000\n"
+         u"  type=CharItalic ch=0063 'c'\n"
+         u"  type=OperatorEquals ch=0000\n"
+         u"  type=CharItalic ch=0064 'd'\n"
+         u"  type=OperatorPlus ch=0000\n"
+         u"  type=CharItalic ch=0065 'e'\n"
+         u"  type=OperatorMinus ch=0000\n"
+         u"  type=CharItalic ch=0066 'f'\n"},
         {uR"(control characters are dropped)", u"a\tb", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0061 'a'\n"
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(escaped brace inside a group)", uR"({\left\{ x \right.})", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0300\n"
+         u"  type=BracketCustom ch=0300\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\left\langle takes the angle)", uR"(\left\langle x \right\rangle)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0414\n"
+         u"  type=BracketCustom ch=0414\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\langle alone is a glyph)", uR"(\langle\psi|)", uR"()",
          u"line 0\n"
-         u"  type=6 ch=017D\n"
-         u"  type=2 ch=03C8 'ψ'\n"
-         u"  type=1 ch=007C '|'\n"},
+         u"  type=GlyphSymbol ch=017D\n"
+         u"  type=CharItalic ch=03C8 'ψ'\n"
+         u"  type=CharUpright ch=007C '|'\n"},
         {uR"(\left\lfloor takes the floor)", uR"(\left\lfloor x \right\rfloor)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0718\n"
+         u"  type=BracketCustom ch=0718\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\left\lvert takes the bar)", uR"(\left\lvert x \right\rvert)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0515\n"
+         u"  type=BracketCustom ch=0515\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\left. gives code 0)", uR"(\left. x \right|)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0015\n"
+         u"  type=BracketCustom ch=0015\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\left\{ gives code 3)", uR"(\left\{ x \right.)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0300\n"
+         u"  type=BracketCustom ch=0300\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\middle| splits the bracket)", uR"(\left( a \middle| b \right))", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0111\n"
+         u"  type=BracketCustom ch=0111\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(fixed sizes)", uR"(\bigl( x \bigr))", uR"()",
          u"line 0\n"
-         u"  type=336 ch=8192\n"
+         u"  type=BracketCustom ch=8192\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(fixed size pairing with itself)", uR"(\Bigg| x \Bigg|)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=2929\n"
+         u"  type=BracketCustom ch=2929\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(fixed size with angle names)", uR"(\biggl\langle x \biggr\rangle)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=4758\n"
+         u"  type=BracketCustom ch=4758\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(a lone floor holds the rest)", uR"(\lfloor x)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0700\n"
+         u"  type=BracketCustom ch=0700\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(\left. before a floor takes it)", uR"(\left. \lfloor x \right))", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0711\n"
+         u"  type=BracketCustom ch=0711\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(half brackets merge)", uR"(\lfloor \left. x \right) y)", uR"()",
          u"line 0\n"
-         u"  type=336 ch=0711\n"
+         u"  type=BracketCustom ch=0711\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=2 ch=0079 'y'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=CharItalic ch=0079 'y'\n"},
         {uR"(a delimiter word before another character has no delimiter)", uR"(\left/ x \right/ y)",
          uR"(\left/ \right/)",
          u"line 0\n"
-         u"  type=336 ch=0000\n"
+         u"  type=BracketCustom ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=002F '/'\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=1 ch=002F '/'\n"
-         u"  type=2 ch=0079 'y'\n"},
+         u"      type=CharUpright ch=002F '/'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=CharUpright ch=002F '/'\n"
+         u"  type=CharItalic ch=0079 'y'\n"},
         {uR"(a delimiter word before a glyph is an empty side; the glyph stays)",
          uR"(\left\uparrow x \right\downarrow)", uR"(\left\uparrow \right\downarrow)",
          u"line 0\n"
-         u"  type=336 ch=0000\n"
+         u"  type=BracketCustom ch=0000\n"
          u"    arg 0\n"
-         u"      type=6 ch=00EA\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=6 ch=00EC\n"},
+         u"      type=GlyphSymbol ch=00EA\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=GlyphSymbol ch=00EC\n"},
         {uR"(slash after a name)", uR"(\alpha/\beta\big/x)", uR"(\big/)",
          u"line 0\n"
-         u"  type=2 ch=03B1 'α'\n"
-         u"  type=1 ch=002F '/'\n"
-         u"  type=2 ch=03B2 'β'\n"
-         u"  type=1 ch=002F '/'\n"
-         u"  type=2 ch=0078 'x'\n"},
+         u"  type=CharItalic ch=03B1 'α'\n"
+         u"  type=CharUpright ch=002F '/'\n"
+         u"  type=CharItalic ch=03B2 'β'\n"
+         u"  type=CharUpright ch=002F '/'\n"
+         u"  type=CharItalic ch=0078 'x'\n"},
         {uR"(optional arguments of \phase, \small and \color)",
          uR"(\phase[2]{y}\small[a]{b}{\color[RGB]{18, 52, 86} x})", uR"()",
          u"line 0\n"
-         u"  type=174 ch=0000\n"
+         u"  type=Subscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=256 ch=0000\n"
+         u"      type=Phasor ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0079 'y'\n"
-         u"  type=1536 ch=0000\n"
+         u"          type=CharItalic ch=0079 'y'\n"
+         u"  type=Small ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=2 ch=0078 'x' colour=FF123456\n"},
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=CharItalic ch=0078 'x' colour=FF123456\n"},
         {uR"(double-struck, fraktur, calligraphic, script)",
          uR"(\mathbb{R}\mathbb{z}\mathbb{1}\mathfrak{gG}\mathcal{L}\mathscr{F})", uR"()",
          u"line 0\n"
-         u"  type=6 ch=0013\n"
-         u"  type=6 ch=01DC\n"
-         u"  type=6 ch=01BA\n"
-         u"  type=6 ch=0074\n"
-         u"  type=6 ch=005A\n"
-         u"  type=6 ch=0045\n"
-         u"  type=6 ch=0025\n"},
+         u"  type=GlyphSymbol ch=0013\n"
+         u"  type=GlyphSymbol ch=01DC\n"
+         u"  type=GlyphSymbol ch=01BA\n"
+         u"  type=GlyphSymbol ch=0074\n"
+         u"  type=GlyphSymbol ch=005A\n"
+         u"  type=GlyphSymbol ch=0045\n"
+         u"  type=GlyphSymbol ch=0025\n"},
         {uR"(bold styled alphabets)", uR"(\mathbbbf{Z}\mathfrakbf{g}\mathcalbf{A}\mathscrbf{B})", uR"()",
          u"line 0\n"
-         u"  type=8 ch=001B\n"
-         u"  type=8 ch=0074\n"
-         u"  type=8 ch=003A\n"
-         u"  type=8 ch=0021\n"},
+         u"  type=GlyphSymbolBold ch=001B\n"
+         u"  type=GlyphSymbolBold ch=0074\n"
+         u"  type=GlyphSymbolBold ch=003A\n"
+         u"  type=GlyphSymbolBold ch=0021\n"},
         {uR"(upright, bold, bold italic, sans, mono)",
          uR"(\mathrm{d}x\mathbf{x1}\boldsymbol{\alpha}\mathsf{a}\mathtt{b})", uR"()",
          u"line 0\n"
-         u"  type=1 ch=0064 'd'\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=3 ch=0078 'x'\n"
-         u"  type=3 ch=0031 '1'\n"
-         u"  type=4 ch=03B1 'α'\n"
-         u"  type=16 ch=0061 'a'\n"
-         u"  type=17 ch=0062 'b'\n"},
+         u"  type=CharUpright ch=0064 'd'\n"
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=CharBold ch=0078 'x'\n"
+         u"  type=CharBold ch=0031 '1'\n"
+         u"  type=CharBoldItalic ch=03B1 'α'\n"
+         u"  type=CharSans ch=0061 'a'\n"
+         u"  type=CharMono ch=0062 'b'\n"},
         {uR"(text: plain characters, blanks as spaces)", uR"(\textsc{ab}\text{a-b c})", uR"()",
          u"line 0\n"
-         u"  type=1 ch=0041 'A'\n"
-         u"  type=1 ch=0042 'B'\n"
-         u"  type=1 ch=0061 'a'\n"
-         u"  type=1 ch=002D '-'\n"
-         u"  type=1 ch=0062 'b'\n"
-         u"  type=101 ch=0000\n"
-         u"  type=1 ch=0063 'c'\n"},
+         u"  type=CharUpright ch=0041 'A'\n"
+         u"  type=CharUpright ch=0042 'B'\n"
+         u"  type=CharUpright ch=0061 'a'\n"
+         u"  type=CharUpright ch=002D '-'\n"
+         u"  type=CharUpright ch=0062 'b'\n"
+         u"  type=SpaceThird ch=0000\n"
+         u"  type=CharUpright ch=0063 'c'\n"},
         {uR"(Greek capitals)", uR"(\mathrm{\Gamma}\mathbf{\Gamma}\Gamma\varGamma\mathsf{\Gamma})", uR"()",
          u"line 0\n"
-         u"  type=1 ch=0393 'Γ'\n"
-         u"  type=3 ch=0393 'Γ'\n"
-         u"  type=1 ch=0393 'Γ'\n"
-         u"  type=2 ch=0393 'Γ'\n"
-         u"  type=16 ch=0393 'Γ'\n"},
+         u"  type=CharUpright ch=0393 'Γ'\n"
+         u"  type=CharBold ch=0393 'Γ'\n"
+         u"  type=CharUpright ch=0393 'Γ'\n"
+         u"  type=CharItalic ch=0393 'Γ'\n"
+         u"  type=CharSans ch=0393 'Γ'\n"},
         {uR"(styles inside bold italic)", uR"(\boldsymbol{\mathbf{x}\mathcal{A}})", uR"()",
          u"line 0\n"
-         u"  type=4 ch=0078 'x'\n"
-         u"  type=8 ch=003A\n"},
+         u"  type=CharBoldItalic ch=0078 'x'\n"
+         u"  type=GlyphSymbolBold ch=003A\n"},
         {uR"(an old style switch takes the rest of its group)", uR"({\rm d}x)", uR"()",
          u"line 0\n"
-         u"  type=1 ch=0064 'd'\n"
-         u"  type=2 ch=0078 'x'\n"},
+         u"  type=CharUpright ch=0064 'd'\n"
+         u"  type=CharItalic ch=0078 'x'\n"},
         {uR"(symbol characters)", uR"(\infty\mathbf{\infty}\hbar)", uR"()",
          u"line 0\n"
-         u"  type=1 ch=221E '∞'\n"
-         u"  type=3 ch=221E '∞'\n"
-         u"  type=2 ch=0127 'ħ'\n"},
+         u"  type=CharUpright ch=221E '∞'\n"
+         u"  type=CharBold ch=221E '∞'\n"
+         u"  type=CharItalic ch=0127 'ħ'\n"},
         {uR"(digits and punctuation stay upright)", uR"(2x!()", uR"()",
          u"line 0\n"
-         u"  type=1 ch=0032 '2'\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=1 ch=0021 '!'\n"
-         u"  type=1 ch=0028 '('\n"},
+         u"  type=CharUpright ch=0032 '2'\n"
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=CharUpright ch=0021 '!'\n"
+         u"  type=CharUpright ch=0028 '('\n"},
         {uR"(primes collapse)", uR"(x''f''')", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=1 ch=2033 '″'\n"
-         u"  type=2 ch=0066 'f'\n"
-         u"  type=1 ch=2034 '‴'\n"},
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=CharUpright ch=2033 '″'\n"
+         u"  type=CharItalic ch=0066 'f'\n"
+         u"  type=CharUpright ch=2034 '‴'\n"},
         {uR"(binomial)", uR"(\binom{n}{k})", uR"()",
          u"line 0\n"
-         u"  type=337 ch=0000\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=006E 'n'\n"
+         u"          type=CharItalic ch=006E 'n'\n"
          u"        arg 1\n"
-         u"          type=2 ch=006B 'k'\n"},
+         u"          type=CharItalic ch=006B 'k'\n"},
         {uR"(mod forms)", uR"(a\bmod b\pmod{n}\pod{m})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
-         u"  type=1 ch=006D 'm'\n"
-         u"  type=1 ch=006F 'o'\n"
-         u"  type=1 ch=0064 'd'\n"
-         u"  type=2 ch=0062 'b'\n"
-         u"  type=337 ch=0000\n"
+         u"  type=CharItalic ch=0061 'a'\n"
+         u"  type=CharUpright ch=006D 'm'\n"
+         u"  type=CharUpright ch=006F 'o'\n"
+         u"  type=CharUpright ch=0064 'd'\n"
+         u"  type=CharItalic ch=0062 'b'\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=006D 'm'\n"
-         u"      type=1 ch=006F 'o'\n"
-         u"      type=1 ch=0064 'd'\n"
-         u"      type=100 ch=0000\n"
-         u"      type=2 ch=006E 'n'\n"
-         u"  type=337 ch=0000\n"
+         u"      type=CharUpright ch=006D 'm'\n"
+         u"      type=CharUpright ch=006F 'o'\n"
+         u"      type=CharUpright ch=0064 'd'\n"
+         u"      type=SpaceThick ch=0000\n"
+         u"      type=CharItalic ch=006E 'n'\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=006D 'm'\n"},
+         u"      type=CharItalic ch=006D 'm'\n"},
         {uR"(three dots)", uR"(\dotsc)", uR"()",
          u"line 0\n"
-         u"  type=1 ch=002E '.'\n"
-         u"  type=1 ch=002E '.'\n"
-         u"  type=1 ch=002E '.'\n"},
+         u"  type=CharUpright ch=002E '.'\n"
+         u"  type=CharUpright ch=002E '.'\n"
+         u"  type=CharUpright ch=002E '.'\n"},
         {uR"(display and slanted fractions)", uR"(\dfrac{a}{b}\nicefrac{1}{2})", uR"()",
          u"line 0\n"
-         u"  type=128 ch=0000\n"
+         u"  type=Fraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=130 ch=0000\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=SlashFraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=1 ch=0032 '2'\n"},
+         u"      type=CharUpright ch=0032 '2'\n"},
         {uR"(phantoms keep inner kinds)", uR"(\phantom{x}\hphantom{y}\vphantom{z}\phantom{a\hphantom{b}})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0078 'x' phantom=03\n"
-         u"  type=2 ch=0079 'y' phantom=01\n"
-         u"  type=2 ch=007A 'z' phantom=02\n"
-         u"  type=2 ch=0061 'a' phantom=03\n"
-         u"  type=2 ch=0062 'b' phantom=01\n"},
+         u"  type=CharItalic ch=0078 'x' phantom=03\n"
+         u"  type=CharItalic ch=0079 'y' phantom=01\n"
+         u"  type=CharItalic ch=007A 'z' phantom=02\n"
+         u"  type=CharItalic ch=0061 'a' phantom=03\n"
+         u"  type=CharItalic ch=0062 'b' phantom=01\n"},
         {uR"(custom spaces)", uR"(\hspace{1em}\mspace{-3mu}\hskip 2pt \mskip 1.5mu \kern 0.5ex \mkern -3mu \kern3zz)",
          uR"()",
          u"line 0\n"
-         u"  type=104 ch=0100 payload=00 00 80 3F\n"
-         u"  type=104 ch=0001 payload=00 00 40 C0\n"
-         u"  type=104 ch=0304 payload=00 00 00 40\n"
-         u"  type=104 ch=0501 payload=00 00 C0 3F\n"
-         u"  type=104 ch=0202 payload=00 00 00 3F\n"
-         u"  type=104 ch=0401 payload=00 00 40 C0\n"
-         u"  type=104 ch=02FF payload=00 00 40 40\n"
-         u"  type=2 ch=007A 'z'\n"
-         u"  type=2 ch=007A 'z'\n"},
+         u"  type=SpaceCustom ch=0100 payload=00 00 80 3F\n"
+         u"  type=SpaceCustom ch=0001 payload=00 00 40 C0\n"
+         u"  type=SpaceCustom ch=0304 payload=00 00 00 40\n"
+         u"  type=SpaceCustom ch=0501 payload=00 00 C0 3F\n"
+         u"  type=SpaceCustom ch=0202 payload=00 00 00 3F\n"
+         u"  type=SpaceCustom ch=0401 payload=00 00 40 C0\n"
+         u"  type=SpaceCustom ch=02FF payload=00 00 40 40\n"
+         u"  type=CharItalic ch=007A 'z'\n"
+         u"  type=CharItalic ch=007A 'z'\n"},
         {uR"(side scripts)", uR"(\sideset{_a^b}{_c^d}\sum x)", uR"()",
          u"line 0\n"
-         u"  type=182 ch=0000\n"
+         u"  type=SideScripts ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=306 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=SumNone ch=0000\n"
          u"    arg 0\n"
-         u"      type=182 ch=0000\n"
+         u"      type=SideScripts ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0064 'd'\n"
+         u"          type=CharItalic ch=0064 'd'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0063 'c'\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"          type=CharItalic ch=0063 'c'\n"
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(side scripts: a lone prime)", uR"(\sideset{}{'}\sum x)", uR"()",
          u"line 0\n"
-         u"  type=306 ch=0000\n"
+         u"  type=SumNone ch=0000\n"
          u"    arg 0\n"
-         u"      type=182 ch=0000\n"
+         u"      type=SideScripts ch=0000\n"
          u"        arg 0\n"
-         u"          type=1 ch=2032 '′'\n"
+         u"          type=CharUpright ch=2032 '′'\n"
          u"        arg 1\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(function names with limits)", uR"(\lim_{x\to 0} f\max x\sup_n a)", uR"()",
          u"line 0\n"
-         u"  type=180 ch=0000\n"
+         u"  type=UnderScriptClose ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=006C 'l'\n"
-         u"      type=1 ch=0069 'i'\n"
-         u"      type=1 ch=006D 'm'\n"
+         u"      type=CharUpright ch=006C 'l'\n"
+         u"      type=CharUpright ch=0069 'i'\n"
+         u"      type=CharUpright ch=006D 'm'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"      type=6 ch=00EB\n"
-         u"      type=1 ch=0030 '0'\n"
-         u"  type=2 ch=0066 'f'\n"
-         u"  type=1 ch=006D 'm'\n"
-         u"  type=1 ch=0061 'a'\n"
-         u"  type=1 ch=0078 'x'\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=180 ch=0000\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"      type=GlyphSymbol ch=00EB\n"
+         u"      type=CharUpright ch=0030 '0'\n"
+         u"  type=CharItalic ch=0066 'f'\n"
+         u"  type=CharUpright ch=006D 'm'\n"
+         u"  type=CharUpright ch=0061 'a'\n"
+         u"  type=CharUpright ch=0078 'x'\n"
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=UnderScriptClose ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=0073 's'\n"
-         u"      type=1 ch=0075 'u'\n"
-         u"      type=1 ch=0070 'p'\n"
+         u"      type=CharUpright ch=0073 's'\n"
+         u"      type=CharUpright ch=0075 'u'\n"
+         u"      type=CharUpright ch=0070 'p'\n"
          u"    arg 1\n"
-         u"      type=2 ch=006E 'n'\n"
-         u"  type=2 ch=0061 'a'\n"},
+         u"      type=CharItalic ch=006E 'n'\n"
+         u"  type=CharItalic ch=0061 'a'\n"},
         {uR"(limit words)", uR"(\varliminf_{n} x)", uR"()",
          u"line 0\n"
-         u"  type=233 ch=0000\n"
+         u"  type=UnderLine ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=006C 'l'\n"
-         u"      type=1 ch=0069 'i'\n"
-         u"      type=1 ch=006D 'm'\n"
-         u"  type=174 ch=0000\n"
+         u"      type=CharUpright ch=006C 'l'\n"
+         u"      type=CharUpright ch=0069 'i'\n"
+         u"      type=CharUpright ch=006D 'm'\n"
+         u"  type=Subscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=006E 'n'\n"
-         u"  type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=006E 'n'\n"
+         u"  type=CharItalic ch=0078 'x'\n"},
         {uR"(operator name)", uR"(\operatorname{sgn} x)", uR"()",
          u"line 0\n"
-         u"  type=179 ch=0001\n"
+         u"  type=UnderScript ch=0001\n"
          u"    arg 0\n"
-         u"      type=1 ch=0073 's'\n"
-         u"      type=1 ch=0067 'g'\n"
-         u"      type=1 ch=006E 'n'\n"
+         u"      type=CharUpright ch=0073 's'\n"
+         u"      type=CharUpright ch=0067 'g'\n"
+         u"      type=CharUpright ch=006E 'n'\n"
          u"    arg 1\n"
-         u"  type=2 ch=0078 'x'\n"},
+         u"  type=CharItalic ch=0078 'x'\n"},
         {uR"(\mathop with scripts)", uR"(\mathop{x}^{a}\mathop{x}_a^b\mathop x\limits_a\mathop{y})", uR"()",
          u"line 0\n"
-         u"  type=177 ch=0001\n"
+         u"  type=OverScript ch=0001\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=178 ch=0001\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=OverUnderScript ch=0001\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=180 ch=0001\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=UnderScriptClose ch=0001\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=179 ch=0001\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=UnderScript ch=0001\n"
          u"    arg 0\n"
-         u"      type=2 ch=0079 'y'\n"
+         u"      type=CharItalic ch=0079 'y'\n"
          u"    arg 1\n"},
         {uR"(\operatorname* puts limits below)", uR"(\operatorname*{asin}_y x)", uR"()",
          u"line 0\n"
-         u"  type=180 ch=0001\n"
+         u"  type=UnderScriptClose ch=0001\n"
          u"    arg 0\n"
-         u"      type=1 ch=0061 'a'\n"
-         u"      type=1 ch=0073 's'\n"
-         u"      type=1 ch=0069 'i'\n"
-         u"      type=1 ch=006E 'n'\n"
+         u"      type=CharUpright ch=0061 'a'\n"
+         u"      type=CharUpright ch=0073 's'\n"
+         u"      type=CharUpright ch=0069 'i'\n"
+         u"      type=CharUpright ch=006E 'n'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0079 'y'\n"
-         u"  type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0079 'y'\n"
+         u"  type=CharItalic ch=0078 'x'\n"},
         {uR"(extensible arrows)", uR"(\xrightarrow{a}\xleftarrow[b]{a}\xlongequal{}\xsim[u]{o})", uR"()",
          u"line 0\n"
-         u"  type=624 ch=0000\n"
+         u"  type=ExtArrowGlyphRight ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=629 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=ExtArrowGlyphLeftTwoTexts ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=553 ch=0000\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=ExtArrowEquals ch=0000\n"
          u"    arg 0\n"
-         u"  type=643 ch=0000\n"
+         u"  type=ExtArrowGlyphTildeTwoTexts ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=006F 'o'\n"
+         u"      type=CharItalic ch=006F 'o'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0075 'u'\n"},
+         u"      type=CharItalic ch=0075 'u'\n"},
         {uR"(symbol by code)",
          uR"(\symbol{"2460}\symbol{"24EA}\symbol{65}\symbol{5}\symbol{`a}\symbol{'101}\symbol{"D800})", uR"()",
          u"line 0\n"
-         u"  type=6 ch=0095\n"
-         u"  type=6 ch=0094\n"
-         u"  type=1 ch=0041 'A'\n"
-         u"  type=1 ch=0061 'a'\n"
-         u"  type=1 ch=0041 'A'\n"},
+         u"  type=GlyphSymbol ch=0095\n"
+         u"  type=GlyphSymbol ch=0094\n"
+         u"  type=CharUpright ch=0041 'A'\n"
+         u"  type=CharUpright ch=0061 'a'\n"
+         u"  type=CharUpright ch=0041 'A'\n"},
         {uR"(symbol above U+FFFF: a surrogate pair)", uR"(\symbol{"1D538})", uR"()",
          u"line 0\n"
-         u"  type=1 ch=D835\n"
-         u"  type=1 ch=DD38\n"},
+         u"  type=CharUpright ch=D835\n"
+         u"  type=CharUpright ch=DD38\n"},
         {uR"(accents; over more than one element the wide form)", uR"(\hat{x}\vec{ab}\hat{\vec{y}}\ul{z})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0078 'x' payload=0D\n"
-         u"  type=212 ch=0000\n"
+         u"  type=CharItalic ch=0078 'x' payload=0D\n"
+         u"  type=OverRightArrow ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=2 ch=0079 'y' payload=05 0D\n"
-         u"  type=2 ch=007A 'z' payload=8B\n"},
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=CharItalic ch=0079 'y' payload=05 0D\n"
+         u"  type=CharItalic ch=007A 'z' payload=8B\n"},
         {uR"(negation)", uR"(\not= \not< \not x \not{\in}\not\leq)", uR"()",
          u"line 0\n"
-         u"  type=1049 ch=EEFF\n"
+         u"  type=OperatorEquals ch=EEFF\n"
          u"  type=1184 ch=0000\n"
-         u"  type=2 ch=0078 'x' payload=1B\n"
+         u"  type=CharItalic ch=0078 'x' payload=1B\n"
          u"  type=1083 ch=0000\n"
          u"  type=1198 ch=0000\n"},
         {uR"(negation of a structure or a group slashes its first letter)", uR"(\not\operatorname{R}\not{ab})", uR"()",
@@ -477,534 +477,534 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
          u"  type=2 ch=0062 'b'\n"},
         {uR"(colour of a group ends with it)", uR"({\color{red} x} y)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0078 'x' colour=FFFF0000\n"
-         u"  type=2 ch=0079 'y'\n"},
+         u"  type=CharItalic ch=0078 'x' colour=FFFF0000\n"
+         u"  type=CharItalic ch=0079 'y'\n"},
         {uR"(colour by fractions)", uR"(\color[rgb]{1,0,0.5} z)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=007A 'z' colour=FFFF0080\n"},
+         u"  type=CharItalic ch=007A 'z' colour=FFFF0080\n"},
         {uR"(unreadable colour)", uR"(\color{nosuch} q)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0071 'q'\n"},
+         u"  type=CharItalic ch=0071 'q'\n"},
         {uR"(colour boxes)", uR"(\bbox[red]{x}\bbox{y}\bbox[1,2,3]{z})", uR"()",
          u"line 0\n"
-         u"  type=249 ch=0000 payload=FF 00 00\n"
+         u"  type=ColourBox ch=0000 payload=FF 00 00\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=249 ch=0000\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=ColourBox ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0079 'y'\n"
-         u"  type=249 ch=0000 payload=01 02 03\n"
+         u"      type=CharItalic ch=0079 'y'\n"
+         u"  type=ColourBox ch=0000 payload=01 02 03\n"
          u"    arg 0\n"
-         u"      type=2 ch=007A 'z'\n"},
+         u"      type=CharItalic ch=007A 'z'\n"},
         {uR"(fractions)", uR"(\frac{a}{b}\tfrac12)", uR"()",
          u"line 0\n"
-         u"  type=128 ch=0000\n"
+         u"  type=Fraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=132 ch=0000\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=SmallFraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=1 ch=0031 '1'\n"
+         u"      type=CharUpright ch=0031 '1'\n"
          u"    arg 1\n"
-         u"      type=1 ch=0032 '2'\n"},
+         u"      type=CharUpright ch=0032 '2'\n"},
         {uR"(roots)", uR"(\sqrt{x}\sqrt[3]{x})", uR"()",
          u"line 0\n"
-         u"  type=136 ch=0000\n"
+         u"  type=Sqrt ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=137 ch=0000\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=Root ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
          u"    arg 1\n"
-         u"      type=1 ch=0033 '3'\n"},
+         u"      type=CharUpright ch=0033 '3'\n"},
         {uR"(long division)", uR"(\longdiv{a}{b})", uR"()",
          u"line 0\n"
-         u"  type=131 ch=0000\n"
+         u"  type=LongDivision ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"},
         {uR"(over and under)", uR"(\overset{a}{b}\underset{c}{d}\stackrel{e}{f})", uR"()",
          u"line 0\n"
-         u"  type=177 ch=0000\n"
+         u"  type=OverScript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=179 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=UnderScript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0064 'd'\n"
+         u"      type=CharItalic ch=0064 'd'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"  type=177 ch=0000\n"
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"  type=OverScript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0066 'f'\n"
+         u"      type=CharItalic ch=0066 'f'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0065 'e'\n"},
+         u"      type=CharItalic ch=0065 'e'\n"},
         {uR"(prescripts)", uR"(\prescript{a}{b}{c}\presuperscript{a}\presubscript{b})", uR"()",
          u"line 0\n"
-         u"  type=191 ch=0000\n"
+         u"  type=PreScripts ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=2 ch=0063 'c'\n"
-         u"  type=189 ch=0000\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=CharItalic ch=0063 'c'\n"
+         u"  type=PreSuperscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=190 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=PreSubscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(decorations)", uR"(\textcircled{c}\boxed{d}\overline{x}\underbrace{y}\cancel{z})", uR"()",
          u"line 0\n"
-         u"  type=598 ch=0000\n"
+         u"  type=FrameCircle ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"  type=248 ch=0000\n"
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"  type=Box ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0064 'd'\n"
-         u"  type=217 ch=0000\n"
+         u"      type=CharItalic ch=0064 'd'\n"
+         u"  type=OverLine ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=232 ch=0000\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=UnderBrace ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0079 'y'\n"
-         u"  type=242 ch=0000\n"
+         u"      type=CharItalic ch=0079 'y'\n"
+         u"  type=StrikeUp ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=007A 'z'\n"},
+         u"      type=CharItalic ch=007A 'z'\n"},
         {uR"(spaces and arrow symbols)", uR"(\quad\,\!\leftrightarrow\neswarrow)", uR"()",
          u"line 0\n"
-         u"  type=102 ch=0000\n"
-         u"  type=98 ch=0000\n"
-         u"  type=96 ch=0000\n"
-         u"  type=6 ch=00ED\n"
-         u"  type=515 ch=0000\n"},
+         u"  type=SpaceQuad ch=0000\n"
+         u"  type=SpaceThin ch=0000\n"
+         u"  type=SpaceNegThin ch=0000\n"
+         u"  type=GlyphSymbol ch=00ED\n"
+         u"  type=ArrowRisingBoth ch=0000\n"},
         {uR"(phasors)", uR"(\phase{x}\phase[1]{y}\phase[0]{z})", uR"()",
          u"line 0\n"
-         u"  type=256 ch=0000\n"
+         u"  type=Phasor ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=174 ch=0000\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=Subscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=256 ch=0000\n"
+         u"      type=Phasor ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0079 'y'\n"
-         u"  type=256 ch=0000\n"
+         u"          type=CharItalic ch=0079 'y'\n"
+         u"  type=Phasor ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=007A 'z'\n"},
+         u"      type=CharItalic ch=007A 'z'\n"},
         {uR"(small)", uR"(\small{a}\small[b]{c})", uR"()",
          u"line 0\n"
-         u"  type=1536 ch=0000\n"
+         u"  type=Small ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=1536 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=Small ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0063 'c'\n"
+         u"      type=CharItalic ch=0063 'c'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(slanted fraction of the writer)", uR"({{a}\Bigg/{b}})", uR"()",
          u"line 0\n"
-         u"  type=130 ch=0000\n"
+         u"  type=SlashFraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(sum with \limits)", uR"(\sum\limits_a^b x)", uR"()",
          u"line 0\n"
-         u"  type=308 ch=0000\n"
+         u"  type=SumBoth ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(sum with \nolimits)", uR"(\sum\nolimits_a^b x)", uR"()",
          u"line 0\n"
-         u"  type=848 ch=0000\n"
+         u"  type=SideSum ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(side sum with one limit)", uR"(\sum\nolimits_a x)", uR"()",
          u"line 0\n"
-         u"  type=848 ch=0000\n"
+         u"  type=SideSum ch=0000\n"
          u"    arg 0\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(a lone upper limit stays above (sum))", uR"(\sum^{n} x)", uR"()",
          u"line 0\n"
-         u"  type=308 ch=0000\n"
+         u"  type=SumBoth ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=006E 'n'\n"
+         u"      type=CharItalic ch=006E 'n'\n"
          u"    arg 1\n"
          u"    arg 2\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(a lone upper limit stays above (integral))", uR"(\int^{b} f)", uR"()",
          u"line 0\n"
-         u"  type=290 ch=0000\n"
+         u"  type=IntegralBoth ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
          u"    arg 2\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(integral with \limits)", uR"(\int\limits_a^b f)", uR"()",
          u"line 0\n"
-         u"  type=773 ch=0000\n"
+         u"  type=IntegralLimitsBoth ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(integral with one limit)", uR"(\int_a f)", uR"()",
          u"line 0\n"
-         u"  type=289 ch=0000\n"
+         u"  type=IntegralLower ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(quadruple integral)", uR"(\iiiint f)", uR"()",
          u"line 0\n"
-         u"  type=286 ch=0000\n"
+         u"  type=QuadrupleIntegralNone ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(integral dots integral)", uR"(\int\dotsi\int f)", uR"()",
          u"line 0\n"
-         u"  type=276 ch=0000\n"
+         u"  type=DotsIntegralNone ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(lower integral gets an empty limit)", uR"(\lowint f)", uR"()",
          u"line 0\n"
-         u"  type=274 ch=0000\n"
+         u"  type=IntegralBarBelow ch=0000\n"
          u"    arg 0\n"
          u"    arg 1\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(upper integral with both scripts)", uR"(\upint_a^b f)", uR"()",
          u"line 0\n"
-         u"  type=275 ch=0000\n"
+         u"  type=IntegralBarAbove ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(n-ary square union at the side)", uR"(\bigsqcup\nolimits_a^b x)", uR"()",
          u"line 0\n"
-         u"  type=855 ch=0000\n"
+         u"  type=SideSquareCup ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0078 'x'\n"},
         {uR"(the operand stops before an operator)", uR"(\int f(x) dx = 1)", uR"()",
          u"line 0\n"
-         u"  type=288 ch=0000\n"
+         u"  type=IntegralNone ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0066 'f'\n"
-         u"      type=1 ch=0028 '('\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"      type=1 ch=0029 ')'\n"
-         u"      type=2 ch=0064 'd'\n"
-         u"      type=2 ch=0078 'x'\n"
-         u"  type=1049 ch=0000\n"
-         u"  type=1 ch=0031 '1'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"
+         u"      type=CharUpright ch=0028 '('\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"      type=CharUpright ch=0029 ')'\n"
+         u"      type=CharItalic ch=0064 'd'\n"
+         u"      type=CharItalic ch=0078 'x'\n"
+         u"  type=OperatorEquals ch=0000\n"
+         u"  type=CharUpright ch=0031 '1'\n"},
         {uR"(a group after the limits is the operand)", uR"(\sum_i {a} b)", uR"()",
          u"line 0\n"
-         u"  type=307 ch=0000\n"
+         u"  type=SumLower ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0069 'i'\n"
+         u"      type=CharItalic ch=0069 'i'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(scripts)", uR"(x_a^b x^a^b x_{})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=175 ch=0000\n"
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=SubSuperscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=173 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=Superscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=173 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=Superscript ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=2 ch=0078 'x'\n"
-         u"  type=174 ch=0000\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=CharItalic ch=0078 'x'\n"
+         u"  type=Subscript ch=0000\n"
          u"    arg 0\n"},
         {uR"(groups add no structure)", uR"({a}{b})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0061 'a'\n"
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(a square group that no command takes)", uR"(\color[rgb] x)", uR"()",
          u"line 0\n"
-         u"  type=338 ch=0000\n"
+         u"  type=BracketSquare ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0072 'r'\n"
-         u"      type=2 ch=0067 'g'\n"
-         u"      type=2 ch=0062 'b'\n"
-         u"  type=2 ch=0078 'x'\n"},
+         u"      type=CharItalic ch=0072 'r'\n"
+         u"      type=CharItalic ch=0067 'g'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"  type=CharItalic ch=0078 'x'\n"},
         {uR"(line break at the top level)", uR"(a \\ b)", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
+         u"  type=CharItalic ch=0061 'a'\n"
          u"line 1\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(line break inside a structure)", uR"(\frac{a \\ b}{c})", uR"()",
          u"line 0\n"
-         u"  type=128 ch=0000\n"
+         u"  type=Fraction ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"},
         {uR"(library references)", uR"(\pyth+\unknownlabel)", uR"(\unknownlabel)",
          u"line 0\n"
-         u"  type=65 ch=0001\n"
-         u"  type=1042 ch=0000\n"
-         u"  type=1 ch=0075 'u'\n"
-         u"  type=1 ch=006E 'n'\n"
-         u"  type=1 ch=006B 'k'\n"
-         u"  type=1 ch=006E 'n'\n"
-         u"  type=1 ch=006F 'o'\n"
-         u"  type=1 ch=0077 'w'\n"
-         u"  type=1 ch=006E 'n'\n"
-         u"  type=1 ch=006C 'l'\n"
-         u"  type=1 ch=0061 'a'\n"
-         u"  type=1 ch=0062 'b'\n"
-         u"  type=1 ch=0065 'e'\n"
-         u"  type=1 ch=006C 'l'\n"},
+         u"  type=LibraryRef ch=0001\n"
+         u"  type=OperatorPlus ch=0000\n"
+         u"  type=CharUpright ch=0075 'u'\n"
+         u"  type=CharUpright ch=006E 'n'\n"
+         u"  type=CharUpright ch=006B 'k'\n"
+         u"  type=CharUpright ch=006E 'n'\n"
+         u"  type=CharUpright ch=006F 'o'\n"
+         u"  type=CharUpright ch=0077 'w'\n"
+         u"  type=CharUpright ch=006E 'n'\n"
+         u"  type=CharUpright ch=006C 'l'\n"
+         u"  type=CharUpright ch=0061 'a'\n"
+         u"  type=CharUpright ch=0062 'b'\n"
+         u"  type=CharUpright ch=0065 'e'\n"
+         u"  type=CharUpright ch=006C 'l'\n"},
         {uR"(pmatrix: round bracket around four cells)", uR"(\begin{pmatrix} a & b \\ c & d \end{pmatrix})", uR"()",
          u"line 0\n"
-         u"  type=337 ch=0000\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=371 ch=0000 payload=02 02\n"
+         u"      type=Matrix ch=0000 payload=02 02\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"
          u"        arg 2\n"
-         u"          type=2 ch=0063 'c'\n"
+         u"          type=CharItalic ch=0063 'c'\n"
          u"        arg 3\n"
-         u"          type=2 ch=0064 'd'\n"},
+         u"          type=CharItalic ch=0064 'd'\n"},
         {uR"(bmatrix: one row)", uR"(\begin{bmatrix} a & b \end{bmatrix})", uR"()",
          u"line 0\n"
-         u"  type=338 ch=0000\n"
+         u"  type=BracketSquare ch=0000\n"
          u"    arg 0\n"
-         u"      type=369 ch=0000\n"
+         u"      type=MatrixRow ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {uR"(vmatrix: one column)", uR"(\begin{vmatrix} a \\ b \end{vmatrix})", uR"()",
          u"line 0\n"
-         u"  type=341 ch=0000\n"
+         u"  type=BracketBar ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {uR"(one cell in a bracket; a ragged matrix)",
          uR"(\begin{Vmatrix} a \end{Vmatrix}\begin{Bmatrix} a & b \\ c \end{Bmatrix})", uR"()",
          u"line 0\n"
-         u"  type=342 ch=0000\n"
+         u"  type=BracketDoubleBar ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"  type=339 ch=0000\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"  type=BracketCurly ch=0000\n"
          u"    arg 0\n"
-         u"      type=371 ch=0000 payload=02 02\n"
+         u"      type=Matrix ch=0000 payload=02 02\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"
          u"        arg 2\n"
-         u"          type=2 ch=0063 'c'\n"
+         u"          type=CharItalic ch=0063 'c'\n"
          u"        arg 3\n"},
         {uR"(one cell adds no empty element)", uR"(\begin{matrix} a \end{matrix})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"},
+         u"  type=CharItalic ch=0061 'a'\n"},
         {uR"(cases)", uR"(\begin{cases} a & x>0 \\ b & x<0 \end{cases})", uR"()",
          u"line 0\n"
-         u"  type=355 ch=0000\n"
+         u"  type=BracketLeftCurly ch=0000\n"
          u"    arg 0\n"
-         u"      type=371 ch=0001 payload=02 02\n"
+         u"      type=Matrix ch=0001 payload=02 02\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0078 'x'\n"
-         u"          type=1061 ch=0000\n"
-         u"          type=1 ch=0030 '0'\n"
+         u"          type=CharItalic ch=0078 'x'\n"
+         u"          type=OperatorGreater ch=0000\n"
+         u"          type=CharUpright ch=0030 '0'\n"
          u"        arg 2\n"
-         u"          type=2 ch=0062 'b'\n"
+         u"          type=CharItalic ch=0062 'b'\n"
          u"        arg 3\n"
-         u"          type=2 ch=0078 'x'\n"
-         u"          type=1060 ch=0000\n"
-         u"          type=1 ch=0030 '0'\n"},
+         u"          type=CharItalic ch=0078 'x'\n"
+         u"          type=OperatorLess ch=0000\n"
+         u"          type=CharUpright ch=0030 '0'\n"},
         {uR"(dcases)", uR"(\begin{dcases} a \\ b \end{dcases})", uR"()",
          u"line 0\n"
-         u"  type=355 ch=0000\n"
+         u"  type=BracketLeftCurly ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0001\n"
+         u"      type=MatrixColumn ch=0001\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
         {uR"(smallmatrix)", uR"(\begin{smallmatrix} a & b \\ c & d \end{smallmatrix})", uR"()",
          u"line 0\n"
-         u"  type=371 ch=0010 payload=02 02\n"
+         u"  type=Matrix ch=0010 payload=02 02\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0063 'c'\n"
+         u"      type=CharItalic ch=0063 'c'\n"
          u"    arg 3\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0064 'd'\n"},
         {uR"(subarray)", uR"(\begin{subarray}{l} a \\ b \end{subarray})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0011\n"
+         u"  type=MatrixColumn ch=0011\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(array with rules)", uR"(\begin{array}{c|c:c} a & b & c \\ \hline d & e & f \\ \hdashline \end{array})",
          uR"()",
          u"line 0\n"
-         u"  type=371 ch=0000 payload=02 03 02 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 "
+         u"  type=Matrix ch=0000 payload=02 03 02 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 "
          u"01 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0063 'c'\n"
+         u"      type=CharItalic ch=0063 'c'\n"
          u"    arg 3\n"
-         u"      type=2 ch=0064 'd'\n"
+         u"      type=CharItalic ch=0064 'd'\n"
          u"    arg 4\n"
-         u"      type=2 ch=0065 'e'\n"
+         u"      type=CharItalic ch=0065 'e'\n"
          u"    arg 5\n"
-         u"      type=2 ch=0066 'f'\n"},
+         u"      type=CharItalic ch=0066 'f'\n"},
         {uR"(array aligned right)", uR"(\begin{array}{r} a \\ b \end{array})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0002\n"
+         u"  type=MatrixColumn ch=0002\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(gathered)", uR"(\begin{gathered} a \\ b \end{gathered})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(eqnarray)", uR"(\begin{eqnarray} a &=& b \\ c &=& d \end{eqnarray})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0064 'd'\n"},
         {uR"(align*)", uR"(\begin{align*} a &= b \\ c &= \end{align*})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"},
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"},
         {uR"(aligned: an empty second cell marks the row)", uR"(\begin{aligned} ab & \\ c &= d \end{aligned})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=0 ch=0000 align\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=ChainHead ch=0000 align\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0063 'c'\n"
-         u"      type=1049 ch=0000 align\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"      type=OperatorEquals ch=0000 align\n"
+         u"      type=CharItalic ch=0064 'd'\n"},
         {uR"(equation)", uR"(\begin{equation} a \\ b \end{equation})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(split drops &)", uR"(\begin{split} a &= b \\ &= c \end{split})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0003\n"
+         u"  type=MatrixColumn ch=0003\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
-         u"      type=1049 ch=0000\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"      type=OperatorEquals ch=0000\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 1\n"
-         u"      type=1049 ch=0000\n"
-         u"      type=2 ch=0063 'c'\n"},
+         u"      type=OperatorEquals ch=0000\n"
+         u"      type=CharItalic ch=0063 'c'\n"},
         {uR"(eqnarray* with one cell)", uR"(\begin{eqnarray*} a &= b \end{eqnarray*})", uR"()",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
-         u"  type=1049 ch=0000\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0061 'a'\n"
+         u"  type=OperatorEquals ch=0000\n"
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(an empty row inside, none at the end)", uR"(\begin{matrix} a \\ \\ b \\ \end{matrix})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
          u"    arg 2\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(unknown environment: its content as lines)", uR"(\begin{subequations} a \\ b \end{subequations})",
          uR"({subequations})",
          u"line 0\n"
-         u"  type=2 ch=0061 'a'\n"
+         u"  type=CharItalic ch=0061 'a'\n"
          u"line 1\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(row spacing is dropped)", uR"(\begin{matrix} a \\[2pt] b \end{matrix})", uR"()",
          u"line 0\n"
-         u"  type=370 ch=0000\n"
+         u"  type=MatrixColumn ch=0000\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0062 'b'\n"},
         {uR"(vertical rule)", uR"(\begin{matrix} a & \vline b \\ c & d \end{matrix})", uR"()",
          u"line 0\n"
-         u"  type=371 ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+         u"  type=Matrix ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
          u"01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
          u"    arg 0\n"
-         u"      type=2 ch=0061 'a'\n"
+         u"      type=CharItalic ch=0061 'a'\n"
          u"    arg 1\n"
-         u"      type=2 ch=0062 'b'\n"
+         u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"
-         u"      type=2 ch=0063 'c'\n"
+         u"      type=CharItalic ch=0063 'c'\n"
          u"    arg 3\n"
-         u"      type=2 ch=0064 'd'\n"},
+         u"      type=CharItalic ch=0064 'd'\n"},
         {uR"(empty environment)", uR"(\begin{matrix}\end{matrix})", uR"()", u"line 0\n"},
         {uR"(environment inside \left( \right): the round bracket type)",
          uR"(\left( \begin{matrix} a \\ b \end{matrix} \right))", uR"()",
          u"line 0\n"
-         u"  type=337 ch=0000\n"
+         u"  type=BracketRound ch=0000\n"
          u"    arg 0\n"
-         u"      type=370 ch=0000\n"
+         u"      type=MatrixColumn ch=0000\n"
          u"        arg 0\n"
-         u"          type=2 ch=0061 'a'\n"
+         u"          type=CharItalic ch=0061 'a'\n"
          u"        arg 1\n"
-         u"          type=2 ch=0062 'b'\n"},
+         u"          type=CharItalic ch=0062 'b'\n"},
     };
     for (const ReaderCase& c : cases) {
         const QString latex = QString::fromUtf16(c.latex);
@@ -1184,8 +1184,8 @@ TEST_F(LaTeXReaderTest, ReadIntoKeepsTheEquationWhenNothingConverts) {
 TEST_F(LaTeXReaderTest, WithoutLabelsAMacroIsItsName) {
     EqModel eq(builtInStyle());
     ReadLaTeXDocument(QStringLiteral("\\pyth"), &eq, readContext(), nullptr);
-    EXPECT_EQ(readerTree(eq), QStringLiteral("line 0\n  type=1 ch=0070 'p'\n  type=1 ch=0079 'y'\n"
-                                             "  type=1 ch=0074 't'\n  type=1 ch=0068 'h'"));
+    EXPECT_EQ(readerTree(eq), QStringLiteral("line 0\n  type=CharUpright ch=0070 'p'\n  type=CharUpright ch=0079 'y'\n"
+                                             "  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0068 'h'"));
 }
 
 }  // namespace

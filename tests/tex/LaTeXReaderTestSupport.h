@@ -4,6 +4,7 @@
 #include "model/tree/EqDump.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <QRegularExpression>
@@ -17,7 +18,7 @@ namespace toliva::test {
 // types.
 inline QString readerTree(const EqModel& eq) {
     const QStringList lines = DumpEquation(eq).split(QLatin1Char('\n'));
-    static const QRegularExpression element(QStringLiteral("^( *)type=(-?\\d+) (ch=[0-9A-F]{4})( '.+?')?(.*)$"));
+    static const QRegularExpression element(QStringLiteral("^( *)type=(\\S+) (ch=[0-9A-F]{4})( '.+?')?(.*)$"));
     QStringList out;
     bool started = false;
     bool chainStart = false;
@@ -33,12 +34,13 @@ inline QString readerTree(const EqModel& eq) {
         line.remove(QStringLiteral(" colour=FF000000"));
         const QRegularExpressionMatch m = element.match(line);
         if (m.hasMatch()) {
-            const int type = m.captured(2).toInt();
-            if (chainStart && type == 0 && m.captured(3) == QLatin1String("ch=0000") && m.captured(5).isEmpty()) {
+            const int32_t type = TypeOfDumpName(m.captured(2)).value_or(-1);
+            if (chainStart && type == EqTypeChainHead && m.captured(3) == QLatin1String("ch=0000") &&
+                m.captured(5).isEmpty()) {
                 chainStart = false;
                 continue;
             }
-            const bool character = (type >= 1 && type <= 5) || type == 16 || type == 17;
+            const bool character = IsCharType(type);
             line = m.captured(1) + QStringLiteral("type=") + m.captured(2) + QLatin1Char(' ') + m.captured(3) +
                    (character ? m.captured(4) : QString()) + m.captured(5);
         }

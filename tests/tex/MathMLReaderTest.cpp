@@ -28,9 +28,10 @@ std::string treeText(const EqModel& eq) {
             continue;
         line.remove(QStringLiteral(" colour=FF000000"));
         // The character only where the element is one.
-        static const QRegularExpression kCode(QStringLiteral("type=(\\d+) ch=[0-9A-F]{4}( '.+?')"));
+        static const QRegularExpression kCode(QStringLiteral("type=(\\S+) ch=[0-9A-F]{4}( '.+?')"));
         const QRegularExpressionMatch m = kCode.match(line);
-        if (m.hasMatch() && !IsCharType(m.captured(1).toInt())) line.remove(m.capturedStart(2), m.capturedLength(2));
+        if (m.hasMatch() && !IsCharType(TypeOfDumpName(m.captured(1)).value_or(-1)))
+            line.remove(m.capturedStart(2), m.capturedLength(2));
         out << line;
     }
     return out.join(QLatin1Char('\n')).toStdString() + "\n";
@@ -61,331 +62,337 @@ class MathMLReaderCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MathMLReaderCases, Reads) {
     const Case& c = GetParam();
-    EXPECT_EQ(read(c.mathml), "line 0\n  type=0 ch=0000\n" + c.tree) << c.mathml;
+    EXPECT_EQ(read(c.mathml), "line 0\n  type=ChainHead ch=0000\n" + c.tree) << c.mathml;
 }
 
 const Case kTokens[] = {
-    {"OneLetterIdentifierIsItalic", "<mi>x</mi>", "  type=2 ch=0078 'x'\n"},
+    {"OneLetterIdentifierIsItalic", "<mi>x</mi>", "  type=CharItalic ch=0078 'x'\n"},
     {"LongerIdentifierIsUpright", "<mi>sin</mi>",
-     "  type=1 ch=0073 's'\n  type=1 ch=0069 'i'\n  type=1 ch=006E 'n'\n"},
-    {"NormalVariantIsUpright", "<mi mathvariant=\"normal\">x</mi>", "  type=1 ch=0078 'x'\n"},
+     "  type=CharUpright ch=0073 's'\n  type=CharUpright ch=0069 'i'\n  type=CharUpright ch=006E 'n'\n"},
+    {"NormalVariantIsUpright", "<mi mathvariant=\"normal\">x</mi>", "  type=CharUpright ch=0078 'x'\n"},
     {"StyleVariants",
      "<mi mathvariant=\"bold\">a</mi><mi mathvariant=\"bold-italic\">b</mi><mn mathvariant=\"italic\">1</mn>"
      "<mi mathvariant=\"monospace\">t</mi>",
-     "  type=3 ch=0061 'a'\n  type=4 ch=0062 'b'\n  type=2 ch=0031 '1'\n  type=17 ch=0074 't'\n"},
-    {"NumberIsUpright", "<mn>12</mn>", "  type=1 ch=0031 '1'\n  type=1 ch=0032 '2'\n"},
-    {"PrefixedAndCapitalNames", "<mml:MI>x</mml:MI><m:mi>y</m:mi>", "  type=2 ch=0078 'x'\n  type=2 ch=0079 'y'\n"},
+     "  type=CharBold ch=0061 'a'\n  type=CharBoldItalic ch=0062 'b'\n  type=CharItalic ch=0031 '1'\n  type=CharMono ch=0074 't'\n"},
+    {"NumberIsUpright", "<mn>12</mn>", "  type=CharUpright ch=0031 '1'\n  type=CharUpright ch=0032 '2'\n"},
+    {"PrefixedAndCapitalNames", "<mml:MI>x</mml:MI><m:mi>y</m:mi>",
+     "  type=CharItalic ch=0078 'x'\n  type=CharItalic ch=0079 'y'\n"},
     {"LookAlikes", "<mi>\u0391</mi><mi mathvariant=\"normal\">\u2206</mi><mi>\u210F</mi>",
-     "  type=2 ch=0041 'A'\n  type=1 ch=0394 '\u0394'\n  type=2 ch=0127 '\u0127'\n"},
+     "  type=CharItalic ch=0041 'A'\n  type=CharUpright ch=0394 '\u0394'\n  type=CharItalic ch=0127 '\u0127'\n"},
     {"Operators", "<mo>+</mo><mo>\u221D</mo><mo>\u2212</mo><mo>\u2061</mo>",
-     "  type=1042 ch=0000\n  type=1059 ch=0000\n  type=1043 ch=0000\n  type=97 ch=0000\n"},
+     "  type=OperatorPlus ch=0000\n  type=1059 ch=0000\n  type=OperatorMinus ch=0000\n  type=SpaceHair ch=0000\n"},
     {"NegatedOperators", "<mo>=\u0338</mo><mo>\u2208\u0338</mo><mo>a\u0338</mo>",
-     "  type=1049 ch=EEFF\n  type=1082 ch=EEFF\n  type=1 ch=0061 'a'\n  type=1 ch=0338 '\u0338'\n"},
+     "  type=OperatorEquals ch=EEFF\n  type=1082 ch=EEFF\n  type=CharUpright ch=0061 'a'\n  type=CharUpright ch=0338 '\u0338'\n"},
     // A character made of an operator and the overlay, without a type of its
     // own; one with its own type keeps it.
     {"PrecomposedNegatedOperators", "<mo>\u220C</mo><mo>\u2209</mo><mo>\u2260</mo>",
      "  type=1084 ch=EEFF\n  type=1083 ch=0000\n  type=1058 ch=0000\n"},
     {"UpTackAsIdentifierAndAsOperator", "<mi mathvariant=\"normal\">\u22A5</mi><mi>\u22A5</mi><mo>\u22A5</mo>",
-     "  type=1 ch=22A5 '\u22A5'\n  type=1 ch=22A5 '\u22A5'\n  type=1094 ch=0000\n"},
+     "  type=CharUpright ch=22A5 '\u22A5'\n  type=CharUpright ch=22A5 '\u22A5'\n  type=1094 ch=0000\n"},
     {"OperatorCharactersInsideText", "<mi>n</mi><mtext>-th</mtext>",
-     "  type=2 ch=006E 'n'\n  type=1043 ch=0000\n  type=1 ch=0074 't'\n  type=1 ch=0068 'h'\n"},
+     "  type=CharItalic ch=006E 'n'\n  type=OperatorMinus ch=0000\n  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0068 'h'\n"},
     {"TextKeepsInnerBlanks", "<mtext> a  b </mtext>",
-     "  type=1 ch=0061 'a'\n  type=1 ch=0020 ' '\n  type=1 ch=0062 'b'\n"},
+     "  type=CharUpright ch=0061 'a'\n  type=CharUpright ch=0020 ' '\n  type=CharUpright ch=0062 'b'\n"},
     {"EqualsWithWordOver", "<mo>\u225D</mo>",
-     "  type=553 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0064 'd'\n      type=1 ch=0065 'e'\n"
-     "      type=1 ch=0066 'f'\n"},
-    {"GlyphSymbol", "<mo>\u2660</mo>", "  type=6 ch=00BD\n"},
-    {"GlyphDoesNotRestyleTheRest", "<mi>\u2192x</mi>", "  type=6 ch=00EB\n  type=1 ch=0078 'x'\n"},
-    {"ApostropheIsPrime", "<mi>f</mi><mo>'</mo>", "  type=2 ch=0066 'f'\n  type=1 ch=2032 '\u2032'\n"},
-    {"EmptyTokenIsTransparent", "<mi></mi><mi><mglyph/></mi><mi>x</mi>", "  type=2 ch=0078 'x'\n"},
+     "  type=ExtArrowEquals ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0064 'd'\n      type=CharUpright ch=0065 'e'\n"
+     "      type=CharUpright ch=0066 'f'\n"},
+    {"GlyphSymbol", "<mo>\u2660</mo>", "  type=GlyphSymbol ch=00BD\n"},
+    {"GlyphDoesNotRestyleTheRest", "<mi>\u2192x</mi>", "  type=GlyphSymbol ch=00EB\n  type=CharUpright ch=0078 'x'\n"},
+    {"ApostropheIsPrime", "<mi>f</mi><mo>'</mo>",
+     "  type=CharItalic ch=0066 'f'\n  type=CharUpright ch=2032 '\u2032'\n"},
+    {"EmptyTokenIsTransparent", "<mi></mi><mi><mglyph/></mi><mi>x</mi>", "  type=CharItalic ch=0078 'x'\n"},
     {"UnknownElementsAreTransparent", "<mstyle mathvariant=\"bold\"><mpadded><mi>x</mi></mpadded></mstyle>",
-     "  type=2 ch=0078 'x'\n"},
+     "  type=CharItalic ch=0078 'x'\n"},
     {"SemanticsReadsItsFirstChildOnly",
      "<semantics><mi>x</mi><annotation-xml encoding=\"MathML-Presentation\"><mi>y</mi></annotation-xml>"
      "<annotation encoding=\"application/x-tex\">z</annotation></semantics>",
-     "  type=2 ch=0078 'x'\n"},
+     "  type=CharItalic ch=0078 'x'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Tokens, MathMLReaderCases, ::testing::ValuesIn(kTokens));
 
 const Case kAlphabets[] = {
-    {"DoubleStruckCapital", "<mi mathvariant=\"double-struck\">R</mi>", "  type=6 ch=0013\n"},
-    {"DoubleStruckDigit", "<mn mathvariant=\"double-struck\">1</mn>", "  type=6 ch=01BA\n"},
-    {"DoubleStruckSmall", "<mi mathvariant=\"double-struck\">xi</mi>", "  type=6 ch=01DA\n  type=6 ch=01CB\n"},
+    {"DoubleStruckCapital", "<mi mathvariant=\"double-struck\">R</mi>", "  type=GlyphSymbol ch=0013\n"},
+    {"DoubleStruckDigit", "<mn mathvariant=\"double-struck\">1</mn>", "  type=GlyphSymbol ch=01BA\n"},
+    {"DoubleStruckSmall", "<mi mathvariant=\"double-struck\">xi</mi>",
+     "  type=GlyphSymbol ch=01DA\n  type=GlyphSymbol ch=01CB\n"},
     {"DoubleStruckOther", "<mi mathvariant=\"double-struck\">\u00E9+</mi>",
-     "  type=1 ch=00E9 '\u00E9'\n  type=1042 ch=0000\n"},
-    {"ScriptL", "<mi mathvariant=\"script\">lA</mi>", "  type=1 ch=2113 '\u2113'\n  type=6 ch=0020\n"},
+     "  type=CharUpright ch=00E9 '\u00E9'\n  type=OperatorPlus ch=0000\n"},
+    {"ScriptL", "<mi mathvariant=\"script\">lA</mi>",
+     "  type=CharUpright ch=2113 '\u2113'\n  type=GlyphSymbol ch=0020\n"},
     {"ScriptIsTheScriptLetters", "<mi mathvariant=\"script\">C</mi><mi mathvariant=\"script\">Z</mi>",
-     "  type=6 ch=0022\n  type=6 ch=0039\n"},
+     "  type=GlyphSymbol ch=0022\n  type=GlyphSymbol ch=0039\n"},
     {"CalligraphicAsMathJaxMarksIt",
      "<mi data-mjx-variant=\"-tex-calligraphic\" mathvariant=\"script\">CZ</mi>"
      "<mi data-mjx-variant=\"-tex-calligraphic\" mathvariant=\"script\">l</mi>",
-     "  type=6 ch=003C\n  type=6 ch=0053\n  type=1 ch=2113 '\u2113'\n"},
+     "  type=GlyphSymbol ch=003C\n  type=GlyphSymbol ch=0053\n  type=CharUpright ch=2113 '\u2113'\n"},
     {"ScriptSmallLetterStaysALetter", "<mi mathvariant=\"script\">a</mi><mi mathvariant=\"bold-script\">a</mi>",
-     "  type=2 ch=0061 'a'\n  type=4 ch=0061 'a'\n"},
+     "  type=CharItalic ch=0061 'a'\n  type=CharBoldItalic ch=0061 'a'\n"},
     {"FrakturL", "<mi mathvariant=\"fraktur\">l</mi><mi mathvariant=\"bold-fraktur\">A</mi>",
-     "  type=6 ch=0079\n  type=8 ch=0054\n"},
-    {"BoldScript", "<mi mathvariant=\"bold-script\">A</mi>", "  type=8 ch=0163\n"},
+     "  type=GlyphSymbol ch=0079\n  type=GlyphSymbolBold ch=0054\n"},
+    {"BoldScript", "<mi mathvariant=\"bold-script\">A</mi>", "  type=GlyphSymbolBold ch=0163\n"},
     {"SansSerif", "<mi mathvariant=\"sans-serif\">A</mi><mi mathvariant=\"bold-sans-serif\">b</mi>",
-     "  type=6 ch=017F\n  type=8 ch=019A\n"},
-    {"LetterLikeSymbolInAnyAlphabet", "<mi mathvariant=\"fraktur\">\u2136</mi>", "  type=6 ch=00A6\n"},
+     "  type=GlyphSymbol ch=017F\n  type=GlyphSymbolBold ch=019A\n"},
+    {"LetterLikeSymbolInAnyAlphabet", "<mi mathvariant=\"fraktur\">\u2136</mi>", "  type=GlyphSymbol ch=00A6\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Alphabets, MathMLReaderCases, ::testing::ValuesIn(kAlphabets));
 
 const Case kStructures[] = {
     {"Fraction", "<mfrac><mi>a</mi><mi>b</mi></mfrac>",
-     "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+     "  type=Fraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
     {"BevelledFraction", "<mfrac bevelled=\"true\"><mi>a</mi><mi>b</mi></mfrac>",
-     "  type=129 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+     "  type=BevelledFraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
     // A fraction alone in text style is the small fraction; text style around
     // anything else is transparent.
     {"TextStyleFraction",
      "<mstyle displaystyle=\"false\"><mfrac><mi>a</mi><mi>b</mi></mfrac></mstyle>"
      "<mstyle displaystyle=\"false\"><mi>c</mi><mfrac><mi>a</mi><mi>b</mi></mfrac></mstyle>",
-     "  type=132 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
-     "  type=2 ch=0063 'c'\n"
-     "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+     "  type=SmallFraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"
+     "  type=CharItalic ch=0063 'c'\n"
+     "  type=Fraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
     {"FractionWithoutBarIsAStack", "<mfrac linethickness=\"0pt\"><mi>a</mi><mi>b</mi></mfrac>",
-     "  type=370 ch=0100\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+     "  type=MatrixColumn ch=0100\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
     {"UnitlessZeroThickness", "<mfrac linethickness=\"0\"><mi>a</mi><mi>b</mi></mfrac>",
-     "  type=370 ch=0100\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+     "  type=MatrixColumn ch=0100\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
     {"MissingArgumentLeavesAnEmptyChain", "<mfrac><mi>a</mi></mfrac>",
-     "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n    arg 1\n      type=0 "
+     "  type=Fraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n    arg 1\n      type=ChainHead "
      "ch=0000\n"},
     {"SquareRootTakesAllChildren", "<msqrt><mi>a</mi><mo>+</mo><mi>b</mi></msqrt>",
-     "  type=136 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n      type=1042 ch=0000\n"
-     "      type=2 ch=0062 'b'\n"},
+     "  type=Sqrt ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n      type=OperatorPlus ch=0000\n"
+     "      type=CharItalic ch=0062 'b'\n"},
     {"Root", "<mroot><mi>x</mi><mn>3</mn></mroot>",
-     "  type=137 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=1 ch=0033 '3'\n"},
+     "  type=Root ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharUpright ch=0033 '3'\n"},
     {"Enclosures",
      "<menclose notation=\"circle\"><mi>x</mi></menclose><menclose><mi>y</mi></menclose>"
      "<menclose notation=\"updiagonalstrike\"/><menclose notation=\"radical\"/>"
      "<menclose notation=\"updiagonalstrike downdiagonalstrike\"/>"
      "<menclose notation=\" downdiagonalstrike  updiagonalstrike\"/>"
      "<menclose notation=\"horizontalstrike updiagonalstrike\"/>",
-     "  type=598 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
-     "  type=248 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0079 'y'\n"
-     "  type=242 ch=0000\n    arg 0\n      type=0 ch=0000\n"
-     "  type=136 ch=0000\n    arg 0\n      type=0 ch=0000\n"
-     "  type=243 ch=0000\n    arg 0\n      type=0 ch=0000\n"
-     "  type=243 ch=0000\n    arg 0\n      type=0 ch=0000\n"
-     "  type=248 ch=0000\n    arg 0\n      type=0 ch=0000\n"},
+     "  type=FrameCircle ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"
+     "  type=Box ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0079 'y'\n"
+     "  type=StrikeUp ch=0000\n    arg 0\n      type=ChainHead ch=0000\n"
+     "  type=Sqrt ch=0000\n    arg 0\n      type=ChainHead ch=0000\n"
+     "  type=StrikeCross ch=0000\n    arg 0\n      type=ChainHead ch=0000\n"
+     "  type=StrikeCross ch=0000\n    arg 0\n      type=ChainHead ch=0000\n"
+     "  type=Box ch=0000\n    arg 0\n      type=ChainHead ch=0000\n"},
     {"Phantom", "<mphantom><mi>x</mi><msqrt><mi>a</mi></msqrt></mphantom>",
-     "  type=2 ch=0078 'x' phantom=03\n  type=136 ch=0000 phantom=03\n    arg 0\n      type=0 ch=0000 phantom=03\n"
-     "      type=2 ch=0061 'a' phantom=03\n"},
+     "  type=CharItalic ch=0078 'x' phantom=03\n  type=Sqrt ch=0000 phantom=03\n    arg 0\n      type=ChainHead ch=0000 phantom=03\n"
+     "      type=CharItalic ch=0061 'a' phantom=03\n"},
     {"PhantomKeepingWidthOrHeight",
      "<mpadded height=\"0\" depth=\"0\"><mphantom><mi>x</mi></mphantom></mpadded>"
      "<mpadded width=\"0\"><mphantom><mi>y</mi></mphantom></mpadded><mi>z</mi>",
-     "  type=2 ch=0078 'x' phantom=01\n  type=2 ch=0079 'y' phantom=02\n  type=2 ch=007A 'z'\n"},
+     "  type=CharItalic ch=0078 'x' phantom=01\n  type=CharItalic ch=0079 'y' phantom=02\n  type=CharItalic ch=007A 'z'\n"},
     {"OtherPaddingIsTransparent", "<mpadded width=\"0\" height=\"0\"><mphantom><mi>x</mi></mphantom></mpadded>",
-     "  type=2 ch=0078 'x' phantom=03\n"},
+     "  type=CharItalic ch=0078 'x' phantom=03\n"},
     {"PhantomInPhantomKeepsItsKind",
      "<mphantom><msqrt><mpadded width=\"0\"><mphantom><mi>a</mi></mphantom></mpadded></msqrt></mphantom>",
-     "  type=136 ch=0000 phantom=03\n    arg 0\n      type=0 ch=0000 phantom=03\n      type=2 ch=0061 'a' phantom=02\n"},
+     "  type=Sqrt ch=0000 phantom=03\n    arg 0\n      type=ChainHead ch=0000 phantom=03\n      type=CharItalic ch=0061 'a' phantom=02\n"},
     {"LongDivision", "<mlongdiv><mn>3</mn><mn>4</mn><mn>12</mn></mlongdiv>",
-     "  type=131 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0031 '1'\n      type=1 ch=0032 '2'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=1 ch=0033 '3'\n"
-     "    arg 2\n      type=0 ch=0000\n      type=1 ch=0034 '4'\n"},
+     "  type=LongDivision ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0032 '2'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharUpright ch=0033 '3'\n"
+     "    arg 2\n      type=ChainHead ch=0000\n      type=CharUpright ch=0034 '4'\n"},
     {"Solidus", "<mi>a</mi><mo>/</mo><mi>b</mi>",
-     "  type=130 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
-    {"SolidusAtTheStart", "<mo>/</mo><mi>b</mi>", "  type=1 ch=002F '/'\n  type=2 ch=0062 'b'\n"},
+     "  type=SlashFraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
+    {"SolidusAtTheStart", "<mo>/</mo><mi>b</mi>", "  type=CharUpright ch=002F '/'\n  type=CharItalic ch=0062 'b'\n"},
     {"StretchySolidusIsADelimiter", "<mi>a</mi><mo stretchy=\"true\">/</mo><mi>b</mi>",
-     "  type=2 ch=0061 'a'\n  type=1 ch=002F '/'\n  type=2 ch=0062 'b'\n"},
+     "  type=CharItalic ch=0061 'a'\n  type=CharUpright ch=002F '/'\n  type=CharItalic ch=0062 'b'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Structures, MathMLReaderCases, ::testing::ValuesIn(kStructures));
 
 const Case kScripts[] = {
     {"Superscript", "<msup><mi>x</mi><mn>2</mn></msup>",
-     "  type=2 ch=0078 'x'\n  type=173 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0032 '2'\n"},
+     "  type=CharItalic ch=0078 'x'\n  type=Superscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0032 '2'\n"},
     {"SubAndSuperscript", "<msubsup><mi>x</mi><mi>i</mi><mn>2</mn></msubsup>",
-     "  type=2 ch=0078 'x'\n  type=175 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0032 '2'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0069 'i'\n"},
+     "  type=CharItalic ch=0078 'x'\n  type=SubSuperscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0032 '2'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0069 'i'\n"},
     {"NestedScripts", "<msup><msub><mi>x</mi><mi>i</mi></msub><mn>2</mn></msup>",
-     "  type=2 ch=0078 'x'\n  type=174 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0069 'i'\n"
-     "  type=173 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0032 '2'\n"},
+     "  type=CharItalic ch=0078 'x'\n  type=Subscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0069 'i'\n"
+     "  type=Superscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0032 '2'\n"},
     {"StretchyBaseThatIsNoOperator", "<msub><mo stretchy=\"false\">)</mo><mi>i</mi></msub>",
-     "  type=1 ch=0029 ')'\n  type=174 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0069 'i'\n"},
+     "  type=CharUpright ch=0029 ')'\n  type=Subscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0069 'i'\n"},
     {"Prescripts", "<mmultiscripts><mi>X</mi><mprescripts/><mi>a</mi><mi>b</mi></mmultiscripts>",
-     "  type=191 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n  type=2 ch=0058 'X'\n"},
+     "  type=PreScripts ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0058 'X'\n"},
     {"PrescriptsAndPostscripts",
      "<mmultiscripts><mi>X</mi><mi>c</mi><mi>d</mi><mprescripts/><mi>a</mi><mi>b</mi></mmultiscripts>",
-     "  type=191 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n  type=2 ch=0058 'X'\n"
-     "  type=175 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0064 'd'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0063 'c'\n"},
+     "  type=PreScripts ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0058 'X'\n"
+     "  type=SubSuperscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0064 'd'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0063 'c'\n"},
     {"PrescriptNone",
      "<mmultiscripts><mi>X</mi><mprescripts/><none/><mi>b</mi></mmultiscripts>"
      "<mmultiscripts><mi>Y</mi><mprescripts/><mi>a</mi><none/></mmultiscripts>",
-     "  type=189 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n  type=2 ch=0058 'X'\n"
-     "  type=190 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n  type=2 ch=0059 'Y'\n"},
+     "  type=PreSuperscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n  type=CharItalic ch=0058 'X'\n"
+     "  type=PreSubscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0059 'Y'\n"},
     {"MultiscriptsWithoutPrescripts", "<mmultiscripts><mi>X</mi><mi>a</mi><mi>b</mi></mmultiscripts>",
-     "  type=2 ch=0058 'X'\n  type=175 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=CharItalic ch=0058 'X'\n  type=SubSuperscript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, MathMLReaderCases, ::testing::ValuesIn(kScripts));
 
 const Case kBigOperators[] = {
     {"SumTakesTheNextSiblingAsOperand", "<mo>\u2211</mo><mi>k</mi><mo>=</mo>",
-     "  type=306 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=006B 'k'\n  type=1049 ch=0000\n"},
+     "  type=SumNone ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=006B 'k'\n  type=OperatorEquals ch=0000\n"},
     {"NoOperandFromAnotherArgument", "<mfrac><mo>\u2211</mo><mi>n</mi></mfrac>",
-     "  type=128 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=03A3 '\u03A3'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=006E 'n'\n"},
+     "  type=Fraction ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=03A3 '\u03A3'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=006E 'n'\n"},
     {"IntegralWithLimits", "<msubsup><mo>\u222B</mo><mn>0</mn><mn>1</mn></msubsup><mi>f</mi>",
-     "  type=773 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0031 '1'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=1 ch=0030 '0'\n"
-     "    arg 2\n      type=0 ch=0000\n      type=2 ch=0066 'f'\n"},
+     "  type=IntegralLimitsBoth ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0031 '1'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharUpright ch=0030 '0'\n"
+     "    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0066 'f'\n"},
     {"IntegralWithSideLimits", "<msubsup><mo stretchy=\"false\">\u222B</mo><mn>0</mn><mn>1</mn></msubsup><mi>f</mi>",
-     "  type=290 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0031 '1'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=1 ch=0030 '0'\n"
-     "    arg 2\n      type=0 ch=0000\n      type=2 ch=0066 'f'\n"},
+     "  type=IntegralBoth ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0031 '1'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharUpright ch=0030 '0'\n"
+     "    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0066 'f'\n"},
     {"SumWithLimits", "<munderover><mo>\u2211</mo><mi>i</mi><mi>n</mi></munderover><mi>a</mi>",
-     "  type=308 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=006E 'n'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0069 'i'\n"
-     "    arg 2\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=SumBoth ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=006E 'n'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0069 'i'\n"
+     "    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
     {"SumWithSideLimits", "<msub><mo stretchy=\"false\">\u2211</mo><mi>i</mi></msub><mi>a</mi>",
-     "  type=848 ch=0000\n    arg 0\n      type=0 ch=0000\n    arg 1\n      type=0 ch=0000\n      type=2 ch=0069 'i'\n"
-     "    arg 2\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=SideSum ch=0000\n    arg 0\n      type=ChainHead ch=0000\n    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0069 'i'\n"
+     "    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
     {"OperatorWithoutOperand", "<munder><mo>\u22C3</mo><mi>i</mi></munder>",
-     "  type=319 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0069 'i'\n    arg 1\n      type=0 "
+     "  type=319 ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0069 'i'\n    arg 1\n      type=ChainHead "
      "ch=0000\n"},
     {"LowerIntegralAlwaysHasALimit", "<mo>\u2A1C</mo><mi>f</mi>",
-     "  type=274 ch=0000\n    arg 0\n      type=0 ch=0000\n    arg 1\n      type=0 ch=0000\n      type=2 ch=0066 "
+     "  type=IntegralBarBelow ch=0000\n    arg 0\n      type=ChainHead ch=0000\n    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0066 "
      "'f'\n"},
     {"LimitWord", "<munder><mi>lim</mi><mrow><mi>x</mi><mo>\u2192</mo><mn>0</mn></mrow></munder>",
-     "  type=180 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=006C 'l'\n      type=1 ch=0069 'i'\n"
-     "      type=1 ch=006D 'm'\n    arg 1\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
-     "      type=6 ch=00EB\n      type=1 ch=0030 '0'\n"},
+     "  type=UnderScriptClose ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=006C 'l'\n      type=CharUpright ch=0069 'i'\n"
+     "      type=CharUpright ch=006D 'm'\n    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"
+     "      type=GlyphSymbol ch=00EB\n      type=CharUpright ch=0030 '0'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(BigOperators, MathMLReaderCases, ::testing::ValuesIn(kBigOperators));
 
 const Case kOverUnder[] = {
     {"ArrowOverText", "<mover><mo>\u2192</mo><mtext>abc</mtext></mover>",
-     "  type=624 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=0061 'a'\n      type=1 ch=0062 'b'\n"
-     "      type=1 ch=0063 'c'\n"},
+     "  type=ExtArrowGlyphRight ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=0061 'a'\n      type=CharUpright ch=0062 'b'\n"
+     "      type=CharUpright ch=0063 'c'\n"},
     {"HarpoonsOverTextKeepTheirOrder",
      "<mover><mo>\u21CB</mo><mi>a</mi></mover><mover><mo>\u21CC</mo><mi>b</mi></mover>"
      "<munderover><mo>\u21CC</mo><mi>c</mi><mi>d</mi></munderover>",
-     "  type=560 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "  type=560 ch=0001\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
-     "  type=570 ch=0001\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0064 'd'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0063 'c'\n"},
+     "  type=560 ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "  type=560 ch=0001\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"
+     "  type=570 ch=0001\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0064 'd'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0063 'c'\n"},
     {"ArrowAsScriptStaysAnOverStructure", "<mover><mi>x</mi><mo>\u2192</mo></mover>",
-     "  type=177 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=6 ch=00EB\n"},
+     "  type=OverScript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=GlyphSymbol ch=00EB\n"},
     {"LettersWithArrowCodesAreNoArrows", "<mover><mi>\u00E9</mi><mi>a</mi></mover>",
-     "  type=177 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=1 ch=00E9 '\u00E9'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=OverScript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharUpright ch=00E9 '\u00E9'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
     {"ArrowUnderText", "<munder><mo>\u2190</mo><mi>a</mi></munder>",
-     "  type=635 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=ExtArrowGlyphUnderLeft ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
     {"TildeOverText", "<mover><mo>~</mo><mi>a</mi></mover>",
-     "  type=642 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=ExtArrowGlyphTilde ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
     {"OverAndUnderAreBaseOverUnder", "<munderover><mi>x</mi><mi>a</mi><mi>b</mi></munderover>",
-     "  type=178 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n    arg 2\n      type=0 ch=0000\n      type=2 ch=0061 "
+     "  type=OverUnderScript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 "
      "'a'\n"},
     {"ArrowWithTextOverAndUnder",
      "<munderover accent=\"false\" accentunder=\"false\"><mo>\u2192</mo><mi>a</mi><mi>b</mi></munderover>",
-     "  type=628 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
-    {"AccentMark", "<mover accent=\"true\"><mi>x</mi><mo>^</mo></mover>", "  type=2 ch=0078 'x' payload=0D\n"},
+     "  type=ExtArrowGlyphRightTwoTexts ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
+    {"AccentMark", "<mover accent=\"true\"><mi>x</mi><mo>^</mo></mover>",
+     "  type=CharItalic ch=0078 'x' payload=0D\n"},
     {"AccentMarksStack",
      "<munder accentunder=\"true\"><mover accent=\"true\"><mi>x</mi><mo>\u02D9</mo></mover><mo>~</mo></munder>",
-     "  type=2 ch=0078 'x' payload=01 8C\n"},
+     "  type=CharItalic ch=0078 'x' payload=01 8C\n"},
     {"DoubledMark", "<mover accent=\"true\"><mi>x</mi><mo>\u033F</mo></mover>",
-     "  type=2 ch=0078 'x' payload=0B 0B\n"},
+     "  type=CharItalic ch=0078 'x' payload=0B 0B\n"},
     {"AccentAttributeOnTheMark", "<mover><mi>v</mi><mo accent=\"true\">\u2192</mo></mover>",
-     "  type=2 ch=0076 'v' payload=05\n"},
+     "  type=CharItalic ch=0076 'v' payload=05\n"},
     {"WideAccent", "<mover accent=\"true\"><mrow><mi>a</mi><mi>b</mi></mrow><mo>^</mo></mover>",
-     "  type=211 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n      type=2 ch=0062 'b'\n"},
+     "  type=OverHat ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'\n"},
     {"WideUnderAccent", "<munder accentunder=\"true\"><mrow><mi>a</mi><mi>b</mi></mrow><mo>\u23DF</mo></munder>",
-     "  type=232 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n      type=2 ch=0062 'b'\n"},
+     "  type=UnderBrace ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'\n"},
     {"MarkOnAStructureIsAWideAccent", "<mover accent=\"true\"><msqrt><mi>a</mi></msqrt><mo>^</mo></mover>",
-     "  type=211 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=136 ch=0000\n        arg 0\n"
-     "          type=0 ch=0000\n          type=2 ch=0061 'a'\n"},
+     "  type=OverHat ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=Sqrt ch=0000\n        arg 0\n"
+     "          type=ChainHead ch=0000\n          type=CharItalic ch=0061 'a'\n"},
     {"UnknownAccentIsAnOverStructure", "<mover accent=\"true\"><mi>x</mi><mo>\u2660</mo></mover>",
-     "  type=177 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=6 ch=00BD\n"},
-    {"AccentAlone", "<mi>a</mi><mover accent=\"true\"><mo>^</mo></mover>", "  type=2 ch=0061 'a'\n"},
+     "  type=OverScript ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=GlyphSymbol ch=00BD\n"},
+    {"AccentAlone", "<mi>a</mi><mover accent=\"true\"><mo>^</mo></mover>", "  type=CharItalic ch=0061 'a'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(OverUnder, MathMLReaderCases, ::testing::ValuesIn(kOverUnder));
 
 const Case kBrackets[] = {
     {"OperatorPair", "<mo>(</mo><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow><mo>)</mo>",
-     "  type=336 ch=0111\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n      type=1042 ch=0000\n"
-     "      type=2 ch=0062 'b'\n"},
+     "  type=BracketCustom ch=0111\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n      type=OperatorPlus ch=0000\n"
+     "      type=CharItalic ch=0062 'b'\n"},
     {"OperatorPairWithDifferentStretchiness", "<mo>(</mo><mi>a</mi><mo stretchy=\"true\">)</mo>",
-     "  type=1 ch=0028 '('\n  type=2 ch=0061 'a'\n  type=1 ch=0029 ')'\n"},
-    {"EmptyPair", "<mo>[</mo><mo>]</mo>", "  type=336 ch=0212\n    arg 0\n      type=0 ch=0000\n"},
+     "  type=CharUpright ch=0028 '('\n  type=CharItalic ch=0061 'a'\n  type=CharUpright ch=0029 ')'\n"},
+    {"EmptyPair", "<mo>[</mo><mo>]</mo>", "  type=BracketCustom ch=0212\n    arg 0\n      type=ChainHead ch=0000\n"},
     {"Bars", "<mo>|</mo><mi>x</mi><mo>|</mo>",
-     "  type=336 ch=0515\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"},
+     "  type=BracketCustom ch=0515\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"},
     {"FencedWithSeparators",
      "<mfenced open=\"[\" close=\")\" separators=\", ;\"><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></mfenced>",
-     "  type=336 ch=0211\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n      type=1 ch=002C ','\n"
-     "      type=2 ch=0062 'b'\n      type=1 ch=003B ';'\n      type=2 ch=0063 'c'\n      type=1 ch=003B ';'\n"
-     "      type=2 ch=0064 'd'\n"},
+     "  type=BracketCustom ch=0211\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n      type=CharUpright ch=002C ','\n"
+     "      type=CharItalic ch=0062 'b'\n      type=CharUpright ch=003B ';'\n      type=CharItalic ch=0063 'c'\n      type=CharUpright ch=003B ';'\n"
+     "      type=CharItalic ch=0064 'd'\n"},
     {"FencedDefaults", "<mfenced><mi>a</mi></mfenced>",
-     "  type=336 ch=0111\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"},
+     "  type=BracketCustom ch=0111\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"},
     {"FencedWithTwoChains",
      "<mfenced open=\"\u27E8\" close=\"\u232A\" separators=\"|\"><mi>a</mi><mi>b</mi></mfenced>",
-     "  type=336 ch=0414\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n"},
+     "  type=BracketCustom ch=0414\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Brackets, MathMLReaderCases, ::testing::ValuesIn(kBrackets));
 
 std::string cells(int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s += "    arg " + std::to_string(i) + "\n      type=0 ch=0000\n";
+    for (int i = 0; i < count; ++i) s += "    arg " + std::to_string(i) + "\n      type=ChainHead ch=0000\n";
     return s;
 }
 
 const Case kSpacesAndTables[] = {
-    {"Space", "<mspace width=\"0.25em\"/>", "  type=104 ch=0000 payload=00 00 80 3E\n"},
+    {"Space", "<mspace width=\"0.25em\"/>", "  type=SpaceCustom ch=0000 payload=00 00 80 3E\n"},
     // A width is a custom space, even one as wide as a named space; only
     // the writer's mark makes it the named one, and only at its own width.
     {"HalfEmIsCustom", "<mspace width=\"0.5em\"/><mspace width=\"1em\"/>",
-     "  type=104 ch=0000 payload=00 00 00 3F\n  type=104 ch=0000 payload=00 00 80 3F\n"},
+     "  type=SpaceCustom ch=0000 payload=00 00 00 3F\n  type=SpaceCustom ch=0000 payload=00 00 80 3F\n"},
     {"NamedSpaces",
      "<mspace width=\"-0.166667em\" class=\"named-96\"/><mspace width=\"0.0555556em\" class=\"named-97\"/>"
      "<mspace width=\"1em\" class=\"named-102\"/><mspace width=\"0.5em\" class=\"named-105\"/>",
-     "  type=96 ch=0000\n  type=97 ch=0000\n  type=102 ch=0000\n  type=105 ch=0000\n"},
+     "  type=SpaceNegThin ch=0000\n  type=SpaceHair ch=0000\n  type=SpaceQuad ch=0000\n  type=SpaceHalf ch=0000\n"},
     {"NamedMarkOfAnotherWidthIsCustom", "<mspace width=\"2em\" class=\"named-105\"/>",
-     "  type=104 ch=0000 payload=00 00 00 40\n"},
-    {"ZeroSpaceGivesNothing", "<mi>a</mi><mspace width=\"0pt\"/><mspace/>", "  type=2 ch=0061 'a'\n"},
+     "  type=SpaceCustom ch=0000 payload=00 00 00 40\n"},
+    {"ZeroSpaceGivesNothing", "<mi>a</mi><mspace width=\"0pt\"/><mspace/>", "  type=CharItalic ch=0061 'a'\n"},
     {"NegativeSpace", "<mspace width=\"-3mu\"/><mspace width=\"2%\"/>",
-     "  type=104 ch=0001 payload=00 00 40 C0\n  type=104 ch=0009 payload=00 00 00 40\n"},
+     "  type=SpaceCustom ch=0001 payload=00 00 40 C0\n  type=SpaceCustom ch=0009 payload=00 00 00 40\n"},
     {"TwoRowsOfThree", "<mtable><mtr><mtd/><mtd/><mtd/></mtr><mtr><mtd/><mtd/><mtd><mi>x</mi></mtd></mtr></mtable>",
-     "  type=371 ch=0000 payload=02 03\n" + cells(5) + "    arg 5\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"},
+     "  type=Matrix ch=0000 payload=02 03\n" + cells(5) +
+         "    arg 5\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"},
     {"OneRow", "<mtable columnalign=\"left\"><mtr><mtd/><mtd/><mtd/></mtr></mtable>",
-     "  type=369 ch=0001\n" + cells(3)},
+     "  type=MatrixRow ch=0001\n" + cells(3)},
     {"OneColumn", "<mtable columnalign=\"right\"><mtr><mtd/></mtr><mtr><mtd/></mtr><mtr><mtd/></mtr></mtable>",
-     "  type=370 ch=0002\n" + cells(3)},
+     "  type=MatrixColumn ch=0002\n" + cells(3)},
     {"RaggedRowsArePadded",
      "<mtable><mtr><mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd></mtr><mtr><mtd><mi>c</mi></mtd></mtr></mtable>",
-     "  type=371 ch=0000 payload=02 02\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n    arg 2\n      type=0 ch=0000\n      type=2 ch=0063 "
+     "  type=Matrix ch=0000 payload=02 02\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0063 "
      "'c'\n"
-     "    arg 3\n      type=0 ch=0000\n"},
+     "    arg 3\n      type=ChainHead ch=0000\n"},
     {"NumberedRowsAreRowsWithoutTheirLabel",
      "<mtable><mlabeledtr><mtd><mtext>(1)</mtext></mtd><mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd></mlabeledtr>"
      "<mtr><mtd><mi>c</mi></mtd><mtd/></mtr></mtable>",
-     "  type=371 ch=0000 payload=02 02\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0061 'a'\n"
-     "    arg 1\n      type=0 ch=0000\n      type=2 ch=0062 'b'\n    arg 2\n      type=0 ch=0000\n      type=2 ch=0063 "
+     "  type=Matrix ch=0000 payload=02 02\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0061 'a'\n"
+     "    arg 1\n      type=ChainHead ch=0000\n      type=CharItalic ch=0062 'b'\n    arg 2\n      type=ChainHead ch=0000\n      type=CharItalic ch=0063 "
      "'c'\n"
-     "    arg 3\n      type=0 ch=0000\n"},
-    {"TableWithoutRowsGivesNothing", "<mi>a</mi><mtable><mtd/></mtable>", "  type=2 ch=0061 'a'\n"},
-    {"RowsWithoutCells", "<mtable><mtr/><mtr/></mtable>", "  type=370 ch=0000\n" + cells(2)},
+     "    arg 3\n      type=ChainHead ch=0000\n"},
+    {"TableWithoutRowsGivesNothing", "<mi>a</mi><mtable><mtd/></mtable>", "  type=CharItalic ch=0061 'a'\n"},
+    {"RowsWithoutCells", "<mtable><mtr/><mtr/></mtable>", "  type=MatrixColumn ch=0000\n" + cells(2)},
     {"RuleLines",
      "<mtable columnlines=\"none solid\" rowlines=\"dashed\"><mtr><mtd/><mtd/><mtd/></mtr><mtr><mtd/><mtd/><mtd/></mtr>"
      "</mtable>",
-     "  type=371 ch=0000 payload=02 03 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 "
+     "  type=Matrix ch=0000 payload=02 03 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 00 "
      "00 "
      "00 00 00 00 00\n" +
          cells(6)},
@@ -396,24 +403,24 @@ INSTANTIATE_TEST_SUITE_P(SpacesAndTables, MathMLReaderCases, ::testing::ValuesIn
 // only where they agree with the markup, ignored otherwise.
 const Case kMarks[] = {
     {"LineBreakInTheMathElementStartsALine", "<mi>a</mi><mspace linebreak=\"newline\"/><mi>b</mi>",
-     "  type=2 ch=0061 'a'\nline 1\n  type=0 ch=0000\n  type=2 ch=0062 'b'\n"},
+     "  type=CharItalic ch=0061 'a'\nline 1\n  type=ChainHead ch=0000\n  type=CharItalic ch=0062 'b'\n"},
     {"LineBreakInsideARowIsNoLine", "<mrow><mi>a</mi><mspace linebreak=\"newline\"/><mi>b</mi></mrow>",
-     "  type=2 ch=0061 'a'\n  type=2 ch=0062 'b'\n"},
+     "  type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0062 'b'\n"},
     {"BracketTypeOfItsDelimiters",
      "<mfenced open=\"\u230A\" close=\"\u230B\" separators=\"|\" class=\"bracket-343-0\"><mi>x</mi></mfenced>",
-     "  type=343 ch=0000\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"},
+     "  type=BracketFloor ch=0000\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"},
     {"BracketTypeOfOtherDelimitersIsIgnored",
      "<mfenced open=\"(\" close=\")\" separators=\"|\" class=\"bracket-343-0\"><mi>x</mi></mfenced>",
-     "  type=336 ch=0111\n    arg 0\n      type=0 ch=0000\n      type=2 ch=0078 'x'\n"},
+     "  type=BracketCustom ch=0111\n    arg 0\n      type=ChainHead ch=0000\n      type=CharItalic ch=0078 'x'\n"},
     {"OperatorSharingItsCharacter", "<mo class=\"operator-1196\">\u228A</mo><mo>\u228A</mo>",
      "  type=1196 ch=0000\n  type=1194 ch=0000\n"},
-    {"OperatorOfAnotherCharacterIsIgnored", "<mo class=\"operator-1042\">=</mo>", "  type=1049 ch=0000\n"},
+    {"OperatorOfAnotherCharacterIsIgnored", "<mo class=\"operator-1042\">=</mo>", "  type=OperatorEquals ch=0000\n"},
     {"CharactersMeantAsTheyStand", "<mi mathvariant=\"normal\" class=\"literal\">&lt;\u0391\u2192'</mi>",
-     "  type=1 ch=003C '<'\n  type=1 ch=0391 '\u0391'\n  type=1 ch=2192 '\u2192'\n  type=1 ch=0027 '''\n"},
+     "  type=CharUpright ch=003C '<'\n  type=CharUpright ch=0391 '\u0391'\n  type=CharUpright ch=2192 '\u2192'\n  type=CharUpright ch=0027 '''\n"},
     {"SpaceMarkOutOfRangeIsIgnored", "<mspace width=\"1em\" class=\"space-99999 space-1-2 named-104 named-7\"/>",
-     "  type=104 ch=0000 payload=00 00 80 3F\n"},
+     "  type=SpaceCustom ch=0000 payload=00 00 80 3F\n"},
     {"SansSerifLetterAndCharacter", "<mi>\U0001D5A0</mi><mi mathvariant=\"sans-serif\">\u0394</mi>",
-     "  type=16 ch=0041 'A'\n  type=16 ch=0394 '\u0394'\n"},
+     "  type=CharSans ch=0041 'A'\n  type=CharSans ch=0394 '\u0394'\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Marks, MathMLReaderCases, ::testing::ValuesIn(kMarks));
 
@@ -425,8 +432,9 @@ TEST(MathMLReader, EveryMathElementIsOneLine) {
         "</body></html>");
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_TRUE(r.message.isEmpty());
-    EXPECT_EQ(treeText(*r.equation),
-              "line 0\n  type=0 ch=0000\n  type=2 ch=0061 'a'\nline 1\n  type=0 ch=0000\n  type=2 ch=0062 'b'\n");
+    EXPECT_EQ(
+        treeText(*r.equation),
+        "line 0\n  type=ChainHead ch=0000\n  type=CharItalic ch=0061 'a'\nline 1\n  type=ChainHead ch=0000\n  type=CharItalic ch=0062 'b'\n");
 }
 
 TEST(MathMLReader, ReadsUtf16WithAndWithoutByteOrderMark) {
@@ -435,7 +443,7 @@ TEST(MathMLReader, ReadsUtf16WithAndWithoutByteOrderMark) {
         MathMLReader reader;
         const MathMLReadResult r = ReadMathML(reader, text.utf16(), size_t(text.size()) * 2, test::builtInStyle());
         ASSERT_TRUE(r.ok) << r.message.toStdString();
-        EXPECT_EQ(treeText(*r.equation), "line 0\n  type=0 ch=0000\n  type=2 ch=03B1 '\u03B1'\n");
+        EXPECT_EQ(treeText(*r.equation), "line 0\n  type=ChainHead ch=0000\n  type=CharItalic ch=03B1 '\u03B1'\n");
     }
 }
 
@@ -479,7 +487,7 @@ TEST(MathMLReader, DeepNestingIsCutAndReported) {
     text += "</math>";
     const MathMLReadResult r = readText(text);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(treeText(*r.equation), "line 0\n  type=0 ch=0000\n  type=2 ch=0061 'a'\n");
+    EXPECT_EQ(treeText(*r.equation), "line 0\n  type=ChainHead ch=0000\n  type=CharItalic ch=0061 'a'\n");
     EXPECT_TRUE(r.message.contains(QLatin1String("nested"))) << r.message.toStdString();
 }
 

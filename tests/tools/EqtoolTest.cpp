@@ -61,9 +61,9 @@ TEST(Eqtool, DumpShowsTheTree) {
     const ToolRun r = eqtool({QStringLiteral("dump"), stream("v1-basic.eqs")});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.startsWith(QLatin1String("version 1\n"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("line 0\n  type=0 ")));
-    EXPECT_TRUE(r.out.contains(QLatin1String("\n    arg 1\n      type=0 ")));
-    EXPECT_TRUE(r.out.contains(QLatin1String("type=2 ch=0078 'x' colour=FF102030 align\n")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("line 0\n  type=ChainHead ")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("\n    arg 1\n      type=ChainHead ")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("type=CharItalic ch=0078 'x' colour=FF102030 align\n")));
 }
 
 TEST(Eqtool, RoundtripNamesTheFirstChangedFile) {

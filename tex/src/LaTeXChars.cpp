@@ -223,16 +223,17 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     default: break;
     }
     if (const char* greek = greekCapitalName(c)) {
-        if (t == 1 || t == 3) {
-            if (t == 1) *classCode = LaTeXClassGreekUpright;
+        if (t == EqTypeCharUpright || t == EqTypeCharBold) {
+            if (t == EqTypeCharUpright) *classCode = LaTeXClassGreekUpright;
             return QLatin1Char('\\') + QLatin1String(greek) + QLatin1Char(' ');
         }
-        if (t == 2 || t == 4) return QStringLiteral("\\var") + QLatin1String(greek) + QLatin1Char(' ');
+        if (t == EqTypeCharItalic || t == EqTypeCharBoldItalic)
+            return QStringLiteral("\\var") + QLatin1String(greek) + QLatin1Char(' ');
     }
     int cls = t;
     QString name;
     if (ctx.names && ctx.names->TeXNameOfChar(c, t, &cls, &name)) {
-        if (cls == LaTeXClassNamedSymbol && (t == 1 || t == 2)) cls = LaTeXClassItalic;
+        if (cls == LaTeXClassNamedSymbol && (t == EqTypeCharUpright || t == EqTypeCharItalic)) cls = LaTeXClassItalic;
         *classCode = cls;
         return name;
     }

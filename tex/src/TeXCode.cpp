@@ -217,7 +217,8 @@ bool CTeXCode::TeXNameOfChar(uint16_t code, int elementType, int* classCode, QSt
     const TeXReverseEntry* r = findKey(m_charNames, code);
     if (!r) return false;
     if (text) *text = commandText(*r->entry);
-    if (classCode && r->flag == 1 && elementType != 3 && elementType != 4) *classCode = 8;
+    if (classCode && r->flag == 1 && elementType != EqTypeCharBold && elementType != EqTypeCharBoldItalic)
+        *classCode = 8;
     return true;
 }
 
