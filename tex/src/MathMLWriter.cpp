@@ -1,7 +1,7 @@
 #include "MathMLWriter.h"
 
 #include "GlyphChars.h"
-#include "MathMLReadTables.h"
+#include "MathCharacterTables.h"
 #include "MathMLReader.h"
 #include "MathMLTables.h"
 #include "tex/MathML.h"
