@@ -1,8 +1,9 @@
 // The one routing of element type codes: which family each code belongs to.
 // The layout dispatcher (EqLayout.cpp) maps a family to its measurer, the
 // draw dispatcher (EqDraw.cpp) to its drawer and the shape-object factory
-// (ShapeObject.cpp) to its shape class; none of them tests code ranges of
-// its own.
+// (ShapeObject.cpp) to its shape class, and the LaTeX and MathML writers
+// (tex/src/LaTeXWriter.cpp, MathMLWriter.cpp) to their writers; none of
+// them tests code ranges of its own.
 #pragma once
 
 #include "EqTypes.h"

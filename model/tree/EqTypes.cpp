@@ -1,6 +1,7 @@
 #include "EqTypes.h"
 
 #include "EqElement.h"
+#include "OperatorChars.h"
 
 #include <iterator>
 

@@ -463,10 +463,7 @@ constexpr bool IsSideLimitsBigOperatorType(int32_t t) {
 constexpr bool IsFrameMarkType(int32_t t) { return inRange(t, EqTypeFrameMarkFirst, EqTypeFrameMarkLast); }
 constexpr bool IsCompactGroupType(int32_t t) { return IsStackType(t) || t == EqTypeChemForm; }
 constexpr bool IsOperatorType(int32_t t) { return inRange(t, EqTypeOperatorFirst, EqTypeOperatorLast); }
-constexpr bool IsRelationOperatorType(int32_t t) {
-    return inRange(t, 1049, 1069) || inRange(t, 1079, 1080) || inRange(t, 1114, 1117) || inRange(t, 1132, 1142) ||
-           inRange(t, 1145, 1167);
-}
+// IsRelationOperatorType: model/tree/OperatorChars.h, a column of the operator rows.
 // Types whose stream record carries a glyph outline.
 constexpr bool CarriesGlyphOutline(int32_t t) { return IsGlyphSymbolType(t) || IsOwnOutlineBigOperatorType(t); }
 

@@ -3,6 +3,7 @@
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "model/tree/EqTreeOps.h"
+#include "model/tree/OperatorChars.h"
 #include "model/shapes/ShapeObject.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
@@ -146,14 +147,10 @@ bool isMathMLFormat(const QString& format) {
     return std::find(std::begin(kMathMLFormats), std::end(kMathMLFormats), format) != std::end(kMathMLFormats);
 }
 
-// The operator table (type 1042 + place) and the arrow table (506 + place);
-// "." marks a place without a character.
-constexpr char16_t kOperatorChars[] =
-    u"+-\u2022\u00D7.\u00B1\u00F7=..~\u2248.\u2261..\u2260\u221D<>\u2264\u2265\u00AB\u00BB....\u2295.\u2299\u00F8"
-    u".\u222A.\u2229....\u2208......\u00AC\u2235\u2234\u02C4\u02C5\u22A5\u2225\u2220..\u25A1.\u25CB\u25B3\u25C7"
-    u"\u223D\u224C......\u25CE.";
+// The arrow table (506 + place); "." marks a place without a character. The
+// operators' plain-text characters are a column of the operator rows
+// (model/tree/OperatorChars.h).
 constexpr char16_t kArrowChars[] = u"\u2192\u2197\u2191\u2196\u2190\u2199\u2193\u2198\u2194.\u2195";
-static_assert(std::size(kOperatorChars) == 72 + 1, "the operator table has 72 places");
 static_assert(std::size(kArrowChars) == 11 + 1, "the arrow table has 11 places");
 
 constexpr int32_t kParenthesesType = EqTypeBracketRound;
@@ -443,8 +440,7 @@ EqElement* MoveEquationLines(EqModel* eq, EqModel& source) {
 
 int CharToElementType(char16_t c) {
     if (c == u'.') return -1;
-    for (size_t i = 0; i + 1 < std::size(kOperatorChars); ++i)
-        if (kOperatorChars[i] == c) return EqTypeOperatorFirst + int(i);
+    if (const int32_t type = PlainTextOperatorType(c)) return type;
     for (size_t i = 0; i + 1 < std::size(kArrowChars); ++i)
         if (kArrowChars[i] == c) return EqTypeArrowSymbolFirst + int(i);
     return -1;

@@ -5,7 +5,7 @@
 // is built in place, and the colour that ran before it runs again after it.
 #include "LaTeXTokens.h"
 #include "LaTeXWriter.h"
-#include "MathMLReadTables.h"
+#include "MathCharacterTables.h"
 
 #include "model/tree/EqTreeOps.h"
 #include "model/tree/EqElement.h"

@@ -1,6 +1,5 @@
-// The LaTeX writer's chain walk: element dispatch, phantom and colour groups,
-// alignment markers, double scripts and the structures without a writer of
-// their own.
+// The LaTeX writer's chain walk: the writer of each element family, phantom
+// and colour groups, alignment markers and double scripts.
 #include "LaTeXWriter.h"
 
 #include "tex/LaTeX.h"
@@ -239,7 +238,158 @@ QString argumentsOnly(const TeXWriteContext& ctx, const EqElement* e) {
     return text;
 }
 
-QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
+// ---- The writer of each element family ----------------------------------
+// Each writes one element and sets *last when it consumes more than that
+// element (a run of characters). Symbols, operators and decorations are
+// written in LaTeXSymbols.cpp, brackets and matrices in LaTeXBrackets.cpp,
+// characters in LaTeXChars.cpp.
+
+QString charRunText(const TeXWriteContext& ctx, const EqElement* e, const EqElement** last) {
+    // Codes of no family of their own that are no characters write nothing.
+    if (!IsCharType(e->type) && !IsSpaceType(e->type)) return {};
+    QString text;
+    *last = WriteLaTeXCharRun(ctx, e, &text);
+    return text;
+}
+
+QString glyphText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXGlyph(ctx, e, &text);
+    return text;
+}
+
+QString operatorText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXOperator(ctx, e, &text);
+    return text;
+}
+
+QString bracketText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXBracket(ctx, e, &text);
+    return text;
+}
+
+// Accents, enclosures, frame marks and the phasor.
+QString decorationText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXDecoration(ctx, e, &text);
+    return text;
+}
+
+QString arrowSymbolText(const TeXWriteContext&, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXArrow(e, &text);
+    return text;
+}
+
+QString bigOperatorText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXBigOperator(ctx, e, &text);
+    return sidesetBefore(ctx, e) + text;
+}
+
+QString integralText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXIntegral(ctx, e, &text);
+    return text;
+}
+
+QString matrixText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    QString text;
+    WriteLaTeXMatrix(ctx, e, &text);
+    return text;
+}
+
+QString calcResultText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
+}
+
+QString fractionText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return twoArguments(ctx, inTextStyleCell(e) ? "\\dfrac" : "\\frac", e);
+}
+
+// The bevelled and the slash fraction.
+QString slashFractionText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) +
+           QStringLiteral("}}");
+}
+
+QString longDivisionText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return twoArguments(ctx, "\\longdiv", e);
+}
+
+QString smallFractionText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return twoArguments(ctx, "\\tfrac", e);
+}
+
+// Stacks, arc marks and chemical formulas.
+QString argumentsOnlyText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return argumentsOnly(ctx, e);
+}
+
+QString radicalText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return radicalForm(ctx, "\\sqrt", e);
+}
+
+// Superscript, subscript, both and the baseline script.
+QString baseScriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    // After the scripts of a barred or side-script element, a script needs a
+    // base of its own ("\mid_a^b{}^c"), else it is a double script.
+    if (e->prev && (e->prev->type == EqTypeBarScripts || e->prev->type == EqTypeSideScripts))
+        return QStringLiteral("{}") + scriptsText(ctx, e);
+    return scriptsText(ctx, e);
+}
+
+QString overScriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (e->ch == 1)
+        return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}^") +
+               LaTeXBareArgument(child(ctx, e, 2));
+    if (const char* accent = accentOver(e))
+        return QLatin1String(accent) + QLatin1Char('{') + child(ctx, e, 1) + QLatin1Char('}');
+    return QStringLiteral("\\overset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
+           QLatin1Char('}');
+}
+
+QString overUnderScriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (e->ch == 1)
+        return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
+               LaTeXBareArgument(child(ctx, e, 3)) + QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 2));
+    return QStringLiteral("\\underset{") + child(ctx, e, 3) + QStringLiteral("}{\\overset{") + child(ctx, e, 2) +
+           QStringLiteral("}{") + child(ctx, e, 1) + QStringLiteral("}}");
+}
+
+QString underScriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (e->type == EqTypeUnderScriptClose) return limitUnderName(ctx, e);
+    if (e->ch == 1)
+        return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
+               LaTeXBareArgument(child(ctx, e, 2));
+    return QStringLiteral("\\underset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
+           QLatin1Char('}');
+}
+
+QString barScriptsText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return QStringLiteral("\\mid") + scriptsText(ctx, e);
+}
+
+QString sideScriptsText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return sidesetText(ctx, e);
+}
+
+QString preSuperscriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return radicalForm(ctx, "\\presuperscript", e);
+}
+
+QString preSubscriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return radicalForm(ctx, "\\presubscript", e);
+}
+
+QString preScriptsText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return twoArguments(ctx, "\\prescript", e);
+}
+
+// The extensible arrows, drawn and with an outline of their own.
+QString extArrowText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
     const int t = e->type;
     if (IsExtArrowHarpoonsType(t) && e->ch == kHarpoonsRightOverLeft)
         return radicalForm(ctx, "\\xrightleftharpoons", e);
@@ -251,56 +401,6 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     }
     if (IsExtArrowPairType(t)) return radicalForm(ctx, "\\xleftrightharpoons", e);
     switch (t) {
-    case EqTypeCalcResult: return e->children.empty() ? QString() : LaTeXChainText(ctx, e->children[0]);
-    case EqTypeFraction: return twoArguments(ctx, inTextStyleCell(e) ? "\\dfrac" : "\\frac", e);
-    case EqTypeBevelledFraction:
-    case EqTypeSlashFraction:
-        return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) +
-               QStringLiteral("}}");
-    case EqTypeLongDivision: return twoArguments(ctx, "\\longdiv", e);
-    case EqTypeSmallFraction: return twoArguments(ctx, "\\tfrac", e);
-    case EqTypeStackOver:
-    case EqTypeStackUnder:
-    case EqTypeArcMark:
-    case EqTypeChemForm: return argumentsOnly(ctx, e);
-    case EqTypeSqrt:
-    case EqTypeRoot: return radicalForm(ctx, "\\sqrt", e);
-    case EqTypeSuperscript:
-    case EqTypeSubscript:
-    case EqTypeSubSuperscript:
-    case EqTypeBaselineScript:
-        // After the scripts of a barred or side-script element, a script
-        // needs a base of its own ("\mid_a^b{}^c"), else it is a double
-        // script.
-        if (e->prev && (e->prev->type == EqTypeBarScripts || e->prev->type == EqTypeSideScripts))
-            return QStringLiteral("{}") + scriptsText(ctx, e);
-        return scriptsText(ctx, e);
-    case EqTypeOverScript:
-        if (e->ch == 1)
-            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}^") +
-                   LaTeXBareArgument(child(ctx, e, 2));
-        if (const char* accent = accentOver(e))
-            return QLatin1String(accent) + QLatin1Char('{') + child(ctx, e, 1) + QLatin1Char('}');
-        return QStringLiteral("\\overset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
-               QLatin1Char('}');
-    case EqTypeOverUnderScript:
-        if (e->ch == 1)
-            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
-                   LaTeXBareArgument(child(ctx, e, 3)) + QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 2));
-        return QStringLiteral("\\underset{") + child(ctx, e, 3) + QStringLiteral("}{\\overset{") + child(ctx, e, 2) +
-               QStringLiteral("}{") + child(ctx, e, 1) + QStringLiteral("}}");
-    case EqTypeUnderScript:
-        if (e->ch == 1)
-            return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
-                   LaTeXBareArgument(child(ctx, e, 2));
-        return QStringLiteral("\\underset{") + child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) +
-               QLatin1Char('}');
-    case EqTypeUnderScriptClose: return limitUnderName(ctx, e);
-    case EqTypeBarScripts: return QStringLiteral("\\mid") + scriptsText(ctx, e);
-    case EqTypeSideScripts: return sidesetText(ctx, e);
-    case EqTypePreSuperscript: return radicalForm(ctx, "\\presuperscript", e);
-    case EqTypePreSubscript: return radicalForm(ctx, "\\presubscript", e);
-    case EqTypePreScripts: return twoArguments(ctx, "\\prescript", e);
     case EqTypeExtArrowEquals:
     case EqTypeExtArrowBelowEquals: return radicalForm(ctx, "\\xlongequal", e);
     case EqTypeExtArrowPlain:
@@ -331,41 +431,64 @@ QString otherStructureText(const TeXWriteContext& ctx, const EqElement* e) {
     case EqTypeExtArrowGlyphUnderLeftRightDouble: return arrowUnder(ctx, "\\xLeftrightarrow", e);
     case EqTypeExtArrowGlyphTilde:
     case EqTypeExtArrowGlyphTildeTwoTexts: return radicalForm(ctx, "\\xsim", e);
-    case EqTypeSmall: return radicalForm(ctx, "\\small", e);
     default: return {};
     }
 }
 
+QString smallGroupText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return radicalForm(ctx, "\\small", e);
+}
+
 }  // namespace
+
+LaTeXFamilyWriter LaTeXWriterOf(EqFamily family) {
+    switch (family) {
+    case EqFamily::Char:
+    case EqFamily::Space: return charRunText;
+    case EqFamily::GlyphSymbol: return glyphText;
+    case EqFamily::CalcResult: return calcResultText;
+    case EqFamily::Fraction: return fractionText;
+    case EqFamily::BevelledFraction:
+    case EqFamily::SlashFraction: return slashFractionText;
+    case EqFamily::LongDivision: return longDivisionText;
+    case EqFamily::SmallFraction: return smallFractionText;
+    case EqFamily::Stack:
+    case EqFamily::ArcMark:
+    case EqFamily::ChemForm: return argumentsOnlyText;
+    case EqFamily::Radical: return radicalText;
+    case EqFamily::Superscript:
+    case EqFamily::Subscript:
+    case EqFamily::SubSuperscript:
+    case EqFamily::BaselineScript: return baseScriptText;
+    case EqFamily::OverScript: return overScriptText;
+    case EqFamily::OverUnderScript: return overUnderScriptText;
+    case EqFamily::UnderScript: return underScriptText;
+    case EqFamily::BarScripts: return barScriptsText;
+    case EqFamily::SideScripts: return sideScriptsText;
+    case EqFamily::PreSuperscript: return preSuperscriptText;
+    case EqFamily::PreSubscript: return preSubscriptText;
+    case EqFamily::PreScripts: return preScriptsText;
+    case EqFamily::OverAccent:
+    case EqFamily::UnderAccent:
+    case EqFamily::Enclosure:
+    case EqFamily::Phasor:
+    case EqFamily::FrameMark: return decorationText;
+    case EqFamily::Integral: return integralText;
+    case EqFamily::BigOperator: return bigOperatorText;
+    case EqFamily::Bracket: return bracketText;
+    case EqFamily::Matrix: return matrixText;
+    case EqFamily::ArrowSymbol: return arrowSymbolText;
+    case EqFamily::ExtArrow:
+    case EqFamily::ExtArrowGlyph: return extArrowText;
+    case EqFamily::Operator: return operatorText;
+    case EqFamily::SmallGroup: return smallGroupText;
+    }
+    return charRunText;
+}
 
 QString LaTeXElementText(const TeXWriteContext& ctx, const EqElement* e, const EqElement** last) {
     *last = e;
-    const int t = e->type;
-    QString text;
-    if (IsCharType(t) || IsSpaceType(t)) {
-        *last = WriteLaTeXCharRun(ctx, e, &text);
-    } else if (IsBracketType(t)) {
-        WriteLaTeXBracket(ctx, e, &text);
-    } else if (IsOperatorType(t)) {
-        WriteLaTeXOperator(ctx, e, &text);
-    } else if (IsOverAccentType(t) || IsUnderAccentType(t) || IsEnclosureType(t) || IsFrameMarkType(t) ||
-               t == EqTypePhasor) {
-        WriteLaTeXDecoration(ctx, e, &text);
-    } else if (IsArrowSymbolType(t)) {
-        WriteLaTeXArrow(e, &text);
-    } else if (IsGlyphSymbolType(t)) {
-        WriteLaTeXGlyph(ctx, e, &text);
-    } else if (IsBigOperatorType(t)) {
-        WriteLaTeXBigOperator(ctx, e, &text);
-        text.prepend(sidesetBefore(ctx, e));
-    } else if (IsIntegralType(t)) {
-        WriteLaTeXIntegral(ctx, e, &text);
-    } else if (IsMatrixType(t)) {
-        WriteLaTeXMatrix(ctx, e, &text);
-    } else {
-        text = otherStructureText(ctx, e);
-    }
-    return text;
+    return LaTeXWriterOf(FamilyOfType(e->type))(ctx, e, last);
 }
 
 void WriteLaTeX(const TeXWriteContext& ctx, const EqElement* e, QString* out, bool colourGroupOpen, bool cont) {

@@ -10,6 +10,8 @@
 
 #include "tex/TeXContext.h"
 
+#include "model/tree/EqTypeRoutes.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,6 +39,11 @@ QString LaTeXChildText(const TeXWriteContext& ctx, const EqElement* e, int i);
 // The element's own text (before phantoms, alignment markers and colours).
 // *last receives the last element used (the end of a character run).
 QString LaTeXElementText(const TeXWriteContext& ctx, const EqElement* e, const EqElement** last);
+
+// The writer of an element family: the element's own text, as
+// LaTeXElementText, which picks the writer by the element's family.
+using LaTeXFamilyWriter = QString (*)(const TeXWriteContext& ctx, const EqElement* e, const EqElement** last);
+LaTeXFamilyWriter LaTeXWriterOf(EqFamily family);
 
 // Removes one trailing blank, unless it belongs to a control space "\ ".
 void ChopTrailingBlank(QString* text);

@@ -4,7 +4,7 @@
 
 #include "TeXInternal.h"
 
-#include "MathMLReadTables.h"
+#include "MathCharacterTables.h"
 #include "tex/MathML.h"
 
 #include <QString>

@@ -1,12 +1,13 @@
 #include "MathMLWriter.h"
 
 #include "GlyphChars.h"
-#include "MathMLReadTables.h"
+#include "MathCharacterTables.h"
 #include "MathMLReader.h"
 #include "MathMLTables.h"
 #include "tex/MathML.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqTypeRoutes.h"
 #include "model/draw/GlyphOutline.h"
 #include "model/shapes/ShapeOperator.h"
 
@@ -260,50 +261,108 @@ private:
         return node;
     }
 
-    // Writes e alone by its type; returns the last element consumed (a
-    // prescript consumes its base, a surrogate pair both halves).
+    // Writes e alone by the writer of its family; returns the last element
+    // consumed (a prescript consumes its base, a surrogate pair both halves).
     const EqElement* byType(const EqElement* e, pugi::xml_node parent) {
-        const int t = e->type;
-        if (IsCharType(t)) return character(e, parent);
-        if (IsSpaceType(t)) {
-            space(e, parent);
-        } else if (IsBracketType(t)) {
-            bracket(e, parent);
-        } else if (IsOperatorType(t)) {
-            operatorToken(e, parent);
-        } else if (IsOverAccentType(t) || IsUnderAccentType(t)) {
-            wideAccent(e, parent);
-        } else if (IsEnclosureType(t) || t == EqTypePhasor) {
-            pugi::xml_node node = parent.append_child("menclose");
-            const char* notation = mathml::EnclosureNotation(t);
-            node.append_attribute("notation") = notation;
-            // Enclosures that share their notation with another one.
-            if (mathmlread::EnclosureTypeOf(QString::fromLatin1(notation)) != t) setClassMark(node, "enclosure", t);
-            wrapped(child(e, 0), node);
-        } else if (t == EqTypeGlyphSymbol || t == EqTypeGlyphSymbolBold) {
-            accented(e, parent, [this](const EqElement* g, pugi::xml_node p) { glyphSymbol(g, p); });
-        } else if (IsArrowSymbolType(t)) {
-            // Its character reads as a glyph symbol: the type is marked.
-            pugi::xml_node mo = parent.append_child("mo");
-            setClassMark(mo, "arrow", t);
-            setText(mo, xmlChar(mathml::ArrowSymbolChar(t)));
-        } else if (IsBigOperatorType(t) || IsIntegralType(t)) {
-            bigOperator(e, parent);
-        } else if (IsMatrixType(t)) {
-            matrix(e, parent);
-        } else if (IsPreScriptType(t)) {
-            return prescripts(e, parent);
-        } else if (t == EqTypeExtArrowEquals) {
-            defArrow(e, parent);
-        } else if (IsExtArrowType(t)) {
-            mathml::ExtArrowForm form = mathml::ExtArrowFormOf(t);
-            // Two harpoons point as drawn: the upper one left unless ch says right.
-            if (IsExtArrowHarpoonsType(t)) form.ch = e->ch == kHarpoonsRightOverLeft ? 0x21CC : 0x21CB;
-            extArrow(e, parent, form);
-        } else {
-            structure(e, parent);
-        }
+        return (this->*writerOf(FamilyOfType(e->type)))(e, parent);
+    }
+
+    using FamilyWriter = const EqElement* (Writer::*)(const EqElement*, pugi::xml_node);
+
+    // A writer that consumes only its element.
+    template <void (Writer::*Write)(const EqElement*, pugi::xml_node)>
+    const EqElement* alone(const EqElement* e, pugi::xml_node parent) {
+        (this->*Write)(e, parent);
         return e;
+    }
+
+    static FamilyWriter writerOf(EqFamily family) {
+        switch (family) {
+        case EqFamily::Char: return &Writer::characterElement;
+        case EqFamily::Space: return &Writer::alone<&Writer::space>;
+        case EqFamily::GlyphSymbol: return &Writer::alone<&Writer::glyphElement>;
+        case EqFamily::CalcResult: return &Writer::alone<&Writer::calcResult>;
+        case EqFamily::Fraction: return &Writer::alone<&Writer::fraction>;
+        case EqFamily::BevelledFraction: return &Writer::alone<&Writer::bevelled>;
+        case EqFamily::SlashFraction: return &Writer::alone<&Writer::slashFraction>;
+        case EqFamily::LongDivision: return &Writer::alone<&Writer::longDivision>;
+        case EqFamily::SmallFraction: return &Writer::alone<&Writer::smallFraction>;
+        case EqFamily::Radical: return &Writer::alone<&Writer::radical>;
+        case EqFamily::Superscript:
+        case EqFamily::Subscript:
+        case EqFamily::SubSuperscript:
+        case EqFamily::BaselineScript:
+        case EqFamily::BarScripts:
+        case EqFamily::SideScripts: return &Writer::scriptAlone;
+        case EqFamily::OverScript: return &Writer::alone<&Writer::overScript>;
+        case EqFamily::OverUnderScript: return &Writer::alone<&Writer::overUnderScript>;
+        case EqFamily::UnderScript: return &Writer::alone<&Writer::underScript>;
+        case EqFamily::PreSuperscript:
+        case EqFamily::PreSubscript:
+        case EqFamily::PreScripts: return &Writer::prescripts;
+        case EqFamily::OverAccent:
+        case EqFamily::UnderAccent: return &Writer::alone<&Writer::wideAccent>;
+        case EqFamily::Enclosure:
+        case EqFamily::Phasor: return &Writer::alone<&Writer::enclosure>;
+        case EqFamily::Integral:
+        case EqFamily::BigOperator: return &Writer::alone<&Writer::bigOperator>;
+        case EqFamily::Bracket: return &Writer::alone<&Writer::bracket>;
+        case EqFamily::Matrix: return &Writer::alone<&Writer::matrix>;
+        case EqFamily::ArrowSymbol: return &Writer::alone<&Writer::arrowSymbol>;
+        case EqFamily::ExtArrow:
+        case EqFamily::ExtArrowGlyph: return &Writer::alone<&Writer::extensibleArrow>;
+        case EqFamily::Operator: return &Writer::alone<&Writer::operatorToken>;
+        case EqFamily::Stack:
+        case EqFamily::ArcMark:
+        case EqFamily::ChemForm:
+        case EqFamily::FrameMark:
+        case EqFamily::SmallGroup: return &Writer::alone<&Writer::childrenInRow>;
+        }
+        return &Writer::characterElement;
+    }
+
+    // Codes of no family of their own that are no characters write nothing.
+    const EqElement* characterElement(const EqElement* e, pugi::xml_node parent) {
+        return IsCharType(e->type) ? character(e, parent) : e;
+    }
+
+    // A script is written with its base (scriptGroup); met alone, it writes
+    // nothing.
+    const EqElement* scriptAlone(const EqElement* e, pugi::xml_node) { return e; }
+
+    // A user symbol has no MathML form.
+    void glyphElement(const EqElement* e, pugi::xml_node parent) {
+        if (e->type == EqTypeUserSymbol) return;
+        accented(e, parent, [this](const EqElement* g, pugi::xml_node p) { glyphSymbol(g, p); });
+    }
+
+    void enclosure(const EqElement* e, pugi::xml_node parent) {
+        const int t = e->type;
+        pugi::xml_node node = parent.append_child("menclose");
+        const char* notation = mathml::EnclosureNotation(t);
+        node.append_attribute("notation") = notation;
+        // Enclosures that share their notation with another one.
+        if (mathmlread::EnclosureTypeOf(QString::fromLatin1(notation)) != t) setClassMark(node, "enclosure", t);
+        wrapped(child(e, 0), node);
+    }
+
+    // Its character reads as a glyph symbol: the type is marked.
+    void arrowSymbol(const EqElement* e, pugi::xml_node parent) {
+        pugi::xml_node mo = parent.append_child("mo");
+        setClassMark(mo, "arrow", e->type);
+        setText(mo, xmlChar(mathml::ArrowSymbolChar(e->type)));
+    }
+
+    void extensibleArrow(const EqElement* e, pugi::xml_node parent) {
+        const int t = e->type;
+        if (t == EqTypeExtArrowEquals) {
+            defArrow(e, parent);
+            return;
+        }
+        mathml::ExtArrowForm form = mathml::ExtArrowFormOf(t);
+        // Two harpoons point as drawn: the upper one left unless ch says right.
+        if (IsExtArrowHarpoonsType(t)) form.ch = e->ch == kHarpoonsRightOverLeft ? 0x21CC : 0x21CB;
+        extArrow(e, parent, form);
     }
 
     // An operator; a negated one carries the combining long solidus overlay.
@@ -317,46 +376,50 @@ private:
         setText(mo, xmlText(text, true));
     }
 
-    void structure(const EqElement* e, pugi::xml_node parent) {
-        switch (e->type) {
-        case EqTypeCalcResult:
-            if (const EqElement* head = child(e, 0)) chain(head, parent, true);
-            break;
-        case EqTypeFraction: wrappedChildren(e, parent.append_child("mfrac"), {0, 1}); break;
-        case EqTypeBevelledFraction: bevelled(e, parent); break;
-        case EqTypeSmallFraction: {
-            // The small fraction: bevelled, in text style.
-            pugi::xml_node style = parent.append_child("mstyle");
-            style.append_attribute("displaystyle") = "false";
-            bevelled(e, style);
-            break;
-        }
-        case EqTypeLongDivision: longDivision(e, parent); break;
-        case EqTypeSlashFraction: {
-            pugi::xml_node row = parent.append_child("mrow");
-            if (const EqElement* head = child(e, 0)) chain(head, row, true);
-            setText(row.append_child("mo"), "/");
-            if (e->children.size() > 1) chain(e->children.back(), row, true);
-            break;
-        }
-        case EqTypeSqrt: allChildrenWrapped(e, parent.append_child("msqrt")); break;
-        case EqTypeRoot: wrappedChildren(e, parent.append_child("mroot"), {0, 1}); break;
-        case EqTypeOverScript: wrappedChildren(e, overUnder(e, parent, "mover"), {0, 1}); break;
-        case EqTypeOverUnderScript:
-            if (e->children.size() == 3) wrappedChildren(e, overUnder(e, parent, "munderover"), {0, 2, 1});
-            else wrappedChildren(e, parent.append_child("munderover"), {0, 1, 2});
-            break;
-        case EqTypeUnderScript:
-        case EqTypeUnderScriptClose: wrappedChildren(e, overUnder(e, parent, "munder"), {0, 1}); break;
-        case EqTypeStackOver:
-        case EqTypeStackUnder:
-        case EqTypeArcMark:
-        case EqTypeChemForm:
-        case EqTypeSmall: allChildrenWrapped(e, parent.append_child("mrow")); break;
-        default:
-            if (IsFrameMarkType(e->type)) allChildrenWrapped(e, parent.append_child("mrow"));
-            break;
-        }
+    void calcResult(const EqElement* e, pugi::xml_node parent) {
+        if (const EqElement* head = child(e, 0)) chain(head, parent, true);
+    }
+
+    void fraction(const EqElement* e, pugi::xml_node parent) {
+        wrappedChildren(e, parent.append_child("mfrac"), {0, 1});
+    }
+
+    // The small fraction: bevelled, in text style.
+    void smallFraction(const EqElement* e, pugi::xml_node parent) {
+        pugi::xml_node style = parent.append_child("mstyle");
+        style.append_attribute("displaystyle") = "false";
+        bevelled(e, style);
+    }
+
+    void slashFraction(const EqElement* e, pugi::xml_node parent) {
+        pugi::xml_node row = parent.append_child("mrow");
+        if (const EqElement* head = child(e, 0)) chain(head, row, true);
+        setText(row.append_child("mo"), "/");
+        if (e->children.size() > 1) chain(e->children.back(), row, true);
+    }
+
+    void radical(const EqElement* e, pugi::xml_node parent) {
+        if (e->type == EqTypeSqrt) allChildrenWrapped(e, parent.append_child("msqrt"));
+        else wrappedChildren(e, parent.append_child("mroot"), {0, 1});
+    }
+
+    void overScript(const EqElement* e, pugi::xml_node parent) {
+        wrappedChildren(e, overUnder(e, parent, "mover"), {0, 1});
+    }
+
+    void overUnderScript(const EqElement* e, pugi::xml_node parent) {
+        if (e->children.size() == 3) wrappedChildren(e, overUnder(e, parent, "munderover"), {0, 2, 1});
+        else wrappedChildren(e, parent.append_child("munderover"), {0, 1, 2});
+    }
+
+    // The under-script, drawn apart or close.
+    void underScript(const EqElement* e, pugi::xml_node parent) {
+        wrappedChildren(e, overUnder(e, parent, "munder"), {0, 1});
+    }
+
+    // Structures without a form of their own keep their chains in an mrow.
+    void childrenInRow(const EqElement* e, pugi::xml_node parent) {
+        allChildrenWrapped(e, parent.append_child("mrow"));
     }
 
     // An over, under or over-and-under structure. Marked when its base is

@@ -1,5 +1,7 @@
-// Character tables of the MathML reader: which element a character of a
-// token, an accent, a bracket or a big operator becomes.
+// Character tables of the readers: which element a character of a token, an
+// accent, a bracket or a big operator becomes. The MathML and LaTeX readers
+// read characters through them, and the MathML writer asks them whether a
+// character it writes would read back as it stands.
 #pragma once
 
 #include "TeXInternal.h"
@@ -11,8 +13,9 @@
 
 namespace toliva::mathmlread {
 
-// The operator type (1042-1289, or a thin space 97) of a character; 0 when
-// the character is no operator.
+// The operator type (1042-1289, or the hair space 97 for the invisible
+// function application and times) of a character; 0 when the character is
+// no operator. The operator rows are model/tree/OperatorChars.h.
 int OperatorTypeOf(char16_t c);
 // The glyph index of the symbol library for a symbol character; 0 for none.
 int GlyphIndexOf(char16_t c);
