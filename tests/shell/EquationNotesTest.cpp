@@ -29,13 +29,6 @@
 namespace toliva::test {
 namespace {
 
-void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
-    QApplication::sendEvent(w, &release);
-}
-
 // The program's own font files looked for in another folder for the life of
 // the guard (fonts once loaded stay with the run, so the shipped folder
 // cannot lose them): the program then runs as one installed with that

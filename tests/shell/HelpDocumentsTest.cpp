@@ -37,13 +37,6 @@ namespace {
 
 using namespace toliva::test;
 
-void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}) {
-    QKeyEvent press(QEvent::KeyPress, qtKey, mods);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, mods);
-    QApplication::sendEvent(w, &release);
-}
-
 // A click on the bar's button of the command, as the user makes it.
 void clickButton(CDlgToolbar* bar, int command) {
     ASSERT_NE(bar, nullptr);

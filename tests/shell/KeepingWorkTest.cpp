@@ -29,14 +29,6 @@
 namespace toliva::test {
 namespace {
 
-// A key pressed and released on a window as a person presses it.
-void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
-    QApplication::sendEvent(w, &release);
-}
-
 const QString kEditRefused =
     QStringLiteral("The equation cannot be nested more than 512 levels deep: the change was not made.");
 const QString kCopyRefused = QStringLiteral("The selection is nested more than 512 levels deep and cannot be copied.");

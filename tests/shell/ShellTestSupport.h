@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,6 +38,14 @@ namespace toliva::test {
 inline const QString kWordCmds = QStringLiteral("Software\\Toliva\\WordCmds");
 inline const QString kAppSettings = QStringLiteral("Software\\Toliva\\AppSettings");
 inline const QString kLanguage = QStringLiteral("Software\\Toliva\\Language");
+
+// A key pressed and released on a window as a person presses it.
+inline void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(w, &release);
+}
 
 // Lets the event loop run for a while (posted calls, timers).
 inline void wait(int ms) {

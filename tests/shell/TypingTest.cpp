@@ -35,14 +35,6 @@ namespace {
 // Characters typed with Shift on a US keyboard.
 bool needsShift(QChar c) { return (c >= u'A' && c <= u'Z') || QStringLiteral("~!@#$%^&*()_+{}|:\"<>?").contains(c); }
 
-// A key pressed and released on a window as a person presses it.
-void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
-    QApplication::sendEvent(w, &release);
-}
-
 // The canonical tree without the caret's place.
 QString tree(const EqModel& eq) {
     QStringList lines = DumpEquation(eq).split(QLatin1Char('\n'));

@@ -45,13 +45,6 @@ namespace {
 
 constexpr int kSelectAll = 2013;  // the editor's select-all message
 
-// A key pressed and released on a window, through the event filters.
-void key(QWidget* w, int qtKey, Qt::KeyboardModifiers mods = {}, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
-    QApplication::sendEvent(w, &release);
-}
 // Typed text: the key of a printable ASCII character is its upper case code.
 void type(QWidget* w, const QString& text) {
     for (QChar c : text) key(w, c.toUpper().unicode(), {}, QString(c));
