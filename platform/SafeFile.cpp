@@ -91,7 +91,7 @@ bool fail(QString* reason, const QString& text) {
     return false;
 }
 
-bool failWithError(QString* reason, int error) { return fail(reason, FileErrorText(error)); }
+bool failWithError(QString* reason, int error) { return reason ? fail(reason, FileErrorText(error)) : false; }
 
 // The items of group "gERR_1" in "LANG_07.xml", with the text used when the
 // language file has none.
@@ -107,7 +107,15 @@ QString fileErrorItem(FileErrorItem item) {
         "The file is damaged or is not a Toliva document.",
         "This is not a regular file: a folder, a pipe or a device cannot be opened as a file.",
     };
-    const QString text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gERR_1"), item);
+    // Reading the language file may fail and ask for the reason in turn: that
+    // inner reason is the built-in text.
+    static thread_local bool looking = false;
+    QString text;
+    if (!looking) {
+        looking = true;
+        text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gERR_1"), item);
+        looking = false;
+    }
     return text.isEmpty() ? QString::fromLatin1(kFallback[item]) : text;
 }
 

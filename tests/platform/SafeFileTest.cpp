@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/Archive.h"
+#include "platform/Folders.h"
 #include "platform/LangTable.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,21 @@ TEST(SafeFile, RefusesTargetsThatAreNotRegularFiles) {
     EXPECT_EQ(namesIn(dir.path()), (std::set<QByteArray>{"dangling", "fifo", "folder"}));
     EXPECT_THROW(Archive::openFile(QString(), Archive::Store), FileException);
     EXPECT_THROW(Archive::openFile(QString(), Archive::Load), FileException);
+}
+
+// A program run from a folder without its language files (a build tool, a
+// damaged installation) still says why a file could not be read, in the
+// built-in words, though reading the language file fails the same way.
+TEST(SafeFile, AReasonIsGivenWithoutTheLanguageFiles) {
+    const QString shipped = programFolder();
+    test::ScratchFolder empty;
+    SetProgramFolder(empty.path());
+    QByteArray bytes;
+    QString reason;
+    const bool read = ReadFileCapped(empty.file(QStringLiteral("missing")), 10, &bytes, &reason);
+    SetProgramFolder(shipped);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason, QStringLiteral("The file or folder does not exist."));
 }
 
 // A file above the cap is refused with both sizes named, before it is read;
