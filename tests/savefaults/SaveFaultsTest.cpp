@@ -51,6 +51,15 @@ bool isRegistry(const QString& name) {
     return QFileInfo(name).fileName().startsWith(QLatin1String("registry.sqlite"));
 }
 
+// The symbol strips' pictures copied for the user (and their stamps) are a
+// cache, written when a strip is first drawn, at the next turn of the event
+// loop: a run that ends before then leaves them to the next start. They stay
+// whole like every file, but one not yet written loses nothing.
+bool isPictureCache(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix();
+    return suffix == QLatin1String("bmp") || suffix == QLatin1String("stamp");
+}
+
 std::string describe(const Files& files, const QString& name) {
     const auto bytes = fileIn(files, name);
     return bytes ? std::to_string(bytes->size()) + " bytes" : std::string("missing");
@@ -139,7 +148,7 @@ protected:
                     const bool whole = now == fileIn(old, name) || now == fileIn(saved, name);
                     EXPECT_TRUE(whole) << name.toStdString() << " is " << describe(after, name) << ", was "
                                        << describe(old, name) << ", saved " << describe(saved, name);
-                    allNew = allNew && now == fileIn(saved, name);
+                    if (!isPictureCache(name)) allNew = allNew && now == fileIn(saved, name);
                 }
                 if (fault == Fault::Kill) {
                     if (holdsRegistry) expectRegistryOpensSound(after);

@@ -469,12 +469,12 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
          u"  type=1198 ch=0000\n"},
         {uR"(negation of a structure or a group slashes its first letter)", uR"(\not\operatorname{R}\not{ab})", uR"()",
          u"line 0\n"
-         u"  type=179 ch=0001\n"
+         u"  type=UnderScript ch=0001\n"
          u"    arg 0\n"
-         u"      type=1 ch=0052 'R' payload=1B\n"
+         u"      type=CharUpright ch=0052 'R' payload=1B\n"
          u"    arg 1\n"
-         u"  type=2 ch=0061 'a' payload=1B\n"
-         u"  type=2 ch=0062 'b'\n"},
+         u"  type=CharItalic ch=0061 'a' payload=1B\n"
+         u"  type=CharItalic ch=0062 'b'\n"},
         {uR"(colour of a group ends with it)", uR"({\color{red} x} y)", uR"()",
          u"line 0\n"
          u"  type=CharItalic ch=0078 'x' colour=FFFF0000\n"
