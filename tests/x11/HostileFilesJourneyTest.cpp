@@ -67,7 +67,10 @@ protected:
 
     // File > Open... from the main menu, the dialog answered with the path;
     // the menus' and the dialog's windows go to *passed.
-    void openFromMenu(const QString& path, QStringList* passed = nullptr) {
+    // With pasted, the name is put on the clipboard (through xclip) and
+    // pasted into the dialog's name field: xdotool cannot type every
+    // character on every keyboard map (U+FFFD comes out as nothing).
+    void openFromMenu(const QString& path, QStringList* passed = nullptr, bool pasted = false) {
         const QString menu = clickMenuButton();
         ASSERT_FALSE(menu.isEmpty()) << "the main menu did not open";
         const QStringList withMenu = windowsOf(editor.processId());
@@ -79,7 +82,19 @@ protected:
         const QString dialog = waitForNewWindow(before);
         ASSERT_FALSE(dialog.isEmpty()) << "Open showed no file dialog";
         if (passed) *passed << menu << submenu << dialog;
-        answerFileDialog(dialog, path);
+        if (!pasted) {
+            answerFileDialog(dialog, path);
+            return;
+        }
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                     QStringLiteral("UTF8_STRING"), QStringLiteral("-i")});
+        xclip.write(path.toUtf8());
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(xclip.waitForFinished(-1) && xclip.exitCode() == 0) << "xclip did not take the name";
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v"), QStringLiteral("Return")});
     }
 
     // The formula the open document holds, as its LaTeX copy (Ctrl+A,
@@ -183,7 +198,7 @@ TEST_F(HostileFilesJourney, ADocumentWhoseNameIsNotUtf8Opens) {
     ASSERT_TRUE(mainTitle().contains(QStringLiteral("start.afx"))) << mainTitle().toStdString();
     const QString shown = QFile::decodeName(native);
     ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
-    openFromMenu(shown);
+    openFromMenu(shown, nullptr, true);
     ASSERT_TRUE(pollUntil([&] { return !mainTitle().contains(QStringLiteral("start.afx")); }))
         << "the document did not open through the dialog: " << mainTitle().toStdString();
     EXPECT_TRUE(documentHolds("x+1"));
