@@ -521,8 +521,12 @@ def main():
     not_installed = [p for p in named if not dpkg.get(p, ("", "", ""))[2].startswith("ii") and p not in provided]
     for p in not_installed:
         problems.append(f"{p}: named by tools/install-deps.sh but not installed")
-    allowed = set(named) | dependency_closure(named)
-    allowed |= {p for p, (priority, essential, _) in dpkg.items() if priority == "required" or essential == "yes"}
+    # The base system every Debian machine has: the packages of Priority
+    # required or Essential, with what they depend on (coreutils brings
+    # libattr1, say).
+    base = sorted(p for p, (priority, essential, status) in dpkg.items()
+                  if (priority == "required" or essential == "yes") and status.startswith("ii"))
+    allowed = set(named) | dependency_closure(named) | set(base) | dependency_closure(base)
 
     # The packages of the font table are read at configure time and by the programs.
     font_table = os.path.join(ROOT, "data", "sources", "fonts.tsv")
