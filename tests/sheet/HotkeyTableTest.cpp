@@ -494,6 +494,8 @@ protected:
     ScopedMessageSink messageGuard{&messages};
     test::ScratchFolder folder;
     QString path() const { return folder.file("KwSSK.hks"); }
+    // Other tests of the same run may have merged files before this one.
+    void SetUp() override { TakeMergedFiles(); }
     void TearDown() override { TakeMergedFiles(); }
 };
 

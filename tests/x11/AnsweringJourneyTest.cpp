@@ -63,6 +63,16 @@ protected:
                                                       QStringLiteral("-t"), type, QStringLiteral("-i"), path}));
     }
     QRect sheetOnScreen() const { return mainLayout().sheet.translated(mainWindow.topLeft()); }
+    // The ink of the new document's sheet once it is painted: a picture
+    // taken before the sheet's first paint is dark all over.
+    static QRect emptySheetInk(const QRect& sheet) {
+        QRect ink;
+        pollUntil([&] {
+            ink = test::InkBox(test::screenshot(QString(), sheet));
+            return ink.width() < 8;
+        });
+        return ink;
+    }
 };
 
 TEST_F(AnsweringJourney, ClipboardOwnerThatNeverAnswersHoldsNothingToPaste) {
@@ -109,7 +119,7 @@ TEST_F(AnsweringJourney, PlainTextPasteOfALongTextKeepsAnswering) {
     start();
     if (HasFatalFailure()) return;
     const QRect sheet = sheetOnScreen();
-    const QRect emptyInk = test::InkBox(test::screenshot(QString(), sheet));
+    const QRect emptyInk = emptySheetInk(sheet);
     const QStringList alone = windowsOf(editor.processId());
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -169,7 +179,7 @@ TEST_F(AnsweringJourney, RecognitionWaitsWithoutHoldingTheWindow) {
     start();
     if (HasFatalFailure()) return;
     const QRect sheet = sheetOnScreen();
-    const QRect emptyInk = test::InkBox(test::screenshot(QString(), sheet));
+    const QRect emptyInk = emptySheetInk(sheet);
 
     // Only a picture on the clipboard: Ctrl+V recognises it.
     QImage picture(120, 40, QImage::Format_RGB32);
