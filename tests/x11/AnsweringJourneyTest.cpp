@@ -62,9 +62,15 @@ protected:
         ASSERT_TRUE(runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                       QStringLiteral("-t"), type, QStringLiteral("-i"), path}));
     }
-    QRect sheetOnScreen() const { return mainLayout().sheet.translated(mainWindow.topLeft()); }
+    // The sheet's drawing area on the screen, without its scroll bars (whose
+    // dark arrows show or not as the first layout goes).
+    QRect sheetOnScreen() const {
+        constexpr int kScrollBar = 24;
+        return mainLayout().sheet.translated(mainWindow.topLeft()).adjusted(0, 0, -kScrollBar, -kScrollBar);
+    }
     // The ink of the new document's sheet once it is painted: a picture
-    // taken before the sheet's first paint is dark all over.
+    // taken before the sheet's first paint is dark all over. At most the
+    // caret's.
     static QRect emptySheetInk(const QRect& sheet) {
         QRect ink;
         pollUntil([&] {
