@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include <X11/Xlib.h>
+#include "NetWmPing.h"
 #include <poll.h>
 
 #include <algorithm>
@@ -23,24 +24,14 @@ bool WindowAnswers(const QString& windowId, int ms) {
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     static long stamp = 1;
     const long thisPing = ++stamp;
-    XEvent question{};
-    question.xclient.type = ClientMessage;
-    question.xclient.window = window;
-    question.xclient.message_type = protocols;
-    question.xclient.format = 32;
-    question.xclient.data.l[0] = long(ping);
-    question.xclient.data.l[1] = thisPing;
-    question.xclient.data.l[2] = long(window);
-    XSendEvent(display, window, False, NoEventMask, &question);
-    XFlush(display);
+    SendNetWmPing(display, window, protocols, ping, thisPing);
     const QDeadlineTimer deadline(ms);
     bool answered = false;
     while (!answered) {
         while (!answered && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            answered = event.type == ClientMessage && event.xclient.message_type == protocols &&
-                       Atom(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == thisPing &&
+            answered = IsNetWmPingAnswer(event, protocols, ping) && event.xclient.data.l[1] == thisPing &&
                        Window(event.xclient.data.l[2]) == window;
         }
         if (answered || deadline.hasExpired()) break;

@@ -1,5 +1,7 @@
 #include "MonkeyX.h"
 
+#include "../NetWmPing.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -349,16 +351,7 @@ void XSession::requestClose(Window client) {
 }
 
 void XSession::ping(Window client, unsigned long token) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = client;
-    e.xclient.message_type = m_wmProtocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(m_netWmPing);
-    e.xclient.data.l[1] = long(token);
-    e.xclient.data.l[2] = long(client);
-    XSendEvent(m_dpy, client, False, NoEventMask, &e);
-    XFlush(m_dpy);
+    test::SendNetWmPing(m_dpy, client, m_wmProtocols, m_netWmPing, long(token));
 }
 
 std::vector<PingReply> XSession::pingReplies(int waitMs) {
@@ -368,8 +361,7 @@ std::vector<PingReply> XSession::pingReplies(int waitMs) {
         while (XPending(m_dpy)) {
             XEvent e;
             XNextEvent(m_dpy, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == m_wmProtocols &&
-                Atom(e.xclient.data.l[0]) == m_netWmPing)
+            if (test::IsNetWmPingAnswer(e, m_wmProtocols, m_netWmPing))
                 out.push_back(PingReply{Window(e.xclient.data.l[2]), (unsigned long)e.xclient.data.l[1]});
             if (e.type == CreateNotify || e.type == MapNotify || e.type == UnmapNotify || e.type == DestroyNotify)
                 ++m_windowChanges;
