@@ -5,8 +5,8 @@
 // the page file written.
 #include "library/data/BookTree.h"
 #include "library/data/LibraryContext.h"
-#include "library/search/SearchPage.h"
-#include "library/search/SearchWork.h"
+#include "library/search/core/SearchPage.h"
+#include "library/search/core/SearchWork.h"
 
 #include <benchmark/benchmark.h>
 

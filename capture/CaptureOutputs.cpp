@@ -1,7 +1,7 @@
 #include "capture/CaptureOutputs.h"
 
 #include "capture/PirnelSettings.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/GifEncoder.h"
 #include "platform/LangTable.h"

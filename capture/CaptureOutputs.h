@@ -13,7 +13,7 @@
 #pragma once
 
 #include "capture/CaptureModel.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "capture/CaptureWindow.h"
 
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/RegKey.h"
 
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "capture/PirnelDlg.h"
 #include "capture/PirnelSession.h"
 #include "capture/PirnelSettings.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 
 #include <QObject>
 #include <QStringList>

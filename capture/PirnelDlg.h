@@ -12,7 +12,7 @@
 #include "capture/CaptureOutputs.h"
 #include "capture/CommandBar.h"
 #include "capture/PirnelSettings.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,6 +1,6 @@
 // The capture program.
 #include "capture/PirnelApp.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"
 #include "uikit/QtDialogService.h"

@@ -1,7 +1,7 @@
 // Feeds bytes as the capture program's hand-over picture: the editor's read
 // must fail softly on any file (no picture, a damaged or a huge one) and
 // always remove the file.
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 
 #include <QDir>
 #include <QFile>

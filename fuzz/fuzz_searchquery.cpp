@@ -4,9 +4,9 @@
 // the title's own, and the snippet, its marks taken out and unescaped, must
 // give back the page's text.
 #include "library/data/TextSearch.h"
-#include "library/search/SearchPage.h"
-#include "library/search/SearchQuery.h"
-#include "library/search/SearchWork.h"
+#include "library/search/core/SearchPage.h"
+#include "library/search/core/SearchQuery.h"
+#include "library/search/core/SearchWork.h"
 
 #include "FuzzSupport.h"
 

@@ -8,7 +8,7 @@
 #include "model/layout/EqLayout.h"
 #include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"

@@ -1,7 +1,7 @@
 #include "shell/CTolivaApp.h"
 
 #include "model/layout/EqMeasure.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"

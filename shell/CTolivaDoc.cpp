@@ -4,7 +4,7 @@
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/Archive.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"
 #include "shell/CMainFrame.h"

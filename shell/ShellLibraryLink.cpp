@@ -1,6 +1,6 @@
 #include "shell/ShellLibraryLink.h"
 
-#include "library/search/CDHTMLSearch.h"
+#include "library/search/dialog/CDHTMLSearch.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "platform/gdiplus/Graphics.h"

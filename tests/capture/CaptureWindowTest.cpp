@@ -4,7 +4,7 @@
 // look at go to the screenshots folder.
 #include "capture/CaptureWindow.h"
 
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/RegKey.h"
 #include "tests/common/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "RegistryValues.h"
 #include "capture/PirnelSettings.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"

@@ -8,7 +8,7 @@
 #include "capture/PirnelDlg.h"
 #include "capture/PirnelSession.h"
 #include "platform/AppContext.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/Folders.h"
 #include "platform/HelpDocuments.h"

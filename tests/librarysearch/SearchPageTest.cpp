@@ -2,7 +2,7 @@
 // encoding, the pieces, and the web addresses.
 #include "SearchTestSupport.h"
 
-#include "library/search/SearchPage.h"
+#include "library/search/core/SearchPage.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 // How the typed words become the scorer's four kinds of terms, and which
 // keys the dialog keeps from the page.
 #include "library/data/TextSearch.h"
-#include "library/search/SearchQuery.h"
-#include "library/search/SearchSession.h"
+#include "library/search/core/SearchQuery.h"
+#include "library/search/core/SearchSession.h"
 
 #include <gtest/gtest.h>
 

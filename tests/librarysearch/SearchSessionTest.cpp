@@ -3,8 +3,8 @@
 // tree changes under it.
 #include "SearchTestSupport.h"
 
-#include "library/search/SearchDispatch.h"
-#include "library/search/SearchSession.h"
+#include "library/search/core/SearchDispatch.h"
+#include "library/search/core/SearchSession.h"
 #include "platform/ShellService.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 #include "library/data/BookTree.h"
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
-#include "library/search/SearchSession.h"
-#include "library/search/SearchWebView.h"
+#include "library/search/core/SearchSession.h"
+#include "library/search/view/SearchWebView.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 

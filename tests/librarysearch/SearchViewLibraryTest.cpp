@@ -3,7 +3,7 @@
 // dialog and tells the user why, in the language of the setting.
 #include "SearchTestSupport.h"
 
-#include "library/search/CDHTMLSearch.h"
+#include "library/search/dialog/CDHTMLSearch.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@
 #include "SearchTestSupport.h"
 #include "WebViewTestSupport.h"
 
-#include "library/search/CDHTMLSearch.h"
+#include "library/search/dialog/CDHTMLSearch.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 #include "SearchTestSupport.h"
 
 #include "library/data/TextSearch.h"
-#include "library/search/SearchWork.h"
+#include "library/search/core/SearchWork.h"
 
 namespace toliva::test {
 namespace {

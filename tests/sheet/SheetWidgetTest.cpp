@@ -4,7 +4,7 @@
 // hand-off with a scripted capture program.
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/RegKey.h"
 #include "sheet/CKwEESheet.h"

@@ -7,7 +7,7 @@
 #include "platform/SafeFile.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/RegKey.h"
 #include "shell/CMainFrame.h"

@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "WebViewTestSupport.h"
 
-#include "library/search/CDHTMLSearch.h"
+#include "library/search/dialog/CDHTMLSearch.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "shell/CMainFrame.h"

@@ -8,7 +8,7 @@
 
 #include "library/data/BookTree.h"
 #include "library/data/PageLists.h"
-#include "library/search/SearchSession.h"
+#include "library/search/core/SearchSession.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "shell/CMainFrame.h"

@@ -19,7 +19,7 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
-#include "library/search/SearchWebView.h"
+#include "library/search/view/SearchWebView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 // rsvg-convert). Without an editor beside it, the hand-over says so and
 // leaves the flag clear. Runs under xvfb-run (tests/CMakeLists.txt).
 #include "JourneySupport.h"
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "tests/common/TestSupport.h"

@@ -7,7 +7,7 @@
 // windows pictured (English and Chinese) into screenshots/ of the build.
 //
 // Without a display the program starts itself again under xvfb-run.
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "tests/common/ScratchProgramFolder.h"

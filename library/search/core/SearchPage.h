@@ -12,7 +12,7 @@
 // is markup built from escaped parts.
 #pragma once
 
-#include "library/search/SearchWork.h"
+#include "library/search/core/SearchWork.h"
 
 #include <QString>
 

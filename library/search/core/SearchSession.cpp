@@ -1,4 +1,4 @@
-#include "library/search/SearchSession.h"
+#include "library/search/core/SearchSession.h"
 
 #include "library/data/BookTree.h"
 #include "platform/MessageSink.h"

@@ -1,4 +1,4 @@
-#include "library/search/SearchPage.h"
+#include "library/search/core/SearchPage.h"
 
 #include "platform/LangTable.h"
 #include "platform/SafeFile.h"

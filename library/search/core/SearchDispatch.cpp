@@ -1,6 +1,6 @@
-#include "library/search/SearchDispatch.h"
+#include "library/search/core/SearchDispatch.h"
 
-#include "library/search/SearchSession.h"
+#include "library/search/core/SearchSession.h"
 
 namespace toliva {
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "library/data/LibraryContext.h"
-#include "library/search/SearchPage.h"
-#include "library/search/SearchWork.h"
+#include "library/search/core/SearchPage.h"
+#include "library/search/core/SearchWork.h"
 
 #include <QObject>
 #include <QString>

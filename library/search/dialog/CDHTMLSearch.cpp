@@ -1,6 +1,6 @@
-#include "library/search/CDHTMLSearch.h"
+#include "library/search/dialog/CDHTMLSearch.h"
 
-#include "library/search/SearchDispatch.h"
+#include "library/search/core/SearchDispatch.h"
 
 #include "platform/DynamicLibrary.h"
 #include "platform/MessageSink.h"

@@ -7,8 +7,8 @@
 // parent and keeps it; destroying it stops and joins a running search.
 #pragma once
 
-#include "library/search/SearchSession.h"
-#include "library/search/SearchWebView.h"
+#include "library/search/core/SearchSession.h"
+#include "library/search/view/SearchWebView.h"
 
 #include <QDialog>
 #include <QPointer>

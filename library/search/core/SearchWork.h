@@ -8,7 +8,7 @@
 // again by its file.
 #pragma once
 
-#include "library/search/SearchQuery.h"
+#include "library/search/core/SearchQuery.h"
 
 #include <QString>
 

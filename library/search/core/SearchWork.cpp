@@ -1,4 +1,4 @@
-#include "library/search/SearchWork.h"
+#include "library/search/core/SearchWork.h"
 
 #include "library/data/BookTree.h"
 #include "library/data/FormulaList.h"

@@ -1,4 +1,4 @@
-#include "library/search/SearchQuery.h"
+#include "library/search/core/SearchQuery.h"
 
 #include "library/data/TextSearch.h"
 

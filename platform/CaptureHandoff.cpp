@@ -1,4 +1,4 @@
-#include "uikit/CaptureHandoff.h"
+#include "platform/CaptureHandoff.h"
 
 #include "platform/Folders.h"
 #include "platform/RegKey.h"

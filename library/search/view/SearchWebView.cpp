@@ -1,7 +1,7 @@
 // The book search's web view library: a Qt WebEngine view with the page kept
 // to its file and silent, and a web channel that publishes the dispatch
 // object to the page's script.
-#include "library/search/SearchWebView.h"
+#include "library/search/view/SearchWebView.h"
 
 #include <QFile>
 #include <QVariant>
