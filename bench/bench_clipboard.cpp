@@ -4,19 +4,19 @@
 // the lines alone. The sheet's own Copy (alone and with its pictures asked
 // for) and Paste (with its undo step and the layout of the new lines) are
 // measured beside them.
-#include "model/tree/EqBuilder.h"
-#include "model/tree/EqModel.h"
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
+#include "editing/Selection.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/Selection.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -13,16 +13,16 @@
 //   the same after the metafile was asked for.
 #include "../tests/common/ModelFixtures.h"
 #include "BenchProgram.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "model/tree/EqModel.h"
 #include "platform/ClipboardService.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 // yardstick: each run reports
 // its cost as a ratio to it ("x_10_lines"), so that a loaded machine still
 // shows how the cost grows with the equation.
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"

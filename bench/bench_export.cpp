@@ -1,10 +1,10 @@
 // Picture export: a 50-line equation exported as PNG at 300 dpi (drawn and
 // encoded band by band, then written), and for comparison the whole picture
 // rendered at once, and that picture encoded.
+#include "editing/PictureExport.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
-#include "model/layout/RenderContext.h"
-#include "sheet/editing/PictureExport.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

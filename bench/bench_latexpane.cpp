@@ -3,16 +3,16 @@
 // the shown headless sheet), and the equation written back into the window.
 // The window's own lexer: a megabyte of LaTeX styled whole, and a key typed
 // in its middle restyled as the window restyles it.
+#include "editing/LaTeXSourceStyler.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
-#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/LaTeXSourceStyler.h"
 #include "tests/common/ModelFixtures.h"
 #include "tex/TeXCode.h"
 

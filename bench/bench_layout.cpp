@@ -1,11 +1,11 @@
 // Full layout of a one-line equation of about 2,000 elements: characters,
 // operators, fractions, scripts and radicals nested three deep.
-#include "model/tree/EqBuilder.h"
-#include "model/tree/EqElement.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
-#include "model/layout/RenderContext.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

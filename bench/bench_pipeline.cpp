@@ -5,15 +5,15 @@
 // The corpus is the folder "shared/corpus" beside the repository (its *.tsv
 // files, the TeX in each row's last field); without it the benchmarks skip
 // with a message.
-#include "model/layout/EqLayoutSettings.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
+#include "model/layout/EqLayoutSettings.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
 #include "platform/gdiplus/Graphics.h"
-#include "tex/LaTeX.h"
-#include "tex/TeXCode.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
+#include "tex/LaTeX.h"
+#include "tex/TeXCode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // characters into an empty equation: one long line, and the same text in
 // lines of ten characters. The time per character stays the same as the
 // text grows (the complexity reported is fitted to n).
+#include "editing/ClipboardData.h"
+#include "editing/Selection.h"
 #include "model/tree/EqModel.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/Selection.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

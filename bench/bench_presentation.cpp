@@ -5,8 +5,8 @@
 // container asks for it (the sheet lays its equation out again after the
 // rendering, as in the program). The parts are measured on their own too.
 #include "../tests/common/ModelFixtures.h"
-#include "model/tree/EqModel.h"
 #include "BenchProgram.h"
+#include "model/tree/EqModel.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaSrvrItem.h"
 #include "shell/core/Presentation.h"

@@ -1,10 +1,10 @@
 // Printing a long equation: 200 lines of a typical formula laid over A4
 // pages at scale 1 (eight pages), every page with its footer, into a
 // recording graphics and page sink; and the preview's first page.
-#include "model/tree/EqBuilder.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/gdiplus/Graphics.h"
 #include "shell/core/PrintLayout.h"
 #include "tests/common/ModelFixtures.h"

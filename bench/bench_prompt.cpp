@@ -1,9 +1,9 @@
 // The TeX prompt bar's ranking: every candidate of the shipped table scored
 // against a typed command and sorted, as on every key typed while the bar
 // shows.
+#include "editing/TeXCandidates.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
-#include "sheet/editing/TeXCandidates.h"
 
 #include <benchmark/benchmark.h>
 

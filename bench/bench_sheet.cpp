@@ -1,16 +1,16 @@
 // The editing sheet: a typed character in the middle of a 50-line equation
 // from the key event to the repainted back buffer, a caret move by key, and a
 // whole-equation undo snapshot of a 1,000-line equation taken and restored.
+#include "editing/Undo.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/Undo.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -1,13 +1,13 @@
 // Redrawing the editing view after one edit in a 50-line equation: the
 // edited line is laid out and drawn into its bitmap again, every other line
 // is copied from its cache.
-#include "model/tree/EqBuilder.h"
-#include "model/tree/EqElement.h"
+#include "model/draw/EqOutput.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
-#include "model/tree/EqModel.h"
-#include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <benchmark/benchmark.h>

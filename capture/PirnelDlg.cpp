@@ -9,26 +9,26 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/ShellService.h"
+#include "platform/gdiplus/Graphics.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/CKwEMF.h"
 #include "uikit/CKwMenu.h"
-#include "platform/gdiplus/Graphics.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QGuiApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
 namespace toliva {
 

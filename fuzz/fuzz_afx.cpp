@@ -1,10 +1,10 @@
 // Equation document files: the bytes as a file (a compound file or the bare
 // archive), its archive read into a document, and what was read written and
 // read back the same.
+#include "FuzzSupport.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "FuzzSupport.h"
 #include "platform/Archive.h"
 #include "shell/core/AfxFile.h"
 

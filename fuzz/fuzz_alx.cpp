@@ -2,7 +2,7 @@
 // reader too), check that no more token styles are made than the bytes can
 // hold, and that a record written and read back gives the same record and
 // bytes.
-#include "sheet/editing/LaTeXEditorStyle.h"
+#include "editing/LaTeXEditorStyle.h"
 
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"

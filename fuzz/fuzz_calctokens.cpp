@@ -3,7 +3,7 @@
 // doubles (huge, infinite, not-a-number), some tokens inserted as postfix
 // functions. Evaluating must neither crash nor hang, and the list's links
 // must stay consistent.
-#include "sheet/calc/CKwEECal.h"
+#include "editing/calc/CKwEECal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,13 +8,13 @@
 // A refused block leaves the equation it would go into as it was; what is
 // accepted goes in at a caret inside a structure, and the equation still
 // stores and reads back as the same stream.
+#include "FuzzSupport.h"
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "FuzzSupport.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
 
 #include <QByteArray>
 #include <QMimeData>

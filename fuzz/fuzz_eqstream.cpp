@@ -1,9 +1,9 @@
 // Equation stream bytes: read them in both mark modes, dump the tree, save it,
 // and check that what was saved reads back and saves to the same bytes.
+#include "FuzzSupport.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "FuzzSupport.h"
 #include "platform/MessageSink.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // Bytes as a ".hks" hotkey file: read them (through the file reader and the
 // import of the settings page's row menu too), use every look-up, and check that a table written and read back gives the
 // same bytes.
-#include "sheet/editing/HotkeyTable.h"
+#include "editing/HotkeyTable.h"
 
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"

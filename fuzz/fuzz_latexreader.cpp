@@ -2,8 +2,8 @@
 // builds, writes it back as LaTeX and as an equation stream, and reads the
 // LaTeX again; reads a block of lines as lines, as a paste does, and the
 // copy of the lines back.
-#include "model/tree/EqElement.h"
 #include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/MessageSink.h"

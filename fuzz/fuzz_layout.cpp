@@ -1,11 +1,11 @@
 // Equation stream bytes laid out: whatever a damaged stream leaves (missing
 // chains, odd types, deep nesting, strange styles) must lay out and place
 // without a fault. Text is measured with fixed boxes, so no fonts are needed.
+#include "FuzzSupport.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "FuzzSupport.h"
 #include "platform/MessageSink.h"
 
 #include <QByteArray>

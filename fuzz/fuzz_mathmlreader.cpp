@@ -1,11 +1,11 @@
 // MathML text: read it; whatever is built must dump, store and read back as
 // an equation stream, and its MathML must read again without harm.
+#include "FuzzSupport.h"
+#include "model/draw/SymbolLibrary.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "FuzzSupport.h"
 #include "platform/MessageSink.h"
-#include "model/draw/SymbolLibrary.h"
 #include "tex/MathML.h"
 
 #include <QByteArray>

@@ -5,8 +5,8 @@
 // report it once.
 #include "FuzzSupport.h"
 #include "platform/AppContext.h"
-#include "platform/RegistryStore.h"
 #include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 

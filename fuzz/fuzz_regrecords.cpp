@@ -12,8 +12,8 @@
 #include "platform/AppContext.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
-#include "shell/dialogs/DialogPlacement.h"
 #include "shell/core/RecognitionClient.h"
+#include "shell/dialogs/DialogPlacement.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/settings/EquationSettingsValues.h"
 

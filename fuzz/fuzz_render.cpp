@@ -2,12 +2,12 @@
 // editing view with its line caches, scrolled so that some lines are culled.
 // Whatever a damaged stream leaves must draw without a fault, and the
 // style's sizes must come back unchanged from every pass.
+#include "FuzzSupport.h"
+#include "model/draw/EqOutput.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/EqOutput.h"
 #include "model/tree/EqStream.h"
-#include "FuzzSupport.h"
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/Graphics.h"
 

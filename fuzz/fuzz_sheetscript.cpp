@@ -12,11 +12,11 @@
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/AppContext.h"
+#include "platform/MessageSink.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
 #include "uikit/CDlgGU.h"
-#include "platform/MessageSink.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

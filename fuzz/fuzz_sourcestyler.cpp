@@ -3,7 +3,7 @@
 // the bytes of a character alike, and, after a script of edits and partial
 // styling as the control asks for it, the same styles as styling the final
 // text afresh.
-#include "sheet/editing/LaTeXSourceStyler.h"
+#include "editing/LaTeXSourceStyler.h"
 #include "tests/sheet/SourceStylingModel.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,8 +2,8 @@
 // glyphs, outlines and operator records, store the library again and check
 // that the stored bytes read back to the same bytes.
 #include "model/draw/GlyphOutline.h"
-#include "model/shapes/OperatorPrimitives.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/shapes/OperatorPrimitives.h"
 #include "platform/Archive.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"

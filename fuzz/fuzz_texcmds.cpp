@@ -3,9 +3,9 @@
 // way the bar does, reads a few previews and writes the file back; then as
 // the user's copy beside a whole shipped list, whose entries must all load
 // with the counts the copy gives by text.
+#include "editing/TeXCandidates.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/SafeFile.h"
-#include "sheet/editing/TeXCandidates.h"
 #include "tex/TeXContext.h"
 
 #include <QTemporaryDir>

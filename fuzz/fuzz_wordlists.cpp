@@ -1,7 +1,7 @@
 // Bytes as "KwEAFEAC.dat" (automatic words and constants): read them, and
 // check that the lists read, written and read again give the same bytes; then
 // as another copy's version of the user's file, merged with this copy's.
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 
 #include "FuzzSupport.h"
 

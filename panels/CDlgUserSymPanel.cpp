@@ -8,9 +8,9 @@
 #include "uikit/KitDialogs.h"
 #include "uikit/LangTable.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "panels/CKwGECanvas.h"
 
 #include "model/draw/EqDraw.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
-#include "model/layout/RenderContext.h"
 #include "panels/UserSymEditModel.h"
 #include "platform/gdiplus/Graphics.h"
 

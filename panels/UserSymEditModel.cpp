@@ -1,12 +1,12 @@
 #include "panels/UserSymEditModel.h"
 
-#include "model/tree/EqElement.h"
+#include "model/draw/GlyphOutline.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
+#include "model/layout/RenderContext.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
-#include "model/draw/GlyphOutline.h"
-#include "model/layout/RenderContext.h"
 #include "platform/RegKey.h"
 
 #include <Qt>

@@ -1,10 +1,10 @@
 // The LaTeX editing pane.
 #include "sheet/CDialogTeXEdt.h"
 
+#include "editing/LaTeXEditorStyle.h"
 #include "platform/Folders.h"
 #include "sheet/CDlgTESettings.h"
 #include "sheet/CDlgTeXPromptBar.h"
-#include "sheet/editing/LaTeXEditorStyle.h"
 
 #include "model/layout/EqFonts.h"
 #include "model/tree/EqModel.h"

@@ -9,8 +9,8 @@
 // (a question hook answers false).
 #pragma once
 
+#include "editing/LaTeXEditorStyle.h"
 #include "sheet/CLaTeXWnd.h"
-#include "sheet/editing/LaTeXEditorStyle.h"
 
 #include <QPoint>
 #include <QString>

@@ -5,7 +5,7 @@
 // as it was when the dialog opened.
 #pragma once
 
-#include "sheet/editing/LaTeXEditorStyle.h"
+#include "editing/LaTeXEditorStyle.h"
 
 #include <QDialog>
 #include <QFont>

@@ -1,7 +1,9 @@
 #include "sheet/CDlgTeXPromptBar.h"
 
-#include "model/tree/EqModel.h"
+#include "editing/EditDialogs.h"
+#include "editing/VirtualKeys.h"
 #include "model/draw/EqOutput.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
@@ -10,8 +12,6 @@
 #include "platform/RegSettings.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/EditDialogs.h"
-#include "sheet/editing/VirtualKeys.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
 

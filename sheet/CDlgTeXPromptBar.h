@@ -3,7 +3,7 @@
 // the caret shows one page of candidate commands side by side, each with its
 // number and a rendered preview. The user picks one by number, key or mouse;
 // the owner inserts it. The candidates, their ranking and use counts live in
-// sheet/editing/TeXCandidates.h; the bar's look is kept in the registry under
+// editing/TeXCandidates.h; the bar's look is kept in the registry under
 // "Software\Toliva\Dlgs\TeXBar".
 //
 // TeXPromptDriver is the view's side: it decides when the bar shows, routes
@@ -11,9 +11,9 @@
 // SheetHost passes its prompt calls straight on.
 #pragma once
 
+#include "editing/TeXCandidates.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/layout/RenderContext.h"
-#include "sheet/editing/TeXCandidates.h"
 #include "tex/TeXContext.h"
 
 #include <QFont>

@@ -3,11 +3,12 @@
 // selection and undo are in CKwEESheetEdit.cpp.
 #include "sheet/CKwEESheet.h"
 
-#include "model/tree/EqElement.h"
+#include "editing/HitTest.h"
+#include "model/draw/EqOutput.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/EqOutput.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
@@ -15,7 +16,6 @@
 #include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/HitTest.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,19 +18,19 @@
 // handled the keys that came with it (EnsureLaidOut).
 #pragma once
 
+#include "editing/EditDialogs.h"
+#include "editing/EditOps.h"
+#include "editing/HotkeyTable.h"
+#include "editing/LineCalc.h"
+#include "editing/Recognition.h"
+#include "editing/Selection.h"
+#include "editing/Undo.h"
+#include "editing/WordLists.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/SymbolKey.h"
 #include "platform/AppContext.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetHost.h"
-#include "sheet/editing/EditDialogs.h"
-#include "sheet/editing/EditOps.h"
-#include "sheet/editing/HotkeyTable.h"
-#include "sheet/editing/LineCalc.h"
-#include "sheet/editing/Recognition.h"
-#include "sheet/editing/Selection.h"
-#include "model/tree/SymbolKey.h"
-#include "sheet/editing/Undo.h"
-#include "sheet/editing/WordLists.h"
 #include "tex/TeXContext.h"
 #include "uikit/WindowMessages.h"
 
@@ -359,7 +359,7 @@ public:
     bool ConvertTypedTeX();
     void UpdateTeXPrompt();
     // Replaces the command being typed by a candidate of the prompt bar
-    // (sheet/editing/TeXCandidates.h): a candidate with a suffix waits for
+    // (editing/TeXCandidates.h): a candidate with a suffix waits for
     // what goes into it; any other converts at once, the caret going to the
     // place its kind marks (else into the first empty argument of a
     // structure). A run that cannot convert yet (a group still open) keeps

@@ -1,12 +1,12 @@
 // The sheet's line evaluation: the commands that evaluate the caret's line or
 // every line, and the evaluation after a typed "=". The work on the element
-// tree is in sheet/editing/LineCalc.
+// tree is in editing/LineCalc.
 #include "sheet/CKwEESheet.h"
 
+#include "editing/LineCalc.h"
 #include "model/tree/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
-#include "sheet/editing/LineCalc.h"
 
 namespace toliva {
 

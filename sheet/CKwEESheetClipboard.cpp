@@ -1,9 +1,13 @@
 // Copy, cut, paste, drag and drop, replace-all, the LaTeX file and MathML
 // jobs of the office add-in, and recognition of images. The readers and the
-// tree work are in sheet/editing/ClipboardData.cpp; here are the undo steps,
+// tree work are in editing/ClipboardData.cpp; here are the undo steps,
 // the clipboard, the drag and the refreshes.
 #include "sheet/CKwEESheet.h"
 
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandWork.h"
+#include "editing/PictureExport.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
@@ -14,14 +18,10 @@
 #include "platform/SafeFile.h"
 #include "platform/Utilities.h"
 #include "platform/emf/EmfImages.h"
-#include "platform/gdiplus/Bitmap.h"
 #include "platform/emf/EmfInfo.h"
 #include "platform/emf/EmfPlayer.h"
+#include "platform/gdiplus/Bitmap.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandWork.h"
-#include "sheet/editing/PictureExport.h"
 #include "tex/LaTeX.h"
 #include "tex/MathML.h"
 

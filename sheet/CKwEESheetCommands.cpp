@@ -4,8 +4,10 @@
 // and the jobs of the office add-in).
 #include "sheet/CKwEESheet.h"
 
-#include "model/tree/EqElement.h"
+#include "editing/CommandCodes.h"
+#include "editing/CommandWork.h"
 #include "model/layout/EqFonts.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqNotes.h"
 #include "model/tree/EqStream.h"
@@ -19,8 +21,6 @@
 #include "platform/SafeFile.h"
 #include "platform/ShellService.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/CommandWork.h"
 #include "tex/MathML.h"
 #include "uikit/KitDialogs.h"
 

@@ -1,17 +1,17 @@
 // The sheet's editing entry points: caret placement, selection, styles and
 // marks, undo and redo, the command dispatcher, symbol keys and the keys.
-// The tree operations themselves live in sheet/editing/.
+// The tree operations themselves live in editing/.
 #include "sheet/CKwEESheet.h"
 
+#include "editing/CaretMoves.h"
+#include "editing/CommandCodes.h"
+#include "editing/ElementWork.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/CaretMoves.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/ElementWork.h"
 #include "uikit/KitDialogs.h"
 
 #include <QKeyEvent>

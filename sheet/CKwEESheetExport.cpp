@@ -1,6 +1,8 @@
 // Export of the equation to picture files, and the picture copy.
 #include "sheet/CKwEESheet.h"
 
+#include "editing/ClipboardFormats.h"
+#include "editing/PictureExport.h"
 #include "model/tree/EqModel.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
@@ -8,8 +10,6 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/gdiplus/Bitmap.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/PictureExport.h"
 #include "uikit/KitDialogs.h"
 
 #include <QFileInfo>

@@ -2,19 +2,19 @@
 // matrices, custom spaces, user symbols and chemical marks.
 #include "sheet/CKwEESheet.h"
 
-#include "model/tree/EqElement.h"
-#include "model/tree/EqModel.h"
+#include "editing/CaretMoves.h"
+#include "editing/ChemMarks.h"
+#include "editing/CommandCodes.h"
+#include "editing/ElementWork.h"
+#include "editing/ItemReferences.h"
+#include "editing/SpaceAmount.h"
 #include "model/draw/GlyphOutline.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/CaretMoves.h"
-#include "sheet/editing/ChemMarks.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/ItemReferences.h"
-#include "sheet/editing/SpaceAmount.h"
 #include "uikit/CDlgGU.h"
 
 #include <algorithm>

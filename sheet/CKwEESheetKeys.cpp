@@ -12,14 +12,14 @@
 
 #include "model/layout/EqLayout.h"
 
+#include "editing/CaretMoves.h"
+#include "editing/CommandCodes.h"
+#include "editing/ElementWork.h"
+#include "editing/VirtualKeys.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "platform/KeyboardLayout.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/CaretMoves.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/VirtualKeys.h"
 #include "uikit/KitDialogs.h"
 
 #include <QGuiApplication>

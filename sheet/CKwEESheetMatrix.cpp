@@ -4,11 +4,11 @@
 // change is one undo step; a dialog that is cancelled leaves none.
 #include "sheet/CKwEESheet.h"
 
+#include "editing/MatrixOps.h"
+#include "editing/Templates.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/MatrixOps.h"
-#include "sheet/editing/Templates.h"
 
 namespace toliva {
 

@@ -1,9 +1,15 @@
 // The main menu and the context menu with its element submenus: the menus are
-// built as data (sheet/editing/MenuModel) from the sheet's state, shown as
+// built as data (editing/MenuModel) from the sheet's state, shown as
 // icon menus with captions in the sheet's language, and the choice is carried
 // out here.
 #include "sheet/CKwEESheet.h"
 
+#include "editing/ChemMarks.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
+#include "editing/MatrixOps.h"
+#include "editing/MenuModel.h"
+#include "editing/SpaceAmount.h"
 #include "model/tree/CalcFormat.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
@@ -11,12 +17,6 @@
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/ChemMarks.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/MatrixOps.h"
-#include "sheet/editing/MenuModel.h"
-#include "sheet/editing/SpaceAmount.h"
 #include "uikit/CKwMenu.h"
 
 #include <algorithm>

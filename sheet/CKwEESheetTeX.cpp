@@ -2,15 +2,15 @@
 // what runs on a typed character (TeX typing, automatic formatting).
 #include "sheet/CKwEESheet.h"
 
+#include "editing/AutoFormat.h"
+#include "editing/ElementWork.h"
+#include "editing/TeXCandidates.h"
+#include "editing/TypedTeX.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
-#include "sheet/editing/AutoFormat.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/TeXCandidates.h"
-#include "sheet/editing/TypedTeX.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
 // The LaTeX source window over the Scintilla control.
 #include "sheet/CLaTeXWnd.h"
 
+#include "editing/HotkeyTable.h"
+#include "editing/TypedTeX.h"
+#include "editing/VirtualKeys.h"
+#include "platform/AppContext.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"
 #include "platform/Utilities.h"
-#include "platform/AppContext.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/HotkeyTable.h"
-#include "sheet/editing/TypedTeX.h"
-#include "sheet/editing/VirtualKeys.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
 

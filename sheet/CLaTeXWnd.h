@@ -1,5 +1,5 @@
 // The LaTeX source window: a Scintilla control (made by the source-editor
-// control library, sheet/editor/) driven with Scintilla messages. It styles
+// control library, sourceeditor/) driven with Scintilla messages. It styles
 // its text with a LaTeX lexer of its own (LaTeXSourceStyler, answering the
 // control's requests for styling), applies the editor's appearance record as
 // the styles of that lexer's token classes, keeps brace matching up to date,
@@ -12,9 +12,9 @@
 // dialog, the prompt bar and the view's mode switch.
 #pragma once
 
-#include "sheet/editing/LaTeXEditorStyle.h"
-#include "sheet/editing/LaTeXSourceStyler.h"
-#include "sheet/editor/SourceEditorControl.h"
+#include "editing/LaTeXEditorStyle.h"
+#include "editing/LaTeXSourceStyler.h"
+#include "sourceeditor/SourceEditorControl.h"
 
 #include <QByteArray>
 #include <QObject>

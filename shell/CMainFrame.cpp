@@ -2,12 +2,12 @@
 
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
+#include "sheet/CDlgTeXPromptBar.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 #include "shell/OfficeLink.h"
-#include "sheet/CDlgTeXPromptBar.h"
-#include "sheet/CKwEESheet.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "shell/CTolivaApp.h"
 
+#include "editing/CommandCodes.h"
 #include "model/layout/EqMeasure.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
@@ -9,7 +10,7 @@
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 #include "platform/Utilities.h"
-#include "shell/dialogs/CAboutDlg.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
@@ -17,8 +18,7 @@
 #include "shell/ShellRegistration.h"
 #include "shell/ShellTexts.h"
 #include "shell/core/RecognitionClient.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
+#include "shell/dialogs/CAboutDlg.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/QtTranslations.h"
 

@@ -5,12 +5,12 @@
 // the program down.
 #pragma once
 
-#include "model/layout/RenderContext.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
-#include "shell/settings/AppSettings.h"
-#include "shell/core/UpdateCheck.h"
 #include "sheet/CLaTeXWnd.h"
+#include "shell/core/UpdateCheck.h"
+#include "shell/settings/AppSettings.h"
 #include "tex/TeXCode.h"
 
 #include <QFont>

@@ -1,5 +1,8 @@
 #include "shell/CTolivaDoc.h"
 
+#include "editing/CommandCodes.h"
+#include "editing/CommandWork.h"
+#include "editing/Undo.h"
 #include "model/layout/EqFonts.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
@@ -7,16 +10,13 @@
 #include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaSrvrItem.h"
 #include "shell/CTolivaView.h"
 #include "shell/ShellTexts.h"
 #include "shell/core/Presentation.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/CommandWork.h"
-#include "sheet/editing/Undo.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,5 +1,7 @@
 #include "shell/CTolivaSrvrItem.h"
 
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
 #include "model/tree/EqModel.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
@@ -7,8 +9,6 @@
 #include "shell/ShellRegistration.h"
 #include "shell/core/AfxFile.h"
 #include "shell/core/Presentation.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
 
 #include <QMimeData>
 

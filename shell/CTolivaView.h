@@ -12,10 +12,10 @@
 // `CKwTBPanel_Scr`, the two tool bars are `CDlgToolbar`s.
 #pragma once
 
-#include "shell/core/ViewLayout.h"
-#include "shell/core/UpdateCheck.h"
-#include "sheet/SheetHost.h"
 #include "model/tree/SymbolKey.h"
+#include "sheet/SheetHost.h"
+#include "shell/core/UpdateCheck.h"
+#include "shell/core/ViewLayout.h"
 #include "uikit/WindowMessages.h"
 
 #include <QColor>

@@ -4,9 +4,9 @@
 #include "shell/CTolivaView.h"
 
 #include "library/ui/CDlgMFCB.h"
-#include "shell/ShellLibraryLink.h"
-#include "shell/SheetFindTarget.h"
 #include "sheet/CKwEESheet.h"
+#include "shell/SheetFindTarget.h"
+#include "shell/ShellLibraryLink.h"
 #include "uikit/QtTranslations.h"
 
 #include <QLineEdit>

@@ -3,14 +3,14 @@
 // notes or dropped on it, and the stored formulas that references name.
 #include "shell/CTolivaView.h"
 
+#include "editing/ClipboardData.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CTolivaApp.h"
 #include "shell/ShellLibraryLink.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/ClipboardData.h"
 
 #include <QDropEvent>
 #include <QMimeData>

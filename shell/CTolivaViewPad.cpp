@@ -1,8 +1,8 @@
-#include "shell/dialogs/CDlgWritingPad.h"
-#include "shell/dialogs/CRecognitionSettingsDlg.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
 #include "shell/core/RecognitionClient.h"
+#include "shell/dialogs/CDlgWritingPad.h"
+#include "shell/dialogs/CRecognitionSettingsDlg.h"
 
 namespace toliva {
 

@@ -2,10 +2,10 @@
 
 #include "model/layout/RenderContext.h"
 #include "platform/Utilities.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/core/Presentation.h"
-#include "sheet/CKwEESheet.h"
 
 namespace toliva {
 

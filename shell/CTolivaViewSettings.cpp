@@ -1,19 +1,19 @@
 // The view's menus, its interface settings dialog, the symbol groups'
 // colours and the help documents.
-#include "shell/CTolivaView.h"
 #include "library/ui/CDlgMFCB.h"
+#include "shell/CTolivaView.h"
 
+#include "editing/EditDialogs.h"
 #include "model/tree/EqModel.h"
 #include "panels/CDlgToolbar.h"
 #include "panels/CKwTBPanel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/GpTypes.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CTolivaApp.h"
 #include "shell/ShellTexts.h"
 #include "shell/settings/AppSettings.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/EditDialogs.h"
 #include "tex/TeXCode.h"
 #include "uikit/CDlgAMF.h"
 #include "uikit/CDlgGU.h"

@@ -1,6 +1,6 @@
-#include "shell/dialogs/CDlgCheckUpdate.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
+#include "shell/dialogs/CDlgCheckUpdate.h"
 
 namespace toliva {
 

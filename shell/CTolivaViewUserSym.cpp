@@ -1,18 +1,18 @@
 // The user symbol panel: made on first use with the sheet's window as owner,
 // kept until the view goes, shown again on later uses. The panel reaches the
 // sheet only through the adapter below.
+#include "editing/HotkeyTable.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "panels/CDlgUserSymEditor.h"
 #include "panels/CDlgUserSymPanel.h"
 #include "panels/PanelContext.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
 #include "shell/PanelContextFromSettings.h"
 #include "shell/SheetUserSymSheet.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/HotkeyTable.h"
 
 namespace toliva {
 

@@ -4,10 +4,10 @@
 // settings and written back to them.
 #pragma once
 
+#include "editing/HotkeyTable.h"
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileSheetLinks.h"
 #include "shell/pages/CEEDPP_SCTeX.h"
-#include "sheet/editing/HotkeyTable.h"
 
 #include <QByteArray>
 #include <QString>

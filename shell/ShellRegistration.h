@@ -14,7 +14,7 @@
 // Nothing here is shown: every failure comes back as false with the reason.
 #pragma once
 
-#include "sheet/editing/ClipboardFormats.h"
+#include "editing/ClipboardFormats.h"
 
 #include <QString>
 

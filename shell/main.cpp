@@ -5,10 +5,10 @@
 #include "platform/NetworkService.h"
 #include "platform/PrintService.h"
 #include "platform/SafeFile.h"
-#include "uikit/print/SystemPrintService.h"
 #include "shell/CTolivaApp.h"
 #include "uikit/QtDialogService.h"
 #include "uikit/QtMessageSink.h"
+#include "uikit/print/SystemPrintService.h"
 
 #include <QApplication>
 

@@ -16,8 +16,8 @@
 #include "model/tree/EqNotes.h"
 #include "tex/TeXContext.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 

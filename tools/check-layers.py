@@ -12,7 +12,7 @@ and the project targets it may link. This check fails when
     compile_commands.json, a header goes with its source file of the same
     name, else with the rows of its folder).
 It also keeps the lower layers free of widgets: model/, tex/, platform/, the
-evaluator under sheet/calc/, the editing logic under sheet/editing/,
+evaluator under editing/calc/, the editing logic under editing/,
 library/data/ and the shell's window-free parts (shell/settings/, ...) fail
 when a file there
   - includes a header of a widget module (<QtWidgets/...>, <QWidget>,
@@ -22,9 +22,8 @@ when a file there
   - or when a CMake target defined there links Qt6::Widgets, directly or
     through another target (its compile commands then carry QT_WIDGETS_LIB),
     or names Qt6::Widgets or toliva_uikit in its CMake files;
-  - or when a file under sheet/editing/ includes the sheet's widget headers
-    (sheet/*.h outside sheet/editing/ and the evaluator in sheet/calc/), or a
-    file of sheet/ and one of panels/ include each other.
+  - or when a file under editing/ includes the sheet's widget headers
+    (sheet/*.h), or a file of sheet/ and one of panels/ include each other.
 
 Usage: tools/check-layers.py [--build-dir build/debug]
 The build folder must be configured (CMakeCache.txt); its compile commands
@@ -42,7 +41,7 @@ import subprocess
 import sys
 import tempfile
 
-LAYERS = ("model", "tex", "platform", "sheet/calc", "sheet/editing", "shell/settings", "shell/core", "library/data")
+LAYERS = ("model", "tex", "platform", "editing", "shell/settings", "shell/core", "library/data")
 # Targets that must stay free of widgets wherever their folder is.
 WIDGETLESS_TARGETS = ("toliva_editing", "toliva_shellcore", "toliva_librarydata", "toliva_searchcore")
 SOURCE_EXTENSIONS = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")
@@ -108,7 +107,7 @@ def check_includes(root, widget_headers):
                 where = f"{rel}:{number}: #include {m.group(1)}{header}{'>' if m.group(1) == '<' else chr(34)}"
                 if "uikit" in parts:
                     problems.append(f"{where}: includes from uikit/")
-                elif rel.startswith("sheet/editing/") and parts[:1] == ["sheet"] and parts[1:2] not in (["editing"], ["calc"]):
+                elif rel.startswith("editing/") and parts[:1] == ["sheet"]:
                     problems.append(f"{where}: the editing logic includes the sheet's widget code")
                 elif parts and parts[0] in WIDGET_MODULES:
                     problems.append(f"{where}: a {parts[0]} header")

@@ -1,7 +1,7 @@
 #include "uikit/QtMessageSink.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 namespace toliva {

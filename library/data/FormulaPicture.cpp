@@ -2,10 +2,10 @@
 
 #include "library/data/StoredFormula.h"
 
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/EqSpacing.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
 #include "platform/emf/EmfPlayer.h"
 #include "platform/gdiplus/Graphics.h"
 

@@ -3,8 +3,8 @@
 #include "library/data/FormulaPicture.h"
 #include "library/data/LibraryContext.h"
 
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
+#include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "model/tree/SymbolKey.h"
 #include "platform/Archive.h"

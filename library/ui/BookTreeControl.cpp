@@ -4,8 +4,8 @@
 #include "platform/gdiplus/Graphics.h"
 #include "uikit/CKwEMF.h"
 
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>

@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "sheet/editing/ClipboardFormats.h"
+#include "editing/ClipboardFormats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // editor, hot keys and labels, and the commands of the context menu.
 #include "library/ui/CKwCTSheet.h"
 
+#include "editing/HotkeyTable.h"
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileHotkeys.h"
 #include "library/ui/TileSheetMenu.h"
@@ -11,9 +12,8 @@
 #include "platform/AppContext.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
-#include "sheet/editing/HotkeyTable.h"
-#include "uikit/HotkeyDialog.h"
 #include "uikit/CKwMenu.h"
+#include "uikit/HotkeyDialog.h"
 #include "uikit/KitDialogs.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "library/ui/TileHotkeys.h"
 
+#include "editing/HotkeyTable.h"
 #include "model/tree/SymbolKey.h"
-#include "sheet/editing/HotkeyTable.h"
 #include "platform/SafeFile.h"
 
 #include <QtEndian>

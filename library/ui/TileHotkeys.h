@@ -20,7 +20,7 @@
 namespace toliva {
 
 // The dialog's key list is the editor's (HotkeyDialogKeys in
-// sheet/editing/HotkeyTable.h).
+// editing/HotkeyTable.h).
 // A tile's key code (1 to 66) to its dialog position, and back; 0 for none.
 int DialogPositionOfTileKeyCode(int keyCode);
 int TileKeyCodeOfDialogPosition(int position);

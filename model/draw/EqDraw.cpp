@@ -1,9 +1,9 @@
 #include "model/draw/EqDraw.h"
 
 #include "model/draw/EqDrawers.h"
-#include "model/tree/EqTypeRoutes.h"
 #include "model/layout/RenderContext.h"
 #include "model/shapes/ShapeObject.h"
+#include "model/tree/EqTypeRoutes.h"
 #include "platform/gdiplus/Brush.h"
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 #pragma once
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqElement.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/EqSpacing.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsGuards.h"
 #include "platform/gdiplus/Pen.h"

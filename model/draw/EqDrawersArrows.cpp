@@ -1,8 +1,8 @@
 // Drawers of arrow symbols, extensible arrows and frame marks.
 #include "model/draw/EqDrawers.h"
 
-#include "model/layout/ExtArrowForm.h"
 #include "model/draw/GlyphOutline.h"
+#include "model/layout/ExtArrowForm.h"
 #include "model/shapes/ShapeBuilders.h"
 #include "platform/gdiplus/GraphicsPath.h"
 

@@ -1,12 +1,12 @@
 // Drawers of characters, glyph symbols and calculation results.
 #include "model/draw/EqDrawers.h"
 
+#include "model/draw/GlyphOutline.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
-#include "model/draw/GlyphOutline.h"
 #include "model/layout/RenderContext.h"
-#include "model/shapes/ShapeObject.h"
 #include "model/shapes/ShapeAccent.h"
+#include "model/shapes/ShapeObject.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/GraphicsPath.h"

@@ -1,13 +1,13 @@
 #include "EqFonts.h"
 
-#include "model/tree/EqModel.h"
 #include "EqSpacing.h"
+#include "model/tree/EqModel.h"
 
 #include "platform/Folders.h"
+#include "platform/Utilities.h"
 #include "platform/gdiplus/FontMap.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"
-#include "platform/Utilities.h"
 
 #include <cmath>
 #include <map>

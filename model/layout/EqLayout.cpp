@@ -1,13 +1,13 @@
 #include "EqLayout.h"
 
-#include "model/tree/EqElement.h"
 #include "EqFonts.h"
 #include "EqMeasure.h"
+#include "RenderContext.h"
+#include "model/shapes/ShapeObject.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypeRoutes.h"
 #include "model/tree/EqTypes.h"
-#include "RenderContext.h"
-#include "model/shapes/ShapeObject.h"
 
 #include <algorithm>
 

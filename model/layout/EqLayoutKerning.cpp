@@ -1,8 +1,8 @@
 // Character kerning, script kerning and script gaps (all in em).
-#include "model/tree/EqElement.h"
 #include "EqLayout.h"
-#include "model/tree/EqModel.h"
 #include "EqSpacing.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Font.h"
 

@@ -1,9 +1,9 @@
 #include "EqLayoutSettings.h"
 
 #include "EqFonts.h"
+#include "EqSpacing.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqNotes.h"
-#include "EqSpacing.h"
 #include "platform/AppContext.h"
 #include "platform/Archive.h"
 

@@ -3,13 +3,13 @@
 // symbols and calculation results.
 #include "EqMeasure.h"
 
-#include "model/tree/CalcFormat.h"
 #include "EqFonts.h"
 #include "EqMeasureInternal.h"
-#include "model/draw/GlyphOutline.h"
 #include "RenderContext.h"
-#include "model/shapes/ShapeObject.h"
+#include "model/draw/GlyphOutline.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/shapes/ShapeObject.h"
+#include "model/tree/CalcFormat.h"
 
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"

@@ -1,10 +1,10 @@
 // Helpers shared by the measurers (EqMeasure*.cpp); not for other callers.
 #pragma once
 
-#include "model/tree/EqElement.h"
 #include "EqLayout.h"
-#include "model/tree/EqModel.h"
 #include "EqSpacing.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 
 #include <algorithm>

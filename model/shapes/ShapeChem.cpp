@@ -2,8 +2,8 @@
 
 #include "model/draw/EqDraw.h"
 #include "model/draw/EqDrawers.h"
-#include "model/tree/EqElement.h"
 #include "model/layout/EqLayout.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Brush.h"
 #include "platform/gdiplus/Graphics.h"

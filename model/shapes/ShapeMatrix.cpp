@@ -1,11 +1,11 @@
 #include "model/shapes/ShapeMatrix.h"
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqElement.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/EqSpacing.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"

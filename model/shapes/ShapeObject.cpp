@@ -1,8 +1,5 @@
 #include "ShapeObject.h"
 
-#include "model/tree/EqElement.h"
-#include "model/tree/EqModel.h"
-#include "model/tree/EqTypeRoutes.h"
 #include "ShapeAccent.h"
 #include "ShapeBigOperator.h"
 #include "ShapeBracket.h"
@@ -10,6 +7,9 @@
 #include "ShapeIntegral.h"
 #include "ShapeMatrix.h"
 #include "ShapeOperator.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypeRoutes.h"
 
 namespace toliva {
 

@@ -1,14 +1,14 @@
 #include "model/shapes/ShapeOperator.h"
 
-#include "model/tree/EqElement.h"
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/EqSpacing.h"
-#include "model/tree/EqTypes.h"
 #include "model/layout/RenderContext.h"
-#include "model/draw/SymbolLibrary.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <algorithm>

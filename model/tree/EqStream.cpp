@@ -1,9 +1,9 @@
 #include "EqStream.h"
 
 #include "EqElement.h"
-#include "model/layout/EqFonts.h"
 #include "EqModel.h"
 #include "model/draw/GlyphOutline.h"
+#include "model/layout/EqFonts.h"
 #include "platform/Archive.h"
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
-#include <mutex>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <utility>
 

@@ -1,5 +1,6 @@
 #include "shell/core/Presentation.h"
 
+#include "editing/PictureExport.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "platform/SafeFile.h"
@@ -7,7 +8,6 @@
 #include "platform/emf/EmfFormat.h"
 #include "platform/emf/EmfInfo.h"
 #include "platform/emf/EmfRecorder.h"
-#include "sheet/editing/PictureExport.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "shell/core/PrintLayout.h"
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/EqSpacing.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
 #include "platform/RegKey.h"
 #include "platform/gdiplus/Font.h"
 #include "platform/gdiplus/Graphics.h"

@@ -17,8 +17,8 @@
 // reply) and parsed without assumptions.
 #pragma once
 
+#include "editing/Recognition.h"
 #include "platform/HelpDocuments.h"
-#include "sheet/editing/Recognition.h"
 
 #include <QByteArray>
 #include <QDateTime>

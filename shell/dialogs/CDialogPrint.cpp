@@ -1,13 +1,13 @@
 #include "shell/dialogs/CDialogPrint.h"
 
-#include "model/tree/EqModel.h"
+#include "editing/Undo.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/Undo.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
 

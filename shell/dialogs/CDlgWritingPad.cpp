@@ -1,22 +1,22 @@
 #include "shell/dialogs/CDlgWritingPad.h"
 
+#include "editing/CommandCodes.h"
+#include "editing/EditDialogs.h"
 #include "panels/CDlgToolbar.h"
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
 #include "platform/LangTable.h"
 #include "platform/RegKey.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/EditDialogs.h"
 #include "shell/dialogs/DialogPlacement.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 #include <algorithm>
 #include <mutex>

@@ -2,9 +2,9 @@
 
 #include "platform/RegKey.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>

@@ -6,14 +6,14 @@
 #include "panels/CDlgSetMatVecSL.h"
 #include "panels/CDlgSetMatrix.h"
 #include "platform/MessageSink.h"
-#include "shell/dialogs/CDialogPrint.h"
-#include "shell/pages/CEEDPP_SCTeX.h"
-#include "shell/dialogs/CEESettingDlg.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 #include "shell/PanelContextFromSettings.h"
-#include "sheet/CKwEESheet.h"
+#include "shell/dialogs/CDialogPrint.h"
+#include "shell/dialogs/CEESettingDlg.h"
+#include "shell/pages/CEEDPP_SCTeX.h"
 #include "uikit/Utilities.h"
 
 namespace toliva {

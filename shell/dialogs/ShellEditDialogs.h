@@ -4,8 +4,8 @@
 // are not available yet.
 #pragma once
 
+#include "editing/EditDialogs.h"
 #include "panels/PanelContext.h"
-#include "sheet/editing/EditDialogs.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "shell/pages/CEEDPP_Advanced.h"
 
-#include "shell/pages/CEEDPP_Layout.h"
 #include "shell/dialogs/CEESettingDlg.h"
+#include "shell/pages/CEEDPP_Layout.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/settings/EquationSettingsValues.h"
 

@@ -7,7 +7,7 @@
 // written when chosen.
 #pragma once
 
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "shell/pages/CEEDPP_Editor.h"
 
-#include "shell/dialogs/CEESettingDlg.h"
 #include "shell/PanelContextFromSettings.h"
+#include "shell/dialogs/CEESettingDlg.h"
 #include "shell/pages/SettingsListMenu.h"
 #include "shell/settings/AutoWordFiles.h"
 

@@ -13,7 +13,7 @@
 // words as last applied or imported, not the page's unapplied rows.
 #pragma once
 
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 
 #include <QFont>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "shell/pages/CEEDPP_Layout.h"
 
-#include "shell/pages/CEEDPP_Advanced.h"
 #include "shell/dialogs/CEESettingDlg.h"
+#include "shell/pages/CEEDPP_Advanced.h"
 #include "shell/settings/EquationSettingsValues.h"
 #include "shell/settings/LayoutPageRules.h"
 
-#include "model/tree/EqModel.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/CKwEESheet.h"

@@ -1,16 +1,16 @@
 #include "shell/pages/CEEDPP_SCTeX.h"
 #include "shell/ShellLibraryLink.h"
 
-#include "shell/dialogs/CEESettingDlg.h"
 #include "shell/CTolivaView.h"
+#include "shell/dialogs/CEESettingDlg.h"
 #include "shell/settings/AppSettings.h"
 
+#include "editing/HotkeyTable.h"
 #include "panels/CKwTBG.h"
 #include "panels/CKwTBPanel.h"
 #include "platform/AppContext.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/HotkeyTable.h"
 #include "uikit/CKwEMF.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"

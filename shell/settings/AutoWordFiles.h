@@ -1,7 +1,7 @@
 // Auto-word files (".aad") and the built-in word list of the editor page.
 //
 // An ".aad" file is the first part of the sheet's "KwEAFEAC.dat" (see
-// sheet/editing/WordLists.h): archive stream, little-endian, no header:
+// editing/WordLists.h): archive stream, little-endian, no header:
 //   3 bytes   automatic-formatting options (each read as 0/1)
 //   int32     word count, then per word: archive string, enabled byte (0/1),
 //             style byte (0 regular, 1 italic, 2 bold, 3 bold italic)
@@ -10,7 +10,7 @@
 // file imports as well.
 #pragma once
 
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 
 #include <QByteArray>
 #include <QString>

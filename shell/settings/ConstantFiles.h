@@ -7,7 +7,7 @@
 // body in "KwEAFEAC.dat" has the same form.
 #pragma once
 
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "shell/settings/LayoutPageRules.h"
 
-#include "model/layout/EqFonts.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
-#include "model/tree/EqStream.h"
+#include "model/layout/EqFonts.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "platform/Utilities.h"
 #include "platform/gdiplus/Graphics.h"

@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
-#include <QPainter>
 
 #include <cstdlib>
 

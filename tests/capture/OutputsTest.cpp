@@ -22,10 +22,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QFileDialog>
 #include <QTimer>
 
 namespace toliva {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqElement.h"
-#include "model/layout/EqLayout.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
+#include "model/layout/EqLayout.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QDir>

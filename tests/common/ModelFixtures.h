@@ -2,9 +2,9 @@
 // (header only, so each of them can use it with the model library alone).
 #pragma once
 
+#include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqElement.h"
-#include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/Archive.h"

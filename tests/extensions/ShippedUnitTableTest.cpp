@@ -1,7 +1,7 @@
 // The unit tables the build ships: their size, both languages alike, and
 // every factor checked by an independent list of definitions.
-#include "extensions/framework/UnitTable.h"
 #include "common/TestSupport.h"
+#include "extensions/framework/UnitTable.h"
 #include "platform/Utilities.h"
 
 #include <gtest/gtest.h>

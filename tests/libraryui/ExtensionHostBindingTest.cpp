@@ -1,9 +1,9 @@
 // The host's binding of an extension library, against a plug-in that
 // records what it is sent: loading only from the program folder, the
 // create result, destroy before unload, nothing sent while unbound.
-#include "libraryui/ExtensionRecorder.h"
 #include "library/ui/ExtensionBinding.h"
 #include "library/ui/TileSheetLayout.h"
+#include "libraryui/ExtensionRecorder.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Utilities.h"
 

@@ -5,10 +5,10 @@
 
 #include "TileSheetFixture.h"
 
+#include "editing/HotkeyTable.h"
 #include "model/tree/SymbolKey.h"
 #include "platform/DialogService.h"
 #include "platform/Folders.h"
-#include "sheet/editing/HotkeyTable.h"
 #include "uikit/CDlgGU.h"
 
 #include <QDir>

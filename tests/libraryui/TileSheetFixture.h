@@ -3,16 +3,16 @@
 // do, and small builders of lists.
 #pragma once
 
-#include "library/LibraryTestSupport.h"
 #include "common/ModelFixtures.h"
+#include "library/LibraryTestSupport.h"
 
+#include "editing/HotkeyTable.h"
 #include "library/ui/CKwCTSheet.h"
 #include "library/ui/TileSheetLinks.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"
-#include "sheet/editing/HotkeyTable.h"
 
 #include <memory>
 #include <vector>

@@ -3,15 +3,15 @@
 // opening book entries.
 #include "TileSheetFixture.h"
 
+#include "editing/ClipboardFormats.h"
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
+#include "library/ui/TileHotkeys.h"
 #include "library/ui/TileSheetLayout.h"
+#include "model/tree/SymbolKey.h"
 #include "panels/CDialogSetString.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "library/ui/TileHotkeys.h"
-#include "model/tree/SymbolKey.h"
 #include "uikit/CKwMenu.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // shape object, alone and beside neighbours.
 #include "EqLayoutTestSupport.h"
 
-#include "model/tree/EqBuilder.h"
 #include "model/draw/EqDraw.h"
 #include "model/layout/EqLayout.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 
 #include "platform/gdiplus/Graphics.h"

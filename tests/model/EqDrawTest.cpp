@@ -3,12 +3,12 @@
 // enclosure fills, colours by role, damaged trees and long chains.
 #include "EqLayoutTestSupport.h"
 
-#include "model/tree/EqBuilder.h"
 #include "model/draw/EqDraw.h"
 #include "model/layout/EqLayout.h"
-#include "model/tree/EqModel.h"
-#include "model/shapes/ShapeObject.h"
 #include "model/layout/EqSpacing.h"
+#include "model/shapes/ShapeObject.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"

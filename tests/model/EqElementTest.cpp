@@ -1,7 +1,7 @@
-#include "model/tree/EqElement.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/GlyphOutline.h"
 #include "model/shapes/ShapeObject.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // gives, missing math fonts, and the font metrics checked against numbers
 // that fontTools reads from the font files.
 #include "model/layout/EqFonts.h"
+#include "model/layout/EqSpacing.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqNotes.h"
-#include "model/layout/EqSpacing.h"
 
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/FontMap.h"

@@ -5,9 +5,9 @@
 // still alive.
 #include "EqLayoutTestSupport.h"
 
-#include "model/tree/EqBuilder.h"
 #include "model/draw/EqDraw.h"
 #include "model/layout/EqLayout.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 
 #include "platform/gdiplus/Font.h"

@@ -1,16 +1,16 @@
 #include "model/layout/EqLayoutSettings.h"
 
 #include "EqLayoutTestSupport.h"
+#include "TestSupport.h"
+#include "model/draw/EqOutput.h"
 #include "model/layout/EqFonts.h"
+#include "model/layout/EqSpacing.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqNotes.h"
-#include "model/draw/EqOutput.h"
-#include "model/layout/EqSpacing.h"
 #include "model/tree/EqStream.h"
-#include "platform/gdiplus/Graphics.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
-#include "TestSupport.h"
+#include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

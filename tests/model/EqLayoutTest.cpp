@@ -1,8 +1,8 @@
 // The layout dispatcher, chain sums, placing, kerning and line layout.
 #include "EqLayoutTestSupport.h"
 
-#include "model/tree/EqElement.h"
 #include "model/layout/EqSpacing.h"
+#include "model/tree/EqElement.h"
 
 #include <QImage>
 

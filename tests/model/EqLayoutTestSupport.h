@@ -3,15 +3,15 @@
 // equation with the built-in style.
 #pragma once
 
-#include "model/tree/EqBuilder.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqMeasure.h"
-#include "model/tree/EqModel.h"
-#include "model/draw/GlyphOutline.h"
-#include "model/layout/RenderContext.h"
-#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqSpacing.h"
+#include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // 0.6 em by 1.2 em with ink 0.4 em wide from 0.1 em; "M" has ink 0.8 em wide.
 #include "EqLayoutTestSupport.h"
 
-#include "model/tree/CalcFormat.h"
-#include "model/tree/EqElement.h"
-#include "model/layout/ExtArrowForm.h"
 #include "model/draw/GlyphOutline.h"
-#include "model/shapes/ShapeObject.h"
 #include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqSpacing.h"
+#include "model/layout/ExtArrowForm.h"
+#include "model/shapes/ShapeObject.h"
+#include "model/tree/CalcFormat.h"
+#include "model/tree/EqElement.h"
 
 #include <cmath>
 #include <limits>

@@ -1,14 +1,14 @@
 #include "model/tree/EqStream.h"
 
+#include "TestSupport.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/EqFonts.h"
+#include "model/layout/EqSpacing.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqDump.h"
-#include "model/layout/EqFonts.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/GlyphOutline.h"
-#include "model/layout/EqSpacing.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
-#include "TestSupport.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Characters that the family chosen for them lacks are measured and drawn with
 // an installed family that has them: Hangul and kana in text, Greek symbols in
 // the sans-serif face. Characters the chosen family has keep it.
-#include "model/tree/EqBuilder.h"
 #include "model/draw/EqDraw.h"
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 
 #include "platform/gdiplus/Font.h"
 

@@ -3,12 +3,12 @@
 // measured on the picture's ink in em of the formula's font size.
 #include "EqLayoutTestSupport.h"
 
-#include "model/tree/EqElement.h"
-#include "model/layout/EqLayoutSettings.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
-#include "model/tree/EqTypes.h"
+#include "model/layout/EqLayoutSettings.h"
 #include "model/shapes/ShapeOperator.h"
+#include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"

@@ -3,8 +3,8 @@
 #include "platform/Archive.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Matrix.h"
-#include "tools/gensymlib/SymlibSources.h"
 #include "tests/common/RecordingChecks.h"
+#include "tools/gensymlib/SymlibSources.h"
 
 #include "TestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include "model/draw/EqDraw.h"
 #include "model/draw/GlyphOutline.h"
-#include "model/shapes/ShapeAccent.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/shapes/ShapeAccent.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 
 #include "model/draw/EqDraw.h"
 #include "model/draw/GlyphOutline.h"
-#include "model/shapes/ShapeBigOperator.h"
 #include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqSpacing.h"
+#include "model/shapes/ShapeBigOperator.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"
 

@@ -2,9 +2,9 @@
 #include "EqLayoutTestSupport.h"
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqElement.h"
-#include "model/shapes/ShapeBracket.h"
 #include "model/layout/EqSpacing.h"
+#include "model/shapes/ShapeBracket.h"
+#include "model/tree/EqElement.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"
 #include "tests/common/ModelFixtures.h"

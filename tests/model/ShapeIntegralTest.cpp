@@ -5,12 +5,12 @@
 
 #include "model/draw/EqDraw.h"
 #include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
+#include "model/layout/EqSpacing.h"
 #include "model/shapes/ShapeAccent.h"
 #include "model/shapes/ShapeBigOperator.h"
 #include "model/shapes/ShapeChem.h"
 #include "model/shapes/ShapeIntegral.h"
-#include "model/draw/SymbolLibrary.h"
-#include "model/layout/EqSpacing.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"
 

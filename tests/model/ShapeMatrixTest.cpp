@@ -3,10 +3,10 @@
 #include "EqLayoutTestSupport.h"
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqElement.h"
 #include "model/draw/EqOutput.h"
-#include "model/shapes/ShapeMatrix.h"
 #include "model/layout/EqSpacing.h"
+#include "model/shapes/ShapeMatrix.h"
+#include "model/tree/EqElement.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"
 #include "tests/common/ModelFixtures.h"

@@ -3,11 +3,11 @@
 #include "EqLayoutTestSupport.h"
 
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqElement.h"
 #include "model/draw/EqOutput.h"
-#include "model/shapes/ShapeOperator.h"
 #include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqSpacing.h"
+#include "model/shapes/ShapeOperator.h"
+#include "model/tree/EqElement.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/InkCheck.h"
 #include "tests/common/ModelFixtures.h"

@@ -2,8 +2,8 @@
 
 #include "common/TestSupport.h"
 #include "model/layout/EqFonts.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/EqSpacing.h"
+#include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/gdiplus/Graphics.h"

@@ -16,9 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "uikit/CKwEMF.h"
 #include "uikit/LangTable.h"
 
-#include "tests/panels/PanelTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/panels/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 
-#include "tests/panels/PanelTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/panels/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "platform/gdiplus/GpTypes.h"
-#include "tests/panels/PanelTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/panels/PanelTestSupport.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/WindowMessages.h"
 

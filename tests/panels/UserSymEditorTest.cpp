@@ -1,17 +1,17 @@
+#include "model/draw/GlyphOutline.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
-#include "model/draw/GlyphOutline.h"
 #include "panels/CDialogSetString.h"
 #include "panels/CDlgSelSym.h"
+#include "panels/CDlgToolbar.h"
 #include "panels/CDlgUserSymEditor.h"
 #include "panels/CDlgUserSymPanel.h"
-#include "panels/CDlgToolbar.h"
 #include "panels/CKwGECanvas.h"
 #include "panels/FontCharacters.h"
-#include "platform/MessageSink.h"
 #include "panels/UserSymEditModel.h"
 #include "platform/Folders.h"
+#include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "tests/common/ScratchRegistryHome.h"
 #include "tests/common/TestSupport.h"
@@ -21,11 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <bit>
 #include <cmath>

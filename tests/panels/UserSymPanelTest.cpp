@@ -3,9 +3,9 @@
 // the window's size at high resolution, and pictures in both languages.
 #include "panels/CDlgUserSymPanel.h"
 
-#include "platform/UserFiles.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
+#include "platform/UserFiles.h"
 #include "tests/common/TestSupport.h"
 #include "uikit/LangTable.h"
 

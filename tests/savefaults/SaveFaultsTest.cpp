@@ -8,15 +8,15 @@
 #include "FaultInjection.h"
 
 #include "../shell/LibraryProgramFixture.h"
+#include "editing/CommandCodes.h"
+#include "editing/HotkeyTable.h"
+#include "editing/LaTeXEditorStyle.h"
 #include "library/data/FormulaList.h"
 #include "platform/DialogService.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFile.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CLaTeXWnd.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/HotkeyTable.h"
-#include "sheet/editing/LaTeXEditorStyle.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 

@@ -4,10 +4,10 @@
 // typed with TeX typing on.
 #include "SheetTestSupport.h"
 
-#include "sheet/editing/AutoFormat.h"
-#include "sheet/editing/EditOps.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/WordLists.h"
+#include "editing/AutoFormat.h"
+#include "editing/EditOps.h"
+#include "editing/ElementWork.h"
+#include "editing/WordLists.h"
 
 #include "common/ModelFixtures.h"
 #include "model/tree/EqBuilder.h"

@@ -5,8 +5,8 @@
 // goes.
 #include "SheetTestSupport.h"
 
-#include "sheet/editing/EditOps.h"
-#include "sheet/editing/ElementWork.h"
+#include "editing/EditOps.h"
+#include "editing/ElementWork.h"
 
 #include "common/ModelFixtures.h"
 #include "model/tree/EqBuilder.h"

@@ -1,6 +1,6 @@
 // The line calculator's token list: its passes, postfix insertion, the
 // function table, and a cross-check against an independent evaluator.
-#include "sheet/calc/CKwEECal.h"
+#include "editing/calc/CKwEECal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // second line below it. Boxes are placed by hand where Up and Down need them.
 #include "SheetFixtures.h"
 
-#include "sheet/editing/CaretMoves.h"
-#include "sheet/editing/HitTest.h"
+#include "editing/CaretMoves.h"
+#include "editing/HitTest.h"
 
 #include "common/ModelFixtures.h"
 #include "model/tree/EqBuilder.h"

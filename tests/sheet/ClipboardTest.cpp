@@ -3,13 +3,19 @@
 // runs, the office add-in's LaTeX file and MathML jobs, and recognition of
 // clipboard and file images, on a headless sheet with a clipboard in memory
 // (and the offscreen system clipboard where the formats must survive it).
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
+#include "editing/EditDialogs.h"
+#include "editing/PictureExport.h"
+#include "editing/Recognition.h"
+#include "model/draw/EqOutput.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/EqOutput.h"
 #include "model/tree/EqStream.h"
-#include "model/draw/GlyphOutline.h"
-#include "model/layout/RenderContext.h"
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/MessageSink.h"
@@ -19,18 +25,12 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/EditDialogs.h"
-#include "sheet/editing/PictureExport.h"
-#include "sheet/editing/Recognition.h"
-#include "tex/TeXCode.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
 #include "tests/sheet/SheetFixtures.h"
 #include "tests/sheet/SheetTestSupport.h"
+#include "tex/TeXCode.h"
 
 #include <gtest/gtest.h>
 

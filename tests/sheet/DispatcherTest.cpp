@@ -3,6 +3,7 @@
 // font size, colour-by-role drawing, line alignment, the equation settings,
 // printing, help documents, forwarded frame commands, the language, and the
 // jobs of the office add-in with their theme and exchange files.
+#include "editing/CommandCodes.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
@@ -17,13 +18,12 @@
 #include "platform/RegistryStore.h"
 #include "platform/ShellService.h"
 #include "sheet/CKwEESheet.h"
-#include "tests/sheet/SheetFixtures.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/CommandCodes.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
+#include "tests/sheet/SheetFixtures.h"
 
 #include <gtest/gtest.h>
 

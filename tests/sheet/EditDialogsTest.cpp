@@ -1,4 +1,4 @@
-#include "sheet/editing/EditDialogs.h"
+#include "editing/EditDialogs.h"
 
 #include "platform/MessageSink.h"
 

@@ -3,18 +3,18 @@
 // and the builder table against what each structure's measurer reads.
 #include "SheetTestSupport.h"
 
-#include "sheet/editing/EditOps.h"
-#include "sheet/editing/ElementWork.h"
+#include "editing/EditOps.h"
+#include "editing/ElementWork.h"
 
 #include "common/ModelFixtures.h"
-#include "model/tree/EqBuilder.h"
-#include "model/layout/EqLayout.h"
 #include "model/EqLayoutTestSupport.h"
+#include "model/layout/EqLayout.h"
+#include "model/layout/ExtArrowForm.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "model/tree/EqTreeOps.h"
 #include "model/tree/EqTypeRoutes.h"
-#include "model/layout/ExtArrowForm.h"
 
 #include <gtest/gtest.h>
 

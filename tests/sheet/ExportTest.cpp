@@ -3,10 +3,14 @@
 // size and background, the encoders, each written file read back by a
 // reader of its own, and what happens when a picture would be too large or
 // a file cannot be written.
-#include "model/tree/EqBuilder.h"
-#include "model/tree/EqModel.h"
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
+#include "editing/PictureExport.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/EqSpacing.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
@@ -20,10 +24,6 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/PictureExport.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
@@ -35,8 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gif_lib.h>
 

@@ -5,13 +5,13 @@
 // order they give two elements is the order of that walk. And the lines
 // outside the view, which a scroll only notes where they go: read through an
 // element of theirs, they stand where placing them afresh puts them.
+#include "editing/Selection.h"
+#include "model/layout/EqLayout.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/Selection.h"
-#include "model/layout/EqLayout.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/model/EqLayoutTestSupport.h"
 

@@ -1,15 +1,15 @@
 // Hit testing on boxes placed by hand (no fonts).
 #include "SheetFixtures.h"
 
-#include "sheet/editing/HitTest.h"
-#include "sheet/editing/Selection.h"
+#include "editing/HitTest.h"
+#include "editing/Selection.h"
 
 #include "common/ModelFixtures.h"
-#include "model/tree/EqBuilder.h"
-#include "model/layout/EqLayout.h"
 #include "model/draw/EqOutput.h"
+#include "model/layout/EqLayout.h"
 #include "model/layout/EqSpacing.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
 
 #include <QImage>
 #include <QPainter>

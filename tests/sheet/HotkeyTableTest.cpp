@@ -1,4 +1,4 @@
-#include "sheet/editing/HotkeyTable.h"
+#include "editing/HotkeyTable.h"
 
 #include "common/TestSupport.h"
 #include "platform/DialogService.h"

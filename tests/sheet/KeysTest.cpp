@@ -2,6 +2,7 @@
 // drives them: Qt key presses and releases, typed characters and input-method
 // events (through the script runner), and key messages handed to
 // HandleKeyMessage directly where the order of messages matters.
+#include "editing/VirtualKeys.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
@@ -11,7 +12,6 @@
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetHost.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/VirtualKeys.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/model/EqLayoutTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The LaTeX editor's ".alx" settings files and its settings dialog.
+#include "editing/LaTeXEditorStyle.h"
+#include "editing/LaTeXSourceStyler.h"
 #include "sheet/CDlgTESettings.h"
-#include "sheet/editing/LaTeXEditorStyle.h"
-#include "sheet/editing/LaTeXSourceStyler.h"
 
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"

@@ -2,7 +2,7 @@
 // texts, long tokens cut for length, and incremental styling after edits
 // anywhere giving what styling the whole text afresh gives, with work in
 // proportion to the bytes near the edit.
-#include "sheet/editing/LaTeXSourceStyler.h"
+#include "editing/LaTeXSourceStyler.h"
 #include "tests/sheet/SourceStylingModel.h"
 
 #include <gtest/gtest.h>

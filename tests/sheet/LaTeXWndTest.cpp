@@ -7,9 +7,9 @@
 #include "platform/RegistryStore.h"
 #include "platform/SafeFile.h"
 #include "sheet/CLaTeXWnd.h"
+#include "tests/common/TestSupport.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/KitDialogs.h"
-#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

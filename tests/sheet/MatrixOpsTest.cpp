@@ -4,17 +4,17 @@
 // commands as undo steps.
 #include "SheetTestSupport.h"
 
+#include "editing/EditOps.h"
+#include "editing/MatrixOps.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/EditOps.h"
-#include "sheet/editing/MatrixOps.h"
 
 #include "common/ModelFixtures.h"
+#include "model/EqLayoutTestSupport.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "model/EqLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,10 @@
 // The TeX prompt bar: scoring and ranking, use counts and their ageing, the
 // candidate file and its per-user copy, the page shown, picks, the bar's
 // picture, its context menu and the view's key routing.
+#include "editing/EditDialogs.h"
+#include "editing/TeXCandidates.h"
+#include "editing/TypedTeX.h"
+#include "editing/VirtualKeys.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
@@ -12,16 +16,12 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/EditDialogs.h"
-#include "sheet/editing/TeXCandidates.h"
-#include "sheet/editing/TypedTeX.h"
-#include "sheet/editing/VirtualKeys.h"
-#include "tex/LaTeX.h"
-#include "tex/TeXCode.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/model/EqLayoutTestSupport.h"
 #include "tests/tex/TeXTestContext.h"
+#include "tex/LaTeX.h"
+#include "tex/TeXCode.h"
 #include "uikit/CKwMenu.h"
 
 #include <gtest/gtest.h>

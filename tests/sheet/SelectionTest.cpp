@@ -2,14 +2,14 @@
 // the highlight, restyling, recolouring, flags and the find marks.
 #include "SheetFixtures.h"
 
-#include "sheet/editing/CaretMoves.h"
-#include "sheet/editing/Selection.h"
+#include "editing/CaretMoves.h"
+#include "editing/Selection.h"
 
 #include "common/ModelFixtures.h"
-#include "model/tree/EqBuilder.h"
 #include "model/draw/GlyphOutline.h"
-#include "model/layout/RenderContext.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QImage>

@@ -2,14 +2,14 @@
 // sheet without an equation, the scrolling arithmetic, the wheel, the
 // caret's geometry and blinking, keeping the caret in view, and the capture
 // hand-off with a scripted capture program.
+#include "editing/Recognition.h"
+#include "editing/Undo.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/ClipboardService.h"
 #include "platform/RegKey.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/Recognition.h"
-#include "sheet/editing/Undo.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
 #include "tests/common/ModelFixtures.h"

@@ -5,7 +5,7 @@
 // its fuzz target.
 #pragma once
 
-#include "sheet/editing/LaTeXSourceStyler.h"
+#include "editing/LaTeXSourceStyler.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,10 +2,14 @@
 // symbol is copied from, the big operators with a chosen outline, custom
 // spaces, user symbols, the chemical-marks page and library-item references.
 // Dialogs are answered by script, settings pages through runSettingsDialog.
-#include "model/tree/EqBuilder.h"
-#include "model/tree/EqModel.h"
+#include "editing/ChemMarks.h"
+#include "editing/ElementWork.h"
+#include "editing/ItemReferences.h"
+#include "editing/SpaceAmount.h"
 #include "model/draw/GlyphOutline.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/ShellService.h"
@@ -13,10 +17,6 @@
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ChemMarks.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/ItemReferences.h"
-#include "sheet/editing/SpaceAmount.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/model/EqLayoutTestSupport.h"
 #include "tests/sheet/SheetTestSupport.h"

@@ -4,15 +4,15 @@
 #include "SheetFixtures.h"
 #include "SheetTestSupport.h"
 
+#include "editing/ElementWork.h"
+#include "editing/Templates.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/Templates.h"
 
 #include "common/ModelFixtures.h"
-#include "model/tree/EqBuilder.h"
 #include "model/EqLayoutTestSupport.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 

@@ -2,9 +2,9 @@
 // caret, and the undo history's depth, redo and unchanged-step rules.
 #include "SheetTestSupport.h"
 
-#include "sheet/editing/EditOps.h"
-#include "sheet/editing/ElementWork.h"
-#include "sheet/editing/Undo.h"
+#include "editing/EditOps.h"
+#include "editing/ElementWork.h"
+#include "editing/Undo.h"
 
 #include "common/ModelFixtures.h"
 #include "model/tree/EqBuilder.h"

@@ -1,4 +1,4 @@
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 
 #include "common/TestSupport.h"
 #include "platform/Archive.h"

@@ -2,6 +2,8 @@
 // the office document's font size for new equations.
 #include "shell/core/AfxFile.h"
 
+#include "TestSupport.h"
+#include "editing/CommandWork.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
@@ -10,9 +12,7 @@
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeFile.h"
-#include "sheet/editing/CommandWork.h"
 #include "tests/common/ModelFixtures.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,30 +4,30 @@
 #include "ShellTestSupport.h"
 
 #include "../sheet/SheetTestSupport.h"
-#include "platform/SafeFile.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/Recognition.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/RegKey.h"
+#include "platform/SafeFile.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
-#include "shell/CTolivaView.h"
 #include "shell/CTolivaSrvrItem.h"
+#include "shell/CTolivaView.h"
 #include "shell/OfficeLink.h"
 #include "shell/ShellRegistration.h"
 #include "shell/core/AfxFile.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/Recognition.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QEventLoop>
 #include <QTimer>
 
 namespace toliva::test {

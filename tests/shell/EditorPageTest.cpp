@@ -2,8 +2,8 @@
 // sorted word list drawn in each word's style, duplicates refused, the list
 // menu, and ".aad" files (import replaces the sheet's words only when the
 // whole file reads; export writes the sheet's words as last applied).
-#include "tests/shell/SettingsDialogSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/SettingsDialogSupport.h"
 
 #include "shell/pages/CEEDPP_Editor.h"
 #include "shell/pages/SettingsListMenu.h"

@@ -9,13 +9,13 @@
 #include "TestSupport.h"
 
 #include "../sheet/SheetTestSupport.h"
-#include "model/layout/EqLayoutSettings.h"
+#include "editing/CommandCodes.h"
 #include "model/layout/EqFonts.h"
+#include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqNotes.h"
 #include "platform/AppContext.h"
 #include "platform/Archive.h"
 #include "shell/core/AfxFile.h"
-#include "sheet/editing/CommandCodes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The find-and-replace dialog in the program: opened by the find command with
 // the selected characters, acting on the sheet, one undo step for replace
 // all, the language choice, and pictures of it in both languages.
+#include "../sheet/SheetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
-#include "../sheet/SheetTestSupport.h"
 
+#include "editing/CommandCodes.h"
 #include "model/tree/EqBuilder.h"
 #include "panels/CDlgFindReplace.h"
 #include "panels/CDlgToolbar.h"
-#include "sheet/editing/CommandCodes.h"
 
 #include <QApplication>
 #include <QLineEdit>

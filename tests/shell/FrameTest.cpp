@@ -4,17 +4,17 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
+#include "editing/Recognition.h"
 #include "platform/LangTable.h"
 #include "platform/SafeFile.h"
-#include "shell/dialogs/CAboutDlg.h"
-#include "shell/ShellTexts.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
 #include "shell/OfficeLink.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/Recognition.h"
+#include "shell/ShellTexts.h"
+#include "shell/dialogs/CAboutDlg.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -5,6 +5,8 @@
 // build ships as a PDF, and says where it is when no program could open it.
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
+#include "editing/CommandCodes.h"
+#include "editing/MenuModel.h"
 #include "panels/CDlgToolbar.h"
 #include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
@@ -12,8 +14,6 @@
 #include "shell/dialogs/CEESettingDlg.h"
 #include "shell/dialogs/ShellEditDialogs.h"
 #include "shell/pages/CEEDPP_Advanced.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/MenuModel.h"
 #include "uikit/CDlgGU.h"
 #include "uikit/LangTable.h"
 #include "uikit/WindowMessages.h"

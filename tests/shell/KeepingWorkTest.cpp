@@ -8,6 +8,7 @@
 #include "LibraryProgramFixture.h"
 #include "ShellTestSupport.h"
 
+#include "editing/ClipboardFormats.h"
 #include "library/data/FormulaList.h"
 #include "library/data/StoredFormula.h"
 #include "model/tree/EqBuilder.h"
@@ -17,7 +18,6 @@
 #include "model/tree/EqTypes.h"
 #include "platform/SafeFile.h"
 #include "shell/core/AfxFile.h"
-#include "sheet/editing/ClipboardFormats.h"
 
 #include <QApplication>
 #include <QFileInfo>

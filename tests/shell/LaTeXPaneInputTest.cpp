@@ -8,11 +8,11 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
+#include "editing/LaTeXSourceStyler.h"
 #include "platform/AppContext.h"
 #include "platform/RegKey.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CLaTeXWnd.h"
-#include "sheet/editing/LaTeXSourceStyler.h"
 #include "uikit/CKwMenu.h"
 
 #include <Qsci/qsciscintillabase.h>

@@ -8,10 +8,10 @@
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "model/tree/SymbolKey.h"
+#include "panels/CDlgCreateAW.h"
 #include "panels/CDlgMatVecTemp.h"
 #include "panels/CDlgSetMatVecSL.h"
 #include "panels/CDlgSetMatrix.h"
-#include "panels/CDlgCreateAW.h"
 #include "sheet/CKwEESheet.h"
 #include "shell/dialogs/ShellEditDialogs.h"
 

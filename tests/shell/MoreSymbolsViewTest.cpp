@@ -2,19 +2,19 @@
 // cell picks a symbol to insert (Cancel inserts nothing), the symbol menu's
 // "replace" entry puts another symbol into a cell and the order file keeps
 // it once the strip goes; and how the picker looks in both languages.
+#include "../sheet/SheetTestSupport.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
-#include "../sheet/SheetTestSupport.h"
 #include "model/tree/EqModel.h"
 #include "panels/CDialogMoreSym.h"
 #include "panels/CKwTBG.h"
 #include "panels/CKwTBPanel.h"
 #include "platform/MessageSink.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaView.h"
 #include "shell/dialogs/ShellMoreSymbols.h"
-#include "sheet/CKwEESheet.h"
 #include "uikit/CKwMenu.h"
 
 #include <gtest/gtest.h>

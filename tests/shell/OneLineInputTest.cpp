@@ -2,12 +2,12 @@
 // with its check box, and a custom space's amount with the live preview,
 // which Cancel takes back and OK leaves as one undo step.
 #include "ShellTestSupport.h"
+#include "editing/CommandCodes.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "panels/CDialogSetString.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
 #include "shell/dialogs/ShellEditDialogs.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,11 @@
 
 #include "../common/ModelFixtures.h"
 #include "../sheet/SheetTestSupport.h"
+#include "editing/ClipboardData.h"
+#include "editing/ClipboardFormats.h"
 #include "model/draw/EqOutput.h"
-#include "model/tree/EqStream.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "platform/emf/EmfCheck.h"
 #include "platform/emf/EmfPlayer.h"
@@ -21,8 +23,6 @@
 #include "shell/CTolivaView.h"
 #include "shell/ShellRegistration.h"
 #include "shell/core/Presentation.h"
-#include "sheet/editing/ClipboardData.h"
-#include "sheet/editing/ClipboardFormats.h"
 
 #include <QFileInfo>
 #include <QImage>

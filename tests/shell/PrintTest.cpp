@@ -5,11 +5,11 @@
 
 #include "ShellTestSupport.h"
 
-#include "model/tree/EqBuilder.h"
 #include "model/draw/EqDraw.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "platform/RegKey.h"
 #include "platform/gdiplus/Graphics.h"
 #include "tests/common/ModelFixtures.h"

@@ -18,10 +18,10 @@
 #include "uikit/WindowMessages.h"
 
 #include <QDir>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>

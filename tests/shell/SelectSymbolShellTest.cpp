@@ -3,9 +3,9 @@
 // inserts nothing, and OK without a choice keeps the picker open and gives
 // the sheet nothing.
 #include "ShellTestSupport.h"
+#include "model/draw/GlyphOutline.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/GlyphOutline.h"
 #include "model/tree/SymbolKey.h"
 #include "panels/CDlgSelSym.h"
 #include "sheet/CKwEESheet.h"

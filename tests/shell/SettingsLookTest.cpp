@@ -1,13 +1,13 @@
 // The equation settings and print dialogs as a person sees them, in both
 // languages, saved under screenshots/ for a look; and a size typed on the
 // Layout page that shows in the sheet after OK.
-#include "tests/shell/SettingsDialogSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/SettingsDialogSupport.h"
 
+#include "editing/CommandCodes.h"
 #include "platform/PrintService.h"
 #include "shell/dialogs/CDialogPrint.h"
 #include "shell/pages/CEEDPP_Layout.h"
-#include "sheet/editing/CommandCodes.h"
 #include "uikit/Utilities.h"
 
 #include "platform/AppContext.h"

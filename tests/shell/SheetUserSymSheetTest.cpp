@@ -1,14 +1,14 @@
 // What the symbol editor reads of the sheet: the caret's neighbours, the
 // layout settings and the render context, and the preview built from them.
-#include "shell/SheetUserSymSheet.h"
 #include "ShellTestSupport.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/GlyphOutline.h"
-#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "sheet/CKwEESheet.h"
+#include "shell/SheetUserSymSheet.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -13,11 +13,11 @@
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "platform/ShellService.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
-#include "sheet/CKwEESheet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // lists from the symbol bar and the tiles, the row menu's commands on the
 // hotkey table (".hks" import and export included), scrolling, the TeX
 // options, and how it looks in both languages.
-#include "tests/shell/SettingsDialogSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/shell/SettingsDialogSupport.h"
 
-#include "panels/CKwTBG.h"
-#include "panels/SymbolBarTables.h"
-#include "shell/pages/CEEDPP_SCTeX.h"
+#include "editing/HotkeyTable.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
-#include "shell/dialogs/ShellEditDialogs.h"
-#include "sheet/CDialogTeXEdt.h"
+#include "panels/CKwTBG.h"
 #include "panels/CKwTBPanel.h"
-#include "sheet/editing/HotkeyTable.h"
+#include "panels/SymbolBarTables.h"
+#include "sheet/CDialogTeXEdt.h"
+#include "shell/dialogs/ShellEditDialogs.h"
+#include "shell/pages/CEEDPP_SCTeX.h"
 #include "uikit/Utilities.h"
 
 #include <QCheckBox>

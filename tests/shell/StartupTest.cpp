@@ -3,11 +3,14 @@
 #include "ShellTestSupport.h"
 #include "common/ScratchProgramFolder.h"
 
+#include "editing/CommandCodes.h"
+#include "library/search/view/SearchWebView.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/LangTable.h"
 #include "platform/SafeFile.h"
+#include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
 #include "shell/CTolivaDoc.h"
@@ -16,10 +19,7 @@
 #include "shell/ShellTexts.h"
 #include "shell/core/AfxFile.h"
 #include "shell/core/RecognitionClient.h"
-#include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
 #include "uikit/CKwMenu.h"
-#include "library/search/view/SearchWebView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

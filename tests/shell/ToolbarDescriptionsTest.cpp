@@ -5,10 +5,10 @@
 // element is one button, its icon and the icon's grey twin are drawn, its
 // title and tip exist in both languages, and the buttons their owners
 // address by position or command are where they expect them.
+#include "editing/CommandCodes.h"
 #include "platform/Folders.h"
-#include "sheet/editing/CommandCodes.h"
-#include "shell/dialogs/CDlgWritingPad.h"
 #include "shell/CTolivaView.h"
+#include "shell/dialogs/CDlgWritingPad.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 // lays it out, and the one-line input as the sheet asks for a custom space's
 // amount (with the apply button) and the font size (with the check box).
 #include "ShellTestSupport.h"
-#include "panels/CDialogSetString.h"
-#include "panels/CDlgToolbar.h"
+#include "editing/CommandCodes.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
-#include "sheet/editing/CommandCodes.h"
-#include "shell/dialogs/ShellEditDialogs.h"
+#include "panels/CDialogSetString.h"
+#include "panels/CDlgToolbar.h"
 #include "platform/Folders.h"
 #include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
+#include "shell/dialogs/ShellEditDialogs.h"
 
 #include "TestSupport.h"
 

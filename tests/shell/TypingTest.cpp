@@ -9,18 +9,18 @@
 #include "TestSupport.h"
 
 #include "../sheet/SheetTestSupport.h"
-#include "model/tree/EqDump.h"
-#include "model/layout/EqSpacing.h"
-#include "model/tree/EqElement.h"
+#include "editing/CommandCodes.h"
 #include "model/layout/EqLayout.h"
+#include "model/layout/EqSpacing.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "model/tree/SymbolKey.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CDlgTeXPromptBar.h"
-#include "sheet/CLaTeXWnd.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
+#include "sheet/CLaTeXWnd.h"
 #include "uikit/QtMessageSink.h"
 
 #include <Qsci/qsciscintillabase.h>

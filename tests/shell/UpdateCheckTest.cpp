@@ -6,9 +6,9 @@
 #include "TestSupport.h"
 #include "tests/common/LoopbackHttpServer.h"
 
-#include "shell/dialogs/CDlgCheckUpdate.h"
 #include "shell/ShellTexts.h"
 #include "shell/core/UpdateCheck.h"
+#include "shell/dialogs/CDlgCheckUpdate.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 #include "LibraryProgramFixture.h"
 #include "TestSupport.h"
 
+#include "editing/CommandCodes.h"
+#include "editing/HotkeyTable.h"
+#include "editing/WordLists.h"
 #include "library/data/FormulaList.h"
 #include "platform/UserFiles.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/HotkeyTable.h"
-#include "sheet/editing/WordLists.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>

@@ -5,16 +5,16 @@
 // a choice in the main menu's language list.
 #include "ShellTestSupport.h"
 
-#include "shell/CTolivaDoc.h"
+#include "editing/CommandCodes.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
+#include "shell/CTolivaDoc.h"
 #include "uikit/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QCoreApplication>
 
 namespace toliva::test {
 namespace {

@@ -4,6 +4,8 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 
+#include "editing/CommandCodes.h"
+#include "editing/HotkeyTable.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
@@ -11,16 +13,14 @@
 #include "panels/CDlgUserSymEditor.h"
 #include "panels/CDlgUserSymPanel.h"
 #include "panels/FontCharacters.h"
-#include "shell/CTolivaDoc.h"
 #include "platform/Archive.h"
-#include "sheet/editing/CommandCodes.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/HotkeyTable.h"
+#include "shell/CTolivaDoc.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 
 namespace toliva::test {
 namespace {

@@ -7,26 +7,26 @@
 #include "TestSupport.h"
 
 #include "../sheet/SheetTestSupport.h"
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
+#include "editing/EditDialogs.h"
+#include "editing/VirtualKeys.h"
+#include "library/ui/CDlgMFCB.h"
+#include "library/ui/CKwCTSheet.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
-#include "panels/CKwTBPanel.h"
-#include "shell/CMainFrame.h"
-#include "shell/CTolivaApp.h"
-#include "shell/CTolivaDoc.h"
-#include "panels/CDlgToolbar.h"
-#include "shell/CTolivaView.h"
-#include "library/ui/CDlgMFCB.h"
-#include "library/ui/CKwCTSheet.h"
-#include "shell/dialogs/ShellMoreSymbols.h"
 #include "panels/CDialogMoreSym.h"
+#include "panels/CDlgToolbar.h"
+#include "panels/CKwTBPanel.h"
 #include "sheet/CDialogTeXEdt.h"
 #include "sheet/CDlgTeXPromptBar.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/EditDialogs.h"
-#include "sheet/editing/VirtualKeys.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTolivaApp.h"
+#include "shell/CTolivaDoc.h"
+#include "shell/CTolivaView.h"
+#include "shell/dialogs/ShellMoreSymbols.h"
 #include "uikit/CKwMenu.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -34,10 +34,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QUrl>
-#include <QMimeData>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace toliva::test {

@@ -3,9 +3,9 @@
 // button with a hot key offers the hot-key menu; the overflow menu's
 // choice is carried out like a click.
 #include "ShellTestSupport.h"
+#include "editing/CommandCodes.h"
 #include "panels/CDlgToolbar.h"
 #include "sheet/CKwEESheet.h"
-#include "sheet/editing/CommandCodes.h"
 #include "shell/CMainFrame.h"
 #include "uikit/CKwMenu.h"
 

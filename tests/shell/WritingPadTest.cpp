@@ -7,12 +7,12 @@
 #include "TestSupport.h"
 
 #include "../sheet/SheetTestSupport.h"
+#include "editing/CommandCodes.h"
 #include "panels/CDlgToolbar.h"
-#include "shell/dialogs/CDlgWritingPad.h"
-#include "uikit/CDlgGU.h"
-#include "shell/dialogs/DialogPlacement.h"
 #include "shell/core/PadStrokes.h"
-#include "sheet/editing/CommandCodes.h"
+#include "shell/dialogs/CDlgWritingPad.h"
+#include "shell/dialogs/DialogPlacement.h"
+#include "uikit/CDlgGU.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -3,13 +3,13 @@
 // no \symbol without a code.
 #include "TeXTestContext.h"
 
-#include "model/tree/EqBuilder.h"
-#include "model/layout/EqLayoutSettings.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/GlyphOutline.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
+#include "tests/common/ModelFixtures.h"
 #include "tex/LaTeX.h"
 #include "tex/MathML.h"
-#include "tests/common/ModelFixtures.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // read without a crash, and the share that converts without loss is printed.
 #include "LaTeXReaderTestSupport.h"
 
+#include "TeXTestContext.h"
 #include "common/TestSupport.h"
 #include "platform/MessageSink.h"
-#include "TeXTestContext.h"
 #include "tex/LaTeX.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 // that reading the written text gives the same tree again.
 #include "LaTeXReaderTestSupport.h"
 
+#include "TeXTestContext.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
 #include "platform/MessageSink.h"
 #include "platform/gdiplus/Graphics.h"
-#include "TeXTestContext.h"
 #include "tex/LaTeX.h"
 
 #include <gtest/gtest.h>

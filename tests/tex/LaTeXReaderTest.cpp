@@ -2,8 +2,8 @@
 // shortened form of readerTree), and the names it did not know.
 #include "LaTeXReaderTestSupport.h"
 
-#include "platform/MessageSink.h"
 #include "TeXTestContext.h"
+#include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Helpers of the LaTeX reader tests.
 #pragma once
 
-#include "model/tree/EqDump.h"
 #include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 #include "tests/common/ModelFixtures.h"

@@ -1,11 +1,11 @@
 // A small tree builder for the LaTeX writer tests.
 #pragma once
 
-#include "model/tree/EqBuilder.h"
-#include "model/layout/EqLayoutSettings.h"
-#include "model/tree/EqModel.h"
 #include "LaTeXWriter.h"
 #include "TeXTestContext.h"
+#include "model/layout/EqLayoutSettings.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <initializer_list>

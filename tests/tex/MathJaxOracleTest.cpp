@@ -19,12 +19,12 @@
 // TOLIVA_ORACLE_PRINT=1 prints every formula that differs now as a row of
 // that table, ready to paste (the reasons of rows already there are kept),
 // with both canonical texts and MathJax's MathML beside it.
-#include "common/TestSupport.h"
 #include "LaTeXReaderTestSupport.h"
-#include "platform/MessageSink.h"
 #include "TeXTestContext.h"
+#include "common/TestSupport.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqTypes.h"
+#include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 #include "tex/MathML.h"
 

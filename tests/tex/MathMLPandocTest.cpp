@@ -3,8 +3,8 @@
 // printed, not asserted (it depends on the pandoc at hand).
 #include "tex/MathML.h"
 
-#include "model/tree/EqModel.h"
 #include "common/TestSupport.h"
+#include "model/tree/EqModel.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

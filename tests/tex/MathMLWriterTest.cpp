@@ -4,9 +4,9 @@
 #include "model/draw/SymbolLibrary.h"
 #include "tex/MathML.h"
 
+#include "model/draw/GlyphOutline.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/GlyphOutline.h"
 #include "tests/common/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "uikit/KitDialogs.h"
 
 #include "platform/DialogService.h"
+#include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "tests/common/TestSupport.h"
-#include "platform/RegKey.h"
 
 #include <gtest/gtest.h>
 

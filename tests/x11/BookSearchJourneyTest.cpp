@@ -17,18 +17,18 @@
 #include "library/data/PageLists.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
-#include "library/ui/TileSheetLinks.h"
 #include "library/ui/SidePanelSlide.h"
-#include "panels/CDlgToolbar.h"
-#include "panels/PanelContext.h"
+#include "library/ui/TileSheetLinks.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/SymbolKey.h"
+#include "panels/CDlgToolbar.h"
+#include "panels/PanelContext.h"
 #include "platform/AppContext.h"
 #include "shell/core/AfxFile.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QColor>
+#include <QFile>
 
 #include <cstdlib>
 

@@ -12,17 +12,17 @@
 //   tests_x11 --peer paste            pastes into an empty sheet and prints
 //                                     the equation as text, then the hex of
 //                                     its stream
+#include "editing/ClipboardFormats.h"
+#include "editing/CommandCodes.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ClipboardFormats.h"
-#include "sheet/editing/CommandCodes.h"
 #include "tests/common/ModelFixtures.h"
 #include "tests/common/ScratchProgramFolder.h"
 #include "tests/common/TestSupport.h"

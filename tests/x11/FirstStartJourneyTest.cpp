@@ -9,11 +9,11 @@
 // screenshots/ to be looked at.
 #include "JourneySupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QFile>
-#include <QFileInfo>
 #include <QTcpSocket>
 #include <QUrl>
 

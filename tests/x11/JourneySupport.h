@@ -28,8 +28,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
-#include <QSize>
 #include <QScreen>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>

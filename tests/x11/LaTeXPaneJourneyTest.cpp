@@ -9,10 +9,10 @@
 // pane in its colours left in screenshots/ ("latex-pane-en.png",
 // "latex-pane-zh.png"). Runs under xvfb-run with the xcb platform.
 #include "JourneySupport.h"
+#include "editing/LaTeXEditorStyle.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
-#include "sheet/editing/LaTeXEditorStyle.h"
 #include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 

@@ -7,8 +7,8 @@
 // screenshots/ to be looked at.
 #include "JourneySupport.h"
 
-#include "sheet/editing/CommandCodes.h"
-#include "sheet/editing/MenuModel.h"
+#include "editing/CommandCodes.h"
+#include "editing/MenuModel.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -6,6 +6,7 @@
 // after a restart; a page item's Copy Picture leaves a PNG on the clipboard.
 // Screenshots in both languages go to screenshots/. Runs under xvfb-run with
 // the xcb platform (tests/CMakeLists.txt).
+#include "JourneySupport.h"
 #include "library/data/BookLibrary.h"
 #include "library/data/BookTree.h"
 #include "library/data/FormulaList.h"
@@ -17,7 +18,6 @@
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "shell/core/AfxFile.h"
-#include "JourneySupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/sheet/SheetTestSupport.h"
 

@@ -15,6 +15,7 @@
 // program builds them. Pictures are left in screenshots/.
 #include "EmptyDocument.h"
 #include "JourneySupport.h"
+#include "editing/HotkeyTable.h"
 #include "model/tree/EqModel.h"
 #include "platform/Folders.h"
 #include "shell/core/AfxFile.h"
@@ -24,7 +25,6 @@
 #include "shell/pages/CEEDPP_AutoCal.h"
 #include "shell/pages/CEEDPP_SCTeX.h"
 #include "shell/settings/AppSettings.h"
-#include "sheet/editing/HotkeyTable.h"
 #include "tests/sheet/SheetTestSupport.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"

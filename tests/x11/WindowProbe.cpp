@@ -2,8 +2,8 @@
 
 #include <QDeadlineTimer>
 
-#include <X11/Xlib.h>
 #include "NetWmPing.h"
+#include <X11/Xlib.h>
 #include <poll.h>
 
 #include <algorithm>

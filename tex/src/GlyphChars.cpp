@@ -1,8 +1,8 @@
 #include "GlyphChars.h"
 
-#include "model/tree/EqElement.h"
 #include "model/draw/GlyphOutline.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/tree/EqElement.h"
 
 namespace toliva {
 

@@ -7,9 +7,9 @@
 #include "LaTeXWriter.h"
 #include "MathCharacterTables.h"
 
-#include "model/tree/EqTreeOps.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
 #include "model/tree/EqTypes.h"
 
 #include <algorithm>

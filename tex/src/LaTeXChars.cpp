@@ -4,9 +4,9 @@
 
 #include "tex/LaTeX.h"
 
-#include "tex/TeXCode.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqTypes.h"
+#include "tex/TeXCode.h"
 
 #include <cmath>
 

@@ -4,11 +4,11 @@
 
 #include "LaTeXTokens.h"
 #include "TreeBuilders.h"
-#include "tex/TeXCode.h"
-#include "model/tree/EqElement.h"
 #include "model/layout/EqFonts.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTreeOps.h"
+#include "tex/TeXCode.h"
 
 #include <algorithm>
 #include <vector>

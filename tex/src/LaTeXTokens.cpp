@@ -1,8 +1,8 @@
 // The LaTeX reader's tokeniser: one segment of text into a tree of tokens.
 #include "LaTeXTokens.h"
 
-#include "tex/TeXCode.h"
 #include "TreeBuilders.h"
+#include "tex/TeXCode.h"
 
 #include <algorithm>
 #include <vector>

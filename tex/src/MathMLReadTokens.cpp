@@ -3,10 +3,10 @@
 
 #include "MathMLReader.h"
 #include "MathMLTables.h"
-#include "model/tree/EqTreeOps.h"
+#include "model/shapes/ShapeOperator.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "model/shapes/ShapeOperator.h"
+#include "model/tree/EqTreeOps.h"
 
 namespace toliva::mathmlread {
 namespace {

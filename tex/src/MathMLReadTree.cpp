@@ -2,9 +2,9 @@
 
 #include "MathMLReader.h"
 #include "MathMLTables.h"
-#include "model/tree/EqTreeOps.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
 
 #include <QStringList>
 

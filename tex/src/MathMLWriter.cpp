@@ -4,12 +4,12 @@
 #include "MathCharacterTables.h"
 #include "MathMLReader.h"
 #include "MathMLTables.h"
-#include "tex/MathML.h"
+#include "model/draw/GlyphOutline.h"
+#include "model/shapes/ShapeOperator.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypeRoutes.h"
-#include "model/draw/GlyphOutline.h"
-#include "model/shapes/ShapeOperator.h"
+#include "tex/MathML.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "tex/TeXCode.h"
 
-#include "platform/Archive.h"
-#include "platform/Folders.h"
 #include "model/tree/EqTypes.h"
 #include "model/tree/SymbolKey.h"
+#include "platform/Archive.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <iterator>

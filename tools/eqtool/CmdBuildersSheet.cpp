@@ -2,9 +2,9 @@
 // drawn in a labelled grid into a PNG file.
 #include "Commands.h"
 
-#include "model/tree/EqTypes.h"
 #include "model/shapes/OperatorPrimitives.h"
 #include "model/shapes/ShapeBuilders.h"
+#include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/Pen.h"
 

@@ -5,13 +5,13 @@
 // kNotUnderstood.
 #include "Commands.h"
 
-#include "model/tree/EqModel.h"
+#include "editing/PictureExport.h"
 #include "model/draw/EqOutput.h"
-#include "model/tree/EqStream.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/Graphics.h"
-#include "sheet/editing/PictureExport.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 

@@ -3,18 +3,18 @@
 // included, as a PNG; with --dump prints the equation's tree afterwards.
 #include "Commands.h"
 
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "model/layout/RenderContext.h"
 #include "platform/AppContext.h"
+#include "platform/MessageSink.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 #include "uikit/CDlgGU.h"
-#include "platform/MessageSink.h"
 
 #include <QApplication>
 #include <QImage>

@@ -12,11 +12,11 @@
 // The ten worst operator records are printed; --scores writes all of them.
 #include "Commands.h"
 
+#include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/layout/EqSpacing.h"
-#include "model/draw/GlyphOutline.h"
 #include "model/shapes/OperatorPrimitives.h"
-#include "model/draw/SymbolLibrary.h"
 #include "platform/Folders.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/gdiplus/GraphicsPath.h"

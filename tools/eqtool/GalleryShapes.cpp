@@ -4,15 +4,15 @@
 // every sample is drawn plain, in a superscript and nested, and each family
 // gets its own contact sheet. Two showcase pictures at a larger scale close
 // the set: the quadratic formula and a ruled matrix in brackets.
-#include "Commands.h"
 #include "GalleryShapes.h"
+#include "Commands.h"
 
-#include "model/tree/EqBuilder.h"
-#include "model/layout/EqMeasure.h"
-#include "model/tree/EqModel.h"
 #include "model/draw/GlyphOutline.h"
-#include "model/layout/RenderContext.h"
 #include "model/draw/SymbolLibrary.h"
+#include "model/layout/EqMeasure.h"
+#include "model/layout/RenderContext.h"
+#include "model/tree/EqBuilder.h"
+#include "model/tree/EqModel.h"
 
 #include <QDir>
 #include <QFont>

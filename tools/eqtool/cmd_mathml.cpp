@@ -1,9 +1,9 @@
 // mathml: prints an equation stream as a MathML document.
 #include "Commands.h"
 
+#include "model/draw/SymbolLibrary.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
-#include "model/draw/SymbolLibrary.h"
 #include "tex/MathML.h"
 
 namespace toliva::eqtool {

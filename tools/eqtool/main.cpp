@@ -1,6 +1,6 @@
 // eqtool: a command-line harness over the equation libraries.
-#include "tools/common/HeadlessRun.h"
 #include "Commands.h"
+#include "tools/common/HeadlessRun.h"
 
 #include "model/layout/EqFonts.h"
 #include "model/tree/EqNotes.h"
@@ -12,10 +12,10 @@
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 

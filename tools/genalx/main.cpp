@@ -14,7 +14,7 @@
 // with '#' and blank lines are skipped. The source is refused (exit status 1,
 // nothing written) when a line is malformed, a line other than token is
 // missing or given twice, or the token styles are not numbered 0, 1, 2, ...
-#include "sheet/editing/LaTeXEditorStyle.h"
+#include "editing/LaTeXEditorStyle.h"
 #include "tools/common/SourceLines.h"
 
 #include <QByteArray>

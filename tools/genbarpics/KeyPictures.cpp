@@ -1,15 +1,15 @@
 #include "KeyPictures.h"
 
+#include "editing/ChemMarks.h"
 #include "model/draw/EqDraw.h"
+#include "model/draw/EqOutput.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "model/draw/EqOutput.h"
 #include "model/tree/EqTypes.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/CKwEESheet.h"
 #include "sheet/SheetBackend.h"
 #include "sheet/SheetScript.h"
-#include "sheet/editing/ChemMarks.h"
 #include "uikit/CDlgGU.h"
 
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 // is cancelled) are drawn from a hand-made SVG source instead.
 #pragma once
 
+#include "editing/EditDialogs.h"
 #include "model/layout/RenderContext.h"
 #include "model/tree/SymbolKey.h"
 #include "platform/AppContext.h"
-#include "sheet/editing/EditDialogs.h"
 
 #include <QImage>
 #include <QRect>

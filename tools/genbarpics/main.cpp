@@ -7,9 +7,9 @@
 // nothing (commands, the user-symbol panel, the custom space) are drawn from
 // "key_<kind>_<code>.svg" of the sources folder. The output folder is the
 // program's "Pics" folder. The run's time is printed.
-#include "tools/common/HeadlessRun.h"
 #include "BarPictureSet.h"
 #include "KeyPictures.h"
+#include "tools/common/HeadlessRun.h"
 
 #include <QApplication>
 #include <QDir>

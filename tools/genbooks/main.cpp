@@ -15,18 +15,18 @@
 //   KwBooks\BP\B%04d.abk     one list per page
 //   KwBooks\KwTiles.dat      the tiles a new user starts with
 // Page files of earlier runs that the sources no longer name are removed.
-#include "tools/common/HeadlessRun.h"
 #include "BookSources.h"
+#include "tools/common/HeadlessRun.h"
 
 #include "library/data/BookTree.h"
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
 #include "library/data/StoredFormula.h"
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/layout/EqMeasure.h"
-#include "model/tree/EqModel.h"
 #include "model/layout/RenderContext.h"
-#include "model/draw/SymbolLibrary.h"
+#include "model/tree/EqModel.h"
 #include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"

@@ -19,9 +19,9 @@
 // own entries. A code the main menu lacks stops the run, and so does a menu
 // path written by hand (" &gt; " in a page's text): a changed menu cannot
 // leave the guide naming entries that are not there.
+#include "editing/HotkeyTable.h"
+#include "editing/MenuModel.h"
 #include "platform/LangTable.h"
-#include "sheet/editing/HotkeyTable.h"
-#include "sheet/editing/MenuModel.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -25,11 +25,11 @@
 // character is missing, or a list is short.
 #include "SymlibSources.h"
 
+#include "model/draw/GlyphOutline.h"
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/layout/EqSpacing.h"
-#include "model/draw/GlyphOutline.h"
 #include "model/shapes/OperatorPrimitives.h"
-#include "model/draw/SymbolLibrary.h"
 #include "platform/Archive.h"
 
 #include <QGuiApplication>

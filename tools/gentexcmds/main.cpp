@@ -14,8 +14,8 @@
 // malformed, a kind is unknown, a caret text holds no caret mark or more
 // than one, a matrix template has no rows or columns or more than 15, a text
 // is empty or begins with a backslash, or a text repeats an earlier one.
+#include "editing/TeXCandidates.h"
 #include "platform/SafeFile.h"
-#include "sheet/editing/TeXCandidates.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -11,7 +11,7 @@
 // in source order. The source is refused (exit status 1, nothing written) when
 // a line is malformed, a text is empty, a word or name repeats, or the options
 // line is missing or given twice.
-#include "sheet/editing/WordLists.h"
+#include "editing/WordLists.h"
 #include "tools/common/SourceLines.h"
 
 #include <QByteArray>

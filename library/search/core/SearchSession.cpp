@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QPointer>
 
-#include <algorithm>
 #include <QEvent>
+#include <algorithm>
 
 namespace toliva {
 
