@@ -993,6 +993,14 @@ private:
         }
         if (t->text == QLatin1String("tag")) add(c, EqTypeSpaceQuad);
         const QString inside = GroupText(n, m_text).trimmed().toString();
+        // A tag's text with math in it ("\tag{$+$a}") is built as text is.
+        if (t->text == QLatin1String("tag") && (inside.contains(u'$') || inside.contains(QLatin1String("\\(")))) {
+            if (!starred) appendText(c, u"(");
+            markStyle(n, 10, false);
+            buildContent(n, c);
+            if (!starred) appendText(c, u")");
+            return n->next;
+        }
         appendText(c, starred ? inside : QLatin1Char('(') + inside + QLatin1Char(')'));
         return n->next;
     }
@@ -1702,7 +1710,8 @@ private:
             add(c, EqTypeCharUpright, QChar::highSurrogate(code));
             add(c, EqTypeCharUpright, QChar::lowSurrogate(code));
         } else if (code > 10 && code <= 0xFFFF && !QChar::isSurrogate(char32_t(code))) {
-            add(c, EqTypeCharUpright, int(code));
+            // In a face ("\mathtt{\symbol{"7E}}") the character takes it.
+            add(c, t->style ? symbolCharacterType(int(code), t->style) : EqTypeCharUpright, int(code));
         }
         return n->next;
     }
