@@ -22,6 +22,10 @@ TEST(LaTeXCommandFormsTest, CommandsReadIntoTheirFormAndWriteBack) {
         {"\\multimap", "\\multimap"},
         {"\\ulcorner x\\urcorner", "\\ulcorner x\\urcorner"},
         {"\\llcorner x\\lrcorner", "\\llcorner x\\lrcorner"},
+        // The braket commands: the first bar stretches in the middle.
+        {"\\Set{ x | x<\\frac 1 2 }", "\\left\\{ x \\middle| x<\\frac{1}{2} \\right\\}"},
+        {"\\Braket{ a | b | c }", "\\left< a \\middle| b|c \\right>"},
+        {"\\Set{x}", "\\left\\{ x \\right\\}"},
     };
     for (const CommandCase& k : cases) {
         SCOPED_TRACE(k.latex);

@@ -812,6 +812,9 @@ private:
         if (name == QLatin1String("fcolorbox") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
             args[1]->isBraceGroup())
             return buildFramedColourBox(args, c);
+        if ((name == QLatin1String("Set") || name == QLatin1String("Braket")) && takeArguments(t, args, 1) &&
+            args[0]->isBraceGroup())
+            return buildBraket(args[0], c, name == QLatin1String("Set"));
         // The actuarial angle: "\angl{n}", and "\angln" for the usual n.
         if (name == QLatin1String("angl") && takeArguments(t, args, 1))
             return buildArgument(args[0], add(c, EqTypeCornerTopRight));
@@ -1740,6 +1743,26 @@ private:
         Chain second = chainAt(newChain(b));
         second.colour = colour;
         buildSequence(middle->next, second);
+    }
+
+    // "\Set{x | x > 0}" and "\Braket{a | b}": stretched braces or angle
+    // brackets, their first bar a stretched middle one, as "\left\{ x
+    // \middle| x > 0 \right\}" reads.
+    LaTeXToken* buildBraket(LaTeXToken* group, Chain& c, bool set) {
+        const int left = set ? 3 : 4;
+        EqElement* b = add(c, EqTypeBracketCustom, left << 8 | (left + 16));
+        LaTeXToken* bar = nullptr;
+        for (LaTeXToken* x = group->content; x && !bar; x = x->next)
+            if (x->kind == TokChar && x->value2 == u'|') bar = x;
+        Chain first = chainAt(newChain(b));
+        const uint32_t colour = first.colour;
+        for (LaTeXToken* x = group->content; x && x != bar;) x = buildOne(x, first);
+        if (bar) {
+            Chain second = chainAt(newChain(b));
+            second.colour = colour;
+            buildSequence(bar->next, second);
+        }
+        return group->next;
     }
 
     // A two-part token: a fraction or a column of the two parts, inside its
