@@ -16,6 +16,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace toliva::latex {
@@ -550,6 +551,11 @@ private:
     int m_depth = 0;
     bool m_tooDeep = false;
     DefinedColours m_colours;
+    // The commands defined by "\def\name{body}" so far, by name, and those
+    // being expanded now.
+    std::map<QString, LaTeXToken*> m_macros;
+    std::set<QString> m_expanding;
+    int m_expansions = 0;
     // The token being built, whose arguments are read.
     const LaTeXToken* m_command = nullptr;
     // Text style: in the cells of matrices, arrays and cases and after
@@ -686,6 +692,9 @@ private:
         case TokSymbol: return buildSymbol(t, c);
         case TokUnknown:
             if (isReferenceCommand(t->text)) return buildReference(t, c);
+            if (t->text == QLatin1String("def"))
+                if (LaTeXToken* n = takeDefinition(t); n != t) return n;
+            if (auto m = m_macros.find(t->text); m != m_macros.end()) return expandMacro(t, m->second, c);
             if (isRoomCommand(t->text)) {
                 m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
                 LaTeXToken* n = skipInsignificant(t->next);
@@ -971,6 +980,38 @@ private:
         if (t->value1 == 1 && style != 16 && style != 17) style = (style == 3 || style == 4 || style == 11) ? 3 : 2;
         const Styled s = styledCharacter(t->value2, style);
         add(c, s.type, s.ch);
+    }
+
+    // ---- Definitions
+
+    // Nested definitions could make every use double the text: past this
+    // many expansions a name is left unknown.
+    static constexpr int kMaxExpansions = 1000;
+
+    // "\def\name{body}": a command without parameters, used later in the
+    // formula. Definitions of other shapes stay unknown (t is returned).
+    LaTeXToken* takeDefinition(LaTeXToken* t) {
+        LaTeXToken* name = skipInsignificant(t->next);
+        if (!name || name->kind != TokUnknown) return t;
+        LaTeXToken* body = skipInsignificant(name->next);
+        if (!body || !body->isBraceGroup()) return t;
+        m_macros[name->text] = body;
+        return body->next;
+    }
+
+    // A use of a defined command: its body in place, in the style of the
+    // place.
+    LaTeXToken* expandMacro(LaTeXToken* t, LaTeXToken* body, Chain& c) {
+        if (m_expanding.count(t->text) || ++m_expansions > kMaxExpansions) {
+            m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
+            appendText(c, t->text);
+            return t->next;
+        }
+        m_expanding.insert(t->text);
+        markStyle(body->content, t->style, true);
+        buildContent(body, c);
+        m_expanding.erase(t->text);
+        return t->next;
     }
 
     // ---- Labels, tags and references
