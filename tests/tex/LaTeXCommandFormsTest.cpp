@@ -22,6 +22,14 @@ TEST(LaTeXCommandFormsTest, CommandsReadIntoTheirFormAndWriteBack) {
         {"\\multimap", "\\multimap"},
         {"\\ulcorner x\\urcorner", "\\ulcorner x\\urcorner"},
         {"\\llcorner x\\lrcorner", "\\llcorner x\\lrcorner"},
+        // The braket commands: the first bar stretches in the middle.
+        {"\\Set{ x | x<\\frac 1 2 }", "\\left\\{ x \\middle| x<\\frac{1}{2} \\right\\}"},
+        {"\\Braket{ a | b | c }", "\\left< a \\middle| b|c \\right>"},
+        {"\\Set{x}", "\\left\\{ x \\right\\}"},
+        // A command defined without parameters is its body where used, in
+        // the style of the place.
+        {"\\def\\s{a+b} \\s^2 \\mathbf{\\s}", "a+b^2\\mathbf{a}+\\mathbf{b}"},
+        {"\\def\\s{x}\\def\\t{\\s\\s} \\t", "xx"},
     };
     for (const CommandCase& k : cases) {
         SCOPED_TRACE(k.latex);
@@ -36,6 +44,16 @@ TEST(LaTeXCommandFormsTest, CommandsReadIntoTheirFormAndWriteBack) {
         ASSERT_TRUE(ReadLaTeXDocument(written, &again, readContext(), nullptr));
         EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString());
     }
+}
+
+// A definition that uses itself is not expanded again inside itself: the
+// inner use stays unknown, and the formula is read.
+TEST(LaTeXCommandFormsTest, SelfReferringDefinitionStaysUnknownInside) {
+    EqModel eq(builtInStyle());
+    LaTeXReadResult r;
+    ASSERT_TRUE(ReadLaTeXDocument(QStringLiteral("\\def\\a{x\\a} \\a"), &eq, readContext(), &r));
+    EXPECT_EQ(r.unknown, QStringList{QStringLiteral("\\a")});
+    EXPECT_EQ(EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters)).trimmed().toStdString(), "x\\mathrm{a}");
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
     // each of them with its report, and each formula whose written text
     // reads back to another text.
     EXPECT_GE(withoutLoss * 392, 353 * n);
+    // Every formula read is written so that it reads back to the same text.
+    EXPECT_EQ(stable, converted);
 }
 
 }  // namespace

@@ -378,3 +378,35 @@ TEST(LaTeXRoundTripTest, RoughTreesSettle) {
 
 }  // namespace
 }  // namespace toliva::test
+
+namespace toliva::test {
+namespace {
+
+// Formulas from outside whose written text once read back differently: text
+// spaces after a space, verbatim operators and quotes, math inside a tag.
+TEST(LaTeXRoundTripTest, WrittenFormulasReadBackToTheSameTree) {
+    const char* const cases[] = {
+        "\\texttt{A test  1~~2\\ \\ 3}",
+        "\\verb|A test 1  2  3|",
+        "\\verb|\\verb  |",
+        "\\verb!<x> & </y>!",
+        "\\verb*!<x> & </y>!",
+        "\\verb|``---''~|",
+        "\\tag{$+$hi} \\frac{x^2}{y}",
+        "\\text{a $+$ b}",
+    };
+    for (const char* latex : cases) {
+        SCOPED_TRACE(latex);
+        Tree t;
+        ReadLaTeXDocument(QString::fromUtf8(latex), &t.eq, readContext(), nullptr);
+        const QString written = EquationToLaTeX(t.eq, writeContext(LaTeXNoDelimiters));
+        QString dump;
+        const QString second = readBack(written, &dump);
+        EXPECT_EQ(second.toStdString(), written.toStdString()) << "first tree:\n"
+                                                               << DumpEquation(t.eq).toStdString() << "read back:\n"
+                                                               << dump.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace toliva::test

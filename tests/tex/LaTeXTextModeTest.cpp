@@ -136,6 +136,9 @@ TEST(LaTeXTextModeTest, LabelsTagsAndReferences) {
         {"\\begin{align} a &= b \\tag{1} \\\\ c &= d \\end{align}",
          "\\begin{aligned}a&=b\\quad (1)\\\\c&=d\\\\\\end{aligned}", ""},
         {"x = y \\tag*{A}", "x=y\\quad \\mathrm{A}", ""},
+        // Math in the tag's text is math.
+        {"x \\tag{$+$a}", "x\\quad (+\\mathrm{a)}", ""},
+        {"x \\tag*{$y$ b}", "x\\quad y\\,\\,\\mathrm{b}", ""},
         {"a \\label{eq:one} = b", "a=b", "\\label"},
         {"\\eqref{2} x", "(2)x", ""},
         {"x \\nonumber + y \\notag", "x+y", ""},

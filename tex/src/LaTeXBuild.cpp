@@ -16,6 +16,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace toliva::latex {
@@ -550,6 +551,11 @@ private:
     int m_depth = 0;
     bool m_tooDeep = false;
     DefinedColours m_colours;
+    // The commands defined by "\def\name{body}" so far, by name, and those
+    // being expanded now.
+    std::map<QString, LaTeXToken*> m_macros;
+    std::set<QString> m_expanding;
+    int m_expansions = 0;
     // The token being built, whose arguments are read.
     const LaTeXToken* m_command = nullptr;
     // Text style: in the cells of matrices, arrays and cases and after
@@ -686,6 +692,9 @@ private:
         case TokSymbol: return buildSymbol(t, c);
         case TokUnknown:
             if (isReferenceCommand(t->text)) return buildReference(t, c);
+            if (t->text == QLatin1String("def"))
+                if (LaTeXToken* n = takeDefinition(t); n != t) return n;
+            if (auto m = m_macros.find(t->text); m != m_macros.end()) return expandMacro(t, m->second, c);
             if (isRoomCommand(t->text)) {
                 m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
                 LaTeXToken* n = skipInsignificant(t->next);
@@ -812,6 +821,9 @@ private:
         if (name == QLatin1String("fcolorbox") && takeArguments(t, args, 3) && args[0]->isBraceGroup() &&
             args[1]->isBraceGroup())
             return buildFramedColourBox(args, c);
+        if ((name == QLatin1String("Set") || name == QLatin1String("Braket")) && takeArguments(t, args, 1) &&
+            args[0]->isBraceGroup())
+            return buildBraket(args[0], c, name == QLatin1String("Set"));
         // The actuarial angle: "\angl{n}", and "\angln" for the usual n.
         if (name == QLatin1String("angl") && takeArguments(t, args, 1))
             return buildArgument(args[0], add(c, EqTypeCornerTopRight));
@@ -970,6 +982,38 @@ private:
         add(c, s.type, s.ch);
     }
 
+    // ---- Definitions
+
+    // Nested definitions could make every use double the text: past this
+    // many expansions a name is left unknown.
+    static constexpr int kMaxExpansions = 1000;
+
+    // "\def\name{body}": a command without parameters, used later in the
+    // formula. Definitions of other shapes stay unknown (t is returned).
+    LaTeXToken* takeDefinition(LaTeXToken* t) {
+        LaTeXToken* name = skipInsignificant(t->next);
+        if (!name || name->kind != TokUnknown) return t;
+        LaTeXToken* body = skipInsignificant(name->next);
+        if (!body || !body->isBraceGroup()) return t;
+        m_macros[name->text] = body;
+        return body->next;
+    }
+
+    // A use of a defined command: its body in place, in the style of the
+    // place.
+    LaTeXToken* expandMacro(LaTeXToken* t, LaTeXToken* body, Chain& c) {
+        if (m_expanding.count(t->text) || ++m_expansions > kMaxExpansions) {
+            m_report->noteUnknown(QLatin1Char('\\') + t->text, t->pos);
+            appendText(c, t->text);
+            return t->next;
+        }
+        m_expanding.insert(t->text);
+        markStyle(body->content, t->style, true);
+        buildContent(body, c);
+        m_expanding.erase(t->text);
+        return t->next;
+    }
+
     // ---- Labels, tags and references
 
     static bool isReferenceCommand(const QString& name) {
@@ -993,6 +1037,14 @@ private:
         }
         if (t->text == QLatin1String("tag")) add(c, EqTypeSpaceQuad);
         const QString inside = GroupText(n, m_text).trimmed().toString();
+        // A tag's text with math in it ("\tag{$+$a}") is built as text is.
+        if (t->text == QLatin1String("tag") && (inside.contains(u'$') || inside.contains(QLatin1String("\\(")))) {
+            if (!starred) appendText(c, u"(");
+            markStyle(n, 10, false);
+            buildContent(n, c);
+            if (!starred) appendText(c, u")");
+            return n->next;
+        }
         appendText(c, starred ? inside : QLatin1Char('(') + inside + QLatin1Char(')'));
         return n->next;
     }
@@ -1702,7 +1754,8 @@ private:
             add(c, EqTypeCharUpright, QChar::highSurrogate(code));
             add(c, EqTypeCharUpright, QChar::lowSurrogate(code));
         } else if (code > 10 && code <= 0xFFFF && !QChar::isSurrogate(char32_t(code))) {
-            add(c, EqTypeCharUpright, int(code));
+            // In a face ("\mathtt{\symbol{"7E}}") the character takes it.
+            add(c, t->style ? symbolCharacterType(int(code), t->style) : EqTypeCharUpright, int(code));
         }
         return n->next;
     }
@@ -1731,6 +1784,26 @@ private:
         Chain second = chainAt(newChain(b));
         second.colour = colour;
         buildSequence(middle->next, second);
+    }
+
+    // "\Set{x | x > 0}" and "\Braket{a | b}": stretched braces or angle
+    // brackets, their first bar a stretched middle one, as "\left\{ x
+    // \middle| x > 0 \right\}" reads.
+    LaTeXToken* buildBraket(LaTeXToken* group, Chain& c, bool set) {
+        const int left = set ? 3 : 4;
+        EqElement* b = add(c, EqTypeBracketCustom, left << 8 | (left + 16));
+        LaTeXToken* bar = nullptr;
+        for (LaTeXToken* x = group->content; x && !bar; x = x->next)
+            if (x->kind == TokChar && x->value2 == u'|') bar = x;
+        Chain first = chainAt(newChain(b));
+        const uint32_t colour = first.colour;
+        for (LaTeXToken* x = group->content; x && x != bar;) x = buildOne(x, first);
+        if (bar) {
+            Chain second = chainAt(newChain(b));
+            second.colour = colour;
+            buildSequence(bar->next, second);
+        }
+        return group->next;
     }
 
     // A two-part token: a fraction or a column of the two parts, inside its

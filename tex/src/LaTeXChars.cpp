@@ -21,9 +21,12 @@ QString spaceText(const EqElement* e) {
     case EqTypeSpaceMedium: return QStringLiteral("\\:");
     case EqTypeSpaceThick: return QStringLiteral("\\;");
     case EqTypeSpaceThird:
-        // A bare blank would read as nothing: a control space instead.
+        // A bare blank would read as nothing: a control space instead. Each
+        // of two or more in a row is one too, since "\,\," reads back as
+        // two thin spaces.
         if (e->prev && (e->prev->type == EqTypeCharUpright || e->prev->type == EqTypeSpaceThird))
             return QStringLiteral("\\ ");
+        if (e->next && e->next->type == EqTypeSpaceThird) return QStringLiteral("\\ ");
         return QStringLiteral("\\,\\,");
     case EqTypeSpaceQuad: return QStringLiteral("\\quad ");
     case EqTypeSpaceQquad: return QStringLiteral("\\qquad ");
@@ -181,8 +184,10 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
         return text;
     };
     // Written alone; a face other than the running one goes around it.
-    auto aloneInFace = [&](const QString& text) {
+    auto aloneInFace = [&](QString text) {
         *classCode = LaTeXClassAlone;
+        if (t == EqTypeCharBold || t == EqTypeCharBoldItalic || t == EqTypeCharSans || t == EqTypeCharMono)
+            ChopTrailingBlank(&text);
         switch (t) {
         case EqTypeCharBold: return QStringLiteral("\\mathbf{") + text + QLatin1Char('}');
         case EqTypeCharBoldItalic: return QStringLiteral("\\boldsymbol{") + text + QLatin1Char('}');
@@ -204,7 +209,18 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     case u'@':
     case u'|': return aloneInFace(QString(QChar(c)));
     // A bare '~' would read as a tie, a space.
-    case u'~': return alone(QStringLiteral("\\symbol{\"7E} "));
+    case u'~': return aloneInFace(QStringLiteral("\\symbol{\"7E} "));
+    // In a face, a bare '+', '<', '=' or '>' would read as an operator and a
+    // bare quote as a prime, outside the face: the character is written by
+    // its code.
+    case u'+':
+    case u'<':
+    case u'=':
+    case u'>':
+    case u'\'':
+        if (t == EqTypeCharBold || t == EqTypeCharBoldItalic || t == EqTypeCharSans || t == EqTypeCharMono)
+            return aloneInFace(QStringLiteral("\\symbol{\"%1}").arg(QString::number(int(c), 16).toUpper()));
+        break;
     case u'\\': return alone(QString(QChar(c)));
     case u'#':
     case u'$':
@@ -213,9 +229,9 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     case u'_':
     case u'{':
     case u'}': return aloneInFace(QLatin1Char('\\') + QChar(c));
-    case u'-': return alone(QStringLiteral("\\-"));
+    case u'-': return aloneInFace(QStringLiteral("\\-"));
     // A bare '^' would read as a superscript.
-    case u'^': return alone(QStringLiteral("\\symbol{\"5E} "));
+    case u'^': return aloneInFace(QStringLiteral("\\symbol{\"5E} "));
     case 0x00B0: return alone(QStringLiteral("\\degree "));
     case 0x2032: return alone(QStringLiteral("\\prime "));
     case 0x2033: return alone(QStringLiteral("'' "));

@@ -259,6 +259,15 @@ bool isTextCommand(const LaTeXToken* t) {
     return t && t->kind == TokSymbol && IsTextStyleCommand(t->keyKind, t->value1, t->text);
 }
 
+// "\tag" and "\tag*": their argument is text.
+bool isTagWord(const LaTeXToken* t) {
+    if (t && t->kind == TokChar && t->value2 == u'*') {
+        t = t->prev;
+        while (t && !isSignificant(t)) t = t->prev;
+    }
+    return t && t->kind == TokUnknown && t->text == QLatin1String("tag");
+}
+
 // The old style switches that also set text: \rm, \bf, \it, \sf, \tt.
 bool isTextSwitch(int kind, const QString& name) {
     static const char* const kSwitches[] = {"rm", "bf", "it", "sf", "tt"};
@@ -819,7 +828,7 @@ bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
             return false;
         }
         t->kind = TokGroup;
-        return openFrame(t, i + 1, m, isTextCommand(significantBefore(t)));
+        return openFrame(t, i + 1, m, isTextCommand(significantBefore(t)) || isTagWord(significantBefore(t)));
     }
     case u'$': return openMathGroup(f, t, c, matches.nextDollar[size_t(i)], TokGroup);
     case u'&':
