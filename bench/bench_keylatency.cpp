@@ -7,6 +7,11 @@
 //   time per key.
 // - BM_KeyLatencyOneLine: the same in a document of one line of a number of
 //   characters, typed at the start of the line where the document opens.
+// - BM_EditKeysOneLine: in a document of one line of a number of
+//   characters, rounds of a letter at the start of the line (the first key
+//   of a typed run), Backspace (deleting it again) and Ctrl+Z twice (giving
+//   back the letter, then the line as it was): for each of the three kinds
+//   the median latency and the program's CPU time per key.
 // - BM_KeyBurst: 200 keys sent at once; from the first key to the last
 //   repaint.
 // - BM_StartToFirstFrame: from starting the program with the document to its
@@ -44,6 +49,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace toliva;
@@ -185,6 +191,53 @@ void BM_KeyLatencyOneLine(benchmark::State& state) {
     keyLatency(state, program, 20);
 }
 BENCHMARK(BM_KeyLatencyOneLine)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EditKeysOneLine(benchmark::State& state) {
+    RunningProgram program(int(state.range(0)), true);
+    XSession x;
+    if (!startStill(state, x, program)) return;
+    // The first key of a run, Backspace, Ctrl+Z.
+    struct Kind {
+        const char* name;
+        std::vector<double> latencies;
+        double cpu = 0;
+    };
+    Kind kinds[3] = {{"first_key", {}, 0}, {"backspace", {}, 0}, {"undo", {}, 0}};
+    // Each round leaves the line and the undo history as they were before
+    // it, so that the history never holds more than two snapshots of the
+    // long line.
+    struct Step {
+        int kind;
+        KeySym sym;
+        bool ctrl;
+    };
+    const Step round[] = {{0, XK_q, false}, {1, XK_BackSpace, false}, {2, XK_z, true}, {2, XK_z, true}};
+    for (auto _ : state) {
+        for (int r = 0; r < 6; ++r) {
+            for (const Step& step : round) {
+                Kind& kind = kinds[step.kind];
+                const double cpuBefore = program.cpuMs();
+                const auto sent = Clock::now();
+                if (step.ctrl) x.ctrlKey(step.sym);
+                else x.key(step.sym);
+                Clock::time_point painted;
+                if (!x.waitRepaint(kRepaintBoundMs, &painted)) {
+                    state.SkipWithError("a key was not repainted");
+                    return;
+                }
+                kind.latencies.push_back(msBetween(sent, painted));
+                x.waitStill(30, &painted);
+                kind.cpu += program.cpuMs() - cpuBefore;
+            }
+        }
+    }
+    for (Kind& kind : kinds) {
+        const std::string name = kind.name;
+        state.counters[name + "_median_ms"] = percentile(kind.latencies, 0.5);
+        state.counters[name + "_cpu_ms"] = kind.latencies.empty() ? 0 : kind.cpu / double(kind.latencies.size());
+    }
+}
+BENCHMARK(BM_EditKeysOneLine)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeyBurst(benchmark::State& state) {
     XSession x;
