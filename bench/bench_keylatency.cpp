@@ -213,7 +213,9 @@ void BM_EditKeysOneLine(benchmark::State& state) {
     };
     const Step round[] = {{0, XK_q, false}, {1, XK_BackSpace, false}, {2, XK_z, true}, {2, XK_z, true}};
     for (auto _ : state) {
-        for (int r = 0; r < 6; ++r) {
+        // The first round is not counted: it settles what the program does
+        // once, on its first edit.
+        for (int r = 0; r < 7; ++r) {
             for (const Step& step : round) {
                 Kind& kind = kinds[step.kind];
                 const double cpuBefore = program.cpuMs();
@@ -225,8 +227,10 @@ void BM_EditKeysOneLine(benchmark::State& state) {
                     state.SkipWithError("a key was not repainted");
                     return;
                 }
-                kind.latencies.push_back(msBetween(sent, painted));
+                const double latency = msBetween(sent, painted);
                 x.waitStill(30, &painted);
+                if (r == 0) continue;
+                kind.latencies.push_back(latency);
                 kind.cpu += program.cpuMs() - cpuBefore;
             }
         }
