@@ -252,28 +252,11 @@ QString charRunText(const TeXWriteContext& ctx, const EqElement* e, const EqElem
     return text;
 }
 
-QString glyphText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+// The families whose writer appends the element's text to a string.
+template <void (*Write)(const TeXWriteContext&, const EqElement*, QString*)>
+QString appendedText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
     QString text;
-    WriteLaTeXGlyph(ctx, e, &text);
-    return text;
-}
-
-QString operatorText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
-    QString text;
-    WriteLaTeXOperator(ctx, e, &text);
-    return text;
-}
-
-QString bracketText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
-    QString text;
-    WriteLaTeXBracket(ctx, e, &text);
-    return text;
-}
-
-// Accents, enclosures, frame marks and the phasor.
-QString decorationText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
-    QString text;
-    WriteLaTeXDecoration(ctx, e, &text);
+    Write(ctx, e, &text);
     return text;
 }
 
@@ -287,18 +270,6 @@ QString bigOperatorText(const TeXWriteContext& ctx, const EqElement* e, const Eq
     QString text;
     WriteLaTeXBigOperator(ctx, e, &text);
     return sidesetBefore(ctx, e) + text;
-}
-
-QString integralText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
-    QString text;
-    WriteLaTeXIntegral(ctx, e, &text);
-    return text;
-}
-
-QString matrixText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
-    QString text;
-    WriteLaTeXMatrix(ctx, e, &text);
-    return text;
 }
 
 QString calcResultText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
@@ -445,7 +416,7 @@ LaTeXFamilyWriter LaTeXWriterOf(EqFamily family) {
     switch (family) {
     case EqFamily::Char:
     case EqFamily::Space: return charRunText;
-    case EqFamily::GlyphSymbol: return glyphText;
+    case EqFamily::GlyphSymbol: return appendedText<WriteLaTeXGlyph>;
     case EqFamily::CalcResult: return calcResultText;
     case EqFamily::Fraction: return fractionText;
     case EqFamily::BevelledFraction:
@@ -472,15 +443,15 @@ LaTeXFamilyWriter LaTeXWriterOf(EqFamily family) {
     case EqFamily::UnderAccent:
     case EqFamily::Enclosure:
     case EqFamily::Phasor:
-    case EqFamily::FrameMark: return decorationText;
-    case EqFamily::Integral: return integralText;
+    case EqFamily::FrameMark: return appendedText<WriteLaTeXDecoration>;
+    case EqFamily::Integral: return appendedText<WriteLaTeXIntegral>;
     case EqFamily::BigOperator: return bigOperatorText;
-    case EqFamily::Bracket: return bracketText;
-    case EqFamily::Matrix: return matrixText;
+    case EqFamily::Bracket: return appendedText<WriteLaTeXBracket>;
+    case EqFamily::Matrix: return appendedText<WriteLaTeXMatrix>;
     case EqFamily::ArrowSymbol: return arrowSymbolText;
     case EqFamily::ExtArrow:
     case EqFamily::ExtArrowGlyph: return extArrowText;
-    case EqFamily::Operator: return operatorText;
+    case EqFamily::Operator: return appendedText<WriteLaTeXOperator>;
     case EqFamily::SmallGroup: return smallGroupText;
     }
     return charRunText;
