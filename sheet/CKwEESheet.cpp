@@ -15,6 +15,7 @@
 #include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetHotkeyEditor.h"
 #include "sheet/editing/HitTest.h"
 
 #include <QDir>
@@ -69,6 +70,8 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
     m_hotkeys = std::make_unique<HotkeyTable>();
     if (m_app.userFolder.isEmpty()) m_hotkeys->SetDefaults();  // no user: the built-in bindings
     else m_hotkeys->LoadUserFile(m_app.userFolder);
+    m_hotkeyEditor = std::make_unique<SheetHotkeyEditor>(
+        SheetHotkeyEditor::Context{this, m_app, *m_host, *m_hotkeys, runSettingsDialog});
     // Initialisation: scroll ranges, the word lists, the update check.
     m_backend->setScrollRange(Qt::Horizontal, 0, 500, 0);
     m_backend->setScrollRange(Qt::Vertical, 0, 500, 0);
@@ -792,6 +795,12 @@ void CKwEESheet::RecognizeCapturedImage() {
     m_backend->setCursor(Qt::WaitCursor);
     recognizeImage(image);
     m_backend->setCursor(Qt::ArrowCursor);
+}
+
+// ---- the sections that collaborators carry: the sheet's calls forward
+
+void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString& caption) {
+    m_hotkeyEditor->Edit(key, fromPanel, caption);
 }
 
 }  // namespace toliva

@@ -54,6 +54,7 @@ struct ClipboardReadContext;
 struct GlyphOutline;
 class EqModel;
 struct EqElement;
+class SheetHotkeyEditor;
 
 class CKwEESheet : public QWidget, public MessageTarget {
 public:
@@ -396,19 +397,14 @@ public:
     // an item took the key. Set by the shell.
     std::function<bool(int vk, bool ctrl, bool shift, bool alt)> tileHotkey;
 
-    // ---- hotkey editing (CKwEESheetHotkey.cpp), the word lists
+    // ---- hotkey editing (SheetHotkeyEditor), the word lists
 
     // Edits the binding of one key on the "hot_key" page of the settings
-    // dialog; caption names the symbol on the page. A refused combination
-    // (no Ctrl or Alt, or one the editor keeps) is reported and the page
-    // opens again. The user-symbol panel key is not edited: the panel opens
-    // instead, unless the call comes from a panel.
+    // dialog (SheetHotkeyEditor::Edit); caption names the symbol on the page.
     void EditHotkey(const SymbolKey& key, bool fromPanel, const QString& caption = {});
     // Runs the settings dialogs the sheet opens in place of their modal loop
     // (tests answer them); empty: the modal loop.
     std::function<int(CDlgGU&)> runSettingsDialog;
-    // Combinations the editor keeps for itself.
-    static bool IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt);
     WordLists& wordLists() { return m_words; }
     // The settings pages empty the lists before they load a file into them.
     void ClearAutoWords() { m_words.words.clear(); }
@@ -565,6 +561,7 @@ private:
     bool m_cycleMet = false;
     EqElement* m_pressCaret = nullptr;
     std::unique_ptr<HotkeyTable> m_hotkeys;
+    std::unique_ptr<SheetHotkeyEditor> m_hotkeyEditor;
 
     int m_hScrollMax = 0;
     int m_vScrollMax = 0;
