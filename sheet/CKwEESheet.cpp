@@ -16,6 +16,7 @@
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/EditStep.h"
 #include "sheet/SheetHotkeyEditor.h"
+#include "sheet/SheetPictureExport.h"
 #include "sheet/editing/HitTest.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
     else m_hotkeys->LoadUserFile(m_app.userFolder);
     m_hotkeyEditor = std::make_unique<SheetHotkeyEditor>(
         SheetHotkeyEditor::Context{this, m_app, *m_host, *m_hotkeys, runSettingsDialog});
+    m_pictureExport = std::make_unique<SheetPictureExport>(SheetPictureExport::Context{
+        this, m_app, m_render, *m_backend, [this] { return m_eq; }, [this] { Refresh(0); }});
     // Initialisation: scroll ranges, the word lists, the update check.
     m_backend->setScrollRange(Qt::Horizontal, 0, 500, 0);
     m_backend->setScrollRange(Qt::Vertical, 0, 500, 0);
@@ -802,5 +805,9 @@ void CKwEESheet::RecognizeCapturedImage() {
 void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString& caption) {
     m_hotkeyEditor->Edit(key, fromPanel, caption);
 }
+
+void CKwEESheet::ExportDialog() { m_pictureExport->ExportDialog(); }
+void CKwEESheet::ExportBitmapFile(const QString& path) { m_pictureExport->ExportBitmapFile(path); }
+void CKwEESheet::CopyPicture() { m_pictureExport->CopyPicture(); }
 
 }  // namespace toliva

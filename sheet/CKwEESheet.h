@@ -55,6 +55,7 @@ struct GlyphOutline;
 class EqModel;
 struct EqElement;
 class SheetHotkeyEditor;
+class SheetPictureExport;
 
 class CKwEESheet : public QWidget, public MessageTarget {
 public:
@@ -331,7 +332,7 @@ public:
     void setRecognition(RecognitionService* recognition) { m_recognition = recognition; }
     RecognitionService& recognition();
 
-    // ---- picture export (CKwEESheetExport.cpp)
+    // ---- picture export (SheetPictureExport)
 
     void ExportDialog();  // code 136
     void ExportBitmapFile(const QString& path);
@@ -562,6 +563,7 @@ private:
     EqElement* m_pressCaret = nullptr;
     std::unique_ptr<HotkeyTable> m_hotkeys;
     std::unique_ptr<SheetHotkeyEditor> m_hotkeyEditor;
+    std::unique_ptr<SheetPictureExport> m_pictureExport;
 
     int m_hScrollMax = 0;
     int m_vScrollMax = 0;
