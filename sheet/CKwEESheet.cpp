@@ -16,6 +16,7 @@
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/EditStep.h"
 #include "sheet/SheetHotkeyEditor.h"
+#include "sheet/SheetLineEvaluation.h"
 #include "sheet/SheetPictureExport.h"
 #include "sheet/editing/HitTest.h"
 
@@ -75,6 +76,8 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
         SheetHotkeyEditor::Context{this, m_app, *m_host, *m_hotkeys, runSettingsDialog});
     m_pictureExport = std::make_unique<SheetPictureExport>(SheetPictureExport::Context{
         this, m_app, m_render, *m_backend, [this] { return m_eq; }, [this] { Refresh(0); }});
+    m_lineEvaluation = std::make_unique<SheetLineEvaluation>(SheetLineEvaluation::Context{
+        m_app, *m_host, *m_backend, m_sel, m_words.constants, [this] { return m_eq; }, [this] { Refresh(0); }});
     // Initialisation: scroll ranges, the word lists, the update check.
     m_backend->setScrollRange(Qt::Horizontal, 0, 500, 0);
     m_backend->setScrollRange(Qt::Vertical, 0, 500, 0);
@@ -809,5 +812,11 @@ void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString&
 void CKwEESheet::ExportDialog() { m_pictureExport->ExportDialog(); }
 void CKwEESheet::ExportBitmapFile(const QString& path) { m_pictureExport->ExportBitmapFile(path); }
 void CKwEESheet::CopyPicture() { m_pictureExport->CopyPicture(); }
+
+bool CKwEESheet::CalcLine(EqElement* element, bool output) { return m_lineEvaluation->CalcLine(element, output); }
+void CKwEESheet::CalcAll() { m_lineEvaluation->CalcAll(); }
+bool CKwEESheet::EvaluateAndInsert(EqElement* equals, int format, int angle) {
+    return m_lineEvaluation->EvaluateAndInsert(equals, format, angle);
+}
 
 }  // namespace toliva

@@ -55,6 +55,7 @@ struct GlyphOutline;
 class EqModel;
 struct EqElement;
 class SheetHotkeyEditor;
+class SheetLineEvaluation;
 class SheetPictureExport;
 
 class CKwEESheet : public QWidget, public MessageTarget {
@@ -270,7 +271,7 @@ public:
     // stored formula's content (through the host).
     void ExpandItemReferences(EqModel* eq);
 
-    // ---- line evaluation (CKwEESheetCalc.cpp)
+    // ---- line evaluation (SheetLineEvaluation)
 
     // Evaluates every equals sign of the line that holds the element; with
     // output (a command, a typed "=") the equation is laid out and shown
@@ -281,10 +282,6 @@ public:
     void CalcAll();
     // The value left of the equals sign as a result right after it.
     bool EvaluateAndInsert(EqElement* equals, int format, int angle);
-    // After an element was inserted (typed or from a symbol key): an "="
-    // evaluates its line at once with automatic calculation, unless the
-    // calculation waits for Shift+Enter.
-    void CalcAfterInsertion(const EqElement* inserted);
 
     // ---- copy, paste, drop and recognition (CKwEESheetClipboard.cpp)
 
@@ -527,7 +524,6 @@ private:
     // convert only with tellFailure. The prompt bar is left as it is.
     bool convertTypedRun(const EqElement* caretPlace, bool tellFailure);
     bool changeMatrixLines(int direction, bool add);
-    LineCalcContext lineCalcContext();
     // Clipboard (CKwEESheetClipboard.cpp): what the readers of pasted and
     // dropped data need; the drag of the selection (QDrag); an image handed
     // to recognition and its formula inserted.
@@ -557,13 +553,11 @@ private:
     // The last whole undo step was taken while the document was unmodified.
     bool m_unmodifiedBeforeStep = false;
     SheetSelection m_sel;
-    VariableCache m_variableCache;  // filled while every line is evaluated
-    bool m_calculatingAll = false;
-    bool m_cycleMet = false;
     EqElement* m_pressCaret = nullptr;
     std::unique_ptr<HotkeyTable> m_hotkeys;
     std::unique_ptr<SheetHotkeyEditor> m_hotkeyEditor;
     std::unique_ptr<SheetPictureExport> m_pictureExport;
+    std::unique_ptr<SheetLineEvaluation> m_lineEvaluation;
 
     int m_hScrollMax = 0;
     int m_vScrollMax = 0;

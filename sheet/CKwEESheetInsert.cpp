@@ -9,6 +9,7 @@
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetLineEvaluation.h"
 #include "sheet/editing/CaretMoves.h"
 #include "sheet/editing/ChemMarks.h"
 #include "sheet/editing/CommandCodes.h"
@@ -84,7 +85,7 @@ EqElement* CKwEESheet::insertElementKey(const InsertionKey& key, bool refresh) {
     // Nested too deep: the equation is as it was and e is gone.
     if (step.refuseTooDeep()) return nullptr;
     if (e && chosen) e->glyph = std::move(chosen);
-    CalcAfterInsertion(e);
+    m_lineEvaluation->AfterInsertion(e);
     if (refresh) step.finish();
     return e;
 }
