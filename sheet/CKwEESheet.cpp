@@ -9,13 +9,16 @@
 #include "model/layout/EqLayout.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
-#include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetHotkeyEditor.h"
+#include "sheet/SheetLineEvaluation.h"
+#include "sheet/SheetPictureExport.h"
+#include "uikit/CaptureHandoff.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +72,12 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
     m_hotkeys = std::make_unique<HotkeyTable>();
     if (m_app.userFolder.isEmpty()) m_hotkeys->SetDefaults();  // no user: the built-in bindings
     else m_hotkeys->LoadUserFile(m_app.userFolder);
+    m_hotkeyEditor = std::make_unique<SheetHotkeyEditor>(
+        SheetHotkeyEditor::Context{this, m_app, *m_host, *m_hotkeys, runSettingsDialog});
+    m_pictureExport = std::make_unique<SheetPictureExport>(SheetPictureExport::Context{
+        this, m_app, m_render, *m_backend, [this] { return m_eq; }, [this] { Refresh(0); }});
+    m_lineEvaluation = std::make_unique<SheetLineEvaluation>(SheetLineEvaluation::Context{
+        m_app, *m_host, *m_backend, m_sel, m_words.constants, [this] { return m_eq; }, [this] { Refresh(0); }});
     // Initialisation: scroll ranges, the word lists, the update check.
     m_backend->setScrollRange(Qt::Horizontal, 0, 500, 0);
     m_backend->setScrollRange(Qt::Vertical, 0, 500, 0);
@@ -792,6 +801,22 @@ void CKwEESheet::RecognizeCapturedImage() {
     m_backend->setCursor(Qt::WaitCursor);
     recognizeImage(image);
     m_backend->setCursor(Qt::ArrowCursor);
+}
+
+// ---- the sections that collaborators carry: the sheet's calls forward
+
+void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString& caption) {
+    m_hotkeyEditor->Edit(key, fromPanel, caption);
+}
+
+void CKwEESheet::ExportDialog() { m_pictureExport->ExportDialog(); }
+void CKwEESheet::ExportBitmapFile(const QString& path) { m_pictureExport->ExportBitmapFile(path); }
+void CKwEESheet::CopyPicture() { m_pictureExport->CopyPicture(); }
+
+bool CKwEESheet::CalcLine(EqElement* element, bool output) { return m_lineEvaluation->CalcLine(element, output); }
+void CKwEESheet::CalcAll() { m_lineEvaluation->CalcAll(); }
+bool CKwEESheet::EvaluateAndInsert(EqElement* equals, int format, int angle) {
+    return m_lineEvaluation->EvaluateAndInsert(equals, format, angle);
 }
 
 }  // namespace toliva

@@ -54,6 +54,9 @@ struct ClipboardReadContext;
 struct GlyphOutline;
 class EqModel;
 struct EqElement;
+class SheetHotkeyEditor;
+class SheetLineEvaluation;
+class SheetPictureExport;
 
 class CKwEESheet : public QWidget, public MessageTarget {
 public:
@@ -268,7 +271,7 @@ public:
     // stored formula's content (through the host).
     void ExpandItemReferences(EqModel* eq);
 
-    // ---- line evaluation (CKwEESheetCalc.cpp)
+    // ---- line evaluation (SheetLineEvaluation)
 
     // Evaluates every equals sign of the line that holds the element; with
     // output (a command, a typed "=") the equation is laid out and shown
@@ -279,10 +282,6 @@ public:
     void CalcAll();
     // The value left of the equals sign as a result right after it.
     bool EvaluateAndInsert(EqElement* equals, int format, int angle);
-    // After an element was inserted (typed or from a symbol key): an "="
-    // evaluates its line at once with automatic calculation, unless the
-    // calculation waits for Shift+Enter.
-    void CalcAfterInsertion(const EqElement* inserted);
 
     // ---- copy, paste, drop and recognition (CKwEESheetClipboard.cpp)
 
@@ -330,7 +329,7 @@ public:
     void setRecognition(RecognitionService* recognition) { m_recognition = recognition; }
     RecognitionService& recognition();
 
-    // ---- picture export (CKwEESheetExport.cpp)
+    // ---- picture export (SheetPictureExport)
 
     void ExportDialog();  // code 136
     void ExportBitmapFile(const QString& path);
@@ -396,19 +395,14 @@ public:
     // an item took the key. Set by the shell.
     std::function<bool(int vk, bool ctrl, bool shift, bool alt)> tileHotkey;
 
-    // ---- hotkey editing (CKwEESheetHotkey.cpp), the word lists
+    // ---- hotkey editing (SheetHotkeyEditor), the word lists
 
     // Edits the binding of one key on the "hot_key" page of the settings
-    // dialog; caption names the symbol on the page. A refused combination
-    // (no Ctrl or Alt, or one the editor keeps) is reported and the page
-    // opens again. The user-symbol panel key is not edited: the panel opens
-    // instead, unless the call comes from a panel.
+    // dialog (SheetHotkeyEditor::Edit); caption names the symbol on the page.
     void EditHotkey(const SymbolKey& key, bool fromPanel, const QString& caption = {});
     // Runs the settings dialogs the sheet opens in place of their modal loop
     // (tests answer them); empty: the modal loop.
     std::function<int(CDlgGU&)> runSettingsDialog;
-    // Combinations the editor keeps for itself.
-    static bool IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt);
     WordLists& wordLists() { return m_words; }
     // The settings pages empty the lists before they load a file into them.
     void ClearAutoWords() { m_words.words.clear(); }
@@ -530,7 +524,6 @@ private:
     // convert only with tellFailure. The prompt bar is left as it is.
     bool convertTypedRun(const EqElement* caretPlace, bool tellFailure);
     bool changeMatrixLines(int direction, bool add);
-    LineCalcContext lineCalcContext();
     // Clipboard (CKwEESheetClipboard.cpp): what the readers of pasted and
     // dropped data need; the drag of the selection (QDrag); an image handed
     // to recognition and its formula inserted.
@@ -560,11 +553,11 @@ private:
     // The last whole undo step was taken while the document was unmodified.
     bool m_unmodifiedBeforeStep = false;
     SheetSelection m_sel;
-    VariableCache m_variableCache;  // filled while every line is evaluated
-    bool m_calculatingAll = false;
-    bool m_cycleMet = false;
     EqElement* m_pressCaret = nullptr;
     std::unique_ptr<HotkeyTable> m_hotkeys;
+    std::unique_ptr<SheetHotkeyEditor> m_hotkeyEditor;
+    std::unique_ptr<SheetPictureExport> m_pictureExport;
+    std::unique_ptr<SheetLineEvaluation> m_lineEvaluation;
 
     int m_hScrollMax = 0;
     int m_vScrollMax = 0;

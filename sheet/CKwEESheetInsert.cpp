@@ -15,6 +15,7 @@
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetLineEvaluation.h"
 #include "uikit/CDlgGU.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ EqElement* CKwEESheet::insertElementKey(const InsertionKey& key, bool refresh) {
     // Nested too deep: the equation is as it was and e is gone.
     if (step.refuseTooDeep()) return nullptr;
     if (e && chosen) e->glyph = std::move(chosen);
-    CalcAfterInsertion(e);
+    m_lineEvaluation->AfterInsertion(e);
     if (refresh) step.finish();
     return e;
 }

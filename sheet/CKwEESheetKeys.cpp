@@ -20,6 +20,7 @@
 #include "model/tree/EqModel.h"
 #include "platform/KeyboardLayout.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetLineEvaluation.h"
 #include "uikit/KitDialogs.h"
 
 #include <QGuiApplication>
@@ -540,7 +541,7 @@ void CKwEESheet::InsertTypedKey() {
     // A typed "+", "-" or "=" becomes its operator, and so the pending key.
     const InsertionKey normal = NormalizeKey(k);
     m_pendingKey = PendingKey{normal.type, normal.ch};
-    CalcAfterInsertion(insertAtCaret(normal));
+    m_lineEvaluation->AfterInsertion(insertAtCaret(normal));
     m_greekOneShot = false;
 }
 

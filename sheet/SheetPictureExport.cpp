@@ -1,19 +1,23 @@
 // Export of the equation to picture files, and the picture copy.
-#include "sheet/CKwEESheet.h"
+#include "sheet/SheetPictureExport.h"
 
 #include "editing/ClipboardFormats.h"
 #include "editing/PictureExport.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqModel.h"
+#include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
 #include "platform/DialogService.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
 #include "platform/gdiplus/Bitmap.h"
+#include "sheet/SheetBackend.h"
 #include "uikit/KitDialogs.h"
 
 #include <QFileInfo>
 #include <QMimeData>
+#include <QWidget>
 
 #include <memory>
 
@@ -81,9 +85,10 @@ void exportBitmap(const RenderContext& context, EqModel* eq, const QString& path
 
 }  // namespace
 
-void CKwEESheet::ExportDialog() {
-    if (!m_eq) return;
-    LangTable texts(m_app.languageCode(), kExportTexts);
+void SheetPictureExport::ExportDialog() {
+    EqModel* eq = m_context.equation();
+    if (!eq) return;
+    LangTable texts(m_context.app.languageCode(), kExportTexts);
     RegKey settings;
     OpenRegKey(kAppSettingsKey, settings);
     int stored = 0;
@@ -101,55 +106,57 @@ void CKwEESheet::ExportDialog() {
     QString path;
     // The save dialog starts in the folder of the last export and keeps the
     // chosen file's folder for the next.
-    if (!PickFileWithLastFolder(filter, this, path, QString::fromLatin1(kLastFolderKey), true, extension, kSiteExport,
-                                name))
+    if (!PickFileWithLastFolder(filter, m_context.owner, path, QString::fromLatin1(kLastFolderKey), true, extension,
+                                kSiteExport, name))
         return;
 
     const int type = ExportTypeOfPath(path, offered);
-    m_backend->setCursor(Qt::WaitCursor);
+    m_context.backend.setCursor(Qt::WaitCursor);
     if (type == ExportMetafileType) {
-        RenderContext context = m_render;
-        context.options = m_app.options;
+        RenderContext context = m_context.render;
+        context.options = m_context.app.options;
         QString problem;
-        const bool written = ExportMetafile(context, m_eq, path, &problem);
-        Refresh(0);
-        if (!written) tellCannotSave(m_app.languageCode(), path, problem);
+        const bool written = ExportMetafile(context, eq, path, &problem);
+        m_context.refresh();
+        if (!written) tellCannotSave(m_context.app.languageCode(), path, problem);
     } else {
         ExportBitmapFile(path);
     }
-    m_backend->setCursor(Qt::ArrowCursor);
+    m_context.backend.setCursor(Qt::ArrowCursor);
     WriteRegDword(settings, kExportTypeValue, type - 1);
 }
 
-void CKwEESheet::ExportBitmapFile(const QString& path) {
-    if (!m_eq) return;
-    RenderContext context = m_render;
-    context.options = m_app.options;
-    exportBitmap(context, m_eq, path, m_app.languageCode());
-    Refresh(0);
+void SheetPictureExport::ExportBitmapFile(const QString& path) {
+    EqModel* eq = m_context.equation();
+    if (!eq) return;
+    RenderContext context = m_context.render;
+    context.options = m_context.app.options;
+    exportBitmap(context, eq, path, m_context.app.languageCode());
+    m_context.refresh();
 }
 
-void CKwEESheet::CopyPicture() {
-    if (!m_eq) return;
+void SheetPictureExport::CopyPicture() {
+    EqModel* eq = m_context.equation();
+    if (!eq) return;
     // The settings record: a choice on the settings page applies at once.
-    RenderContext context = m_render;
-    context.options = m_app.options;
-    if (m_app.captureFormat == kCaptureBitmap) {
-        exportBitmap(context, m_eq, QString(), m_app.languageCode());
+    RenderContext context = m_context.render;
+    context.options = m_context.app.options;
+    if (m_context.app.captureFormat == kCaptureBitmap) {
+        exportBitmap(context, eq, QString(), m_context.app.languageCode());
     } else {
         // Recorded in memory: no temporary file. Beside it the picture as
         // PNG and SVG, for the programs that read no metafile, encoded when
         // a program asks for them.
-        const QByteArray emf = RecordEquationMetafile(context, m_eq);
+        const QByteArray emf = RecordEquationMetafile(context, eq);
         if (!emf.isEmpty()) {
             auto mime = std::make_unique<DeferredMimeData>();
             mime->setData(kMetafileFormat, emf);
-            const QImage bitmap = ClipboardBitmap(context, m_eq, ReadExportResolution());
+            const QImage bitmap = ClipboardBitmap(context, eq, ReadExportResolution());
             AddPictureFormats(mime.get(), emf, [bitmap] { return bitmap; });
             clipboardService().setMimeData(std::move(mime));
         }
     }
-    Refresh(0);
+    m_context.refresh();
 }
 
 }  // namespace toliva

@@ -1,6 +1,10 @@
 // Editing one hotkey binding on the "hot_key" page of the settings dialog.
-#include "sheet/CKwEESheet.h"
+#include "sheet/SheetHotkeyEditor.h"
 
+#include "editing/HotkeyTable.h"
+#include "model/tree/SymbolKey.h"
+#include "platform/AppContext.h"
+#include "sheet/SheetHost.h"
 #include "uikit/HotkeyDialog.h"
 
 #include <algorithm>
@@ -13,7 +17,7 @@ bool isArrowKey(int vk) { return vk >= 0x25 && vk <= 0x28; }
 
 }  // namespace
 
-bool CKwEESheet::IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt) {
+bool SheetHotkeyEditor::IsReserved(int vk, bool ctrl, bool shift, bool alt) {
     if (ctrl && !shift && !alt) {
         if (vk >= '1' && vk <= '6') return true;
         static constexpr char kLetters[] = "ABCGIMNSTVWXYZ";
@@ -26,29 +30,29 @@ bool CKwEESheet::IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt) {
     return false;
 }
 
-void CKwEESheet::EditHotkey(const SymbolKey& key, bool fromPanel, const QString& caption) {
+void SheetHotkeyEditor::Edit(const SymbolKey& key, bool fromPanel, const QString& caption) {
     // The user-symbol panel key has its own fixed key (F4).
     if (key.kind == 6 && key.code == 1) {
-        if (!fromPanel) m_host->OpenUserSymbolPanel();
+        if (!fromPanel) m_context.host.OpenUserSymbolPanel();
         return;
     }
 
-    const HotkeyTable::Binding bound = m_hotkeys->GetBinding(key);
+    const HotkeyTable::Binding bound = m_context.table.GetBinding(key);
     HotkeyDialogSetup setup;
-    setup.owner = this;
-    setup.languageCode = m_app.languageCode();
-    setup.modalRunner = runSettingsDialog;
+    setup.owner = m_context.owner;
+    setup.languageCode = m_context.app.languageCode();
+    setup.modalRunner = m_context.runDialog;
     setup.virtualKeyOf = [](int position) {
         return position < 1 || position > int(HotkeyDialogKeys().size()) ? 0
                                                                          : HotkeyDialogKeys()[size_t(position - 1)];
     };
-    setup.isReserved = &CKwEESheet::IsReservedHotkey;
+    setup.isReserved = &SheetHotkeyEditor::IsReserved;
     const std::optional<HotkeyChoice> chosen = RunHotkeyDialog(
         setup, {bound.ctrl, bound.shift, bound.alt, bound.vk < 0 ? 0 : HotkeyDialogPosition(bound.vk), caption});
     if (!chosen) return;
     const int vk = setup.virtualKeyOf(chosen->keyPosition);
     if (vk <= 0) return;
-    m_hotkeys->SetBinding(key, HotkeyTable::KeyIndexOfVirtualKey(vk), chosen->ctrl, chosen->shift, chosen->alt);
+    m_context.table.SetBinding(key, HotkeyTable::KeyIndexOfVirtualKey(vk), chosen->ctrl, chosen->shift, chosen->alt);
 }
 
 }  // namespace toliva
