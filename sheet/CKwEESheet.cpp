@@ -9,6 +9,7 @@
 #include "model/layout/EqLayout.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
+#include "platform/CaptureHandoff.h"
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
@@ -18,7 +19,6 @@
 #include "sheet/SheetHotkeyEditor.h"
 #include "sheet/SheetLineEvaluation.h"
 #include "sheet/SheetPictureExport.h"
-#include "uikit/CaptureHandoff.h"
 
 #include <QDir>
 #include <QFile>
