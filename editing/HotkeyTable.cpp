@@ -410,4 +410,18 @@ int HotkeyDialogPosition(int vk) {
     return it == kDialogKeys.end() ? 0 : int(it - kDialogKeys.begin()) + 1;
 }
 
+bool IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt) {
+    const bool arrow = vk >= 0x25 && vk <= 0x28;
+    if (ctrl && !shift && !alt) {
+        if (vk >= '1' && vk <= '6') return true;
+        static constexpr char kLetters[] = "ABCGIMNSTVWXYZ";
+        return vk >= 'A' && vk <= 'Z' &&
+               std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) != std::end(kLetters) - 1;
+    }
+    if (ctrl && shift && !alt) return vk == 'C' || vk == 'V';
+    if (alt && !ctrl && !shift) return vk == 0x0D || arrow;
+    if (ctrl && alt && !shift) return arrow;
+    return false;
+}
+
 }  // namespace toliva

@@ -147,4 +147,9 @@ const std::array<int, 66>& HotkeyDialogKeys();
 // The position of a virtual key in that list, 0 when it is not there.
 int HotkeyDialogPosition(int vk);
 
+// Combinations the editor keeps for itself, which neither hot-key dialog
+// binds: Ctrl with 1..6, A, B, C, G, I, M, N, S, T or V..Z; Ctrl+Shift+C;
+// Ctrl+Shift+V; Alt with an arrow; Ctrl+Alt with an arrow; Alt+Enter.
+bool IsReservedHotkey(int vk, bool ctrl, bool shift, bool alt);
+
 }  // namespace toliva

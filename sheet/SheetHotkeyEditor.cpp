@@ -11,25 +11,6 @@
 
 namespace toliva {
 
-namespace {
-
-bool isArrowKey(int vk) { return vk >= 0x25 && vk <= 0x28; }
-
-}  // namespace
-
-bool SheetHotkeyEditor::IsReserved(int vk, bool ctrl, bool shift, bool alt) {
-    if (ctrl && !shift && !alt) {
-        if (vk >= '1' && vk <= '6') return true;
-        static constexpr char kLetters[] = "ABCGIMNSTVWXYZ";
-        return vk >= 'A' && vk <= 'Z' &&
-               std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) != std::end(kLetters) - 1;
-    }
-    if (ctrl && shift && !alt) return vk == 'C' || vk == 'V';
-    if (alt && !ctrl && !shift) return vk == 0x0D || isArrowKey(vk);
-    if (ctrl && alt && !shift) return isArrowKey(vk);
-    return false;
-}
-
 void SheetHotkeyEditor::Edit(const SymbolKey& key, bool fromPanel, const QString& caption) {
     // The user-symbol panel key has its own fixed key (F4).
     if (key.kind == 6 && key.code == 1) {
@@ -46,7 +27,7 @@ void SheetHotkeyEditor::Edit(const SymbolKey& key, bool fromPanel, const QString
         return position < 1 || position > int(HotkeyDialogKeys().size()) ? 0
                                                                          : HotkeyDialogKeys()[size_t(position - 1)];
     };
-    setup.isReserved = &SheetHotkeyEditor::IsReserved;
+    setup.isReserved = &IsReservedHotkey;
     const std::optional<HotkeyChoice> chosen = RunHotkeyDialog(
         setup, {bound.ctrl, bound.shift, bound.alt, bound.vk < 0 ? 0 : HotkeyDialogPosition(bound.vk), caption});
     if (!chosen) return;

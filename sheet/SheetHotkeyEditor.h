@@ -37,8 +37,6 @@ public:
     // reported and the page opens again. The user-symbol panel key is not
     // edited: the panel opens instead, unless the call comes from a panel.
     void Edit(const SymbolKey& key, bool fromPanel, const QString& caption);
-    // Combinations the editor keeps for itself.
-    static bool IsReserved(int vk, bool ctrl, bool shift, bool alt);
 
 private:
     Context m_context;

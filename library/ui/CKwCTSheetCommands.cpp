@@ -84,7 +84,7 @@ void CKwCTSheet::markTileHotkey(const CKwENH_EEL& item, bool set, bool overwrite
     }
     // A tile from a file may carry a combination the editor keeps: it is
     // never handed to the tiles.
-    if ((!ctrl && !alt) || IsReservedTileHotkey(vk, ctrl, shift, alt)) return;
+    if ((!ctrl && !alt) || IsReservedHotkey(vk, ctrl, shift, alt)) return;
     const int slot = HotkeyTable::SlotOf(ctrl, shift, alt);
     const SymbolKey& entry = table->entries[slot][index];
     const bool marked = entry.kind == kTileHotkeyMarker && entry.code == kTileHotkeyMarker;
@@ -457,7 +457,7 @@ void CKwCTSheet::EditTileHotkey() {
     setup.messages = &m_context.messageSink();
     setup.messageOwner = this;
     setup.virtualKeyOf = [](int position) { return VirtualKeyOfTileKeyCode(TileKeyCodeOfDialogPosition(position)); };
-    setup.isReserved = IsReservedTileHotkey;
+    setup.isReserved = IsReservedHotkey;
     const std::optional<HotkeyChoice> chosen =
         RunHotkeyDialog(setup, {item->ctrl != 0, item->shift != 0, item->alt != 0,
                                 DialogPositionOfTileKeyCode(item->keyCode), item->texLabel});

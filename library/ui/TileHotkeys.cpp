@@ -10,12 +10,6 @@
 
 namespace toliva {
 
-namespace {
-
-bool isArrow(int vk) { return vk >= 0x25 && vk <= 0x28; }
-
-}  // namespace
-
 int DialogPositionOfTileKeyCode(int keyCode) {
     const int vk = VirtualKeyOfTileKeyCode(keyCode);
     return vk ? HotkeyDialogPosition(vk) : 0;
@@ -24,21 +18,6 @@ int DialogPositionOfTileKeyCode(int keyCode) {
 int TileKeyCodeOfDialogPosition(int position) {
     if (position < 1 || position > int(HotkeyDialogKeys().size())) return 0;
     return TileKeyCodeOfVirtualKey(HotkeyDialogKeys()[size_t(position - 1)]);
-}
-
-bool IsReservedTileHotkey(int vk, bool ctrl, bool shift, bool alt) {
-    if (ctrl && !shift && !alt) {
-        if (vk >= '1' && vk <= '6') return true;
-        // B (bold) too: the sheet takes it before the hotkey table.
-        static constexpr char kLetters[] = "ABCGIMNST";
-        if (vk >= 'V' && vk <= 'Z') return true;
-        return vk >= 'A' && vk <= 'Z' &&
-               std::find(std::begin(kLetters), std::end(kLetters) - 1, char(vk)) != std::end(kLetters) - 1;
-    }
-    if (ctrl && shift && !alt) return vk == 'C' || vk == 'V';
-    if (alt && !ctrl && !shift) return vk == 0x0D || isArrow(vk);
-    if (ctrl && alt && !shift) return isArrow(vk);
-    return false;
 }
 
 int ComposeHotkeyCombination(int vk, bool ctrl, bool shift, bool alt) {

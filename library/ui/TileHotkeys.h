@@ -25,11 +25,6 @@ namespace toliva {
 int DialogPositionOfTileKeyCode(int keyCode);
 int TileKeyCodeOfDialogPosition(int position);
 
-// Combinations the editor keeps for itself: Ctrl with 1..6, A, B, C, G, I, M,
-// N, S, T or V..Z; Ctrl+Shift+C; Ctrl+Shift+V; Alt with an arrow; Ctrl+Alt
-// with an arrow; Alt+Enter.
-bool IsReservedTileHotkey(int vk, bool ctrl, bool shift, bool alt);
-
 // The combination as one number: the virtual-key code plus 0x10000 for
 // Ctrl, 0x100000 for Shift and 0x1000000 for Alt.
 int ComposeHotkeyCombination(int vk, bool ctrl, bool shift, bool alt);

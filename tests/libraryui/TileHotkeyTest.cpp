@@ -50,7 +50,7 @@ TEST(TileHotkey, CombinationsTheEditorKeeps) {
         {'C', true, true, true, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsReservedTileHotkey(c.vk, c.ctrl, c.shift, c.alt), c.reserved)
+        EXPECT_EQ(IsReservedHotkey(c.vk, c.ctrl, c.shift, c.alt), c.reserved)
             << std::hex << c.vk << " " << c.ctrl << c.shift << c.alt;
 }
 
