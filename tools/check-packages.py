@@ -435,9 +435,10 @@ def hide_and_run(hidden, command):
     return subprocess.run(command, check=False).returncode
 
 
-def rerun_hiding(jobs, hidden_by_job):
-    """{job name: RunOutcome} of the jobs run again with their files hidden;
-    None where no private namespace can be made."""
+def rerun_hiding(jobs, hidden_by_job, traced):
+    """{job name: RunOutcome} of the jobs run again with their files hidden
+    (traced: the outcomes of the traced runs); None where no private
+    namespace can be made."""
     prefix = namespace_prefix()
     if prefix is None:
         return None
@@ -461,7 +462,16 @@ def rerun_hiding(jobs, hidden_by_job):
                 shutil.rmtree(scratch, ignore_errors=True)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(2, os.cpu_count() or 2)) as pool:
-        return dict(pool.map(one, sorted(hidden_by_job)))
+        outcomes = dict(pool.map(one, sorted(hidden_by_job)))
+    # Side by side, a journey can miss its timing on a loaded machine: a run
+    # that shows a new fault goes once more on its own before it counts.
+    for name in sorted(outcomes):
+        if not outcomes[name].no_worse_than(traced[name]):
+            log(f"note: {name} showed a new fault with {len(hidden_by_job[name])} file(s) hidden; running it again alone")
+            outcomes[name] = one(name)[1]
+            if not outcomes[name].no_worse_than(traced[name]):
+                log(f"note: {name} fails again alone with those files hidden")
+    return outcomes
 
 
 def test_jobs(build_dir):
@@ -633,7 +643,7 @@ def main():
     if hidden_by_job:
         log(f"running {len(hidden_by_job)} traced runs again without the {len(uncovered)} files the list "
             "does not cover")
-        codes = rerun_hiding(jobs_by_name, hidden_by_job)
+        codes = rerun_hiding(jobs_by_name, hidden_by_job, traced_outcomes)
         if codes is None:
             log("note: no private mount namespace can be made here, so every such file counts as needed")
         else:
