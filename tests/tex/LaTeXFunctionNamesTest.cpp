@@ -118,5 +118,59 @@ TEST(LaTeXFunctionNames, UprightNamesAreWrittenSoThatTheyReadBackAsTheSameLetter
     }
 }
 
+// A run of upright letters and what follows it: names spelt one after
+// another are each written as their command, a round bracket after a name
+// stays as it is, and a word that is not wholly names stays one upright word. Each reads
+// back as the same letters.
+TEST(LaTeXFunctionNames, RunsOfNamesAreSplitIntoTheirCommands) {
+    struct Case {
+        const char16_t* run;
+        const char* written;
+    };
+    const Case kCases[] = {
+        {u"sincostanlnlog(", "\\sin\\cos\\tan\\ln\\log (x"},
+        {u"sin(", "\\sin (x"},
+        {u"sin)", "\\sin )x"},
+        {u"sinh", "\\sinh x"},
+        {u"liminfsup", "\\liminf\\sup x"},
+        {u"lnlog", "\\ln\\log x"},
+        {u"sinasin", "\\sin\\mathrm{asin}x"},
+        {u"second", "\\mathrm{second}x"},
+        {u"sinx", "\\mathrm{sinx}x"},
+        {u"ysin", "\\mathrm{ysin}x"},
+        {u"sin[", "\\sin\\mathrm{[}x"},
+        {u"sin(y", "\\sin\\mathrm{(y}x"},
+    };
+    const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.written);
+        EqModel eq(builtInStyle());
+        EqBuilder b(&eq);
+        EqElement* line = b.line();
+        b.text(line, c.run);
+        b.text(line, u"x", EqTypeCharItalic);
+        const QString written = EquationToLaTeX(eq, write);
+        EXPECT_EQ(written.toStdString(), c.written);
+        EqModel back(builtInStyle());
+        LaTeXReadResult read;
+        ASSERT_TRUE(ReadLaTeXDocument(written, &back, readContext(), &read));
+        EXPECT_TRUE(LaTeXReadReport(read, written).isEmpty()) << written.toStdString();
+        EXPECT_EQ(treeOf(back).toStdString(), treeOf(eq).toStdString()) << written.toStdString();
+    }
+}
+
+// Function names typed one after another read and write back as they were.
+TEST(LaTeXFunctionNames, TypedNamesOneAfterAnotherWriteBackAsTyped) {
+    const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
+    for (const char* text : {"\\sin\\cos\\tan\\ln\\log (x)", "\\tan (x)", "\\max\\min x"}) {
+        SCOPED_TRACE(text);
+        EqModel eq(builtInStyle());
+        LaTeXReadResult read;
+        ASSERT_TRUE(ReadLaTeXDocument(QString::fromLatin1(text), &eq, readContext(), &read));
+        EXPECT_TRUE(LaTeXReadReport(read, QString::fromLatin1(text)).isEmpty());
+        EXPECT_EQ(EquationToLaTeX(eq, write).toStdString(), text);
+    }
+}
+
 }  // namespace
 }  // namespace toliva::test

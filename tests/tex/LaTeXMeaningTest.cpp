@@ -56,13 +56,13 @@ TEST(LaTeXMeaningTest, ColourNamesOnlyWhereAColourIsDue) {
         {"a function name that is also a colour's", "\\tan(x)",
          "line 0\n  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0061 'a'\n  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=0028 '('\n"
          "  type=CharItalic ch=0078 'x'\n  type=CharUpright ch=0029 ')'",
-         "", "\\tan\\mathrm{(}x)"},
+         "", "\\tan (x)"},
         {"a row of function names keeps each", "\\sin\\cos\\tan\\ln\\log",
          "line 0\n  type=CharUpright ch=0073 's'\n  type=CharUpright ch=0069 'i'\n  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=0063 'c'\n"
          "  type=CharUpright ch=006F 'o'\n  type=CharUpright ch=0073 's'\n  type=CharUpright ch=0074 't'\n  type=CharUpright ch=0061 'a'\n"
          "  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=006C 'l'\n  type=CharUpright ch=006E 'n'\n  type=CharUpright ch=006C 'l'\n"
          "  type=CharUpright ch=006F 'o'\n  type=CharUpright ch=0067 'g'",
-         "", "\\mathrm{sincostanlnlog}"},
+         "", "\\sin\\cos\\tan\\ln\\log"},
         {"a basic colour's name as a command colours its argument", "\\red{x}y",
          "line 0\n  type=CharItalic ch=0078 'x' colour=FFFF0000\n  type=CharItalic ch=0079 'y'", "",
          "{\\color{red} x}y"},

@@ -58,7 +58,7 @@ TEST(LaTeXWriterTest, CharactersAndRuns) {
         {"no secant in second", [](Tree& t) { t.text(t.line, u"second", 1); }, uR"(\mathrm{second})"},
         {"word holding a name", [](Tree& t) { t.text(t.line, u"asinh", 1); }, uR"(\mathrm{asinh})"},
         {"name after plain part", [](Tree& t) { t.text(t.line, u"x+sin", 1); }, uR"(\mathrm{x+}\sin )"},
-        {"two names run together are a word", [](Tree& t) { t.text(t.line, u"logexp", 1); }, uR"(\mathrm{logexp})"},
+        {"two names run together are each written", [](Tree& t) { t.text(t.line, u"logexp", 1); }, uR"(\log\exp )"},
         {"upright CJK", [](Tree& t) { t.text(t.line, u"\u4E2D\u6587", 1); }, u"\\text{\u4E2D\u6587}"},
         {"upright plain", [](Tree& t) { t.text(t.line, u"ab", 1); }, uR"(\mathrm{ab})"},
         {"upright digits alone", [](Tree& t) { t.text(t.line, u"12", 1); }, u"12"},

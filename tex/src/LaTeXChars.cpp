@@ -119,17 +119,48 @@ bool isLiteralLetter(const QString& text, const QList<bool>& literal, qsizetype 
     return literal[i] && text[i].isLetter();
 }
 
-// The function name that the whole run of literal letters starting at pos
-// spells: "second" is no secant, "liminf" no limit. None when a letter
-// stands right before pos (the run starts earlier) or the run spells no name.
-const char* nameAt(const QString& text, const QList<bool>& literal, qsizetype pos) {
-    if (!isLiteralLetter(text, literal, pos) || (pos > 0 && isLiteralLetter(text, literal, pos - 1))) return nullptr;
-    qsizetype end = pos;
-    while (end < text.size() && isLiteralLetter(text, literal, end)) ++end;
-    const QStringView word = QStringView(text).mid(pos, end - pos);
+const char* wholeName(QStringView word) {
     for (const char* name : kFunctionNames)
         if (word == QLatin1String(name)) return name;
     return nullptr;
+}
+
+// The function names that a word of letters spells one after another, the
+// longest first where two readings exist ("sincos" is \sin\cos, "sinh" is
+// itself); none when some letters are left over ("second" is no secant).
+QList<const char*> namesOf(QStringView word) {
+    if (word.isEmpty()) return {};
+    if (const char* name = wholeName(word)) return {name};
+    // Longest names first, so "liminfsup" reads liminf, sup.
+    for (qsizetype len = word.size() - 1; len >= 2; --len) {
+        const char* name = wholeName(word.left(len));
+        if (!name) continue;
+        QList<const char*> rest = namesOf(word.mid(len));
+        if (rest.isEmpty()) continue;
+        rest.prepend(name);
+        return rest;
+    }
+    return {};
+}
+
+// The word of literal letters starting at pos: empty when a letter stands
+// right before pos (the word starts earlier).
+QStringView wordAt(const QString& text, const QList<bool>& literal, qsizetype pos) {
+    if (!isLiteralLetter(text, literal, pos) || (pos > 0 && isLiteralLetter(text, literal, pos - 1))) return {};
+    qsizetype end = pos;
+    while (end < text.size() && isLiteralLetter(text, literal, end)) ++end;
+    return QStringView(text).mid(pos, end - pos);
+}
+
+// What may follow a name as it is: digits, punctuation and round brackets,
+// which read back as the same upright characters. A square bracket stays
+// inside \mathrm{..}: it could close an optional argument around the run.
+bool plainAfterName(QStringView s) {
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u != '(' && u != ')' && !(u >= '0' && u <= '9') && !IsPunctuationChar(u)) return false;
+    }
+    return true;
 }
 
 const char* accentCommand(uint8_t code) {
@@ -317,26 +348,34 @@ QString LaTeXFunctionNames(const QString& text, const QList<bool>& literalIn) {
     const QList<bool> literal = literalIn.size() == text.size() ? literalIn : QList<bool>(text.size(), true);
     QString out;
     qsizetype from = 0;
+    bool afterName = false;
     while (from < text.size()) {
         const QStringView rest = QStringView(text).mid(from);
-        if (onlyDigitsAndPunctuation(rest)) {
+        // What follows a name and holds no letter ("\sin(") stays as it is.
+        if (onlyDigitsAndPunctuation(rest) || (afterName && plainAfterName(rest))) {
             out += rest;
             break;
         }
-        const char* name = nullptr;
+        QList<const char*> names;
         qsizetype pos = from;
-        for (; pos < text.size() && !name; ++pos) name = nameAt(text, literal, pos);
-        if (!name) {
+        QStringView word;
+        for (; pos < text.size(); ++pos) {
+            word = wordAt(text, literal, pos);
+            if (!word.isEmpty() && !(names = namesOf(word)).isEmpty()) break;
+        }
+        if (names.isEmpty()) {
             QString plain = rest.toString();
             ChopTrailingBlank(&plain);
             out += plainPart(plain);
             break;
         }
-        --pos;
         if (pos > from) out += plainPart(QStringView(text).mid(from, pos - from));
-        if (upright(name)) out += QStringLiteral("\\mathrm{") + QLatin1String(name) + QLatin1Char('}');
-        else out += QLatin1Char('\\') + QLatin1String(name) + QLatin1Char(' ');
-        from = pos + qstrlen(name);
+        for (const char* name : names) {
+            if (upright(name)) out += QStringLiteral("\\mathrm{") + QLatin1String(name) + QLatin1Char('}');
+            else out += QLatin1Char('\\') + QLatin1String(name) + QLatin1Char(' ');
+        }
+        from = pos + word.size();
+        afterName = true;
     }
     return out;
 }
