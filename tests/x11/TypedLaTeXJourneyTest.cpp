@@ -23,6 +23,7 @@ const char* const kFormulas[] = {
     "\\sqrt{\\sin x}",
     "\\frac{\\partial f}{\\partial x}",
     "\\frac{\\alpha x}{2}",
+    "\\sin\\cos\\tan\\ln\\log(x)",
 };
 
 // What the reader makes of text: the canonical tree of each line (without
@@ -109,6 +110,11 @@ TEST_F(TypedLaTeXJourney, FormulasTypedIntoTheSheetAndThePaneCopyBackAsTheSameFo
         ASSERT_TRUE(running()) << "the editor ended";
         const QString copied = copiedLaTeX();
         EXPECT_FALSE(copied.contains(QLatin1Char('\\') + QLatin1String("sinx"))) << copied.toStdString();
+        // A function name typed as its command is copied as its command.
+        for (const char* name : {"\\sin", "\\cos", "\\tan", "\\ln", "\\log"}) {
+            if (latex.contains(QLatin1String(name)))
+                EXPECT_TRUE(copied.contains(QLatin1String(name))) << name << " in " << copied.toStdString();
+        }
         EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
     }
 
