@@ -1,7 +1,7 @@
 // Equations to and from the clipboard and dropped data, with no window: the
 // reader of each format, the data and the text a copy puts on the clipboard,
 // and the tree work of copy, paste, plain-text paste and replace-all. The
-// sheet (CKwEESheetClipboard.cpp) takes the undo steps and refreshes.
+// sheet's clipboard (sheet/SheetClipboard) takes the undo steps and refreshes.
 //
 // Everything read here comes from other programs and is not trusted: a block
 // that is too large, a count that the block cannot hold, a stream that does

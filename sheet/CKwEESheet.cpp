@@ -16,11 +16,14 @@
 #include "platform/UserFiles.h"
 #include "platform/gdiplus/Graphics.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetClipboard.h"
 #include "sheet/SheetHotkeyEditor.h"
 #include "sheet/SheetLineEvaluation.h"
 #include "sheet/SheetPictureExport.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -64,7 +67,7 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
     setAttribute(Qt::WA_InputMethodEnabled);
     // Equations are dragged out of the sheet and dropped onto it.
     setAcceptDrops(true);
-    dragSelection = [this](QPoint) { return startSelectionDrag(); };
+    dragSelection = [this](QPoint) { return m_clipboard->StartSelectionDrag(); };
     m_backend->attach(
         this, [this](int id) { OnTimer(id); },
         [this](Qt::Orientation o, ScrollAction a, int thumb) { onScrollAction(o, a, thumb); });
@@ -78,6 +81,33 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
         this, m_app, m_render, *m_backend, [this] { return m_eq; }, [this] { Refresh(0); }});
     m_lineEvaluation = std::make_unique<SheetLineEvaluation>(SheetLineEvaluation::Context{
         m_app, *m_host, *m_backend, m_sel, m_words.constants, [this] { return m_eq; }, [this] { Refresh(0); }});
+    m_clipboard = std::make_unique<SheetClipboard>(SheetClipboard::Context{
+        this,
+        m_app,
+        m_render,
+        *m_host,
+        *m_backend,
+        m_sel,
+        m_pressCaret,
+        m_words,
+        autoWords,
+        texRead,
+        texWrite,
+        readEmbeddedItem,
+        lastRecognitionInserted,
+        [this] { return m_eq; },
+        [this](EditStep::Snapshot snapshot, unsigned options, const std::function<bool()>& change) {
+            EditStep step(*this, snapshot, options);
+            if (change()) step.finish(EditStep::Show::PictureAndCaret);
+        },
+        [this](bool rebuild) { ClearSelection(rebuild); },
+        [this](EqElement* anchor, EqElement* caret) { SelectRange(anchor, caret); },
+        [this](QPoint point) { MoveCaretToPoint(point); },
+        [this] {
+            m_lastKey = PendingKey{};
+            m_pendingKey = PendingKey{};
+        },
+        [this](EqModel* eq) { ExpandItemReferences(eq); }});
     // Initialisation: scroll ranges, the word lists, the update check.
     m_backend->setScrollRange(Qt::Horizontal, 0, 500, 0);
     m_backend->setScrollRange(Qt::Vertical, 0, 500, 0);
@@ -667,9 +697,9 @@ void CKwEESheet::mousePressEvent(QMouseEvent* event) {
     if (m_sel.exists() && dragSelection && PointInSelection(m_sel, point, nullptr)) {
         m_dragging = true;
         // A drop while the drag runs comes from this sheet.
-        m_dragFromHere = true;
+        m_clipboard->setDragFromHere(true);
         const bool dragged = dragSelection(point);
-        m_dragFromHere = false;
+        m_clipboard->setDragFromHere(false);
         m_dragging = false;
         m_sel.anchor = nullptr;
         // The drag took the button's release.
@@ -798,9 +828,7 @@ void CKwEESheet::RecognizeCapturedImage() {
         RecognizeClipboardImage();
         return;
     }
-    m_backend->setCursor(Qt::WaitCursor);
-    recognizeImage(image);
-    m_backend->setCursor(Qt::ArrowCursor);
+    m_clipboard->RecognizeImage(image);
 }
 
 // ---- the sections that collaborators carry: the sheet's calls forward
@@ -818,5 +846,45 @@ void CKwEESheet::CalcAll() { m_lineEvaluation->CalcAll(); }
 bool CKwEESheet::EvaluateAndInsert(EqElement* equals, int format, int angle) {
     return m_lineEvaluation->EvaluateAndInsert(equals, format, angle);
 }
+
+bool CKwEESheet::PrepareClipboardEquation() { return m_clipboard->PrepareClipboardEquation(); }
+EqModel* CKwEESheet::clipboardEquation() const { return m_clipboard->clipboardEquation(); }
+bool CKwEESheet::Copy() { return m_clipboard->Copy(); }
+void CKwEESheet::Cut() { m_clipboard->Cut(); }
+void CKwEESheet::CopyAsText(bool asMathML) { m_clipboard->CopyAsText(asMathML); }
+EqElement* CKwEESheet::CopyElementTreeIntoSheet(const EqElement* source, EqElement* previous, EqElement* parent) {
+    return m_clipboard->CopyElementTreeIntoSheet(source, previous, parent);
+}
+void CKwEESheet::InsertEquationAtCaret(EqModel* source) { m_clipboard->InsertEquationAtCaret(source); }
+void CKwEESheet::InsertEquation(EqModel* eq) { m_clipboard->InsertEquation(eq); }
+bool CKwEESheet::InsertLaTeXText(const QString& text) { return m_clipboard->InsertLaTeXText(text); }
+void CKwEESheet::Paste() { m_clipboard->Paste(); }
+void CKwEESheet::PasteText() { m_clipboard->PasteText(); }
+void CKwEESheet::ReplaceMarked() { m_clipboard->ReplaceMarked(); }
+void CKwEESheet::ReplaceAllMarked(EqModel* replacement) { m_clipboard->ReplaceAllMarked(replacement); }
+void CKwEESheet::InsertPlainText(QStringView text) { m_clipboard->InsertPlainText(text); }
+bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
+    return m_clipboard->DropDataObject(data, ctrlHeld);
+}
+void CKwEESheet::ImportLaTeXFile() { m_clipboard->ImportLaTeXFile(); }
+void CKwEESheet::PasteClipboardMathML() { m_clipboard->PasteClipboardMathML(); }
+void CKwEESheet::RecognizeClipboardImage() { m_clipboard->RecognizeClipboardImage(); }
+void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {
+    m_clipboard->RecognizeImageFile(path, isMetafile);
+}
+void CKwEESheet::setRecognition(RecognitionService* recognition) { m_clipboard->setRecognition(recognition); }
+RecognitionService& CKwEESheet::recognition() { return m_clipboard->recognition(); }
+
+void CKwEESheet::dragEnterEvent(QDragEnterEvent* event) { m_clipboard->AcceptDrag(event); }
+
+void CKwEESheet::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_clipboard->AcceptDrag(event)) return;
+    // The caret shows where the drop goes.
+    StopCaret();
+    MoveCaretToPoint(event->position().toPoint());
+    StartCaret();
+}
+
+void CKwEESheet::dropEvent(QDropEvent* event) { m_clipboard->Drop(event); }
 
 }  // namespace toliva

@@ -50,10 +50,10 @@ namespace toliva {
 class CDlgGU;
 class CKwMenu;
 class EditStep;
-struct ClipboardReadContext;
 struct GlyphOutline;
 class EqModel;
 struct EqElement;
+class SheetClipboard;
 class SheetHotkeyEditor;
 class SheetLineEvaluation;
 class SheetPictureExport;
@@ -283,12 +283,12 @@ public:
     // The value left of the equals sign as a result right after it.
     bool EvaluateAndInsert(EqElement* equals, int format, int angle);
 
-    // ---- copy, paste, drop and recognition (CKwEESheetClipboard.cpp)
+    // ---- copy, paste, drop and recognition (SheetClipboard)
 
     // The selection copied into the clipboard equation; false without a
     // selection or when the copy holds no line.
     bool PrepareClipboardEquation();
-    EqModel* clipboardEquation() const { return m_clipboardEq.get(); }
+    EqModel* clipboardEquation() const;
     // The clipboard equation goes into the clipboard's data, which draws
     // its pictures from it when another program asks for them.
     bool Copy();                     // code 33; false when nothing was copied
@@ -326,7 +326,7 @@ public:
     std::function<std::unique_ptr<EqModel>(const QByteArray& documentFile)> readEmbeddedItem;
     // The recognition client (null: the service that says it is not
     // available yet). Not owned.
-    void setRecognition(RecognitionService* recognition) { m_recognition = recognition; }
+    void setRecognition(RecognitionService* recognition);
     RecognitionService& recognition();
 
     // ---- picture export (SheetPictureExport)
@@ -457,11 +457,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // Whether dropped data can go into the equation.
-    bool takesDrop(const QMimeData* data) const;
-    // A drag over the sheet: accepted with the action a drop would take when
-    // its data can go into the equation, else ignored. True when accepted.
-    bool acceptDrag(QDropEvent* event);
 
 private:
     friend class EditStep;
@@ -524,23 +519,6 @@ private:
     // convert only with tellFailure. The prompt bar is left as it is.
     bool convertTypedRun(const EqElement* caretPlace, bool tellFailure);
     bool changeMatrixLines(int direction, bool add);
-    // Clipboard (CKwEESheetClipboard.cpp): what the readers of pasted and
-    // dropped data need; the drag of the selection (QDrag); an image handed
-    // to recognition and its formula inserted.
-    ClipboardReadContext clipboardReadContext();
-    // InsertEquationAtCaret and InsertEquation; with move the equation's
-    // elements move into the sheet's (it is left empty) instead of being
-    // copied. The last element inserted, null when none.
-    EqElement* placeEquation(EqModel* source, bool move);
-    void insertEquation(EqModel* eq, bool move);
-    // Whether eq placed at the caret keeps the tree within what an
-    // equation stream holds.
-    bool fitsAtCaret(const EqModel& eq) const;
-    // One undo step around a change that brings elements in (recording off
-    // while it runs), then refresh; no step when nothing changed.
-    void pastedStep(const std::function<void()>& change);
-    bool startSelectionDrag();
-    void recognizeImage(const QImage& image);
 
     AppContext& m_app;
     RenderContext m_render;
@@ -558,6 +536,7 @@ private:
     std::unique_ptr<SheetHotkeyEditor> m_hotkeyEditor;
     std::unique_ptr<SheetPictureExport> m_pictureExport;
     std::unique_ptr<SheetLineEvaluation> m_lineEvaluation;
+    std::unique_ptr<SheetClipboard> m_clipboard;
 
     int m_hScrollMax = 0;
     int m_vScrollMax = 0;
@@ -642,12 +621,6 @@ private:
     bool m_greekOneShot = false;
     bool m_quoteToggle = false;
     QString m_preedit;
-
-    // The clipboard equation; the drag that started in this sheet.
-    std::unique_ptr<EqModel> m_clipboardEq;
-    bool m_dragFromHere = false;
-    RecognitionService* m_recognition = nullptr;
-    std::unique_ptr<UnavailableRecognition> m_noRecognition;
 
     // The chemical-marks dialog while it is open, and its element.
     CDlgGU* m_chemDialog = nullptr;

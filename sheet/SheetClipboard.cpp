@@ -1,16 +1,19 @@
 // Copy, cut, paste, drag and drop, replace-all, the LaTeX file and MathML
-// jobs of the office add-in, and recognition of images. The readers and the
-// tree work are in editing/ClipboardData.cpp; here are the undo steps,
-// the clipboard, the drag and the refreshes.
-#include "sheet/CKwEESheet.h"
+// jobs of the office add-in, and recognition of images.
+#include "sheet/SheetClipboard.h"
 
 #include "editing/ClipboardData.h"
 #include "editing/ClipboardFormats.h"
 #include "editing/CommandWork.h"
 #include "editing/PictureExport.h"
+#include "editing/Recognition.h"
+#include "editing/Selection.h"
+#include "editing/WordLists.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
+#include "platform/AppContext.h"
 #include "platform/ClipboardService.h"
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
@@ -21,9 +24,11 @@
 #include "platform/emf/EmfInfo.h"
 #include "platform/emf/EmfPlayer.h"
 #include "platform/gdiplus/Bitmap.h"
-#include "sheet/EditStep.h"
+#include "sheet/SheetBackend.h"
+#include "sheet/SheetHost.h"
 #include "tex/LaTeX.h"
 #include "tex/MathML.h"
+#include "tex/TeXContext.h"
 
 #include <QDir>
 #include <QDrag>
@@ -32,6 +37,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -158,30 +164,36 @@ QImage metafileImage(const QString& path) {
 
 }  // namespace
 
-ClipboardReadContext CKwEESheet::clipboardReadContext() {
+SheetClipboard::SheetClipboard(Context context) : m_context(std::move(context)) {}
+
+SheetClipboard::~SheetClipboard() = default;
+
+ClipboardReadContext SheetClipboard::readContext() {
+    EqModel* eq = m_context.equation();
     ClipboardReadContext context;
-    context.style = m_eq ? &m_eq->settings : nullptr;
-    context.tex = texRead;
-    context.autoFormat.options = m_app.options;
-    context.autoFormat.words = &m_words;
-    context.autoFormat.autoWords = autoWords;
-    context.autoFormat.texWrite = &texWrite;
-    context.readEmbeddedItem = readEmbeddedItem;
-    context.languageCode = m_app.languageCode();
+    context.style = eq ? &eq->settings : nullptr;
+    context.tex = m_context.texRead;
+    context.autoFormat.options = m_context.app.options;
+    context.autoFormat.words = &m_context.words;
+    context.autoFormat.autoWords = m_context.autoWords;
+    context.autoFormat.texWrite = &m_context.texWrite;
+    context.readEmbeddedItem = m_context.readEmbeddedItem;
+    context.languageCode = m_context.app.languageCode();
     return context;
 }
 
 // ---- copy
 
-bool CKwEESheet::PrepareClipboardEquation() {
-    if (!m_eq || !m_sel.exists()) return false;
+bool SheetClipboard::PrepareClipboardEquation() {
+    EqModel* eq = m_context.equation();
+    if (!eq || !m_context.selection.exists()) return false;
     // A fresh equation each time: it takes the sheet's style with its fonts.
-    m_clipboardEq = std::make_unique<EqModel>(m_eq->settings);
-    CopySelectionToEquation(m_sel, m_clipboardEq.get(), m_eq->settings);
+    m_clipboardEq = std::make_unique<EqModel>(eq->settings);
+    CopySelectionToEquation(m_context.selection, m_clipboardEq.get(), eq->settings);
     return !m_clipboardEq->lines.empty();
 }
 
-bool CKwEESheet::Copy() {
+bool SheetClipboard::Copy() {
     if (!PrepareClipboardEquation()) return false;
     // The native format and the pictures in one write: the metafile, and
     // for the programs that read none PNG and SVG, drawn from the copied
@@ -190,7 +202,7 @@ bool CKwEESheet::Copy() {
     if (!data) {
         // Only a selection nested deeper than a stream holds cannot be
         // written; the clipboard keeps what it held.
-        LangTable table(m_app.languageCode(), QStringLiteral("LANG_03.xml"));
+        LangTable table(m_context.app.languageCode(), QStringLiteral("LANG_03.xml"));
         QString text = LoadLangString(table, QStringLiteral("gMSG_2"), kMsgCannotCopyTooDeep);
         if (text.isEmpty())
             text = QStringLiteral("The selection is nested more than 512 levels deep and cannot be copied.");
@@ -198,92 +210,104 @@ bool CKwEESheet::Copy() {
         return false;
     }
     const std::shared_ptr<EqModel> copied(std::move(m_clipboardEq));
-    AddEquationPictures(data.get(), m_render, copied, ReadExportResolution());
+    AddEquationPictures(data.get(), m_context.render, copied, ReadExportResolution());
     clipboardService().setMimeData(std::move(data));
     // The clipboard first, then the notes, which only keep the equation
     // now and draw its picture after the copy has returned.
-    m_host->AddEquationToNotes(*copied);
+    m_context.host.AddEquationToNotes(*copied);
     return true;
 }
 
-void CKwEESheet::Cut() {
-    if (!m_eq || !m_sel.exists()) return;
+void SheetClipboard::Cut() {
+    EqModel* eq = m_context.equation();
+    SheetSelection& sel = m_context.selection;
+    if (!eq || !sel.exists()) return;
     // What could not be copied stays where it is.
     if (!Copy()) return;
-    EditStep step(*this, EditStep::LineWhen(SelectionScope() == 2));
-    DeleteSelection(m_eq, m_sel);
-    m_pressCaret = nullptr;
-    step.finish(EditStep::Show::PictureAndCaret);
+    m_context.step(EditStep::LineWhen(SelectionScope(eq, sel) == 2), EditStep::None, [&] {
+        DeleteSelection(eq, sel);
+        m_context.pressCaret = nullptr;
+        return true;
+    });
 }
 
-void CKwEESheet::CopyAsText(bool asMathML) {
-    if (!m_eq || !m_sel.exists()) return;
-    EqModel copy(m_eq->settings);
-    CopySelectionToEquation(m_sel, &copy, m_eq->settings);
+void SheetClipboard::CopyAsText(bool asMathML) {
+    EqModel* eq = m_context.equation();
+    if (!eq || !m_context.selection.exists()) return;
+    EqModel copy(eq->settings);
+    CopySelectionToEquation(m_context.selection, &copy, eq->settings);
     if (asMathML) {
-        SetClipboardText(EquationToMathML(copy, texWrite));
+        SetClipboardText(EquationToMathML(copy, m_context.texWrite));
         return;
     }
-    SetClipboardText(ClipboardLaTeXText(copy, texWrite, m_app.texDelimCode, m_app.option(OptKeepDelimiterLineFeeds)));
+    const AppContext& app = m_context.app;
+    SetClipboardText(
+        ClipboardLaTeXText(copy, m_context.texWrite, app.texDelimCode, app.option(OptKeepDelimiterLineFeeds)));
 }
 
-EqElement* CKwEESheet::CopyElementTreeIntoSheet(const EqElement* source, EqElement* previous, EqElement* parent) {
-    return m_eq ? CopyChainAfter(source, previous, parent, m_eq) : nullptr;
+EqElement* SheetClipboard::CopyElementTreeIntoSheet(const EqElement* source, EqElement* previous, EqElement* parent) {
+    EqModel* eq = m_context.equation();
+    return eq ? CopyChainAfter(source, previous, parent, eq) : nullptr;
 }
 
 // ---- insertion of an equation
 
-bool CKwEESheet::fitsAtCaret(const EqModel& eq) const {
-    return ChainNestingDepth(m_eq ? GetEquationCaret(m_eq) : nullptr) + EquationNestingDepth(eq) <= kMaxStreamDepth;
+bool SheetClipboard::fitsAtCaret(const EqModel& eq) const {
+    EqModel* sheetEq = m_context.equation();
+    return ChainNestingDepth(sheetEq ? GetEquationCaret(sheetEq) : nullptr) + EquationNestingDepth(eq) <=
+           kMaxStreamDepth;
 }
 
-void CKwEESheet::InsertEquationAtCaret(EqModel* source) { placeEquation(source, false); }
+void SheetClipboard::InsertEquationAtCaret(EqModel* source) { placeEquation(source, false); }
 
-EqElement* CKwEESheet::placeEquation(EqModel* source, bool move) {
-    if (!m_eq || !source) return nullptr;
-    EqElement* last = move ? MoveEquationLines(m_eq, *source) : InsertEquationLines(m_eq, *source);
+EqElement* SheetClipboard::placeEquation(EqModel* source, bool move) {
+    EqModel* eq = m_context.equation();
+    if (!eq || !source) return nullptr;
+    EqElement* last = move ? MoveEquationLines(eq, *source) : InsertEquationLines(eq, *source);
     if (!last) return nullptr;
-    m_sel.rebuildHitBoxes = true;
-    m_lastKey = PendingKey{};
-    m_pendingKey = PendingKey{};
-    m_host->UpdateAlignButtons();
+    m_context.selection.rebuildHitBoxes = true;
+    m_context.forgetTypedKeys();
+    m_context.host.UpdateAlignButtons();
     return last;
 }
 
 // One undo step around a change that brings elements in: the snapshot, the
 // change with recording off, then the hit boxes, the picture and the caret
 // brought up to date; a change that changed nothing leaves no step.
-void CKwEESheet::pastedStep(const std::function<void()>& change) {
-    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
-    change();
-    m_sel.rebuildHitBoxes = true;
-    m_pressCaret = nullptr;
-    step.finish(EditStep::Show::PictureAndCaret);
+void SheetClipboard::pastedStep(const std::function<void()>& change) {
+    m_context.step(EditStep::Snapshot::Whole, EditStep::Quiet, [&] {
+        change();
+        m_context.selection.rebuildHitBoxes = true;
+        m_context.pressCaret = nullptr;
+        return true;
+    });
 }
 
-void CKwEESheet::InsertEquation(EqModel* eq) { insertEquation(eq, false); }
+void SheetClipboard::InsertEquation(EqModel* eq) { insertEquation(eq, false); }
 
-void CKwEESheet::insertEquation(EqModel* eq, bool move) {
-    if (!m_eq || !eq || IsEquationEmpty(eq)) return;
+void SheetClipboard::insertEquation(EqModel* eq, bool move) {
+    EqModel* sheetEq = m_context.equation();
+    if (!sheetEq || !eq || IsEquationEmpty(eq)) return;
     pastedStep([&] {
         // A paste replaces the selection.
-        if (m_sel.exists()) DeleteSelection(m_eq, m_sel);
+        if (m_context.selection.exists()) DeleteSelection(sheetEq, m_context.selection);
         placeEquation(eq, move);
     });
 }
 
-bool CKwEESheet::InsertLaTeXText(const QString& text) {
-    if (!m_eq) return false;
-    EqModel read(m_eq->settings);
-    const bool ok = ReadLaTeXDocument(text, &read, texRead);
+bool SheetClipboard::InsertLaTeXText(const QString& text) {
+    EqModel* eq = m_context.equation();
+    if (!eq) return false;
+    EqModel read(eq->settings);
+    const bool ok = ReadLaTeXDocument(text, &read, m_context.texRead);
     if (ok) insertEquation(&read, true);
     return ok;
 }
 
 // ---- paste
 
-void CKwEESheet::Paste() {
-    if (!m_eq) return;
+void SheetClipboard::Paste() {
+    if (!m_context.equation()) return;
     ClipboardService& clipboard = clipboardService();
     const int kind = ClipboardContentKind(clipboard);
     if (kind == 0) return;
@@ -296,18 +320,19 @@ void CKwEESheet::Paste() {
     if (!data) return;
     // A user who pressed Ctrl+V and sees nothing is told why.
     std::vector<PasteRefusal> refused;
-    ClipboardReadContext context = clipboardReadContext();
+    ClipboardReadContext context = readContext();
     context.refused = &refused;
     std::unique_ptr<EqModel> eq = EquationFromClipboardData(*data, context);
     if (!eq) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
-        showMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Clipboard),
+        showMessage(refusalText(m_context.app.languageCode(), refused, true, RefusalSource::Clipboard),
                     MB_OK | MB_ICONWARNING);
         return;
     }
     if (!fitsAtCaret(*eq)) {
-        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Clipboard),
-                    MB_OK | MB_ICONWARNING);
+        showMessage(
+            refusalText(m_context.app.languageCode(), {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Clipboard),
+            MB_OK | MB_ICONWARNING);
         return;
     }
     // What was read is only there to be inserted: its elements move in.
@@ -315,112 +340,125 @@ void CKwEESheet::Paste() {
     // Pasted in part: what was left out is named, without taking the keys.
     keepPartialRefusals(refused);
     if (!refused.empty())
-        notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Clipboard),
+        notifyMessage(refusalText(m_context.app.languageCode(), refused, false, RefusalSource::Clipboard),
                       MB_OK | MB_ICONWARNING);
 }
 
-void CKwEESheet::PasteText() {
-    if (!m_eq) return;
+void SheetClipboard::PasteText() {
+    EqModel* eq = m_context.equation();
+    if (!eq) return;
     const QString text = clipboardService().text();
     if (text.isEmpty()) return;
     // Longer than a paste takes: said, and nothing goes in (as a paste of
     // the text as an equation).
     if (text.size() > kMaxPlainTextPaste) {
-        showMessage(
-            refusalText(m_app.languageCode(), {{PasteProblem::TextTooLong, {}}}, true, RefusalSource::Clipboard),
-            MB_OK | MB_ICONWARNING);
+        showMessage(refusalText(m_context.app.languageCode(), {{PasteProblem::TextTooLong, {}}}, true,
+                                RefusalSource::Clipboard),
+                    MB_OK | MB_ICONWARNING);
         return;
     }
+    SheetSelection& sel = m_context.selection;
     pastedStep([&] {
-        if (m_sel.exists()) DeleteSelection(m_eq, m_sel);
-        if (!GetEquationCaret(m_eq)) SetEquationCaret(m_eq, nullptr);
-        PastePlainText(m_eq, m_sel, text);
+        if (sel.exists()) DeleteSelection(eq, sel);
+        if (!GetEquationCaret(eq)) SetEquationCaret(eq, nullptr);
+        PastePlainText(eq, sel, text);
     });
 }
 
-void CKwEESheet::InsertPlainText(QStringView text) {
-    if (!m_eq) return;
-    toliva::InsertPlainText(m_eq, m_sel, text);
-    m_sel.rebuildHitBoxes = true;
+void SheetClipboard::InsertPlainText(QStringView text) {
+    EqModel* eq = m_context.equation();
+    if (!eq) return;
+    toliva::InsertPlainText(eq, m_context.selection, text);
+    m_context.selection.rebuildHitBoxes = true;
 }
 
 // ---- replace-all
 
-void CKwEESheet::ReplaceMarked() {
+void SheetClipboard::ReplaceMarked() {
     // The selection is what replaces the marks: without one, every marked
     // run would simply be deleted.
-    if (!m_eq || !m_sel.exists()) return;
-    EqModel replacement(m_eq->settings);
-    CopySelectionToEquation(m_sel, &replacement, m_eq->settings);
+    EqModel* eq = m_context.equation();
+    if (!eq || !m_context.selection.exists()) return;
+    EqModel replacement(eq->settings);
+    CopySelectionToEquation(m_context.selection, &replacement, eq->settings);
     ClearEquationMarks(&replacement, false);
     ReplaceAllMarked(&replacement);
 }
 
-void CKwEESheet::ReplaceAllMarked(EqModel* replacement) {
-    if (!m_eq || !replacement) return;
-    ClearSelection(false);
-    pastedStep([&] { ReplaceMarkedRuns(m_eq, m_sel, m_sel.foundPatternLength, *replacement); });
+void SheetClipboard::ReplaceAllMarked(EqModel* replacement) {
+    EqModel* eq = m_context.equation();
+    if (!eq || !replacement) return;
+    m_context.clearSelection(false);
+    SheetSelection& sel = m_context.selection;
+    pastedStep([&] { ReplaceMarkedRuns(eq, sel, sel.foundPatternLength, *replacement); });
 }
 
 // ---- drag and drop
 
-bool CKwEESheet::startSelectionDrag() {
+bool SheetClipboard::StartSelectionDrag() {
     if (!PrepareClipboardEquation()) return false;
-    const QByteArray picture = RecordEquationMetafile(m_render, m_clipboardEq.get());
+    const QByteArray picture = RecordEquationMetafile(m_context.render, m_clipboardEq.get());
     std::unique_ptr<QMimeData> data = EquationMimeData(m_clipboardEq.get(), picture);
     if (!data) return false;
     // The drag takes the mouse from here on; it owns its data and goes
     // (deleteLater) when it ends.
-    m_backend->releaseMouse();
-    auto* drag = new QDrag(this);
+    m_context.backend.releaseMouse();
+    auto* drag = new QDrag(m_context.owner);
     drag->setMimeData(data.release());
-    m_host->SetDragging(true);
+    m_context.host.SetDragging(true);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    m_host->SetDragging(false);
+    m_context.host.SetDragging(false);
     return true;
 }
 
-bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
-    if (!m_eq) return false;
+bool SheetClipboard::DropDataObject(const QMimeData& data, bool ctrlHeld) {
+    EqModel* eq = m_context.equation();
+    if (!eq) return false;
+    SheetSelection& sel = m_context.selection;
     const bool fromHere = m_dragFromHere;
     const bool move = fromHere && !ctrlHeld;
     // Dropped onto itself: nothing.
-    if (move && !MayDropSelectionAtCaret(m_eq, m_sel)) return false;
+    if (move && !MayDropSelectionAtCaret(eq, sel)) return false;
     // A drop that brings nothing in says why, without taking the keys from
     // the program the drag came from.
     std::vector<PasteRefusal> refused;
-    ClipboardReadContext context = clipboardReadContext();
+    ClipboardReadContext context = readContext();
     context.refused = &refused;
     std::unique_ptr<EqModel> dropped = EquationFromDataObject(data, context);
+    const QString languageCode = m_context.app.languageCode();
     if (!dropped || IsEquationEmpty(dropped.get())) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
-        notifyMessage(refusalText(m_app.languageCode(), refused, true, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
+        notifyMessage(refusalText(languageCode, refused, true, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
         return false;
     }
     if (!fitsAtCaret(*dropped)) {
-        notifyMessage(refusalText(m_app.languageCode(), {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Drop),
+        notifyMessage(refusalText(languageCode, {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Drop),
                       MB_OK | MB_ICONWARNING);
         return false;
     }
 
-    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
-    EqElement* before = GetEquationCaret(m_eq);
-    if (!before) {
-        SetEquationCaret(m_eq, nullptr);
-        before = GetEquationCaret(m_eq);
-    }
-    EqElement* after = placeEquation(dropped.get(), true);
-    if (!after) return false;
-    // The dragged selection goes; the inserted elements stay where they are.
-    if (move) DeleteSelection(m_eq, m_sel);
-    m_sel.rebuildHitBoxes = true;
-    if (fromHere) SelectRange(before, after);
-    SetEquationCaret(m_eq, after);
-    m_pressCaret = nullptr;
-    step.finish(EditStep::Show::PictureAndCaret);
+    bool inserted = false;
+    m_context.step(EditStep::Snapshot::Whole, EditStep::Quiet, [&] {
+        EqElement* before = GetEquationCaret(eq);
+        if (!before) {
+            SetEquationCaret(eq, nullptr);
+            before = GetEquationCaret(eq);
+        }
+        EqElement* after = placeEquation(dropped.get(), true);
+        if (!after) return false;
+        // The dragged selection goes; the inserted elements stay where they are.
+        if (move) DeleteSelection(eq, sel);
+        sel.rebuildHitBoxes = true;
+        if (fromHere) m_context.selectRange(before, after);
+        SetEquationCaret(eq, after);
+        m_context.pressCaret = nullptr;
+        inserted = true;
+        return true;
+    });
+    if (!inserted) return false;
     keepPartialRefusals(refused);
     if (!refused.empty())
-        notifyMessage(refusalText(m_app.languageCode(), refused, false, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
+        notifyMessage(refusalText(languageCode, refused, false, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -434,9 +472,11 @@ Qt::DropAction dropActionOf(bool fromHere, Qt::KeyboardModifiers modifiers, Qt::
 
 }  // namespace
 
-bool CKwEESheet::takesDrop(const QMimeData* data) const { return m_eq && data && IsDroppableData(*data); }
+bool SheetClipboard::takesDrop(const QMimeData* data) const {
+    return m_context.equation() && data && IsDroppableData(*data);
+}
 
-bool CKwEESheet::acceptDrag(QDropEvent* event) {
+bool SheetClipboard::AcceptDrag(QDropEvent* event) {
     if (!takesDrop(event->mimeData())) {
         event->ignore();
         return false;
@@ -446,23 +486,13 @@ bool CKwEESheet::acceptDrag(QDropEvent* event) {
     return true;
 }
 
-void CKwEESheet::dragEnterEvent(QDragEnterEvent* event) { acceptDrag(event); }
-
-void CKwEESheet::dragMoveEvent(QDragMoveEvent* event) {
-    if (!acceptDrag(event)) return;
-    // The caret shows where the drop goes.
-    StopCaret();
-    MoveCaretToPoint(event->position().toPoint());
-    StartCaret();
-}
-
-void CKwEESheet::dropEvent(QDropEvent* event) {
+void SheetClipboard::Drop(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (!takesDrop(data)) {
         event->ignore();
         return;
     }
-    MoveCaretToPoint(event->position().toPoint());
+    m_context.moveCaretToPoint(event->position().toPoint());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const Qt::DropAction action = dropActionOf(m_dragFromHere, event->modifiers(), event->possibleActions());
     if (!DropDataObject(*data, ctrl)) {
@@ -475,11 +505,13 @@ void CKwEESheet::dropEvent(QDropEvent* event) {
 
 // ---- the office add-in
 
-void CKwEESheet::ImportLaTeXFile() {
-    if (!m_eq) return;
-    const QString path = m_app.userFolder + kOfficeLaTeXFile;
+void SheetClipboard::ImportLaTeXFile() {
+    EqModel* eq = m_context.equation();
+    if (!eq) return;
+    AppContext& app = m_context.app;
+    const QString path = app.userFolder + kOfficeLaTeXFile;
     {
-        const int fd = m_app.userFolder.isEmpty() ? -1 : OpenFileForReading(path, nullptr);
+        const int fd = app.userFolder.isEmpty() ? -1 : OpenFileForReading(path, nullptr);
         if (fd < 0) {
             showMessage(fileErrorText(path), MB_OK | MB_ICONWARNING);
             return;
@@ -488,7 +520,7 @@ void CKwEESheet::ImportLaTeXFile() {
     }
     QByteArray bytes;
     if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, nullptr)) {
-        showMessage(cannotLoadLaTeXText(m_app.languageCode()), MB_OK | MB_ICONWARNING);
+        showMessage(cannotLoadLaTeXText(app.languageCode()), MB_OK | MB_ICONWARNING);
         return;
     }
     // The file's text (code page 936). Its line feeds stay: joined without
@@ -497,54 +529,56 @@ void CKwEESheet::ImportLaTeXFile() {
     const QString text = DecodeTextFile(bytes);
     if (text.trimmed().isEmpty()) return;
 
-    EditStep step(*this, EditStep::Snapshot::Whole, EditStep::Quiet);
-    // What the sheet held stays when nothing converts.
-    ClearSelection(false);
-    const LaTeXReadResult read = ReadLaTeXInto(text, m_eq, texRead);
-    if (read.ok) {
-        m_sel.forgetElements();
-        m_pressCaret = nullptr;
-        RegKey key;
-        int options = int(AppContext::kDefaultOptions);
-        if (OpenRegKey(kAppSettingsKey, key))
-            ReadRegDword(key, QStringLiteral("dw1"), options, int(AppContext::kDefaultOptions));
-        m_app.options = uint32_t(options);
-        if (m_app.option(OptDocFontSizeAfterImport)) ApplyDocEnvSize(m_eq, QString());
-        ExpandItemReferences(m_eq);
-        InvalidateAllLineCaches(m_eq);
-        m_eq->needsLayout = 1;
-    }
-    step.finish(EditStep::Show::PictureAndCaret);
+    m_context.step(EditStep::Snapshot::Whole, EditStep::Quiet, [&] {
+        // What the sheet held stays when nothing converts.
+        m_context.clearSelection(false);
+        const LaTeXReadResult read = ReadLaTeXInto(text, eq, m_context.texRead);
+        if (read.ok) {
+            m_context.selection.forgetElements();
+            m_context.pressCaret = nullptr;
+            RegKey key;
+            int options = int(AppContext::kDefaultOptions);
+            if (OpenRegKey(kAppSettingsKey, key))
+                ReadRegDword(key, QStringLiteral("dw1"), options, int(AppContext::kDefaultOptions));
+            app.options = uint32_t(options);
+            if (app.option(OptDocFontSizeAfterImport)) ApplyDocEnvSize(eq, QString());
+            m_context.expandItemReferences(eq);
+            InvalidateAllLineCaches(eq);
+            eq->needsLayout = 1;
+        }
+        return true;
+    });
 }
 
-void CKwEESheet::PasteClipboardMathML() {
-    if (!m_eq) return;
+void SheetClipboard::PasteClipboardMathML() {
+    if (!m_context.equation()) return;
     const QMimeData* data = clipboardService().mimeData();
     if (!data) return;
-    std::unique_ptr<EqModel> eq = EquationFromMathMLData(*data, clipboardReadContext());
+    std::unique_ptr<EqModel> eq = EquationFromMathMLData(*data, readContext());
     if (!eq) return;
     // The add-in's own clipboard work settles first.
-    m_backend->sleep(100);
+    m_context.backend.sleep(100);
     insertEquation(eq.get(), true);
 }
 
 // ---- recognition
 
-RecognitionService& CKwEESheet::recognition() {
+RecognitionService& SheetClipboard::recognition() {
     if (m_recognition) return *m_recognition;
     if (!m_noRecognition) m_noRecognition = std::make_unique<UnavailableRecognition>();
-    m_noRecognition->languageCode = m_app.languageCode();
+    m_noRecognition->languageCode = m_context.app.languageCode();
     return *m_noRecognition;
 }
 
-void CKwEESheet::recognizeImage(const QImage& image) {
-    const QString folder = m_app.tempFolder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : m_app.tempFolder;
+void SheetClipboard::recognizeImage(const QImage& image) {
+    const AppContext& app = m_context.app;
+    const QString folder = app.tempFolder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : app.tempFolder;
     const QString path = folder + kRecognitionImage;
     // Larger than any picture is drawn or converted: said, not tried.
     QSize size;
     QString reason;
     if (!gp::PicturePixelSize(image.width(), image.height(), &size, &reason)) {
-        showMessage(refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true,
+        showMessage(refusalText(app.languageCode(), {{PasteProblem::PictureNotRead, {reason}}}, true,
                                 RefusalSource::Clipboard),
                     MB_OK | MB_ICONWARNING);
         return;
@@ -553,25 +587,33 @@ void CKwEESheet::recognizeImage(const QImage& image) {
     if (!client.SaveRecognitionImage(image, path)) return;
     const QString latex = client.RecognizeFormula(path);
     if (latex.isEmpty()) return;
-    lastRecognitionInserted = InsertLaTeXText(latex);
+    m_context.lastRecognitionInserted = InsertLaTeXText(latex);
     SetClipboardText(latex);
 }
 
-void CKwEESheet::RecognizeClipboardImage() {
-    ClipboardService& clipboard = clipboardService();
-    if (!clipboard.hasImage()) return;
-    m_backend->setCursor(Qt::WaitCursor);
-    const QImage image = clipboard.image();
-    if (!image.isNull()) recognizeImage(image);
-    m_backend->setCursor(Qt::ArrowCursor);
-    if (image.isNull())
-        showMessage(
-            refusalText(m_app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true, RefusalSource::Clipboard),
-            MB_OK | MB_ICONWARNING);
+void SheetClipboard::RecognizeImage(const QImage& image) {
+    m_context.backend.setCursor(Qt::WaitCursor);
+    recognizeImage(image);
+    m_context.backend.setCursor(Qt::ArrowCursor);
 }
 
-void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {
-    m_backend->setCursor(Qt::WaitCursor);
+void SheetClipboard::RecognizeClipboardImage() {
+    ClipboardService& clipboard = clipboardService();
+    if (!clipboard.hasImage()) return;
+    SheetBackend& backend = m_context.backend;
+    backend.setCursor(Qt::WaitCursor);
+    const QImage image = clipboard.image();
+    if (!image.isNull()) recognizeImage(image);
+    backend.setCursor(Qt::ArrowCursor);
+    if (image.isNull())
+        showMessage(refusalText(m_context.app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true,
+                                RefusalSource::Clipboard),
+                    MB_OK | MB_ICONWARNING);
+}
+
+void SheetClipboard::RecognizeImageFile(const QString& path, bool isMetafile) {
+    SheetBackend& backend = m_context.backend;
+    backend.setCursor(Qt::WaitCursor);
     // Read through the one reader that refuses a pipe or a device: a dropped
     // FIFO named like a picture must not hold the program.
     QString reason;
@@ -580,14 +622,14 @@ void CKwEESheet::RecognizeImageFile(const QString& path, bool isMetafile) {
     if (isMetafile) image = metafileImage(path);
     else if (ReadFileCapped(path, kMaxInputFileBytes, &bytes, &reason)) image.loadFromData(bytes);
     if (image.isNull()) {
-        m_backend->setCursor(Qt::ArrowCursor);
+        backend.setCursor(Qt::ArrowCursor);
         QString text = fileErrorText(path);
         if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
         showMessage(text, MB_OK | MB_ICONWARNING);
         return;
     }
     recognizeImage(image);
-    m_backend->setCursor(Qt::ArrowCursor);
+    backend.setCursor(Qt::ArrowCursor);
 }
 
 }  // namespace toliva
