@@ -5,6 +5,8 @@
 #include "panels/UserSymEditModel.h"
 #include "shell/SheetFindTarget.h"
 #include "shell/ShellLibraryLink.h"
+#include "shell/ViewMenuCommands.h"
+#include "shell/ViewSettings.h"
 #include "shell/dialogs/ShellEditDialogs.h"
 #include "shell/dialogs/ShellMoreSymbols.h"
 
@@ -64,6 +66,22 @@ constexpr int kGripLength = kGripDots * kGripStep;
 // ---- creation
 
 CTolivaView::CTolivaView(CTolivaApp& app, QWidget* parent) : QWidget(parent), m_app(app) {
+    // The menus and the settings read the windows as they are at each use.
+    const auto sheet = [this] { return m_sheet; };
+    const auto strip = [this] { return m_pSymbolStrip; };
+    const auto toolbars = [this] { return std::array<const CDlgToolbar*, 2>{m_pMainToolbar, m_pLaTeXToolbar}; };
+    const auto hasPicker = [this] { return m_panelContext && m_panelContext->picker; };
+    const auto redrawSidePanel = [this] {
+        if (!m_pSidePanel) return;
+        m_pSidePanel->update();
+        RedrawLibrarySheets();
+    };
+    m_menus = std::make_unique<ViewMenuCommands>(ViewMenuCommands::Context{
+        this, app.context(), app.settings(), app.m_texCode, trackMenu, sheet, strip, toolbars, hasPicker,
+        [this] { ApplyPanelColours(true); }, [this] { ShowAppSettingsDialog(); }});
+    m_settings = std::make_unique<ViewSettings>(ViewSettings::Context{
+        this, app.context(), app.settings(), app.m_strTempFolder, runSettingsDialog, sheet, strip,
+        [this] { refreshPanelContext(); }, redrawSidePanel, [this] { RelayoutChildren(); }});
     m_sheet = new CKwEESheet(app.context(), app.renderContext(), this, nullptr, this);
     m_sheet->texRead.names = app.m_texCode.get();
     m_sheet->texRead.labels = app.m_texLabels;
@@ -118,6 +136,29 @@ CTolivaView::~CTolivaView() {
 }
 
 CTolivaDoc* CTolivaView::document() const { return m_app.document(); }
+
+// ---- menus, settings and help
+
+bool CTolivaView::ShowHotkeyMenu(int command, QPoint screenPoint) {
+    return m_menus->ShowHotkeyMenu(command, screenPoint);
+}
+QString CTolivaView::toolbarButtonCaption(int command) const { return m_menus->ToolbarButtonCaption(command); }
+void CTolivaView::OnSymbolContextMenu(const SymbolKey& key, QPoint screenPoint, bool groupAllowsReplace) {
+    m_menus->ShowSymbolMenu(key, screenPoint, groupAllowsReplace);
+}
+QString CTolivaView::texHint(const SymbolKey& key) const { return m_menus->TeXHint(key); }
+void CTolivaView::ReplaceMarkedWithSymbol(const SymbolKey& key) { m_menus->ReplaceMarkedWithSymbol(key); }
+
+void CTolivaView::ApplyPanelColours(bool redraw) { m_settings->ApplyPanelColours(redraw); }
+void CTolivaView::MarkSymbolGroupsChanged() { m_settings->MarkSymbolGroupsChanged(); }
+void CTolivaView::FillStripGroupColours(const AppSettings& settings, std::array<uint32_t, 12>& colours) {
+    ViewSettings::FillStripGroupColours(settings, colours);
+}
+bool CTolivaView::ShowRecognitionSettings() { return m_settings->ShowRecognitionSettings(nullptr); }
+bool CTolivaView::ShowAppSettingsDialog() { return m_settings->ShowDialog(); }
+void CTolivaView::OnSettingsPanelButton(CDlgGU* dialog, int code) { m_settings->OnDialogButton(dialog, code); }
+CDlgGU* CTolivaView::settingsDialog() const { return m_settings->dialog(); }
+void CTolivaView::OpenHelpDocument(int kind) { m_settings->OpenHelpDocument(kind); }
 
 void CTolivaView::CreateCompanionWindows() {
     if (m_pMainToolbar || m_app.m_bAddinMode) return;

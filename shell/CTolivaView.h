@@ -3,9 +3,10 @@
 // library side panel, the LaTeX source pane and the TeX prompt bar. It
 // switches between visual editing and LaTeX mode, drags the two splitters,
 // routes tool-bar commands, keys, the wheel and symbol keys to the sheet,
-// takes drops, runs the interface settings dialog, renders the document's
-// presentation picture, and answers what the sheet asks of the program
-// around it (SheetHost).
+// takes drops, renders the document's presentation picture, and answers
+// what the sheet asks of the program around it (SheetHost). Its menus are
+// ViewMenuCommands'; the interface settings dialog, the strip's colours and
+// help are ViewSettings' (both owned by the view).
 //
 // The side panel is the library's `CDlgMFCB` (its wiring in
 // CTolivaViewLibrary.cpp and ShellLibraryLink). The symbol strip is
@@ -58,6 +59,8 @@ class ShellEditDialogs;
 class ShellMoreSymbolsPicker;
 class EqModel;
 class TeXPromptDriver;
+class ViewMenuCommands;
+class ViewSettings;
 
 class CTolivaView : public QWidget, public SheetHost, public MessageTarget {
 public:
@@ -138,7 +141,7 @@ public:
     // user is told it is not available yet, and nothing is inserted).
     void TakeSymbolKey(const SymbolKey& key);
 
-    // ---- menus, settings and help (CTolivaViewSettings.cpp)
+    // ---- menus, settings and help (ViewMenuCommands, ViewSettings)
 
     // The one-entry hot-key menu of a tool-bar button (commands 5, 6, 22 to
     // 26, 255, 256); false when the command has none.
@@ -151,14 +154,12 @@ public:
     void ApplyPanelColours(bool redraw);
     void ApplyPanelColours() override { ApplyPanelColours(true); }
     void MarkSymbolGroupsChanged() override;
-    // The recognition settings over owner (null: the view).
-    bool ShowRecognitionSettings(QWidget* owner);
-    bool ShowRecognitionSettings() override { return ShowRecognitionSettings(nullptr); }
+    // The recognition settings over the view.
+    bool ShowRecognitionSettings() override;
     bool ShowAppSettingsDialog() override;
     // WM_SETTINGS_DIALOG_BUTTON from the settings dialog: 0 applies, 1
     // resets; from another dialog the view owns it goes to the sheet.
     void OnSettingsPanelButton(CDlgGU* dialog, int code);
-    void ApplySettingsPanel(CDlgGU& dialog);
     // Kind 0 "Help.pdf", 1 the product's web page, other "OCR_Help.pdf".
     void OpenHelpDocument(int kind);
     bool OpenProductWebPage() override {
@@ -173,11 +174,10 @@ public:
     std::function<unsigned(CKwMenu& menu, QPoint screenPoint)> trackMenu;
     // The interface settings dialog while it runs (its buttons count only
     // from it); null otherwise.
-    CDlgGU* settingsDialog() const { return m_pSettingsDialog; }
-    // The symbol strip's groups, and their colours (opaque ARGB) for the
-    // settings: with "TBP" bit 1 the groups' own colours ("TBP\Color"),
-    // else the interface background.
-    static constexpr int kStripGroupCount = 11;
+    CDlgGU* settingsDialog() const;
+    // The symbol strip's groups' colours (opaque ARGB) for the settings:
+    // with "TBP" bit 1 the groups' own colours ("TBP\Color"), else the
+    // interface background.
     static void FillStripGroupColours(const AppSettings& settings, std::array<uint32_t, 12>& colours);
 
     // The "TeX : ..." hint of a symbol key (the hot-key page's caption).
@@ -186,7 +186,8 @@ public:
     void ReplaceMarkedWithSymbol(const SymbolKey& key);
 
 private:
-    CDlgGU* m_pSettingsDialog = nullptr;
+    std::unique_ptr<ViewMenuCommands> m_menus;
+    std::unique_ptr<ViewSettings> m_settings;
 
 public:
     // ---- the presentation picture (CTolivaViewPicture.cpp)
