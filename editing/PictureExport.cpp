@@ -334,20 +334,48 @@ private:
         }
     }
 
+    // An opaque row as RGB samples less the samples of the row above.
+    void upDifferences(const QRgb* row, const QRgb* above, uchar* out) const {
+        for (int x = 0; x < m_width; ++x) {
+            const QRgb p = row[x];
+            const QRgb q = above[x];
+            out[0] = uchar(qRed(p) - qRed(q));
+            out[1] = uchar(qGreen(p) - qGreen(q));
+            out[2] = uchar(qBlue(p) - qBlue(q));
+            out += 3;
+        }
+    }
+
     Piece compress(const QImage& image, int at, int rows, bool top, const std::vector<uchar>& above, bool last,
                    Scratch* s) const {
         const size_t stride = size_t(m_width) * size_t(m_channels);
-        s->previous.assign(stride, 0);
-        s->current.resize(stride);
-        if (!top) samples(above.empty() ? image.constScanLine(at - 1) : above.data(), s->previous.data());
         const size_t length = (stride + 1) * size_t(rows);
         s->filtered.resize(length);
         uchar* out = s->filtered.data();
-        for (int y = 0; y < rows; ++y) {
-            samples(image.constScanLine(at + y), s->current.data());
-            *out++ = 2;  // up
-            for (size_t i = 0; i < stride; ++i) *out++ = uchar(s->current[i] - s->previous[i]);
-            s->previous.swap(s->current);
+        const uchar* up = top ? nullptr : above.empty() ? image.constScanLine(at - 1) : above.data();
+        if (m_channels == 3) {
+            // Opaque: each sample less the one above, straight from the words.
+            for (int y = 0; y < rows; ++y) {
+                const uchar* row = image.constScanLine(at + y);
+                *out++ = 2;  // up
+                if (up) {
+                    upDifferences(reinterpret_cast<const QRgb*>(row), reinterpret_cast<const QRgb*>(up), out);
+                } else {
+                    samples(row, out);
+                }
+                out += stride;
+                up = row;
+            }
+        } else {
+            s->previous.assign(stride, 0);
+            s->current.resize(stride);
+            if (up) samples(up, s->previous.data());
+            for (int y = 0; y < rows; ++y) {
+                samples(image.constScanLine(at + y), s->current.data());
+                *out++ = 2;  // up
+                for (size_t i = 0; i < stride; ++i) *out++ = uchar(s->current[i] - s->previous[i]);
+                s->previous.swap(s->current);
+            }
         }
         Piece piece;
         piece.length = length;
