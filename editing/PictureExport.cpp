@@ -25,11 +25,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace toliva {
@@ -151,14 +154,16 @@ void drawBand(EqModel* eq, const PreparedPicture& picture, QImage* band, int top
 
 // Rows of 32-bit words (premultiplied ARGB, opaque or not) written as a
 // PNG: RGB for an opaque picture, RGBA otherwise, every row with the up
-// filter. The rows are compressed in pieces of kPieceRows rows at a time,
-// each on a thread of its own, with zlib's fast run-length matching (the
-// pictures are mostly rows of one colour and rows like the one above); the
-// pieces join into one deflate stream (each but the last ends on a flush,
-// the last finishes it). The pieces depend only on the picture, so the
-// bytes are the same however the rows are handed in.
+// filter. The rows are compressed in pieces of kPieceRows rows at a time
+// by a few threads kept for the picture, with zlib's fast run-length
+// matching (the pictures are mostly rows of one colour and rows like the
+// one above); the pieces join into one deflate stream (each but the last
+// ends on a flush, the last finishes it). The pieces depend only on the
+// picture, so the bytes are the same however the rows are handed in and
+// whichever thread compresses them.
 constexpr int kPieceRows = 128;
 constexpr size_t kMaxPendingPieces = 16;
+constexpr unsigned kMaxWorkers = 8;
 
 class PngEncoder {
 public:
@@ -184,6 +189,9 @@ public:
         writeChunk("pHYs", phys);
         m_stream = QByteArray("\x78\x01", 2);
         m_adler = adler32(0, nullptr, 0);
+        const int pieces = (height + kPieceRows - 1) / kPieceRows;
+        m_wantedWorkers = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+        m_wantedWorkers = std::min(m_wantedWorkers, unsigned(pieces));
         return true;
     }
 
@@ -202,15 +210,20 @@ public:
             // the copy of the last row handed in before.
             std::vector<uchar> above;
             if (row == first && row > 0) above = m_lastRow;
-            auto job = [this, source, at, rows, row, above] {
-                return compress(*source, at, rows, row == 0, above, row + rows == m_height);
-            };
-            try {
-                m_pending.push_back(std::async(std::launch::async, job));
-            } catch (const std::system_error&) {
-                // No thread to be had: the piece is compressed when taken.
-                m_pending.push_back(std::async(std::launch::deferred, job));
+            Task task([this, source, at, rows, row, above = std::move(above)](Scratch& scratch) {
+                return compress(*source, at, rows, row == 0, above, row + rows == m_height, &scratch);
+            });
+            m_pending.push_back(task.get_future());
+            if (!startWorker()) {
+                // No thread to be had: the piece is compressed here.
+                task(m_ownScratch);
+                continue;
             }
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                m_queue.push_back(std::move(task));
+            }
+            m_wake.notify_one();
         }
         const uchar* last = image.constScanLine(from + count - 1);
         m_lastRow.assign(last, last + size_t(m_width) * 4);
@@ -233,6 +246,7 @@ public:
         appendU32(&m_stream, quint32(m_adler));
         // The stream in chunks of at most a mebibyte.
         constexpr qsizetype kChunk = 1 << 20;
+        m_bytes.reserve(m_bytes.size() + m_stream.size() + (m_stream.size() / kChunk + 2) * 12);
         for (qsizetype at = 0; at < m_stream.size(); at += kChunk) writeChunk("IDAT", m_stream.mid(at, kChunk));
         writeChunk("IEND", QByteArray());
         *bytes = std::move(m_bytes);
@@ -240,8 +254,14 @@ public:
     }
 
     ~PngEncoder() {
-        // Nothing may still read the caller's rows.
-        for (auto& piece : m_pending) piece.wait();
+        // Nothing may still read the caller's rows: the threads finish what
+        // they were given before they end.
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_workers) worker.join();
     }
 
     QString problem;
@@ -253,6 +273,43 @@ private:
         size_t length = 0;
         bool ok = false;
     };
+    // What a thread keeps from piece to piece: its deflate state and buffers.
+    struct Scratch {
+        z_stream z{};
+        bool ready = false;
+        std::vector<uchar> previous, current, filtered, out;
+        ~Scratch() {
+            if (ready) deflateEnd(&z);
+        }
+    };
+    using Task = std::packaged_task<Piece(Scratch&)>;
+
+    // One more thread while fewer than wanted run; false when none runs.
+    bool startWorker() {
+        if (m_workers.size() < m_wantedWorkers) {
+            try {
+                m_workers.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                m_wantedWorkers = unsigned(m_workers.size());
+            }
+        }
+        return !m_workers.empty();
+    }
+
+    void work() {
+        Scratch scratch;
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty()) return;
+                task = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            task(scratch);
+        }
+    }
 
     // One row as PNG samples: RGB, or unpremultiplied RGBA.
     void samples(const uchar* words, uchar* out) const {
@@ -277,34 +334,67 @@ private:
         }
     }
 
-    Piece compress(const QImage& image, int at, int rows, bool top, const std::vector<uchar>& above, bool last) const {
+    // An opaque row as RGB samples less the samples of the row above.
+    void upDifferences(const QRgb* row, const QRgb* above, uchar* out) const {
+        for (int x = 0; x < m_width; ++x) {
+            const QRgb p = row[x];
+            const QRgb q = above[x];
+            out[0] = uchar(qRed(p) - qRed(q));
+            out[1] = uchar(qGreen(p) - qGreen(q));
+            out[2] = uchar(qBlue(p) - qBlue(q));
+            out += 3;
+        }
+    }
+
+    Piece compress(const QImage& image, int at, int rows, bool top, const std::vector<uchar>& above, bool last,
+                   Scratch* s) const {
         const size_t stride = size_t(m_width) * size_t(m_channels);
-        std::vector<uchar> previous(stride, 0), current(stride);
-        if (!top) samples(above.empty() ? image.constScanLine(at - 1) : above.data(), previous.data());
-        QByteArray filtered;
-        filtered.resize(qsizetype((stride + 1) * size_t(rows)));
-        auto* out = reinterpret_cast<uchar*>(filtered.data());
-        for (int y = 0; y < rows; ++y) {
-            samples(image.constScanLine(at + y), current.data());
-            *out++ = 2;  // up
-            for (size_t i = 0; i < stride; ++i) *out++ = uchar(current[i] - previous[i]);
-            previous.swap(current);
+        const size_t length = (stride + 1) * size_t(rows);
+        s->filtered.resize(length);
+        uchar* out = s->filtered.data();
+        const uchar* up = top ? nullptr : above.empty() ? image.constScanLine(at - 1) : above.data();
+        if (m_channels == 3) {
+            // Opaque: each sample less the one above, straight from the words.
+            for (int y = 0; y < rows; ++y) {
+                const uchar* row = image.constScanLine(at + y);
+                *out++ = 2;  // up
+                if (up) {
+                    upDifferences(reinterpret_cast<const QRgb*>(row), reinterpret_cast<const QRgb*>(up), out);
+                } else {
+                    samples(row, out);
+                }
+                out += stride;
+                up = row;
+            }
+        } else {
+            s->previous.assign(stride, 0);
+            s->current.resize(stride);
+            if (up) samples(up, s->previous.data());
+            for (int y = 0; y < rows; ++y) {
+                samples(image.constScanLine(at + y), s->current.data());
+                *out++ = 2;  // up
+                for (size_t i = 0; i < stride; ++i) *out++ = uchar(s->current[i] - s->previous[i]);
+                s->previous.swap(s->current);
+            }
         }
         Piece piece;
-        piece.length = size_t(filtered.size());
-        piece.adler = adler32(0, nullptr, 0);
-        piece.adler = adler32_z(piece.adler, reinterpret_cast<const Bytef*>(filtered.constData()), piece.length);
-        z_stream z{};
-        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return piece;
-        piece.bytes.resize(qsizetype(deflateBound(&z, uLong(piece.length)) + 16));
-        z.next_in = reinterpret_cast<Bytef*>(filtered.data());
-        z.avail_in = uInt(piece.length);
-        z.next_out = reinterpret_cast<Bytef*>(piece.bytes.data());
-        z.avail_out = uInt(piece.bytes.size());
+        piece.length = length;
+        piece.adler = adler32_z(adler32(0, nullptr, 0), s->filtered.data(), length);
+        z_stream& z = s->z;
+        if (!s->ready) {
+            if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return piece;
+            s->ready = true;
+        } else if (deflateReset(&z) != Z_OK) {
+            return piece;
+        }
+        s->out.resize(size_t(deflateBound(&z, uLong(length))) + 16);
+        z.next_in = s->filtered.data();
+        z.avail_in = uInt(length);
+        z.next_out = s->out.data();
+        z.avail_out = uInt(s->out.size());
         const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
         piece.ok = (last ? status == Z_STREAM_END : status == Z_OK) && z.avail_in == 0;
-        piece.bytes.resize(qsizetype(z.total_out));
-        deflateEnd(&z);
+        piece.bytes = QByteArray(reinterpret_cast<const char*>(s->out.data()), qsizetype(z.total_out));
         return piece;
     }
 
@@ -334,6 +424,14 @@ private:
     bool m_failed = false;
     std::vector<uchar> m_lastRow;
     std::deque<std::future<Piece>> m_pending;
+    // The threads and the pieces waiting for one.
+    unsigned m_wantedWorkers = 1;
+    std::vector<std::thread> m_workers;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Task> m_queue;
+    bool m_stop = false;
+    Scratch m_ownScratch;
 };
 
 bool anyTranslucentPixel(const QImage& image) {

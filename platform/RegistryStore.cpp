@@ -239,10 +239,12 @@ bool RegistryStore::openFile(int busyTimeoutMs, bool* damaged, QString* reason) 
     if (checked != SQLITE_OK) return fail(checked, finding);
     // A new file takes the log mode before its schema: the schema is then
     // written once, into the log, rather than through a rollback journal
-    // and again on the change of mode, each with its waits for the disk.
+    // and again on the change of mode. Nothing waits for the disk while a
+    // new file is made: it holds nothing yet, and one left damaged by a
+    // crash is put aside and made again on the next start.
     if (fresh) {
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
     // The schema, in one transaction that a failure rolls back: it fails for
     // a folder that cannot be written (SQLITE_READONLY, SQLITE_CANTOPEN), and

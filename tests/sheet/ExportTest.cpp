@@ -450,8 +450,9 @@ TEST_F(ExportTest, APngFileHoldsExactlyThePixelsOfTheWholePicture) {
 // The copy's PNG is drawn and encoded band by band, never held whole: it
 // is the whole clipboard bitmap encoded, byte for byte (opaque, at the
 // resolution), for a picture within one band and for pictures many bands
-// tall, on a transparent ground and on an opaque one; and it is what the
-// copy command offers.
+// tall (more pieces than threads compress them, each thread taking several),
+// on a transparent ground and on an opaque one; and it is what the copy
+// command offers.
 TEST_F(ExportTest, TheCopysPngIsTheWholeClipboardBitmapEncoded) {
     struct Case {
         int moreLines;
