@@ -112,8 +112,9 @@ TEST_F(TypedLaTeXJourney, FormulasTypedIntoTheSheetAndThePaneCopyBackAsTheSameFo
         EXPECT_FALSE(copied.contains(QLatin1Char('\\') + QLatin1String("sinx"))) << copied.toStdString();
         // A function name typed as its command is copied as its command.
         for (const char* name : {"\\sin", "\\cos", "\\tan", "\\ln", "\\log"}) {
-            if (latex.contains(QLatin1String(name)))
+            if (latex.contains(QLatin1String(name))) {
                 EXPECT_TRUE(copied.contains(QLatin1String(name))) << name << " in " << copied.toStdString();
+            }
         }
         EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
     }
