@@ -59,6 +59,23 @@ QString treeOf(const EqModel& eq) {
     return text;
 }
 
+// An upright run typed before an italic x, written as LaTeX; the text must
+// read cleanly back to the same tree.
+std::string writtenBeforeX(const std::u16string& run) {
+    EqModel eq(builtInStyle());
+    EqBuilder b(&eq);
+    EqElement* line = b.line();
+    b.text(line, run);
+    b.text(line, u"x", EqTypeCharItalic);
+    const QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+    EqModel back(builtInStyle());
+    LaTeXReadResult read;
+    EXPECT_TRUE(ReadLaTeXDocument(written, &back, readContext(), &read)) << written.toStdString();
+    EXPECT_TRUE(LaTeXReadReport(read, written).isEmpty()) << written.toStdString();
+    EXPECT_EQ(treeOf(back).toStdString(), treeOf(eq).toStdString()) << written.toStdString();
+    return written.toStdString();
+}
+
 TEST(LaTeXFunctionNames, EveryNameInEveryFormReadsWritesAndReadsToTheSameTree) {
     const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
     int checked = 0;
@@ -101,27 +118,16 @@ TEST(LaTeXFunctionNames, UprightNamesAreWrittenSoThatTheyReadBackAsTheSameLetter
         "acot",   "asec", "acsc", "arcsin", "arccos", "arctan", "arccot", "arcsec", "arccsc", "diag", "sgn",  "liminf",
         "limsup", "arg",  "deg",  "dim",    "gcd",    "hom",    "inf",    "ker",    "Pr",     "sup",
     };
-    const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
     for (const char* name : kWriterNames) {
         SCOPED_TRACE(name);
-        EqModel eq(builtInStyle());
-        EqBuilder b(&eq);
-        EqElement* line = b.line();
-        b.text(line, QString::fromLatin1(name).toStdU16String());
-        b.text(line, u"x", EqTypeCharItalic);
-        const QString written = EquationToLaTeX(eq, write);
-        EqModel back(builtInStyle());
-        LaTeXReadResult read;
-        ASSERT_TRUE(ReadLaTeXDocument(written, &back, readContext(), &read));
-        EXPECT_TRUE(LaTeXReadReport(read, written).isEmpty()) << written.toStdString();
-        EXPECT_EQ(treeOf(back).toStdString(), treeOf(eq).toStdString()) << written.toStdString();
+        writtenBeforeX(QString::fromLatin1(name).toStdU16String());
     }
 }
 
 // A run of upright letters and what follows it: names spelt one after
 // another are each written as their command, a round bracket after a name
-// stays as it is, and a word that is not wholly names stays one upright word. Each reads
-// back as the same letters.
+// stays as it is, and a word that is not wholly names stays one upright
+// word. Each reads back as the same letters.
 TEST(LaTeXFunctionNames, RunsOfNamesAreSplitIntoTheirCommands) {
     struct Case {
         const char16_t* run;
@@ -141,21 +147,9 @@ TEST(LaTeXFunctionNames, RunsOfNamesAreSplitIntoTheirCommands) {
         {u"sin[", "\\sin\\mathrm{[}x"},
         {u"sin(y", "\\sin\\mathrm{(y}x"},
     };
-    const TeXWriteContext write = writeContext(LaTeXNoDelimiters);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.written);
-        EqModel eq(builtInStyle());
-        EqBuilder b(&eq);
-        EqElement* line = b.line();
-        b.text(line, c.run);
-        b.text(line, u"x", EqTypeCharItalic);
-        const QString written = EquationToLaTeX(eq, write);
-        EXPECT_EQ(written.toStdString(), c.written);
-        EqModel back(builtInStyle());
-        LaTeXReadResult read;
-        ASSERT_TRUE(ReadLaTeXDocument(written, &back, readContext(), &read));
-        EXPECT_TRUE(LaTeXReadReport(read, written).isEmpty()) << written.toStdString();
-        EXPECT_EQ(treeOf(back).toStdString(), treeOf(eq).toStdString()) << written.toStdString();
+        EXPECT_EQ(writtenBeforeX(c.run), c.written);
     }
 }
 
