@@ -103,10 +103,7 @@ CKwEESheet::CKwEESheet(AppContext& app, const RenderContext& render, SheetHost* 
         [this](bool rebuild) { ClearSelection(rebuild); },
         [this](EqElement* anchor, EqElement* caret) { SelectRange(anchor, caret); },
         [this](QPoint point) { MoveCaretToPoint(point); },
-        [this] {
-            m_lastKey = PendingKey{};
-            m_pendingKey = PendingKey{};
-        },
+        [this] { forgetTypedKeys(); },
         [this](EqModel* eq) { ExpandItemReferences(eq); }});
     // Initialisation: scroll ranges, the word lists, the update check.
     m_backend->setScrollRange(Qt::Horizontal, 0, 500, 0);
@@ -140,8 +137,7 @@ CKwEESheet::~CKwEESheet() {
 void CKwEESheet::SetEquation(EqModel* eq) {
     m_sel.forgetElements();
     m_eq = eq;
-    m_pendingKey = PendingKey{};
-    m_lastKey = PendingKey{};
+    forgetTypedKeys();
     if (!eq) {
         m_backend->invalidate(QRect());
         return;
@@ -672,8 +668,7 @@ void CKwEESheet::MoveCaretToPoint(QPoint point) {
     SetEquationCaret(m_eq, hit);
     // The caret goes elsewhere: the next typed key starts an undo step of its
     // own, whose snapshot holds the line it is typed in.
-    m_lastKey = PendingKey{};
-    m_pendingKey = PendingKey{};
+    forgetTypedKeys();
 }
 
 // ---- mouse and wheel
@@ -690,8 +685,7 @@ void CKwEESheet::mousePressEvent(QMouseEvent* event) {
     m_pressCaret = GetEquationCaret(m_eq);
     // The caret goes elsewhere: the next typed key starts an undo step of its
     // own, whose snapshot holds the line it is typed in.
-    m_lastKey = PendingKey{};
-    m_pendingKey = PendingKey{};
+    forgetTypedKeys();
     setFocus();
     m_backend->captureMouse();
     if (m_sel.exists() && dragSelection && PointInSelection(m_sel, point, nullptr)) {

@@ -608,6 +608,12 @@ private:
 
     PendingKey m_lastKey;
     PendingKey m_pendingKey;
+    // The keys typed so far are done with: the next one starts a run (and
+    // an undo step) of its own.
+    void forgetTypedKeys() {
+        m_lastKey = PendingKey{};
+        m_pendingKey = PendingKey{};
+    }
 
     EditDialogService* m_dialogs = nullptr;
     std::unique_ptr<UnavailableEditDialogs> m_noDialogs;

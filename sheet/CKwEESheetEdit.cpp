@@ -46,8 +46,7 @@ void CKwEESheet::SetCaretElement(EqElement* e) {
     if (m_caretEnabled) EnsureCaretVisible();
     else StartCaret();
     // A typed run ends where the caret is placed.
-    m_lastKey = PendingKey{};
-    m_pendingKey = PendingKey{};
+    forgetTypedKeys();
 }
 
 // ---- selection, styles, marks
@@ -132,8 +131,7 @@ void CKwEESheet::ResetFindMarks(bool flag) {
 bool CKwEESheet::PushUndo(bool lineOnly) {
     if (!m_eq) return false;
     // Every change ends a typed run (the typed key sets its own afterwards).
-    m_lastKey = PendingKey{};
-    m_pendingKey = PendingKey{};
+    forgetTypedKeys();
     if (!m_undo.recording) {
         InvalidateLineCache(m_eq, nullptr);
         return false;
@@ -168,8 +166,7 @@ bool CKwEESheet::revertTooDeepChange() {
     m_sel.forgetElements();
     m_sel.rebuildHitBoxes = true;
     m_pressCaret = nullptr;
-    m_lastKey = PendingKey{};
-    m_pendingKey = PendingKey{};
+    forgetTypedKeys();
     if (m_undo.restoredLine() < 0) InvalidateAllLineCaches(m_eq);
     if (m_unmodifiedBeforeStep) m_host->ClearModifiedFlag();
     m_unmodifiedBeforeStep = false;
