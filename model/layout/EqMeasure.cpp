@@ -77,16 +77,14 @@ public:
         uint32_t bits;
         std::memcpy(&bits, &emSize, sizeof bits);
         const CharKey key{family, bits, code, style};
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (auto it = m_chars.find(key); it != m_chars.end()) return it->second;
-        }
-        // The box the text table holds or measures, so that a character
-        // measures the same through either.
+        // Each thread keeps its own table of characters, so that a line's
+        // characters take no lock; what it holds comes from the shared text
+        // table, so a character measures the same through either.
+        thread_local std::unordered_map<CharKey, TextMeasure, CharKeyHash> chars;
+        if (auto it = chars.find(key); it != chars.end()) return it->second;
         const TextMeasure m = Measure(eq, graphics, family, QString(QChar(code)), emSize, style);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_chars.size() >= kMaxEntries) m_chars.clear();
-        m_chars.emplace(key, m);
+        if (chars.size() >= kMaxEntries) chars.clear();
+        chars.emplace(key, m);
         return m;
     }
 
@@ -134,7 +132,6 @@ private:
 
     std::mutex m_mutex;
     std::unordered_map<MeasureKey, TextMeasure, MeasureKeyHash> m_cache;
-    std::unordered_map<CharKey, TextMeasure, CharKeyHash> m_chars;
 };
 
 }  // namespace
