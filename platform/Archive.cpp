@@ -70,7 +70,8 @@ void Archive::requireItems(qint64 count, qint64 itemSize) const {
 
 const char* Archive::take(qint64 size) {
     if (m_mode != Load) throw ArchiveException(ArchiveException::WrongMode, "read on a storing archive");
-    if (size < 0 || size > bytesLeft())
+    // The bytes left, as bytesLeft() counts them while loading.
+    if (size < 0 || !m_buf || size > m_buf->size() - m_pos)
         throw ArchiveException(ArchiveException::EndOfFile, "unexpected end of archive");
     const char* p = m_buf->constData() + m_pos;
     m_pos += size;
