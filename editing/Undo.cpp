@@ -32,17 +32,29 @@ private:
     EqElement* m_caret;
 };
 
-// Clears every caret mark left below e (a stream may carry stray ones).
-void ClearCaretMarks(EqElement* e) {
-    std::vector<EqElement*> pending{e};
+// Clears every caret mark left below e (a stream may carry stray ones) and
+// returns the element of the first, in the order FindCaretMark searches:
+// an element, its child chains in order, then the element after it.
+EqElement* TakeCaretMarks(EqElement* e) {
+    EqElement* first = nullptr;
+    std::vector<EqElement*> pending;  // the rest of chains, the last one first
+    if (e) pending.push_back(e);
     while (!pending.empty()) {
         EqElement* cur = pending.back();
         pending.pop_back();
         for (; cur; cur = cur->next) {
-            cur->phantom = int8_t(cur->phantom & ~kCaretMarkBit);
-            pending.insert(pending.end(), cur->children.begin(), cur->children.end());
+            if (cur->phantom & kCaretMarkBit) {
+                cur->phantom = int8_t(cur->phantom & ~kCaretMarkBit);
+                if (!first) first = cur;
+            }
+            if (!cur->children.empty()) {
+                if (cur->next) pending.push_back(cur->next);
+                pending.insert(pending.end(), cur->children.rbegin(), cur->children.rend());
+                break;
+            }
         }
     }
+    return first;
 }
 
 int LineIndexOf(const EqModel* eq, const EqElement* head) {
@@ -70,7 +82,14 @@ void MoveHeadContent(EqElement* source, EqElement* target) {
     target->children = std::move(source->children);
     source->children.clear();
     for (EqElement* child : target->children) child->parent = target;
-    if (EqElement* run = DetachRun(source->next)) InsertRunAfter(target, run);
+    // The target's own run was freed above, so the source's run becomes all
+    // of it. The run's elements share their head's parent (a read chain is
+    // made so), and need another only when the target's differs.
+    if (EqElement* run = DetachRun(source->next)) {
+        target->next = run;
+        run->prev = target;
+        if (source->parent != target->parent) SetChainParent(run, target->parent);
+    }
 }
 
 }  // namespace
@@ -116,9 +135,9 @@ bool RestoreSnapshot(const UndoSnapshot& snapshot, EqModel* eq) {
     if (!eq || !LoadEquationAtomically(eq, snapshot.data, true)) return false;
     EqElement* caret = nullptr;
     for (EqElement* head : eq->lines) {
-        if ((caret = FindCaretMark(head))) break;
+        EqElement* mark = TakeCaretMarks(head);
+        if (!caret) caret = mark;
     }
-    for (EqElement* head : eq->lines) ClearCaretMarks(head);
     SetEquationCaret(eq, caret);
     eq->needsLayout = 1;
     return true;
@@ -147,8 +166,7 @@ bool RestoreLineSnapshot(const UndoSnapshot& snapshot, EqModel* eq) {
     eq->caret = nullptr;
     MoveHeadContent(scratch, head);
     DeleteEqElement(scratch);
-    EqElement* caret = FindCaretMark(head);
-    ClearCaretMarks(head);
+    EqElement* caret = TakeCaretMarks(head);
     SetEquationCaret(eq, caret);
     InvalidateLineCache(eq, head);
     eq->needsLayout = 1;

@@ -70,7 +70,8 @@ void Archive::requireItems(qint64 count, qint64 itemSize) const {
 
 const char* Archive::take(qint64 size) {
     if (m_mode != Load) throw ArchiveException(ArchiveException::WrongMode, "read on a storing archive");
-    if (size < 0 || size > bytesLeft())
+    // The bytes left, as bytesLeft() counts them while loading.
+    if (size < 0 || !m_buf || size > m_buf->size() - m_pos)
         throw ArchiveException(ArchiveException::EndOfFile, "unexpected end of archive");
     const char* p = m_buf->constData() + m_pos;
     m_pos += size;
@@ -79,7 +80,14 @@ const char* Archive::take(qint64 size) {
 
 void Archive::put(const void* data, qint64 size) {
     if (m_mode != Store) throw ArchiveException(ArchiveException::WrongMode, "write on a loading archive");
-    m_buf->append(static_cast<const char*>(data), size);
+    // Grown in place rather than through append, which goes the general
+    // insert path for every value; resize grows the capacity geometrically
+    // and keeps the size exact after every value.
+    if (size > 0) {
+        const qsizetype at = m_buf->size();
+        m_buf->resize(at + size);
+        std::memcpy(m_buf->data() + at, data, size_t(size));
+    }
     m_pos += size;
 }
 

@@ -46,10 +46,48 @@ struct MeasureKeyHash {
     }
 };
 
+// A one-character text: no string to allocate or hash for each character
+// of a line.
+struct CharKey {
+    const EqFont* family;
+    uint32_t sizeBits;
+    char16_t code;
+    int style;
+    friend bool operator==(const CharKey&, const CharKey&) = default;
+};
+
+struct CharKeyHash {
+    size_t operator()(const CharKey& k) const {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.family));
+        h = h * 0x9E3779B97F4A7C15ull + k.sizeBits;
+        h = h * 0x9E3779B97F4A7C15ull + (uint64_t(k.code) << 8 | uint64_t(uint8_t(k.style)));
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
 // Text boxes depend only on family, text, size and style, so they are
 // measured once; the table is emptied when it grows large.
 class FontMeasurer final : public TextMeasurer {
 public:
+    TextMeasure MeasureChar(EqModel* eq, gp::Graphics* graphics, const EqFont* family, char16_t code, float emSize,
+                            int style) override {
+        if (!family && eq) family = EquationFonts(eq).serifFamily;
+        if (!family || !(emSize > 0) || !std::isfinite(emSize)) return {};
+        uint32_t bits;
+        std::memcpy(&bits, &emSize, sizeof bits);
+        const CharKey key{family, bits, code, style};
+        // Each thread keeps its own table of characters, so that a line's
+        // characters take no lock; what it holds comes from the shared text
+        // table, so a character measures the same through either.
+        thread_local std::unordered_map<CharKey, TextMeasure, CharKeyHash> chars;
+        if (auto it = chars.find(key); it != chars.end()) return it->second;
+        const TextMeasure m = Measure(eq, graphics, family, QString(QChar(code)), emSize, style);
+        if (chars.size() >= kMaxEntries) chars.clear();
+        chars.emplace(key, m);
+        return m;
+    }
+
     TextMeasure Measure(EqModel* eq, gp::Graphics*, const EqFont* family, const QString& text, float emSize,
                         int style) override {
         if (!family && eq) family = EquationFonts(eq).serifFamily;
@@ -107,6 +145,12 @@ TextMeasure MeasureText(EqModel* eq, gp::Graphics* graphics, const EqFont* famil
                         int style) {
     const RenderContext* context = PassContext(eq);
     return context ? context->measurer->Measure(eq, graphics, family, text, emSize, style) : TextMeasure{};
+}
+
+TextMeasure MeasureCharText(EqModel* eq, gp::Graphics* graphics, const EqFont* family, char16_t code, float emSize,
+                            int style) {
+    const RenderContext* context = PassContext(eq);
+    return context ? context->measurer->MeasureChar(eq, graphics, family, code, emSize, style) : TextMeasure{};
 }
 
 // ---- glyph symbols
@@ -256,7 +300,7 @@ void MeasureCharElement(EqElement* e, gp::Graphics* g, float s, uint8_t flag) {
     e->fontSize = emSize;
     const int style = IsDigitElement(e) || !isChar ? gp::FontStyleRegular : styleOfType(e->type);
 
-    const TextMeasure m = MeasureText(eq, g, e->font, QString(QChar(code)), emSize, style);
+    const TextMeasure m = MeasureCharText(eq, g, e->font, code, emSize, style);
     const float k = flag ? SpacingOf(e, SpacingScriptWiden) : 1.0f;
     const float B = m.boxWidth * k;
     const float x = m.ink.x * k;

@@ -42,6 +42,11 @@ public:
     // size emSize pixels and style (gp::FontStyle). graphics may be null.
     virtual TextMeasure Measure(EqModel* eq, gp::Graphics* graphics, const EqFont* family, const QString& text,
                                 float emSize, int style) = 0;
+    // Measures the one-character text code, as Measure does.
+    virtual TextMeasure MeasureChar(EqModel* eq, gp::Graphics* graphics, const EqFont* family, char16_t code,
+                                    float emSize, int style) {
+        return Measure(eq, graphics, family, QString(QChar(code)), emSize, style);
+    }
 };
 
 // The font measurer (measures remembered per family, text, size and style).
@@ -51,6 +56,9 @@ TextMeasurer& FontTextMeasurer();
 // empty measure without an equation.
 TextMeasure MeasureText(EqModel* eq, gp::Graphics* graphics, const EqFont* family, const QString& text, float emSize,
                         int style);
+// The same for the one-character text code.
+TextMeasure MeasureCharText(EqModel* eq, gp::Graphics* graphics, const EqFont* family, char16_t code, float emSize,
+                            int style);
 
 // ---- glyph symbols
 

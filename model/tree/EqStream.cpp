@@ -25,22 +25,58 @@ void checkDepth(int depth) {
         throw ArchiveException(ArchiveException::BadFormat, "equation stream nested too deeply");
 }
 
+// Record values gathered little-endian, as the archive writes them, so that
+// a long chain of plain elements costs one archive write per few elements
+// rather than one per value.
+class PendingBytes {
+public:
+    void u8(uint8_t v) { m_bytes[m_size++] = v; }
+    void u16(uint16_t v) {
+        u8(uint8_t(v));
+        u8(uint8_t(v >> 8));
+    }
+    void u32(uint32_t v) {
+        u16(uint16_t(v));
+        u16(uint16_t(v >> 16));
+    }
+    // Room for at least one whole element record (type to payload length,
+    // then the child count and the has-next byte).
+    bool roomForRecord() const { return m_size + 32 <= kCapacity; }
+    void writeTo(Archive& ar) {
+        if (m_size) ar.writeBytes(m_bytes, m_size);
+        m_size = 0;
+    }
+
+private:
+    static constexpr int kCapacity = 96;
+    uint8_t m_bytes[kCapacity];
+    int m_size = 0;
+};
+
 void saveChain(const EqElement* first, Archive& ar, bool markMode, int depth) {
     checkDepth(depth);
+    // Whatever else writes to the archive (payload, outline, child chains)
+    // finds the values before it written.
+    PendingBytes pending;
     for (const EqElement* e = first; e; e = e->next) {
-        ar.writeI32(e->type);
+        if (!pending.roomForRecord()) pending.writeTo(ar);
+        pending.u32(uint32_t(e->type));
         uint8_t flags = uint8_t(e->phantom) & uint8_t(~kAlignFlag);
         if (e->alignMark) flags |= kAlignFlag;
-        ar.writeU8(flags);
-        ar.writeU16(e->ch);
-        ar.writeU32(gp::ColorrefFromArgb(e->colour));
+        pending.u8(flags);
+        pending.u16(e->ch);
+        pending.u32(gp::ColorrefFromArgb(e->colour));
         if (markMode) {
-            ar.writeU8(e->mark ? 1 : 0);
-            ar.writeU8(e->mark2 ? 1 : 0);
+            pending.u8(e->mark ? 1 : 0);
+            pending.u8(e->mark2 ? 1 : 0);
         }
-        ar.writeI32(int32_t(e->payload.size()));
-        ar.writeBytes(e->payload.data(), qint64(e->payload.size()));
+        pending.u32(uint32_t(int32_t(e->payload.size())));
+        if (!e->payload.empty()) {
+            pending.writeTo(ar);
+            ar.writeBytes(e->payload.data(), qint64(e->payload.size()));
+        }
         if (carriesGlyph(e->type)) {
+            pending.writeTo(ar);
             // The reader takes an outline for every such element: one without
             // its own outline writes an empty record.
             if (e->glyph) {
@@ -50,10 +86,14 @@ void saveChain(const EqElement* first, Archive& ar, bool markMode, int depth) {
                 SerializeGlyph(empty, ar);
             }
         }
-        ar.writeI32(int32_t(e->children.size()));
-        for (const EqElement* child : e->children) saveChain(child, ar, markMode, depth + 1);
-        ar.writeU8(e->next ? 1 : 0);
+        pending.u32(uint32_t(int32_t(e->children.size())));
+        if (!e->children.empty()) {
+            pending.writeTo(ar);
+            for (const EqElement* child : e->children) saveChain(child, ar, markMode, depth + 1);
+        }
+        pending.u8(e->next ? 1 : 0);
     }
+    pending.writeTo(ar);
 }
 
 // Reads one element's record (fields up to the glyph) into e.

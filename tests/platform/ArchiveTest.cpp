@@ -127,6 +127,44 @@ TEST(Archive, StringLengthBeyondTheDataIsRefusedBeforeAllocating) {
     EXPECT_THROW(narrow.readString(), ArchiveException);
 }
 
+// Storing grows the caller's buffer in place: the bytes already there stay,
+// another copy of them is not written through, and the buffer holds exactly
+// what was written after every value, across many growths of its capacity.
+TEST(Archive, StoringAppendsExactlyAcrossGrowth) {
+    QByteArray buf("head");
+    const QByteArray shared = buf;
+    QByteArray expected = buf;
+    Archive ar(&buf, Archive::Store);
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t v = uint32_t(i) * 2654435761u;
+        switch (i % 4) {
+        case 0:
+            ar.writeU8(uint8_t(v));
+            expected.append(char(v));
+            break;
+        case 1:
+            ar.writeU16(uint16_t(v));
+            expected.append(char(v)).append(char(v >> 8));
+            break;
+        case 2:
+            ar.writeU32(v);
+            expected.append(char(v)).append(char(v >> 8)).append(char(v >> 16)).append(char(v >> 24));
+            break;
+        default: {
+            const QByteArray run(i % 37, char(v));
+            ar.writeBytes(run.constData(), run.size());
+            expected.append(run);
+            break;
+        }
+        }
+        ASSERT_EQ(buf.size(), expected.size()) << i;
+        ASSERT_EQ(ar.position(), expected.size() - 4) << i;
+    }
+    EXPECT_EQ(buf, expected);
+    EXPECT_EQ(shared, QByteArray("head"));
+    EXPECT_EQ(buf.constData()[buf.size()], '\0');
+}
+
 TEST(Archive, RequireItemsChecksCountsAgainstBytesLeft) {
     Archive in(QByteArray(20, '\0'));
     EXPECT_NO_THROW(in.requireItems(5, 4));

@@ -147,6 +147,38 @@ TEST_F(UndoTest, ALineStepCrossesToTheOtherStackAsALineWhileTheCaretIsInIt) {
     }
 }
 
+// A snapshot may carry stray caret marks besides the caret's: the caret comes
+// back on the first in reading order (an element, its child chains, then the
+// element after it) and no mark stays, for a line and a whole snapshot.
+TEST_F(UndoTest, StrayCaretMarksGiveTheCaretToTheFirstAndAreAllCleared) {
+    struct Case {
+        const char* strays;  // marked besides the caret, on w
+        char16_t caret;
+    };
+    const Case cases[] = {{"", u'w'}, {"z", u'z'}, {"yz", u'y'}, {"xz", u'x'}};
+    for (const bool whole : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole" : "line") << " strays '" << k.strays << "'");
+            EqModel fresh(builtInStyle());
+            eq.swap(fresh);
+            buildTwoLines();
+            typeAtEnd(u'w');  // line 1: x[173:[136:yz]]w
+            EqElement* const named[] = {eq.lines[1]->next, y, y->next};
+            for (const char* c = k.strays; *c; ++c) {
+                for (EqElement* e : named)
+                    if (e->ch == char16_t(*c)) e->phantom = int8_t(e->phantom | kCaretMarkBit);
+            }
+            UndoSnapshot s;
+            ASSERT_TRUE(whole ? TakeSnapshot(s, &eq) : TakeLineSnapshot(s, &eq));
+            ASSERT_TRUE(whole ? RestoreSnapshot(s, &eq) : RestoreLineSnapshot(s, &eq));
+            EXPECT_EQ(equationText(eq), "ab[128:c|d]/x[173:[136:yz]]w");
+            ASSERT_NE(eq.caret, nullptr);
+            EXPECT_EQ(eq.caret->ch, k.caret);
+            for (EqElement* head : eq.lines) EXPECT_EQ(FindCaretMark(head), nullptr);
+        }
+    }
+}
+
 TEST_F(UndoTest, LineSnapshotOfAnEquationReadFromAnOlderVersionReadsBack) {
     // Chains are written in the current element layout whatever version the
     // equation came from; the restore must read them in that layout too.
