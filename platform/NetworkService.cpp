@@ -8,11 +8,72 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+
+#include <dlfcn.h>
 
 namespace toliva {
 namespace {
 
 std::atomic<NetworkService*> g_service{nullptr};
+
+// libcurl, loaded with its global set-up by the first transfer: the program
+// starts without mapping and relocating it and the twenty libraries it
+// brings (TLS, Kerberos, LDAP, SSH, ...).
+struct CurlLibrary {
+    CURLcode (*global_init)(long);
+    void (*global_cleanup)();
+    CURL* (*easy_init)();
+    void (*easy_cleanup)(CURL*);
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_perform)(CURL*);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    const char* (*easy_strerror)(CURLcode);
+    curl_slist* (*slist_append)(curl_slist*, const char*);
+    void (*slist_free_all)(curl_slist*);
+    curl_mime* (*mime_init)(CURL*);
+    void (*mime_free)(curl_mime*);
+    curl_mimepart* (*mime_addpart)(curl_mime*);
+    CURLcode (*mime_name)(curl_mimepart*, const char*);
+    CURLcode (*mime_data)(curl_mimepart*, const char*, size_t);
+    CURLcode (*mime_filename)(curl_mimepart*, const char*);
+    CURLcode (*mime_type)(curl_mimepart*, const char*);
+};
+
+std::once_flag g_curlOnce;
+const CurlLibrary* g_curl = nullptr;
+
+template <typename F>
+bool resolve(void* handle, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+// The library, set up; null when it cannot be loaded.
+const CurlLibrary* curlLibrary() {
+    std::call_once(g_curlOnce, [] {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return;
+        static CurlLibrary c;
+        const bool all =
+            resolve(handle, "curl_global_init", c.global_init) &&
+            resolve(handle, "curl_global_cleanup", c.global_cleanup) &&
+            resolve(handle, "curl_easy_init", c.easy_init) && resolve(handle, "curl_easy_cleanup", c.easy_cleanup) &&
+            resolve(handle, "curl_easy_setopt", c.easy_setopt) &&
+            resolve(handle, "curl_easy_perform", c.easy_perform) &&
+            resolve(handle, "curl_easy_getinfo", c.easy_getinfo) &&
+            resolve(handle, "curl_easy_strerror", c.easy_strerror) &&
+            resolve(handle, "curl_slist_append", c.slist_append) &&
+            resolve(handle, "curl_slist_free_all", c.slist_free_all) &&
+            resolve(handle, "curl_mime_init", c.mime_init) && resolve(handle, "curl_mime_free", c.mime_free) &&
+            resolve(handle, "curl_mime_addpart", c.mime_addpart) && resolve(handle, "curl_mime_name", c.mime_name) &&
+            resolve(handle, "curl_mime_data", c.mime_data) && resolve(handle, "curl_mime_filename", c.mime_filename) &&
+            resolve(handle, "curl_mime_type", c.mime_type);
+        if (!all || c.global_init(CURL_GLOBAL_ALL) != CURLE_OK) return;
+        g_curl = &c;
+    });
+    return g_curl;
+}
 
 struct Transfer {
     const HttpRequest* request = nullptr;
@@ -47,23 +108,30 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { g_curl->easy_cleanup(c); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { g_curl->slist_free_all(l); }
 };
 struct MimeDeleter {
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    void operator()(curl_mime* m) const { g_curl->mime_free(m); }
 };
 
 }  // namespace
 
-CurlGlobalScope::CurlGlobalScope() { curl_global_init(CURL_GLOBAL_ALL); }
-CurlGlobalScope::~CurlGlobalScope() { curl_global_cleanup(); }
+CurlGlobalScope::CurlGlobalScope() = default;
+CurlGlobalScope::~CurlGlobalScope() {
+    if (g_curl) g_curl->global_cleanup();
+}
 
 HttpReply CurlNetworkService::perform(const HttpRequest& request) {
     HttpReply reply;
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const CurlLibrary* curl = curlLibrary();
+    if (!curl) {
+        reply.error = QStringLiteral("the network library could not be loaded");
+        return reply;
+    }
+    std::unique_ptr<CURL, EasyDeleter> easy(curl->easy_init());
     if (!easy) {
         reply.error = QStringLiteral("the network library could not start a transfer");
         return reply;
@@ -72,60 +140,60 @@ HttpReply CurlNetworkService::perform(const HttpRequest& request) {
     Transfer transfer;
     transfer.request = &request;
     const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(std::max(1, request.timeoutSeconds)));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(1, request.connectTimeoutSeconds)));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeReply);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxReplyBytes));
+    curl->easy_setopt(c, CURLOPT_URL, url.constData());
+    curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(c, CURLOPT_TIMEOUT, long(std::max(1, request.timeoutSeconds)));
+    curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(1, request.connectTimeoutSeconds)));
+    curl->easy_setopt(c, CURLOPT_WRITEFUNCTION, writeReply);
+    curl->easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl->easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    curl->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxReplyBytes));
     // Only the proxy the request names: the library would otherwise read the
     // environment by itself.
     const QByteArray proxy = request.proxy.toUtf8();
-    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+    curl->easy_setopt(c, CURLOPT_PROXY, proxy.constData());
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     for (const QByteArray& line : request.headers) {
-        curl_slist* next = curl_slist_append(headers.get(), line.constData());
+        curl_slist* next = curl->slist_append(headers.get(), line.constData());
         if (!next) break;
         (void)headers.release();
         headers.reset(next);
     }
-    if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    if (headers) curl->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     std::unique_ptr<curl_mime, MimeDeleter> mime;
     switch (request.method) {
-    case HttpRequest::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
+    case HttpRequest::Get: curl->easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
     case HttpRequest::Put:
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
-        curl_easy_setopt(c, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.body.size()));
+        curl->easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl->easy_setopt(c, CURLOPT_READFUNCTION, readUpload);
+        curl->easy_setopt(c, CURLOPT_READDATA, &transfer);
+        curl->easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.body.size()));
         break;
     case HttpRequest::Post:
         if (!request.form.empty()) {
-            mime.reset(curl_mime_init(c));
+            mime.reset(curl->mime_init(c));
             for (const FormPart& part : request.form) {
-                curl_mimepart* p = curl_mime_addpart(mime.get());
-                curl_mime_name(p, part.name.constData());
-                curl_mime_data(p, part.data.constData(), size_t(part.data.size()));
-                if (!part.fileName.isEmpty()) curl_mime_filename(p, part.fileName.toUtf8().constData());
-                if (!part.contentType.isEmpty()) curl_mime_type(p, part.contentType.constData());
+                curl_mimepart* p = curl->mime_addpart(mime.get());
+                curl->mime_name(p, part.name.constData());
+                curl->mime_data(p, part.data.constData(), size_t(part.data.size()));
+                if (!part.fileName.isEmpty()) curl->mime_filename(p, part.fileName.toUtf8().constData());
+                if (!part.contentType.isEmpty()) curl->mime_type(p, part.contentType.constData());
             }
-            curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+            curl->easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
         } else {
-            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-            curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+            curl->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl->easy_setopt(c, CURLOPT_COPYPOSTFIELDS, request.body.constData());
         }
         break;
     }
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = curl->easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     reply.status = int(status);
     if (code == CURLE_OK) {
         reply.ok = true;
@@ -135,7 +203,7 @@ HttpReply CurlNetworkService::perform(const HttpRequest& request) {
     if (transfer.tooLong || code == CURLE_FILESIZE_EXCEEDED)
         reply.error = QStringLiteral("the reply is longer than %1 bytes").arg(request.maxReplyBytes);
     else if (code == CURLE_ABORTED_BY_CALLBACK) reply.error = QStringLiteral("the transfer was cancelled");
-    else reply.error = QString::fromUtf8(curl_easy_strerror(code));
+    else reply.error = QString::fromUtf8(curl->easy_strerror(code));
     return reply;
 }
 

@@ -3,9 +3,10 @@
 // to servers on the loopback interface. Transfers are blocking; run them on
 // a worker thread when the window must not wait.
 //
-// libcurl's global state is set up once per process (CurlGlobalScope in the
-// program's main) and torn down once at exit, never around a transfer, so
-// that transfers on several threads are safe.
+// libcurl is loaded, and its global state set up, once per process by the
+// first transfer (transfers that start together wait for it), and torn down
+// once at exit (CurlGlobalScope in the program's main), never around a
+// transfer, so that transfers on several threads are safe.
 #pragma once
 
 #include <QByteArray>
@@ -61,8 +62,8 @@ public:
     HttpReply perform(const HttpRequest& request) override;
 };
 
-// libcurl's global set-up for the lifetime of the object: one in the
-// program's main, before any thread starts a transfer.
+// libcurl's global state torn down as the object goes, when a transfer set
+// it up: one in the program's main, which outlives every transfer.
 class CurlGlobalScope {
 public:
     CurlGlobalScope();
@@ -71,8 +72,8 @@ public:
     CurlGlobalScope& operator=(const CurlGlobalScope&) = delete;
 };
 
-// The service in use: without an installed one, a CurlNetworkService (which
-// needs a CurlGlobalScope to exist).
+// The service in use: without an installed one, a CurlNetworkService (whose
+// process has a CurlGlobalScope).
 NetworkService& networkService();
 // Installs a service (not owned); nullptr restores the default.
 void setNetworkService(NetworkService* service);

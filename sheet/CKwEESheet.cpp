@@ -252,11 +252,14 @@ void CKwEESheet::ensureBitmaps() {
     size = size.expandedTo(client).expandedTo(m_renderBitmap.size()).expandedTo(QSize(1, 1));
     std::lock_guard lock(m_cs);
     const bool showingDisplay = m_shownBitmap == &m_displayBitmap;
+    // Not filled: only the part the client uses is ever shown, and a render
+    // fills that part before it draws (the selection's picture copies it).
+    // The screen-sized pages are touched only where the client reaches.
     m_renderBitmap = QImage(size, QImage::Format_RGB32);
     m_displayBitmap = QImage(size, QImage::Format_RGB32);
-    m_renderBitmap.fill(Qt::white);
-    m_displayBitmap.fill(Qt::white);
     if (m_shownBitmap) m_shownBitmap = showingDisplay ? &m_displayBitmap : &m_renderBitmap;
+    // A selection's picture shown until it is composed again shows white.
+    if (showingDisplay) m_displayBitmap.fill(Qt::white);
 }
 
 void CKwEESheet::RenderEquation(int mode) {

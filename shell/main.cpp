@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    // The network library is set up once, before any transfer, and torn
+    // The network library is set up once, by the first transfer, and torn
     // down once at exit.
     toliva::CurlGlobalScope curl;
     // The book search's web view is loaded with the search (it makes the

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -216,6 +217,8 @@ void SetGlyphCacheLimit(size_t limit) { caches().glyphs.setLimit(limit); }
 
 FontFace::FontFace() : m_id(nextFaceId()) {}
 
+FontFace::~FontFace() = default;
+
 std::shared_ptr<const FontFace> FontFace::load(const QString& path) {
     if (!FontEngineAvailable() || path.isEmpty()) return nullptr;
     FontCaches& c = caches();
@@ -225,7 +228,19 @@ std::shared_ptr<const FontFace> FontFace::load(const QString& path) {
     if (!QFileInfo(path).isFile()) return nullptr;
 
     auto face = std::make_shared<FontFace>();
-    face->m_raw.loadFromFile(path, 16, QFont::PreferNoHinting);
+    // The file is mapped rather than read whole: the engine reads only the
+    // tables and glyphs asked for, and a collection of Chinese faces is
+    // megabytes. A file that cannot be mapped is read.
+    auto file = std::make_unique<QFile>(path);
+    const uchar* bytes = file->open(QIODevice::ReadOnly) ? file->map(0, file->size()) : nullptr;
+    if (bytes) {
+        const auto size = qsizetype(file->size());
+        face->m_file = std::move(file);
+        face->m_raw.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size), 16,
+                                 QFont::PreferNoHinting);
+    } else {
+        face->m_raw.loadFromFile(path, 16, QFont::PreferNoHinting);
+    }
     if (!face->m_raw.isValid()) return nullptr;
     face->path = path;
     face->readMetrics();

@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+class QFile;
+
 namespace toliva::gp {
 
 enum FontStyle : int {
@@ -216,6 +218,7 @@ public:
     QPainterPath outline(quint32 glyph) const;
 
     FontFace();
+    ~FontFace();
 
 private:
     void readMetrics();
@@ -223,6 +226,9 @@ private:
     // Names the face in the glyph cache: never reused, unlike its address.
     const quint64 m_id;
 
+    // The file a loaded face reads from, mapped: it outlives the raw font,
+    // which reads the file's tables and glyphs from the mapping.
+    std::unique_ptr<QFile> m_file;
     QRawFont m_raw;  // at a pixel size of one em in design units, unhinted
 };
 

@@ -20,6 +20,8 @@
 #include <new>
 #include <utility>
 
+#include <dlfcn.h>
+
 namespace toliva {
 
 namespace {
@@ -28,9 +30,60 @@ namespace {
 constexpr char kCompoundMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr qsizetype kCompoundMagicSize = sizeof(kCompoundMagic) - 1;
 
-void initGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+// libgsf, loaded and set up by the first compound file read or written:
+// the program starts without mapping and relocating it and the libraries it
+// brings (GIO, GObject, libxml2, ...). Only files of embedded objects are
+// compound files.
+struct GsfLibrary {
+    decltype(&gsf_init) init;
+    decltype(&g_object_unref) objectUnref;
+    decltype(&g_error_free) errorFree;
+    decltype(&gsf_output_memory_new) outputMemoryNew;
+    decltype(&gsf_outfile_msole_new) outfileMsoleNew;
+    decltype(&gsf_outfile_new_child) outfileNewChild;
+    decltype(&gsf_output_write) outputWrite;
+    decltype(&gsf_output_close) outputClose;
+    decltype(&gsf_output_is_closed) outputIsClosed;
+    decltype(&gsf_output_memory_get_bytes) outputMemoryGetBytes;
+    decltype(&gsf_output_size) outputSize;
+    decltype(&gsf_input_memory_new) inputMemoryNew;
+    decltype(&gsf_infile_msole_new) infileMsoleNew;
+    decltype(&gsf_infile_child_by_name) infileChildByName;
+    decltype(&gsf_input_size) inputSize;
+    decltype(&gsf_input_read) inputRead;
+};
+
+template <typename F>
+bool resolve(void* handle, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+// The library, set up; null when it cannot be loaded.
+const GsfLibrary* gsf() {
+    static const GsfLibrary* loaded = []() -> const GsfLibrary* {
+        void* handle = dlopen("libgsf-1.so.114", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static GsfLibrary g;
+        const bool all =
+            resolve(handle, "gsf_init", g.init) && resolve(handle, "g_object_unref", g.objectUnref) &&
+            resolve(handle, "g_error_free", g.errorFree) &&
+            resolve(handle, "gsf_output_memory_new", g.outputMemoryNew) &&
+            resolve(handle, "gsf_outfile_msole_new", g.outfileMsoleNew) &&
+            resolve(handle, "gsf_outfile_new_child", g.outfileNewChild) &&
+            resolve(handle, "gsf_output_write", g.outputWrite) && resolve(handle, "gsf_output_close", g.outputClose) &&
+            resolve(handle, "gsf_output_is_closed", g.outputIsClosed) &&
+            resolve(handle, "gsf_output_memory_get_bytes", g.outputMemoryGetBytes) &&
+            resolve(handle, "gsf_output_size", g.outputSize) &&
+            resolve(handle, "gsf_input_memory_new", g.inputMemoryNew) &&
+            resolve(handle, "gsf_infile_msole_new", g.infileMsoleNew) &&
+            resolve(handle, "gsf_infile_child_by_name", g.infileChildByName) &&
+            resolve(handle, "gsf_input_size", g.inputSize) && resolve(handle, "gsf_input_read", g.inputRead);
+        if (!all) return nullptr;
+        g.init();
+        return &g;
+    }();
+    return loaded;
 }
 
 // Owns one reference to a GLib object.
@@ -39,7 +92,7 @@ class GRef {
 public:
     explicit GRef(T* object = nullptr) : m_object(object) {}
     ~GRef() {
-        if (m_object) g_object_unref(m_object);
+        if (m_object) gsf()->objectUnref(m_object);
     }
     GRef(const GRef&) = delete;
     GRef& operator=(const GRef&) = delete;
@@ -110,27 +163,30 @@ QByteArray AfxArchiveBytes(EqModel* eq, float extentX, float extentY) {
 }
 
 QByteArray WrapInCompoundFile(const QByteArray& archive) {
-    initGsf();
-    GRef<GsfOutput> sink(gsf_output_memory_new());
+    const GsfLibrary* g = gsf();
+    if (!g) return {};
+    GRef<GsfOutput> sink(g->outputMemoryNew());
     if (!sink) return {};
     bool ok = false;
     {
-        GRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+        GRef<GsfOutfile> ole(g->outfileMsoleNew(sink.get()));
         if (!ole) return {};
         {
-            GRef<GsfOutput> contents(gsf_outfile_new_child(ole.get(), kAfxContentsStream, FALSE));
+            GRef<GsfOutput> contents(g->outfileNewChild(ole.get(), kAfxContentsStream, FALSE));
             if (contents) {
-                ok = archive.isEmpty() || gsf_output_write(contents.get(), size_t(archive.size()),
-                                                           reinterpret_cast<const guint8*>(archive.constData()));
-                ok = gsf_output_close(contents.get()) && ok;
+                ok = archive.isEmpty() || g->outputWrite(contents.get(), size_t(archive.size()),
+                                                         reinterpret_cast<const guint8*>(archive.constData()));
+                ok = g->outputClose(contents.get()) && ok;
             }
         }
-        ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+        // An outfile is an output (its first member), as GSF_OUTPUT would
+        // check through GObject's type system.
+        ok = g->outputClose(reinterpret_cast<GsfOutput*>(ole.get())) && ok;
     }
-    if (!gsf_output_is_closed(sink.get())) ok = gsf_output_close(sink.get()) && ok;
+    if (!g->outputIsClosed(sink.get())) ok = g->outputClose(sink.get()) && ok;
     if (!ok) return {};
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    const gsf_off_t size = gsf_output_size(sink.get());
+    const guint8* bytes = g->outputMemoryGetBytes(reinterpret_cast<GsfOutputMemory*>(sink.get()));
+    const gsf_off_t size = g->outputSize(sink.get());
     if (!bytes || size <= 0) return {};
     return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
 }
@@ -140,27 +196,28 @@ bool ArchiveOfDocumentFile(const QByteArray& fileBytes, QByteArray* archive, QSt
         *archive = fileBytes;
         return true;
     }
-    initGsf();
+    const GsfLibrary* g = gsf();
+    if (!g) return fail(reason, QStringLiteral("the compound file cannot be read without libgsf"));
     GRef<GsfInput> input(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.constData()), fileBytes.size(), FALSE));
+        g->inputMemoryNew(reinterpret_cast<const guint8*>(fileBytes.constData()), fileBytes.size(), FALSE));
     if (!input) return fail(reason, QStringLiteral("the compound file cannot be read"));
     GError* error = nullptr;
-    GRef<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
+    GRef<GsfInfile> ole(g->infileMsoleNew(input.get(), &error));
     if (!ole) {
         const QString message = error ? QString::fromUtf8(error->message) : QString();
-        if (error) g_error_free(error);
+        if (error) g->errorFree(error);
         return fail(reason, message.isEmpty() ? QStringLiteral("the compound file is damaged")
                                               : QStringLiteral("the compound file is damaged: %1").arg(message));
     }
-    GRef<GsfInput> contents(gsf_infile_child_by_name(ole.get(), kAfxContentsStream));
+    GRef<GsfInput> contents(g->infileChildByName(ole.get(), kAfxContentsStream));
     if (!contents)
         return fail(reason, QStringLiteral("the compound file holds no \"%1\" stream").arg(kAfxContentsStream));
     // A stream's blocks lie in the file, so no stream is longer than the file.
-    const gsf_off_t size = gsf_input_size(contents.get());
+    const gsf_off_t size = g->inputSize(contents.get());
     if (size < 0 || size > fileBytes.size())
         return fail(reason, QStringLiteral("the compound file's \"%1\" stream is damaged").arg(kAfxContentsStream));
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (size > 0 && !gsf_input_read(contents.get(), size_t(size), reinterpret_cast<guint8*>(bytes.data())))
+    if (size > 0 && !g->inputRead(contents.get(), size_t(size), reinterpret_cast<guint8*>(bytes.data())))
         return fail(reason, QStringLiteral("the compound file's \"%1\" stream is damaged").arg(kAfxContentsStream));
     *archive = std::move(bytes);
     return true;

@@ -22,10 +22,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -103,6 +105,39 @@ TEST_F(SheetWidgetTest, AnEquationWithoutLinesGetsOneWithTheCaretOnItsHead) {
     EXPECT_EQ(GetEquationCaret(&eq), eq.lines[0]);
     EXPECT_TRUE(sheet->hasBeenShown());
     ASSERT_NE(sheet->shownPicture(), nullptr);
+}
+
+// The pictures behind the sheet are made as large as the screen without
+// being cleared: whatever of them the sheet shows is the equation's
+// background where nothing is drawn, at its first picture, as it grows
+// beyond the screen (the pictures made again) and with a selection shown.
+TEST_F(SheetWidgetTest, TheShownPictureIsBackgroundWhereNothingIsDrawn) {
+    constexpr uint32_t kBackground = 0xFFC8E6D2;
+    eq.settings.colours[EqLayoutSettings::ColourBackground] = kBackground & 0xFFFFFF;
+    addLines(1);
+    makeSheet(&eq);
+    const auto expectBackgroundBelowTheLine = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage shot = sheet->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        // Below the one line, down to the bottom edge, across the width
+        // (the scroll bars are not part of the sheet's window).
+        int wrong = 0;
+        for (int y = shot.height() / 2; y < shot.height(); y += 3)
+            for (int x = 0; x < shot.width(); x += 3)
+                if ((shot.pixel(x, y) | 0xFF000000u) != kBackground) ++wrong;
+        EXPECT_EQ(wrong, 0);
+    };
+    expectBackgroundBelowTheLine("first picture");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    sheet->resize(screen + QSize(300, 200));
+    sheet->Refresh(0);
+    expectBackgroundBelowTheLine("grown beyond the screen");
+    sheet->SelectRange(eq.lines[0]->next, eq.lines[0]->next->next);
+    sheet->Refresh(-1);
+    sheet->resize(screen + QSize(600, 400));
+    sheet->Refresh(-1);
+    expectBackgroundBelowTheLine("grown again with a selection");
 }
 
 TEST_F(SheetWidgetTest, TheWheelScrollsANotchOf120PixelsAndCtrlZoomsByATenthOfTwo) {
