@@ -12,9 +12,17 @@
 
 #include <QApplication>
 
+#include <malloc.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Memory freed at the top of the heap stays with the program, up to
+    // 512 MB, instead of going back to the system at once: undoing in a very
+    // long line frees the line and reads it back at once, and every page
+    // handed back would be faulted in again.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
     // The network library is set up once, by the first transfer, and torn
     // down once at exit.
     toliva::CurlGlobalScope curl;
