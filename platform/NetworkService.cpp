@@ -1,5 +1,7 @@
 #include "platform/NetworkService.h"
 
+#include "platform/LoadedLibrary.h"
+
 #include <curl/curl.h>
 
 #include <QUrl>
@@ -9,8 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-
-#include <dlfcn.h>
 
 namespace toliva {
 namespace {
@@ -43,32 +43,29 @@ struct CurlLibrary {
 std::once_flag g_curlOnce;
 const CurlLibrary* g_curl = nullptr;
 
-template <typename F>
-bool resolve(void* handle, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(handle, name));
-    return function != nullptr;
-}
-
 // The library, set up; null when it cannot be loaded.
 const CurlLibrary* curlLibrary() {
     std::call_once(g_curlOnce, [] {
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        void* handle = OpenLibraryOnUse("libcurl.so.4");
         if (!handle) return;
         static CurlLibrary c;
-        const bool all =
-            resolve(handle, "curl_global_init", c.global_init) &&
-            resolve(handle, "curl_global_cleanup", c.global_cleanup) &&
-            resolve(handle, "curl_easy_init", c.easy_init) && resolve(handle, "curl_easy_cleanup", c.easy_cleanup) &&
-            resolve(handle, "curl_easy_setopt", c.easy_setopt) &&
-            resolve(handle, "curl_easy_perform", c.easy_perform) &&
-            resolve(handle, "curl_easy_getinfo", c.easy_getinfo) &&
-            resolve(handle, "curl_easy_strerror", c.easy_strerror) &&
-            resolve(handle, "curl_slist_append", c.slist_append) &&
-            resolve(handle, "curl_slist_free_all", c.slist_free_all) &&
-            resolve(handle, "curl_mime_init", c.mime_init) && resolve(handle, "curl_mime_free", c.mime_free) &&
-            resolve(handle, "curl_mime_addpart", c.mime_addpart) && resolve(handle, "curl_mime_name", c.mime_name) &&
-            resolve(handle, "curl_mime_data", c.mime_data) && resolve(handle, "curl_mime_filename", c.mime_filename) &&
-            resolve(handle, "curl_mime_type", c.mime_type);
+        const bool all = ResolveFunction(handle, "curl_global_init", c.global_init) &&
+                         ResolveFunction(handle, "curl_global_cleanup", c.global_cleanup) &&
+                         ResolveFunction(handle, "curl_easy_init", c.easy_init) &&
+                         ResolveFunction(handle, "curl_easy_cleanup", c.easy_cleanup) &&
+                         ResolveFunction(handle, "curl_easy_setopt", c.easy_setopt) &&
+                         ResolveFunction(handle, "curl_easy_perform", c.easy_perform) &&
+                         ResolveFunction(handle, "curl_easy_getinfo", c.easy_getinfo) &&
+                         ResolveFunction(handle, "curl_easy_strerror", c.easy_strerror) &&
+                         ResolveFunction(handle, "curl_slist_append", c.slist_append) &&
+                         ResolveFunction(handle, "curl_slist_free_all", c.slist_free_all) &&
+                         ResolveFunction(handle, "curl_mime_init", c.mime_init) &&
+                         ResolveFunction(handle, "curl_mime_free", c.mime_free) &&
+                         ResolveFunction(handle, "curl_mime_addpart", c.mime_addpart) &&
+                         ResolveFunction(handle, "curl_mime_name", c.mime_name) &&
+                         ResolveFunction(handle, "curl_mime_data", c.mime_data) &&
+                         ResolveFunction(handle, "curl_mime_filename", c.mime_filename) &&
+                         ResolveFunction(handle, "curl_mime_type", c.mime_type);
         if (!all || c.global_init(CURL_GLOBAL_ALL) != CURLE_OK) return;
         g_curl = &c;
     });

@@ -3,6 +3,7 @@
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/Archive.h"
+#include "platform/LoadedLibrary.h"
 #include "platform/SafeFile.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -19,8 +20,6 @@
 #include <mutex>
 #include <new>
 #include <utility>
-
-#include <dlfcn.h>
 
 namespace toliva {
 
@@ -53,32 +52,28 @@ struct GsfLibrary {
     decltype(&gsf_input_read) inputRead;
 };
 
-template <typename F>
-bool resolve(void* handle, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(handle, name));
-    return function != nullptr;
-}
-
 // The library, set up; null when it cannot be loaded.
 const GsfLibrary* gsf() {
     static const GsfLibrary* loaded = []() -> const GsfLibrary* {
-        void* handle = dlopen("libgsf-1.so.114", RTLD_NOW | RTLD_LOCAL);
+        void* handle = OpenLibraryOnUse("libgsf-1.so.114");
         if (!handle) return nullptr;
         static GsfLibrary g;
-        const bool all =
-            resolve(handle, "gsf_init", g.init) && resolve(handle, "g_object_unref", g.objectUnref) &&
-            resolve(handle, "g_error_free", g.errorFree) &&
-            resolve(handle, "gsf_output_memory_new", g.outputMemoryNew) &&
-            resolve(handle, "gsf_outfile_msole_new", g.outfileMsoleNew) &&
-            resolve(handle, "gsf_outfile_new_child", g.outfileNewChild) &&
-            resolve(handle, "gsf_output_write", g.outputWrite) && resolve(handle, "gsf_output_close", g.outputClose) &&
-            resolve(handle, "gsf_output_is_closed", g.outputIsClosed) &&
-            resolve(handle, "gsf_output_memory_get_bytes", g.outputMemoryGetBytes) &&
-            resolve(handle, "gsf_output_size", g.outputSize) &&
-            resolve(handle, "gsf_input_memory_new", g.inputMemoryNew) &&
-            resolve(handle, "gsf_infile_msole_new", g.infileMsoleNew) &&
-            resolve(handle, "gsf_infile_child_by_name", g.infileChildByName) &&
-            resolve(handle, "gsf_input_size", g.inputSize) && resolve(handle, "gsf_input_read", g.inputRead);
+        const bool all = ResolveFunction(handle, "gsf_init", g.init) &&
+                         ResolveFunction(handle, "g_object_unref", g.objectUnref) &&
+                         ResolveFunction(handle, "g_error_free", g.errorFree) &&
+                         ResolveFunction(handle, "gsf_output_memory_new", g.outputMemoryNew) &&
+                         ResolveFunction(handle, "gsf_outfile_msole_new", g.outfileMsoleNew) &&
+                         ResolveFunction(handle, "gsf_outfile_new_child", g.outfileNewChild) &&
+                         ResolveFunction(handle, "gsf_output_write", g.outputWrite) &&
+                         ResolveFunction(handle, "gsf_output_close", g.outputClose) &&
+                         ResolveFunction(handle, "gsf_output_is_closed", g.outputIsClosed) &&
+                         ResolveFunction(handle, "gsf_output_memory_get_bytes", g.outputMemoryGetBytes) &&
+                         ResolveFunction(handle, "gsf_output_size", g.outputSize) &&
+                         ResolveFunction(handle, "gsf_input_memory_new", g.inputMemoryNew) &&
+                         ResolveFunction(handle, "gsf_infile_msole_new", g.infileMsoleNew) &&
+                         ResolveFunction(handle, "gsf_infile_child_by_name", g.infileChildByName) &&
+                         ResolveFunction(handle, "gsf_input_size", g.inputSize) &&
+                         ResolveFunction(handle, "gsf_input_read", g.inputRead);
         if (!all) return nullptr;
         g.init();
         return &g;
