@@ -204,10 +204,13 @@ BENCHMARK(BM_PastePngAfterMetafile)->Unit(benchmark::kMillisecond)->UseRealTime(
 // window holds its request until the PNG drawn ahead is there (as on an X
 // server): the time until it is there, and the longest the event loop did
 // not turn meanwhile ("longest_turn_ms", a timer ticking every millisecond),
-// the longest a ping of the window manager would have waited.
+// the longest a ping of the window manager would have waited (the notes
+// hidden, so that their drawing of the copy's note is left out).
 void BM_PastePngWhileAnswering(benchmark::State& state) {
     Program p;
     if (!p.started(state)) return;
+    // The notes hidden: their drawing of the note is BM_CopyUntilServed's.
+    p.program.app->view()->sidePanel()->SelectView(CDlgMFCB::kTiles, true);
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
