@@ -1,20 +1,26 @@
 // Ctrl+C of a 1,000-line equation in the program as it runs (started in
-// this process, its library panel open with the notes shown, the whole
-// equation selected), through the copy command of the sheet and the
-// system clipboard:
-// - BM_CopyUntilServed: from the command to the clipboard holding the copy
-//   (the "served_ms" counter) and to the command's return; the program's
-//   idle turn after it (where the note draws its picture) is left out.
+// this process, its library panel open, the whole equation selected),
+// through the copy command of the sheet and the system clipboard:
+// - BM_CopyUntilServed/1 with the notes shown, /0 with the tiles shown and
+//   the notes hidden: from the command to the first moment another
+//   program's request would be answered (a request posted as the command
+//   returns: "served_ms"); "written_ms" when the clipboard was written.
+//   Then, outside the timing, the program goes on until the copy's note has
+//   its picture (drawn on a thread of its own, "note_ms" from the command)
+//   and is drawn: "longest_turn_ms" is the longest the event loop did not
+//   turn meanwhile (a timer ticking every millisecond), the longest another
+//   program's request would have waited.
 // - BM_CopyWithIdleTurn: the command and the event loop's turn after it, as
 //   the user waits for the window to answer again.
 // - BM_PastePng: another program's paste of the copy's PNG, from the
-//   clipboard's deferred data (drawn and encoded when asked for; the
-//   metafile, which is always drawn first, with it). BM_PastePngAfterMetafile:
-//   the same after the metafile was asked for.
+//   clipboard's deferred data, asked for as soon as the copy has returned
+//   (drawn ahead on a thread of its own from the start: the wait for it).
+//   BM_PastePngAfterMetafile: the same after the metafile was asked for.
 #include "../tests/common/ModelFixtures.h"
 #include "BenchProgram.h"
 #include "editing/ClipboardFormats.h"
 #include "editing/CommandCodes.h"
+#include "library/data/FormulaList.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "model/tree/EqModel.h"
@@ -31,8 +37,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 using namespace toliva;
 
@@ -85,21 +94,65 @@ public:
     bool ready = false;
 };
 
+double msSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Runs the event loop until done() holds; the longest it did not turn
+// meanwhile (a timer ticking every millisecond), in milliseconds.
+double longestTurnUntil(const std::function<bool()>& done) {
+    Clock::time_point lastTick = Clock::now();
+    double gap = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        gap = std::max(gap, msSince(lastTick, now));
+        lastTick = now;
+    });
+    ticks.start();
+    while (!done()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    return std::max(gap, msSince(lastTick, Clock::now()));
+}
+
 void BM_CopyUntilServed(benchmark::State& state) {
     Program p;
     if (!p.started(state)) return;
-    double served = 0;
+    CDlgMFCB* panel = p.program.app->view()->sidePanel();
+    const bool notesShown = state.range(0) != 0;
+    panel->SelectView(notesShown ? CDlgMFCB::kNotes : CDlgMFCB::kTiles, true);
+    QApplication::processEvents();
+    const CKwENHList& notes = panel->sheet(CDlgMFCB::kNotes)->list();
+    double served = 0, written = 0, note = 0, longest = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         p.sheet().ExecuteCommand(CMD_COPY);
-        served += std::chrono::duration<double, std::milli>(p.clipboard.written - start).count();
+        Clock::time_point answered;
+        bool probed = false;
+        QTimer::singleShot(0, [&] {
+            answered = Clock::now();
+            probed = true;
+        });
+        while (!probed) QApplication::processEvents(QEventLoop::AllEvents, 1);
+        served += msSince(start, answered);
+        written += msSince(start, p.clipboard.written);
         state.PauseTiming();
-        QApplication::processEvents();
+        // The program goes on until the note is drawn.
+        Clock::time_point drawn;
+        longest = std::max(longest, longestTurnUntil([&] {
+                               if (!(notes.count() > 0 && notes.items[0]->picture.hasBytes())) return false;
+                               if (drawn == Clock::time_point()) drawn = Clock::now();
+                               return Clock::now() > drawn + std::chrono::milliseconds(50);
+                           }));
+        note += msSince(start, drawn);
         state.ResumeTiming();
     }
     state.counters["served_ms"] = benchmark::Counter(served, benchmark::Counter::kAvgIterations);
+    state.counters["written_ms"] = benchmark::Counter(written, benchmark::Counter::kAvgIterations);
+    state.counters["note_ms"] = benchmark::Counter(note, benchmark::Counter::kAvgIterations);
+    state.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(BM_CopyUntilServed)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_CopyUntilServed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 void BM_CopyWithIdleTurn(benchmark::State& state) {
     Program p;
@@ -128,10 +181,11 @@ void pastePng(benchmark::State& state, bool metafileFirst) {
     QByteArray png;
     for (auto _ : state) {
         state.PauseTiming();
-        p.sheet().ExecuteCommand(CMD_COPY);
         QApplication::processEvents();
+        p.sheet().ExecuteCommand(CMD_COPY);
         if (metafileFirst) benchmark::DoNotOptimize(p.clipboard.mimeData()->data(kMetafileFormat).size());
         state.ResumeTiming();
+        // Asked for at once: the wait for the PNG drawn ahead.
         png = p.clipboard.mimeData()->data(kPngFormat);
     }
     const QSize size = pngSize(png);
@@ -145,5 +199,34 @@ BENCHMARK(BM_PastePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 void BM_PastePngAfterMetafile(benchmark::State& state) { pastePng(state, true); }
 BENCHMARK(BM_PastePngAfterMetafile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Another program asks for the PNG as soon as the copy has returned, and the
+// window holds its request until the PNG drawn ahead is there (as on an X
+// server): the time until it is there, and the longest the event loop did
+// not turn meanwhile ("longest_turn_ms", a timer ticking every millisecond),
+// the longest a ping of the window manager would have waited (the notes
+// hidden, so that their drawing of the copy's note is left out).
+void BM_PastePngWhileAnswering(benchmark::State& state) {
+    Program p;
+    if (!p.started(state)) return;
+    // The notes hidden: their drawing of the note is BM_CopyUntilServed's.
+    p.program.app->view()->sidePanel()->SelectView(CDlgMFCB::kTiles, true);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        p.sheet().ExecuteCommand(CMD_COPY);
+        const auto* data = qobject_cast<const DeferredMimeData*>(p.clipboard.mimeData());
+        if (!data) {
+            state.SkipWithError("the copy is not data made on request");
+            return;
+        }
+        longest = std::max(longest, longestTurnUntil([&] { return !data->isMakingAhead(kPngFormat); }));
+        benchmark::DoNotOptimize(data->data(kPngFormat).size());
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_PastePngWhileAnswering)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model/layout/EqSpacing.h"
 #include "model/layout/RenderContext.h"
 #include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 #include "platform/ClipboardService.h"
 #include "platform/RegKey.h"
 #include "platform/SafeFile.h"
@@ -740,11 +741,10 @@ void AddPictureFormats(DeferredMimeData* mime, const QByteArray& metafile, std::
 
 namespace {
 
-// The pictures of a copied equation, drawn once each when first wanted.
-class KeptPictures {
+// The metafile of a copied equation, recorded once when first wanted.
+class KeptMetafile {
 public:
-    KeptPictures(const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi)
-        : m_context(context), m_eq(std::move(eq)), m_dpi(dpi) {
+    KeptMetafile(const RenderContext& context, std::shared_ptr<EqModel> eq) : m_context(context), m_eq(std::move(eq)) {
         // The drawing lock guards the windows' line pictures; the kept
         // equation is no one else's, and the lock may be gone when it draws.
         m_context.drawingLock = nullptr;
@@ -754,39 +754,48 @@ public:
         if (!m_metafile) m_metafile = RecordEquationMetafile(m_context, m_eq.get());
         return *m_metafile;
     }
-    // The metafile is recorded first, so that the bitmap is drawn from the
-    // same state of the equation whichever a program asks for first.
-    // The bitmap is drawn and encoded band by band, never held whole.
-    const QByteArray& png() {
-        if (!m_png) {
-            metafile();
-            QByteArray bytes;
-            if (!ClipboardPng(m_context, m_eq.get(), m_dpi, &bytes)) bytes.clear();
-            m_png = std::move(bytes);
-        }
-        return *m_png;
-    }
 
 private:
     RenderContext m_context;
     std::shared_ptr<EqModel> m_eq;
-    int m_dpi;
     std::optional<QByteArray> m_metafile;
-    std::optional<QByteArray> m_png;
 };
 
 }  // namespace
 
+QByteArray CopiedEquationPng(const RenderContext& context, const EqLayoutSettings& style, const QByteArray& stream,
+                             int dpi) {
+    // An equation of its own, read from the copy's stream: nothing it draws
+    // is shared with the metafile's drawing or with the window's, and it is
+    // drawn the same whatever was drawn before.
+    EqModel eq(style);
+    if (!LoadEquationAtomically(&eq, stream)) return {};
+    RenderContext own = context;
+    own.drawingLock = nullptr;
+    QByteArray bytes;
+    if (!ClipboardPng(own, &eq, dpi, &bytes)) return {};
+    return bytes;
+}
+
 void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi) {
     if (!mime || !eq) return;
-    auto pictures = std::make_shared<KeptPictures>(context, std::move(eq), dpi);
+    auto kept = std::make_shared<KeptMetafile>(context, eq);
+    const QByteArray stream = mime->data(kNativeClipboardFormat);
+    // The PNG is drawn from the stream by itself, never after the metafile,
+    // which a program that pastes only the PNG does not want.
+    DeferredMimeData::Maker png = [context, style = eq->settings, stream, dpi] {
+        return CopiedEquationPng(context, style, stream, dpi);
+    };
     if (!context.ownsSymbols()) {
         // What it draws with may go before a program asks: drawn now.
-        pictures->png();
+        png = [made = png()] { return made; };
     }
-    mime->setDeferredData(kMetafileFormat, [pictures] { return pictures->metafile(); });
-    mime->setDeferredData(kPngFormat, [pictures] { return pictures->png(); });
-    mime->setDeferredData(kSvgFormat, [pictures] { return MetafileToSvg(pictures->metafile()); });
+    mime->setDeferredData(kMetafileFormat, [kept] { return kept->metafile(); });
+    mime->setDeferredData(kPngFormat, std::move(png));
+    mime->setDeferredData(kSvgFormat, [kept] { return MetafileToSvg(kept->metafile()); });
+    // Drawn ahead on a thread of its own: a program that pastes the PNG
+    // gets it without the window stopping to draw it.
+    if (context.ownsSymbols()) mime->makeAhead(kPngFormat);
 }
 
 BitmapExportResult ExportBitmap(const RenderContext& context, EqModel* eq, const QString& path, int dpi,

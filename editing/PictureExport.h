@@ -26,6 +26,7 @@ class DeferredMimeData;
 namespace toliva {
 
 class EqModel;
+struct EqLayoutSettings;
 struct RenderContext;
 
 // ---- the picture file types of export
@@ -154,13 +155,22 @@ QByteArray MetafileToSvg(const QByteArray& emf);
 // none), both made only when a program asks for them (DeferredMimeData).
 // bitmap holds what it draws with; null offers no PNG.
 void AddPictureFormats(DeferredMimeData* mime, const QByteArray& metafile, std::function<QImage()> bitmap);
-// Offers, after the formats mime already holds, the pictures of a copy of
-// eq, which the data keeps: "image/emf" (RecordEquationMetafile), then
-// "image/png" (ClipboardPng at the resolution) and
-// "image/svg+xml" (MetafileToSvg), each made when a program first asks for
-// it, the metafile always before the bitmap. With a context that keeps its
-// library alive (RenderContext::ownsSymbols) nothing is drawn before that;
-// with another, the metafile and the PNG are made at once.
+// The PNG of a copied equation (ClipboardPng at the resolution), drawn from
+// an equation of its own read from the copy's stream with the style: the
+// same bytes whatever else was drawn of the copy before. Empty when the
+// stream does not load or the picture cannot be made. Shares nothing with
+// the caller but the context's library and measurer, so it may run on a
+// thread of its own.
+QByteArray CopiedEquationPng(const RenderContext& context, const EqLayoutSettings& style, const QByteArray& stream,
+                             int dpi);
+// Offers, after the formats mime already holds (the native format among
+// them), the pictures of a copy of eq, which the data keeps: "image/emf"
+// (RecordEquationMetafile), then "image/png" (CopiedEquationPng from the
+// native format) and "image/svg+xml" (MetafileToSvg), the metafile and the
+// SVG made when a program first asks for them. With a context that keeps its
+// library alive (RenderContext::ownsSymbols) the PNG is drawn ahead on a
+// thread of its own from the start (DeferredMimeData::makeAhead); with
+// another, it is made at once.
 void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi);
 
 // What became of a bitmap export.

@@ -1,12 +1,24 @@
 #include "platform/ClipboardService.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
+#include "platform/SafeFile.h"
+#include "platform/WorkAside.h"
 #include "platform/X11Selection.h"
+
+#include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace toliva {
 
@@ -72,22 +84,61 @@ bool ClipboardService::hasImage() const {
 
 // ---- data made on request
 
+struct DeferredMimeData::Ahead {
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    QByteArray bytes;
+};
+
 void DeferredMimeData::setDeferredData(const QString& format, Maker make) {
     if (!make || QMimeData::formats().contains(format)) return;
     for (const Deferred& d : m_deferred)
         if (d.format == format) return;
-    m_deferred.push_back(Deferred{format, std::move(make), {}, false});
+    m_deferred.push_back(Deferred{format, std::move(make), {}, false, nullptr});
+}
+
+void DeferredMimeData::makeAhead(const QString& format) {
+    for (Deferred& d : m_deferred) {
+        if (d.format != format) continue;
+        if (d.made || d.ahead || !d.make) return;
+        auto ahead = std::make_shared<Ahead>();
+        d.ahead = ahead;
+        RunAside([ahead, make = std::move(d.make)] {
+            QByteArray bytes = make();
+            std::lock_guard lock(ahead->mutex);
+            ahead->bytes = std::move(bytes);
+            ahead->done = true;
+            ahead->doneChanged.notify_all();
+        });
+        d.make = nullptr;
+        return;
+    }
 }
 
 bool DeferredMimeData::isMade(const QString& format) const {
-    for (const Deferred& d : m_deferred)
-        if (d.format == format) return d.made;
+    for (const Deferred& d : m_deferred) {
+        if (d.format != format) continue;
+        if (d.made || !d.ahead) return d.made;
+        std::lock_guard lock(d.ahead->mutex);
+        return d.ahead->done;
+    }
     return false;
 }
 
 void DeferredMimeData::makeAll() const {
     for (const Deferred& d : m_deferred)
         if (!d.made) retrieveData(d.format, QMetaType(QMetaType::QByteArray));
+}
+
+bool DeferredMimeData::isMakingAhead(const QString& format) const {
+    for (const Deferred& d : m_deferred) {
+        if (d.format != format) continue;
+        if (d.made || !d.ahead) return false;
+        std::lock_guard lock(d.ahead->mutex);
+        return !d.ahead->done;
+    }
+    return false;
 }
 
 QStringList DeferredMimeData::formats() const {
@@ -99,7 +150,14 @@ QStringList DeferredMimeData::formats() const {
 QVariant DeferredMimeData::retrieveData(const QString& format, QMetaType type) const {
     for (Deferred& d : m_deferred) {
         if (d.format != format) continue;
-        if (!d.made) {
+        if (!d.made && d.ahead) {
+            std::unique_lock lock(d.ahead->mutex);
+            d.ahead->doneChanged.wait(lock, [&] { return d.ahead->done; });
+            d.bytes = std::move(d.ahead->bytes);
+            lock.unlock();
+            d.ahead.reset();
+            d.made = true;
+        } else if (!d.made) {
             // What the maker holds goes as soon as its bytes are there.
             const Maker make = std::move(d.make);
             d.make = nullptr;
@@ -123,6 +181,57 @@ void makeWaitingFormats() {
     if (!c || !c->ownsClipboard()) return;
     if (const auto* deferred = qobject_cast<const DeferredMimeData*>(c->mimeData())) deferred->makeAll();
 }
+
+// Another program's requests for a format of our clipboard that is still
+// being made ahead: held back from Qt, which would wait for the format on
+// the window's thread, and sent again to the clipboard's window once the
+// format is made (or the data is gone), to be answered as any request.
+class RequestsForFormatsAhead : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit RequestsForFormatsAhead(QObject* parent) : QObject(parent) {
+        m_poll.setInterval(10);
+        connect(&m_poll, &QTimer::timeout, this, [this] { passOnMade(); });
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST) return false;
+        const auto* r = static_cast<const xcb_selection_request_event_t*>(message);
+        QClipboard* c = systemClipboard();
+        if (!c || !c->ownsClipboard()) return false;
+        const auto* data = qobject_cast<const DeferredMimeData*>(c->mimeData());
+        if (!data) return false;
+        const QString format = QString::fromLatin1(AtomName(QByteArray(), r->target));
+        if (format.isEmpty() || !data->isMakingAhead(format)) return false;
+        m_held.push_back(Held{{r->time, r->owner, r->requestor, r->selection, r->target, r->property}, data, format});
+        if (!m_poll.isActive()) m_poll.start();
+        return true;
+    }
+
+private:
+    struct Held {
+        SelectionRequestCopy request;
+        QPointer<const DeferredMimeData> data;
+        QString format;
+    };
+
+    void passOnMade() {
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (it->data && it->data->isMakingAhead(it->format)) {
+                ++it;
+                continue;
+            }
+            ResendSelectionRequest(QByteArray(), it->request);
+            it = m_held.erase(it);
+        }
+        if (m_held.empty()) m_poll.stop();
+    }
+
+    QTimer m_poll;
+    std::vector<Held> m_held;
+};
+
 }  // namespace
 
 void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
@@ -137,42 +246,196 @@ void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
         if (registeredFor != QCoreApplication::instance()) {
             registeredFor = QCoreApplication::instance();
             qAddPostRoutine(makeWaitingFormats);
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                qApp->installNativeEventFilter(new RequestsForFormatsAhead(qApp));
         }
     }
     c->setMimeData(mime.release());
 }
 
 namespace {
-// The verdict of the last look at another program's clipboard: kept while
-// the event that looked runs (a paste, a menu reads several formats), gone
-// at the next pass of the event loop and when the clipboard changes.
+
+// What a look found the owner stopped sending: every later read of the same
+// look gives nothing at once.
+struct LookState {
+    bool stalled = false;
+};
+
+// Another program's clipboard as the look found it: its formats, by the
+// names Qt gives the targets its owner told, and each one's data read from
+// the owner when first asked for (ReadClipboardData), with the limit of a
+// look for every wait. A read that gets nothing for that long ends the look.
+class OwnerClipboardData : public QMimeData {
+public:
+    OwnerClipboardData(const QStringList& targets, std::shared_ptr<LookState> state)
+        : m_targets(targets), m_state(std::move(state)) {
+        for (const QString& target : targets) {
+            const QString format = formatOfTarget(target);
+            if (!m_formats.contains(format)) m_formats.append(format);
+        }
+        for (const QString& image : imageFormats()) {
+            if (m_formats.contains(image)) {
+                m_formats.append(kQtImage);
+                break;
+            }
+        }
+    }
+
+    QStringList formats() const override { return m_formats; }
+    bool hasFormat(const QString& format) const override { return m_formats.contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        if (m_state->stalled) return {};
+        if (format == kQtImage) {
+            // The first picture in a format Qt reads, PNG first.
+            for (const QString& image : imageFormats()) {
+                if (!m_targets.contains(image)) continue;
+                const std::optional<QByteArray> bytes = read(image);
+                if (m_state->stalled) return {};
+                if (bytes && !bytes->isEmpty()) return QImage::fromData(*bytes);
+            }
+            return {};
+        }
+        bool utf8 = false;
+        const QString target = targetOfFormat(format, type, &utf8);
+        if (target.isEmpty()) return {};
+        std::optional<QByteArray> bytes = read(target);
+        if (!bytes) return {};
+        if (utf8) return type.id() == QMetaType::QString ? QVariant(QString::fromUtf8(*bytes)) : QVariant(*bytes);
+        if (format == QLatin1String("text/plain")) {
+            if (bytes->endsWith('\0')) bytes->chop(1);
+            if (target == QLatin1String("UTF8_STRING")) return QString::fromUtf8(*bytes);
+            if (target == QLatin1String("STRING") || target == QLatin1String("TEXT"))
+                return QString::fromLatin1(*bytes);
+        }
+        return *bytes;
+    }
+
+private:
+    static inline const QString kQtImage = QStringLiteral("application/x-qt-image");
+
+    // As Qt names a target: the string targets are text, the rest keep
+    // their names.
+    static QString formatOfTarget(const QString& target) {
+        if (target == QLatin1String("UTF8_STRING") || target == QLatin1String("STRING") ||
+            target == QLatin1String("TEXT"))
+            return QStringLiteral("text/plain");
+        if (target == QLatin1String("PIXMAP")) return QStringLiteral("image/ppm");
+        if (target == QLatin1String("text/x-moz-url")) return QStringLiteral("text/uri-list");
+        return target;
+    }
+
+    // The target read for a format, as Qt chooses it: text from UTF-8 first,
+    // a text asked for as a string in its UTF-8 form when offered (*utf8).
+    QString targetOfFormat(const QString& format, QMetaType type, bool* utf8) const {
+        *utf8 = false;
+        if (format == QLatin1String("text/plain")) {
+            for (const char* name : {"UTF8_STRING", "STRING", "TEXT"})
+                if (m_targets.contains(QLatin1String(name))) return QLatin1String(name);
+        }
+        if (format == QLatin1String("text/uri-list") && !m_targets.contains(format) &&
+            m_targets.contains(QLatin1String("text/x-moz-url")))
+            return QStringLiteral("text/x-moz-url");
+        if (format == QLatin1String("image/ppm") && !m_targets.contains(format) &&
+            m_targets.contains(QLatin1String("PIXMAP")))
+            return {};  // a server-side pixmap: nothing the readers take
+        if (type.id() == QMetaType::QString && format.startsWith(QLatin1String("text/")) &&
+            !format.contains(QLatin1String("charset="))) {
+            const QString withCharset = format + QLatin1String(";charset=utf-8");
+            if (m_targets.contains(withCharset)) {
+                *utf8 = true;
+                return withCharset;
+            }
+        }
+        if (m_targets.contains(format)) {
+            *utf8 = format.endsWith(QLatin1String(";charset=utf-8"));
+            return format;
+        }
+        return {};
+    }
+
+    // The data of a target, read once; nothing when the owner refused it or
+    // stopped sending (which ends the look).
+    std::optional<QByteArray> read(const QString& target) const {
+        if (auto it = m_read.find(target); it != m_read.end()) return it->second;
+        QByteArray bytes;
+        const SelectionDataAnswer answer =
+            ReadClipboardData(QByteArray(), target.toLatin1(), kClipboardLookMs, kMaxInputFileBytes, &bytes);
+        if (answer == SelectionDataAnswer::Stalled) {
+            m_state->stalled = true;
+            return std::nullopt;
+        }
+        std::optional<QByteArray> result;
+        if (answer == SelectionDataAnswer::Received) result = std::move(bytes);
+        m_read.emplace(target, result);
+        return result;
+    }
+
+    static QStringList imageFormats() {
+        static const QStringList formats = [] {
+            QStringList list;
+            for (const QByteArray& format : QImageReader::supportedImageFormats())
+                list.append(QLatin1String("image/") + QString::fromLatin1(format.toLower()));
+            const qsizetype png = list.indexOf(QLatin1String("image/png"));
+            if (png > 0) list.move(png, 0);
+            return list;
+        }();
+        return formats;
+    }
+
+    QStringList m_targets;
+    QStringList m_formats;
+    std::shared_ptr<LookState> m_state;
+    mutable std::map<QString, std::optional<QByteArray>> m_read;
+};
+
+// The last look at another program's clipboard: kept while the event that
+// looked runs (a paste, a menu reads several formats), made again at the
+// next pass of the event loop and when the clipboard changes. The data of
+// the look before stays too, for a reader that still holds it.
 struct OwnerLook {
     bool made = false;
     bool answers = true;
+    bool noDisplay = false;
+    std::shared_ptr<LookState> state;
+    std::unique_ptr<OwnerClipboardData> data;
+    std::unique_ptr<OwnerClipboardData> previous;
 };
 OwnerLook g_look;
 
-bool ownerAnswers(QClipboard* c) {
-    // Our own data is read without asking the X server.
-    if (c->ownsClipboard() || QGuiApplication::platformName() != QLatin1String("xcb")) return true;
-    if (g_look.made) return g_look.answers;
-    static QMetaObject::Connection changed;
-    if (!changed) changed = QObject::connect(c, &QClipboard::changed, [] { g_look.made = false; });
-    const SelectionOwnerAnswer answer = AskClipboardOwner(QByteArray(), kClipboardLookMs);
-    g_look.made = true;
-    g_look.answers = answer != SelectionOwnerAnswer::Silent;
-    QTimer::singleShot(0, c, [] { g_look.made = false; });
-    return g_look.answers;
+// The look of this pass of the event loop; null when the owner does not
+// tell its formats in time or stopped sending data during the look.
+const QMimeData* ownerData(QClipboard* c) {
+    if (!g_look.made) {
+        static QMetaObject::Connection changed;
+        if (!changed) changed = QObject::connect(c, &QClipboard::changed, [] { g_look.made = false; });
+        QStringList targets;
+        const SelectionOwnerAnswer answer = AskClipboardOwner(QByteArray(), kClipboardLookMs, &targets);
+        g_look.made = true;
+        g_look.answers = answer != SelectionOwnerAnswer::Silent;
+        g_look.noDisplay = answer == SelectionOwnerAnswer::NoDisplay;
+        g_look.state = std::make_shared<LookState>();
+        g_look.previous = std::move(g_look.data);
+        g_look.data = std::make_unique<OwnerClipboardData>(targets, g_look.state);
+        QTimer::singleShot(0, c, [] { g_look.made = false; });
+    }
+    // No connection of our own: Qt's reading is all there is.
+    if (g_look.noDisplay) return c->mimeData();
+    if (!g_look.answers || g_look.state->stalled) return nullptr;
+    return g_look.data.get();
 }
+
 }  // namespace
 
 const QMimeData* SystemClipboardService::mimeData() const {
     QClipboard* c = systemClipboard();
     if (!c) return nullptr;
-    // An owner that does not answer in time holds nothing for us: Qt would
-    // wait for it format by format.
-    if (!ownerAnswers(c)) return nullptr;
-    return c->mimeData();
+    // Our own data is read without asking the X server; another program's
+    // is read here, never through Qt, which would wait for an owner that
+    // does not answer format by format.
+    if (c->ownsClipboard() || QGuiApplication::platformName() != QLatin1String("xcb")) return c->mimeData();
+    return ownerData(c);
 }
 
 void SystemClipboardService::clear() {

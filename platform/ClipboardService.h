@@ -67,8 +67,17 @@ public:
     // Offers format, made by make on request; empty bytes when it cannot
     // be made. A format already set or deferred is left as it is.
     void setDeferredData(const QString& format, Maker make);
-    // Whether format is deferred and its bytes are made already.
+    // Starts making a deferred format now, on a thread of its own, so that
+    // a program that asks for it later gets it at once; a request before it
+    // is done waits for it. Its maker must then share nothing with the
+    // thread that copied (it holds its own data). It runs aside
+    // (platform/WorkAside.h): it outlives the data if need be.
+    void makeAhead(const QString& format);
+    // Whether format is deferred and its bytes are made already (made ahead
+    // counts once the thread is done).
     bool isMade(const QString& format) const;
+    // Whether format is being made ahead and is not done yet.
+    bool isMakingAhead(const QString& format) const;
     // Makes every deferred format not made yet.
     void makeAll() const;
 
@@ -78,17 +87,20 @@ protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override;
 
 private:
+    struct Ahead;
     struct Deferred {
         QString format;
-        Maker make;  // dropped once the bytes are made
+        Maker make;  // dropped once the bytes are made or their making began ahead
         QByteArray bytes;
         bool made = false;
+        std::shared_ptr<Ahead> ahead;  // while made ahead
     };
     mutable std::vector<Deferred> m_deferred;
 };
 
 // How long one look at another program's clipboard may wait for its owner
-// in all (a paste, a menu's look at what a paste would bring).
+// to tell its formats (a paste, a menu's look at what a paste would bring),
+// and how long a read of its data may wait for the next of it.
 constexpr int kClipboardLookMs = 3000;
 
 // The system clipboard (QGuiApplication::clipboard); without a GUI
@@ -98,7 +110,14 @@ constexpr int kClipboardLookMs = 3000;
 // takes every format only after that. On an X server another program's
 // clipboard is read only when its owner tells its formats within
 // kClipboardLookMs (asked once per look); one that does not answer in time
-// counts as a clipboard that holds nothing.
+// counts as a clipboard that holds nothing. While this program owns the
+// clipboard, another program's request for a format still being made ahead
+// (DeferredMimeData::makeAhead) is held until it is made and answered then,
+// so that the window goes on meanwhile. Another program's data is read format by
+// format as readers ask (ReadClipboardData): a read that gets nothing for
+// kClipboardLookMs, the answer or the next piece of a long one, ends the
+// look, which from then on gives nothing (mimeData() null) until the next
+// pass of the event loop; data that keeps coming is read to its end.
 class SystemClipboardService : public ClipboardService {
 public:
     void setMimeData(std::unique_ptr<QMimeData> mime) override;

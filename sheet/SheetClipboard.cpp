@@ -323,6 +323,9 @@ void SheetClipboard::Paste() {
     ClipboardReadContext context = readContext();
     context.refused = &refused;
     std::unique_ptr<EqModel> eq = EquationFromClipboardData(*data, context);
+    // An owner that stopped sending ends the paste as a clipboard that
+    // holds nothing: no message.
+    if (!clipboard.mimeData()) return;
     if (!eq) {
         if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
         showMessage(refusalText(m_context.app.languageCode(), refused, true, RefusalSource::Clipboard),
@@ -605,7 +608,8 @@ void SheetClipboard::RecognizeClipboardImage() {
     const QImage image = clipboard.image();
     if (!image.isNull()) recognizeImage(image);
     backend.setCursor(Qt::ArrowCursor);
-    if (image.isNull())
+    // Nothing said when the owner stopped sending the picture.
+    if (image.isNull() && clipboard.mimeData())
         showMessage(refusalText(m_context.app.languageCode(), {{PasteProblem::PictureNotRead, {}}}, true,
                                 RefusalSource::Clipboard),
                     MB_OK | MB_ICONWARNING);

@@ -3,13 +3,16 @@
 // extension host in CKwCTSheetExtension.cpp.
 #include "library/ui/CKwCTSheet.h"
 
+#include "library/data/FormulaPicture.h"
 #include "library/data/LibraryContext.h"
 #include "library/ui/TileSheetLayout.h"
 #include "platform/AppContext.h"
 #include "platform/LangTable.h"
+#include "platform/WorkAside.h"
 #include "uikit/CKwEMF.h"
 #include "uikit/Utilities.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -17,11 +20,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include "editing/ClipboardFormats.h"
+#include "model/layout/PassStop.h"
+#include "model/layout/RenderContext.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -361,12 +369,18 @@ bool CKwCTSheet::AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, b
     if (m_list->readOnly) return false;
     if (m_list->kind != kNotesList && isLocked()) return false;
     const int index = atCursor ? HitTest(cursor) : -1;
+    const bool atIndex = m_list->item(index) != nullptr;
     const bool added = m_list->AddEquation(m_context.library, index, eq, ctrlHeld, pictureLater);
     if (!added) return false;
     if (!pictureLater) {
         if (isVisible()) RenderAndUpdate();
         return true;
     }
+    // Where the list put the new item.
+    CKwENH_EEL* item = atIndex                      ? m_list->item(index)
+                       : m_list->kind == kNotesList ? m_list->item(0)
+                                                    : m_list->item(m_list->count() - 1);
+    if (item && drawPictureAside(item)) return true;
     // The new item's picture is drawn with the sheet, once the caller (a
     // copy that has the clipboard to serve) has returned.
     if (!m_renderPosted) {
@@ -378,6 +392,53 @@ bool CKwCTSheet::AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, b
         });
     }
     return true;
+}
+
+bool CKwCTSheet::drawPictureAside(CKwENH_EEL* item) {
+    const RenderContext* render = m_context.library.render;
+    // Only a context that keeps its library alive may draw on after the
+    // window is gone.
+    if (!render || !render->ownsSymbols() || !item->pictureDue || item->picture.hasBytes()) return false;
+    // Drawn aside, not by the sheet's next drawing; the item shows once its
+    // picture is there.
+    item->pictureDue = false;
+    RenderContext own = *render;
+    own.drawingLock = nullptr;
+    QPointer<CKwCTSheet> self(this);
+    RunAside([self, item, own, stream = item->stream] {
+        // An equation of its own, read from the item's stream.
+        EqModel scratch;
+        QByteArray picture;
+        {
+            // A picture for this window: not wanted once the program ends.
+            const ScopedPassStop stop(&WorkAsideStopping());
+            if (LoadEquationAtomically(&scratch, stream)) picture = RecordFormulaPicture(own, &scratch);
+            if (PassStopped()) return;  // drawn in part, and the window is going
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, item, stream, picture] {
+                if (self) self->pictureDrawnAside(item, stream, picture);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void CKwCTSheet::pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& stream, const QByteArray& picture) {
+    // The item may be gone meanwhile, and another made at its place.
+    for (const std::unique_ptr<CKwENH_EEL>& entry : m_list->items) {
+        if (entry.get() != item || entry->stream != stream) continue;
+        if (!entry->picture.hasBytes()) {
+            // Not drawn there: the sheet draws it when it next shows it.
+            if (picture.isEmpty()) entry->pictureDue = true;
+            else entry->picture.SetBytes(picture);
+            entry->redraw = true;
+        }
+        if (isVisible()) RenderAndUpdate();
+        else m_stale = true;
+        return;
+    }
 }
 
 void CKwCTSheet::showEvent(QShowEvent* event) {

@@ -115,8 +115,9 @@ public:
     float ContentHeight() const { return m_contentHeight; }
     // Adds an equation before the item under the cursor (atCursor, a client
     // point) or at the list's default place. False when refused. With
-    // pictureLater the item's picture is drawn, and the sheet drawn again,
-    // only after the caller has returned (a hidden sheet when it is next
+    // pictureLater the item's picture is drawn on a thread of its own (or,
+    // when it cannot be, with the sheet after the caller has returned), and
+    // the sheet drawn again when it is there (a hidden sheet when it is next
     // shown).
     bool AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld = false,
                      bool pictureLater = false);
@@ -266,6 +267,14 @@ private:
     QRect m_headerButtons[3];
     int m_pressedButton = -1;
     bool m_ready = false;
+    // Starts drawing a new item's due picture on a thread of its own, from
+    // the item's stream; false when it cannot (the sheet's next drawing
+    // then draws it).
+    bool drawPictureAside(CKwENH_EEL* item);
+    // The picture drawn aside for item (empty: it could not be drawn),
+    // when the item is still there with the stream it was drawn from.
+    void pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& stream, const QByteArray& picture);
+
     // A drawing of the sheet is posted; the sheet changed while hidden.
     bool m_renderPosted = false;
     bool m_stale = false;

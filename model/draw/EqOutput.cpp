@@ -4,6 +4,7 @@
 #include "model/layout/EqFonts.h"
 #include "model/layout/EqLayout.h"
 #include "model/layout/EqSpacing.h"
+#include "model/layout/PassStop.h"
 #include "model/layout/RenderContext.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
@@ -66,7 +67,10 @@ private:
 };
 
 void drawPlacedLines(gp::Graphics& g, EqModel* eq, float dx, float dy) {
-    for (const LinePlacement& p : eq->placements) DrawElement(p.head, g, p.x + dx, p.y + dy, nullptr, 1.0f, false);
+    for (const LinePlacement& p : eq->placements) {
+        if (PassStopped()) return;
+        DrawElement(p.head, g, p.x + dx, p.y + dy, nullptr, 1.0f, false);
+    }
 }
 
 bool holdsElement(const EqElement* head, const EqElement* e) {
@@ -258,6 +262,7 @@ void LayoutForOutput(const RenderContext& context, gp::Graphics* graphics, EqMod
     eq->needsLayout = 1;
     eq->minScale = eq->settings.size2 * scale / eq->settings.fontSize;
     for (EqElement* head : eq->lines) {
+        if (PassStopped()) break;
         // Laid out for output now, no longer for the view.
         head->viewLayoutKept = false;
         LayoutElement(head, graphics, scale, 0);

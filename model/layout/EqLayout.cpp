@@ -2,6 +2,7 @@
 
 #include "EqFonts.h"
 #include "EqMeasure.h"
+#include "PassStop.h"
 #include "RenderContext.h"
 #include "model/shapes/ShapeObject.h"
 #include "model/tree/EqElement.h"
@@ -208,7 +209,7 @@ void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphi
         for (EqElement* line : eq->lines) line->viewLayoutKept = false;
         eq->viewLayoutKey = std::move(key);
     }
-    for (size_t i = size_t(skipCount); i < eq->lines.size(); ++i) {
+    for (size_t i = size_t(skipCount); i < eq->lines.size() && !PassStopped(); ++i) {
         EqElement* line = eq->lines[i];
         // A line with a bitmap is drawn from it; one that kept its layout is
         // placed from its metrics.
@@ -218,5 +219,14 @@ void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphi
         line->viewLayoutKept = true;
     }
 }
+
+namespace {
+thread_local const std::atomic<bool>* t_passStop = nullptr;
+}  // namespace
+
+ScopedPassStop::ScopedPassStop(const std::atomic<bool>* flag) : m_previous(t_passStop) { t_passStop = flag; }
+ScopedPassStop::~ScopedPassStop() { t_passStop = m_previous; }
+
+bool PassStopped() { return t_passStop && t_passStop->load(std::memory_order_relaxed); }
 
 }  // namespace toliva

@@ -3,6 +3,7 @@
 // and every write replaces what was there; the same for the clipboard of
 // tests and for the system clipboard (offscreen).
 #include "platform/ClipboardService.h"
+#include "platform/WorkAside.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,11 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace toliva {
 namespace {
@@ -149,6 +153,53 @@ TEST(MemoryClipboardServiceTest, CountsWritesAndClears) {
     clipboard.setMimeData(nullptr);
     EXPECT_EQ(clipboard.clears, 1);
     EXPECT_EQ(clipboard.mimeData(), nullptr);
+}
+
+// A format made ahead is made on a thread of its own from the start; a
+// request before it is done waits for it, and data that goes before its
+// thread is done leaves the thread to end by itself.
+TEST(DeferredMimeDataTest, AFormatMadeAheadIsMadeOnAThreadOfItsOwnAndWaitedForWhenAskedEarly) {
+    const QString png = QStringLiteral("image/png");
+    const QString emf = QStringLiteral("image/emf");
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> madeElsewhere{false};
+    DeferredMimeData data;
+    data.setDeferredData(png, [gate, caller, &madeElsewhere] {
+        gate.wait();
+        madeElsewhere = std::this_thread::get_id() != caller;
+        return QByteArray("PNG");
+    });
+    data.setDeferredData(emf, [] { return QByteArray("EMF"); });
+    data.makeAhead(png);
+    data.makeAhead(QStringLiteral("image/none"));
+    EXPECT_TRUE(data.isMakingAhead(png));
+    EXPECT_FALSE(data.isMade(png));
+    EXPECT_FALSE(data.isMakingAhead(emf));
+    EXPECT_EQ(data.formats(), (QStringList{png, emf}));
+    release.set_value();
+    EXPECT_EQ(data.data(png), QByteArray("PNG"));
+    EXPECT_TRUE(madeElsewhere);
+    EXPECT_TRUE(data.isMade(png));
+    EXPECT_FALSE(data.isMakingAhead(png));
+    EXPECT_EQ(data.data(emf), QByteArray("EMF"));
+
+    std::promise<void> late;
+    std::shared_future<void> lateGate = late.get_future().share();
+    std::atomic<bool> lateDone{false};
+    {
+        DeferredMimeData gone;
+        gone.setDeferredData(png, [lateGate, &lateDone] {
+            lateGate.wait();
+            lateDone = true;
+            return QByteArray("late");
+        });
+        gone.makeAhead(png);
+    }
+    late.set_value();
+    WaitForWorkAside();
+    EXPECT_TRUE(lateDone);
 }
 
 TEST(SystemClipboardServiceTest, ItIsTheApplicationsClipboard) {

@@ -173,9 +173,10 @@ TEST_F(ClipboardTest, CopyPutsTheNativeFormatAndThePictureInOneWriteAndAddsTheCo
     EXPECT_EQ(text(), "ab/cd");
 }
 
-// The copy's pictures wait for a program to ask for them and are then what
-// was drawn at the copy before: the same metafile, PNG and SVG, in whatever
-// order they are asked for, with the sheet gone.
+// The copy's pictures wait for a program to ask for them (the PNG is drawn
+// ahead on a thread of its own) and are then what was drawn at the copy
+// before: the same metafile, PNG and SVG, in whatever order they are asked
+// for, with the sheet gone.
 TEST_F(ClipboardTest, TheCopysPicturesAreDrawnWhenAskedForAsTheyWereDrawnAtOnce) {
     lines({u"ab"});
     test::addSampleLine(b, 1);
@@ -184,6 +185,9 @@ TEST_F(ClipboardTest, TheCopysPicturesAreDrawnWhenAskedForAsTheyWereDrawnAtOnce)
     SheetSelection all;
     SelectAll(&eq, all);
     CopySelectionToEquation(all, &copy, eq.settings);
+    // The PNG is drawn from an equation that nothing else was drawn from.
+    EqModel fresh(eq.settings);
+    CopySelectionToEquation(all, &fresh, eq.settings);
     ClearSelection(&eq, all, true);
     ASSERT_EQ(equationText(copy), text());
 
@@ -195,13 +199,15 @@ TEST_F(ClipboardTest, TheCopysPicturesAreDrawnWhenAskedForAsTheyWereDrawnAtOnce)
     ASSERT_NE(data, nullptr);
     const QStringList pictures{kMetafileFormat, kPngFormat, kSvgFormat};
     EXPECT_EQ(data->formats(), QStringList{kNativeClipboardFormat} + pictures);
-    for (const QString& format : pictures) EXPECT_FALSE(data->isMade(format)) << format.toStdString();
+    EXPECT_FALSE(data->isMade(kMetafileFormat));
+    EXPECT_FALSE(data->isMade(kSvgFormat));
 
-    // The pictures as the copy drew them at once.
-    const QByteArray emf = RecordEquationMetafile(context, &copy);
+    // The pictures as the copy drew them at once, the PNG before anything
+    // else was drawn of the equation.
     QByteArray png;
     ASSERT_TRUE(
-        EncodeImage(ClipboardBitmap(context, &copy, ReadExportResolution()), FindImageEncoder(kPngFormat), &png));
+        EncodeImage(ClipboardBitmap(context, &fresh, ReadExportResolution()), FindImageEncoder(kPngFormat), &png));
+    const QByteArray emf = RecordEquationMetafile(context, &copy);
     const QByteArray svg = MetafileToSvg(emf);
     ASSERT_FALSE(svg.isEmpty());
 
@@ -211,6 +217,40 @@ TEST_F(ClipboardTest, TheCopysPicturesAreDrawnWhenAskedForAsTheyWereDrawnAtOnce)
     EXPECT_EQ(clipboard.data(kPngFormat), png);
     EXPECT_EQ(clipboard.data(kMetafileFormat), emf);
     for (const QString& format : pictures) EXPECT_TRUE(data->isMade(format)) << format.toStdString();
+}
+
+// A program that pastes only the PNG gets it without the metafile being
+// recorded, and the PNG is the same bytes whether the metafile was asked
+// for first or not, drawn ahead or at once (a context that does not keep
+// its library draws it at the copy).
+TEST_F(ClipboardTest, ThePngIsTheSameWhetherOrNotTheMetafileWasAskedForFirst) {
+    test::addSampleLine(b, 1);
+    test::addSampleLine(b, 2);
+    show();
+    const RenderContext owning = sheet->renderContext();
+    ASSERT_TRUE(owning.ownsSymbols());
+    const RenderContext borrowing(*owning.symbols, *owning.measurer);
+    for (const RenderContext* context : {&owning, &borrowing}) {
+        SCOPED_TRACE(context->ownsSymbols() ? "drawn ahead" : "drawn at once");
+        QByteArray pngs[2];
+        for (int metafileFirst = 0; metafileFirst < 2; ++metafileFirst) {
+            auto copied = std::make_shared<EqModel>(eq.settings);
+            SheetSelection all;
+            SelectAll(&eq, all);
+            CopySelectionToEquation(all, copied.get(), eq.settings);
+            ClearSelection(&eq, all, true);
+            std::unique_ptr<DeferredMimeData> data = EquationMimeData(copied.get(), QByteArray());
+            ASSERT_TRUE(data);
+            AddEquationPictures(data.get(), *context, copied, ReadExportResolution());
+            if (metafileFirst) {
+                EXPECT_FALSE(data->data(kMetafileFormat).isEmpty());
+            }
+            pngs[metafileFirst] = data->data(kPngFormat);
+            EXPECT_EQ(data->isMade(kMetafileFormat), bool(metafileFirst)) << "the metafile was recorded for the PNG";
+        }
+        EXPECT_FALSE(QImage::fromData(pngs[0], "PNG").isNull());
+        EXPECT_EQ(pngs[0], pngs[1]);
+    }
 }
 
 TEST_F(ClipboardTest, TheNativeFormatRoundTripsThroughTheOffscreenSystemClipboard) {

@@ -31,6 +31,7 @@
 #include "uikit/CKwMenu.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -402,10 +403,10 @@ TEST_F(ViewLibraryTest, ACopyIsFiledIntoTheNotes) {
 }
 
 // A copy serves the clipboard first and files its note after: the note
-// keeps the equation at once and gets its picture once the copy has
-// returned, when the notes are drawn if they are shown, and before the notes
-// are written if they are not.
-TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureBeforeTheNotesAreSaved) {
+// keeps the equation at once and gets its picture, drawn on a thread of its
+// own while the window goes on, whether the notes are shown or not; the
+// notes are written at the end with every picture.
+TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureDrawnAside) {
     // The clipboard notes how many notes there were when it was written.
     class OrderClipboard : public MemoryClipboardService {
     public:
@@ -426,11 +427,11 @@ TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureBefo
     struct Case {
         int view;
         const char16_t* typed;
-        bool drawnWhenIdle;
     };
     const Case cases[] = {
-        {CDlgMFCB::kNotes, u"x+1", true},
-        {CDlgMFCB::kTiles, u"y+2", false},
+        {CDlgMFCB::kNotes, u"x+1"},
+        {CDlgMFCB::kTiles, u"y+2"},
+        {CDlgMFCB::kTiles, u"z+3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
@@ -447,17 +448,19 @@ TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureBefo
         const CKwENH_EEL& note = *notes->list().item(0);
         EXPECT_EQ(itemText(note), text());
         EXPECT_FALSE(note.picture.hasBytes()) << "drawn after the copy has returned";
-        QApplication::processEvents();
-        EXPECT_EQ(note.picture.hasBytes(), c.drawnWhenIdle);
+        const QDeadlineTimer patience(kPatientWaitMs);
+        while (!note.picture.hasBytes() && !patience.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(note.picture.hasBytes()) << "the note never got its picture";
+        // The picture is the one the note would have drawn itself.
+        LibraryContext drawing;
+        drawing.render = &theApp->renderContext();
+        CKwENHList alone(kNotesList);
+        EqModel copied;
+        ASSERT_TRUE(note.LoadEquation(&copied));
+        ASSERT_TRUE(alone.AddEquation(drawing, 0, &copied, false));
+        EXPECT_EQ(note.picture.bytes, alone.items[0]->picture.bytes);
     }
-    // A note filed while the notes are hidden waits for the save.
-    panel()->SelectView(CDlgMFCB::kTiles, true);
-    sheet().SelectAll();
-    sheet().InsertPlainText(u"z+3");
-    sheet().SelectAll();
-    sheet().ExecuteCommand(CMD_COPY);
-    QApplication::processEvents();
-    EXPECT_FALSE(notes->list().item(0)->picture.hasBytes());
     stopProgram();
 
     // Written at the end with every note's picture.

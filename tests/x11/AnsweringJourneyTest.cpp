@@ -4,13 +4,19 @@
 // - another program holds the clipboard and never answers: Ctrl+V, the
 //   sheet's context menu and the menu button each look once, within a few
 //   seconds, and find nothing to paste, without a message;
+// - another program tells its formats but never sends their data, or stops
+//   after the first piece: Ctrl+V and Ctrl+Shift+V each ask for one format,
+//   give up when nothing comes and end there without a message; data that
+//   keeps coming in pieces a while apart is pasted whole;
 // - Ctrl+Shift+V of a long plain text pastes it in time; a text longer than
 //   a paste takes is refused with a message;
 // - recognition of a clipboard picture through the local folder with a long
 //   "WaitSec" waits without holding the window, and inserts what the outside
 //   program answers;
 // - a document of thousands of lines opened at start-up, and gone through
-//   to its end, keeps the window answering.
+//   to its end, keeps the window answering;
+// - another program pasting the PNG of a copy of those lines as soon as it
+//   is copied: the window answers while the PNG is drawn, and the PNG comes.
 // Real keys and clicks through xdotool, from a copy of the build's program
 // folder and a fresh home.
 #include "JourneySupport.h"
@@ -19,9 +25,13 @@
 #include "model/tree/EqModel.h"
 #include "shell/core/AfxFile.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
 
 #include <bit>
 
@@ -119,6 +129,46 @@ TEST_F(AnsweringJourney, ClipboardOwnerThatNeverAnswersHoldsNothingToPaste) {
     keys({QStringLiteral("Escape")});
     EXPECT_TRUE(test::waitUntil([&] { return windowsOf(editor.processId()) == alone; }, kPollMs));
     EXPECT_TRUE(owner.holds());
+}
+
+TEST_F(AnsweringJourney, ClipboardOwnerThatStopsSendingEndsThePasteAtItsFirstFormat) {
+    start();
+    if (HasFatalFailure()) return;
+    type(QStringLiteral("ab"));
+    const QRect sheet = sheetOnScreen();
+    const QStringList alone = windowsOf(editor.processId());
+    const QRect typed = test::InkBox(test::screenshot(QString(), sheet));
+
+    using Answers = test::TestClipboardOwner::Answers;
+    for (const Answers answers : {Answers::FormatsOnly, Answers::OnePiece}) {
+        for (const char* key : {"ctrl+v", "ctrl+shift+v"}) {
+            SCOPED_TRACE(std::string(key) + (answers == Answers::OnePiece ? ", one piece" : ", formats only"));
+            test::TestClipboardOwner owner(answers);
+            ASSERT_TRUE(owner.holds()) << "the test's window did not take the clipboard";
+            keys({QString::fromLatin1(key)});
+            EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after the paste";
+            // The paste gave up at the first format that did not come,
+            // where each format would have been waited for in turn.
+            EXPECT_EQ(owner.dataRequests(), 1);
+            EXPECT_EQ(windowsOf(editor.processId()), alone) << "the paste showed a window";
+            // The caret may blink between the two pictures.
+            EXPECT_LE(test::InkBox(test::screenshot(QString(), sheet)).width(), typed.width() + 8)
+                << "something was pasted";
+        }
+    }
+
+    // A piece every 1.5 s, three in all: longer than the limit of one wait,
+    // and pasted whole.
+    test::TestClipboardOwner slow(Answers::SlowPieces, "x+y+z", 2, 1500);
+    ASSERT_TRUE(slow.holds());
+    keys({QStringLiteral("ctrl+shift+v")});
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after the paste";
+    EXPECT_EQ(slow.dataRequests(), 1);
+    EXPECT_TRUE(pollUntil([&] {
+        return test::InkBox(test::screenshot(QString(), sheet)).width() > typed.width() + 20;
+    })) << "the text sent in pieces was not pasted";
+    test::screenshot(QStringLiteral("answering-journey-slow-owner.png"), sheet);
+    EXPECT_EQ(windowsOf(editor.processId()), alone) << "the paste showed a window";
 }
 
 TEST_F(AnsweringJourney, PlainTextPasteOfALongTextKeepsAnswering) {
@@ -248,6 +298,45 @@ TEST_F(AnsweringJourney, ALargeDocumentOpensAndIsGoneThroughWithTheWindowAnsweri
         EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after " << key;
         EXPECT_LT(timer.elapsed(), kAnswerMs) << key;
     }
+}
+
+TEST_F(AnsweringJourney, AnotherProgramPastingTheCopysPngKeepsTheWindowAnswering) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString path = scratch.filePath(QStringLiteral("copied.afx"));
+    {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < 1000; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    // The copy is the clipboard's once its formats show.
+    QByteArray targets;
+    ASSERT_TRUE(pollUntil([&] {
+        return test::clipboardBytes(QStringLiteral("TARGETS"), &targets) && targets.contains("image/png");
+    })) << targets.toStdString();
+
+    // Another program asks for the PNG; the window answers meanwhile.
+    QProcess paste;
+    paste.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    ASSERT_TRUE(paste.waitForStarted(kPollMs));
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer while the PNG was taken";
+    ASSERT_TRUE(paste.waitForFinished(kPollMs));
+    EXPECT_EQ(paste.exitCode(), 0);
+    // Its size from its header: the picture is larger than a reader decodes
+    // by default.
+    QByteArray png = paste.readAllStandardOutput();
+    EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n")) << "the PNG did not come";
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const QSize size = QImageReader(&buffer, "PNG").size();
+    EXPECT_GT(size.height(), size.width() / 4) << "not the picture of a thousand lines";
+    EXPECT_TRUE(mainWindowAnswers());
 }
 
 }  // namespace
