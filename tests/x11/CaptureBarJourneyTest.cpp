@@ -89,6 +89,19 @@ unsigned long topLevelOf(unsigned long window) {
     return 0;
 }
 
+// Where a window's top-left corner lies on the screen, frames counted.
+QPoint absolutePlace(const QString& id) {
+    QString out;
+    runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &out);
+    QPoint at;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const QString value = line.section(QLatin1Char(':'), 1).trimmed();
+        if (line.contains(QLatin1String("Absolute upper-left X"))) at.setX(value.toInt());
+        if (line.contains(QLatin1String("Absolute upper-left Y"))) at.setY(value.toInt());
+    }
+    return at;
+}
+
 // Where the window's top level lies among the root's children, 0 for the
 // top-most; -1 when it is not there.
 int stackPosition(const QString& id) {
@@ -302,6 +315,20 @@ protected:
         EXPECT_LT(body.red() + body.green() + body.blue(), 3 * 70) << body.name().toStdString();
         return bar;
     }
+    // Opens the editor's main menu with the tool bar's first button. A
+    // window manager that focuses the window on the press may let the menu
+    // close again at once (only its tip stays): the button is pressed again.
+    bool openMainMenu() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QString shown = clickMenuButton();
+            QThread::msleep(500);
+            if (!shown.isEmpty() && windowsOf(editor.processId()).contains(shown) &&
+                test::WindowRect(shown).height() > 100)
+                return true;
+            keys({QStringLiteral("Escape")});
+        }
+        return false;
+    }
     int captureState() { return registryDword(kCaptureRegKey, kCaptureStateValue); }
     // What the capture put on the clipboard, as another program reads it.
     QImage clipboardPicture() {
@@ -412,7 +439,10 @@ TEST_P(CaptureBarJourney, TheEditorsTwoButtonBarLiesAboveTheCaptureAndHandsOver)
     const MenuEntries& edit = menu.at(1).children;
     for (auto e = edit.rbegin(); e != edit.rend() && e->code != CMD_CAPTURE_OCR; ++e)
         if (!e->isSeparator()) ++after;
-    ASSERT_FALSE(clickMenuButton().isEmpty()) << "the main menu did not open";
+    // Under a window manager the window lies inside its frame: its place
+    // on the screen as the X server has it.
+    mainWindow.moveTopLeft(absolutePlace(mainWindowId));
+    ASSERT_TRUE(openMainMenu()) << "the main menu did not open";
     keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right")});
     keys(QStringList(after + 1, QStringLiteral("Up")) << QStringLiteral("Return"));
 
