@@ -93,7 +93,20 @@ bool DialogsAboveCaptureFilter::nativeEventFilter(const QByteArray& eventType, v
         // After Qt has seen the map itself.
         QPointer<QWindow> target(dialog);
         QTimer::singleShot(0, dialog, [target] {
-            if (target && target->isVisible()) target->requestActivate();
+            if (!target || !target->isVisible()) return;
+            target->requestActivate();
+            // Without a window manager Qt's own request carries the time of
+            // its last event and the server may take it for a stale one:
+            // the keyboard goes to the dialog now.
+            xcb_connection_t* c = connection();
+            if (!c) return;
+            const xcb_window_t window = xcb_window_t(target->winId());
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (viewable) xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+            xcb_flush(c);
         });
     }
     return false;

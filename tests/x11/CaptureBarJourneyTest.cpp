@@ -142,8 +142,14 @@ protected:
         if (withWindowManager()) startWindowManager();
         if (HasFatalFailure()) return;
         copyProgramFolder(QStringLiteral("capture-bar-") + QLatin1String(GetParam()));
-        target.show();
-        ASSERT_TRUE(pollUntil([&] { return target.isExposed(); }));
+        // A window manager that has only just started may miss the first
+        // map: the window is shown again after a while without it.
+        for (int attempt = 0; attempt < 8 && !target.isExposed(); ++attempt) {
+            target.hide();
+            target.show();
+            test::waitUntil([&] { return target.isExposed(); }, kPollMs / 8);
+        }
+        ASSERT_TRUE(target.isExposed());
         // Placed and drawn (a window manager may place it elsewhere).
         QThread::msleep(500);
         QCoreApplication::processEvents();
