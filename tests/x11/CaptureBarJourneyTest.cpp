@@ -314,6 +314,10 @@ protected:
         EXPECT_GE(barAt, 0);
         EXPECT_GE(captureAt, 0);
         EXPECT_LT(barAt, captureAt) << "the bar lies beneath the capture window";
+        // Showing the bar left the keyboard focus where it was.
+        QString focus;
+        xdotool({QStringLiteral("getwindowfocus")}, &focus);
+        EXPECT_NE(windowNumber(focus), windowNumber(bar)) << "the bar took the focus";
         QThread::msleep(300);
         const QImage shot = test::screenshot(shotName);
         // The dark capsule shows where the grey frozen desktop would be.
