@@ -37,7 +37,8 @@ QPoint PlaceCommandBar(const QRect& selection, const QSize& bar, const QSize& im
 
 CDlgToolbar::CDlgToolbar(CommandBarOwner* owner, const std::vector<int>& codes, const QString& programFolder,
                          const QString& languageCode)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_owner(owner) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
+      m_owner(owner) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);

@@ -2,8 +2,10 @@
 // floating below the selection. Its buttons end the capture, open the
 // capture menu, switch the pen or pick an output (SnapCommand codes).
 //
-// The bar is a frameless top-most tool window with a translucent
-// background, drawn at 80 pixels high and 60 pixels per button plus 40. The
+// The bar is a frameless top-most window with a translucent background that
+// no window manager handles (like the capture window it floats on, so it can
+// lie above it and never takes the focus from it), drawn at 80 pixels high
+// and 60 pixels per button plus 40. The
 // buttons fill the slots one after another, so a bar of two buttons is 160
 // pixels wide and both lie on it.
 #pragma once

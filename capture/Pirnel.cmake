@@ -10,7 +10,8 @@ add_library(toliva_pirnel STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PirnelDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelDlg.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelHotKey.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelHotKey.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelSession.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelSession.h
-  ${CMAKE_CURRENT_LIST_DIR}/PirnelSettings.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelSettings.h)
+  ${CMAKE_CURRENT_LIST_DIR}/PirnelSettings.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelSettings.h
+  ${CMAKE_CURRENT_LIST_DIR}/X11Stacking.cpp ${CMAKE_CURRENT_LIST_DIR}/X11Stacking.h)
 target_include_directories(toliva_pirnel PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(toliva_pirnel PUBLIC toliva_capture toliva_uikit toliva_platform Qt6::Widgets Qt6::Network
                       PRIVATE X11::X11 X11::xcb)

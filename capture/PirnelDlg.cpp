@@ -3,6 +3,7 @@
 #include "capture/CaptureWindow.h"
 #include "capture/PirnelHotKey.h"
 #include "capture/PirnelSession.h"
+#include "capture/X11Stacking.h"
 #include "platform/Folders.h"
 #include "platform/HelpDocuments.h"
 #include "platform/LangTable.h"
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace toliva {
 
@@ -109,13 +111,8 @@ CPirnelDlg::CPirnelDlg(DesktopSource& desktop, const Options& options, QObject* 
     m_output.languageCode = m_options.ui.languageCode();
     m_output.owner = m_window.get();
     m_output.showBar = [this](bool show) {
-        if (!m_currentBar) return;
-        if (show) {
-            m_currentBar->show();
-            m_currentBar->raise();
-        } else {
-            m_currentBar->hide();
-        }
+        if (show) showCurrentBar();
+        else if (m_currentBar) m_currentBar->hide();
     };
     m_output.waitCursor = [](bool on) {
         if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -189,8 +186,14 @@ void CPirnelDlg::OnDestroy() {
 
 void CPirnelDlg::BeginCapture() {
     if (m_window->captureRunning()) return;
-    // The editor looks for the capture window through the lock from its start on.
-    m_lock->acquire();
+    // The editor looks for the capture window through the lock from its start
+    // on. Without it the editor's wait ends early: the user is told so.
+    if (!m_lock->acquire() && ReadCaptureCaller() == CaptureByMain) {
+        LangTable texts(m_options.ui.languageCode(), kLanguageFile);
+        const QString path = m_lock->path().isEmpty() ? QStringLiteral("pirnel-capture.lock") : m_lock->path();
+        showMessage(LoadLangString(texts, QStringLiteral("gMsg"), 3).replace(u'|', u'\n') + path,
+                    MB_OK | MB_ICONWARNING);
+    }
     m_imageDelivered = false;
     m_inTray = false;
     m_captureOpen = true;
@@ -204,11 +207,18 @@ void CPirnelDlg::DeliverCapture(int command) {
     m_window->switchPenOff();
     if (command != SNAPCMD_SAVE && m_currentBar) m_currentBar->hide();
     const QImage image = m_window->outputImage();
-    // The frozen screen goes now: it lies above every other window, and the
-    // save dialog or a message must not open under it.
-    m_window->releaseKeyboard();
-    m_window->hide();
-    if (DeliverCaptureImage(command, image, m_window->callerCode(), m_output)) m_imageDelivered = true;
+    if (command != SNAPCMD_SAVE) {
+        // These end the capture at once: the frozen screen goes now, and a
+        // message about a hand-over shows over the desktop.
+        m_window->releaseKeyboard();
+        m_window->hide();
+    }
+    {
+        // The save dialog (and a message about a failed save) shows over
+        // the frozen screen; the capture ends after it.
+        const DialogAboveCapture above(*this, false);
+        if (DeliverCaptureImage(command, image, m_window->callerCode(), m_output)) m_imageDelivered = true;
+    }
     m_delivering = false;
     // Every output ends the capture, a cancelled save too.
     QMetaObject::invokeMethod(this, &CPirnelDlg::OnCancel, Qt::QueuedConnection);
@@ -317,8 +327,21 @@ void CPirnelDlg::ShowToolbar(bool show) {
     bar->move(pirnel::PlaceCommandBar(m_window->selection().toQRect(), bar->size(), m_window->imageSize(),
                                       m_window->virtualOrigin()));
     bar->Redraw();
-    bar->show();
-    bar->raise();
+    showCurrentBar();
+}
+
+void CPirnelDlg::showCurrentBar() {
+    if (!m_currentBar) return;
+    // Both are override-redirect windows: the one raised last lies on top,
+    // with or without a window manager.
+    m_currentBar->show();
+    m_currentBar->raise();
+}
+
+bool CPirnelDlg::isCommandBar(const QWindow* window) const {
+    for (const auto& bar : m_bars)
+        if (bar && window && bar->windowHandle() == window) return true;
+    return false;
 }
 
 // ---- menus
@@ -438,24 +461,23 @@ void CPirnelDlg::SaveRunBackground() { m_settings.runBackground = FlipRunBackgro
 
 void CPirnelDlg::RunAtStartup() { m_settings.runAtStart = SetRunAtStartup(m_options.programPath); }
 
-CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg) : m_dlg(dlg) {
-    m_hidden = dlg.m_window->captureRunning() && dlg.m_window->isVisible();
-    if (!m_hidden) return;
+CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg, bool comeBack) : m_dlg(dlg), m_comeBack(comeBack) {
+    m_active = dlg.m_window->captureRunning() && dlg.m_window->isVisible();
+    if (!m_active) return;
+    // The dialog takes the keys; the capture's keys come back afterwards.
     dlg.m_window->releaseKeyboard();
-    dlg.m_window->hide();
     if (dlg.m_currentBar) dlg.m_currentBar->hide();
+    m_filter = std::make_unique<DialogsAboveCaptureFilter>(
+        dlg.m_window.get(), [&dlg](QWindow* window) { return dlg.isCommandBar(window); });
 }
 
 CPirnelDlg::DialogAboveCapture::~DialogAboveCapture() {
-    if (!m_hidden || !m_dlg.m_window->captureRunning()) return;
-    m_dlg.m_window->show();
+    m_filter.reset();
+    if (!m_active || !m_comeBack || !m_dlg.m_window->captureRunning()) return;
     m_dlg.m_window->raise();
     m_dlg.m_window->activateWindow();
     m_dlg.m_window->grabKeyboard();
-    if (m_dlg.m_currentBar && m_dlg.m_window->selectionDone()) {
-        m_dlg.m_currentBar->show();
-        m_dlg.m_currentBar->raise();
-    }
+    if (m_dlg.m_window->selectionDone()) m_dlg.showCurrentBar();
 }
 
 void CPirnelDlg::EditHotKeySettings() {

@@ -25,6 +25,7 @@
 class QIcon;
 class QSystemTrayIcon;
 class QWidget;
+class QWindow;
 
 namespace toliva {
 
@@ -32,6 +33,7 @@ class CaptureWindow;
 class CDlgGU;
 class CKwMenu;
 class DesktopSource;
+class DialogsAboveCaptureFilter;
 class GlobalHotKey;
 
 // Tray menu ids.
@@ -150,18 +152,28 @@ signals:
     void finished();
 
 private:
-    // While a dialog or message runs during a capture the capture window
-    // (which lies above every other window) is hidden and lets go of the
-    // keyboard; it comes back afterwards when the capture still runs.
+    // While a dialog or message runs during a capture, the capture window
+    // (which lies above every other window) stays in view below it and lets
+    // go of the keyboard, and the command bar hides; the dialog is kept
+    // above the capture window and gets the keyboard. Afterwards, while the
+    // capture still runs and comeBack is set, the capture window takes the
+    // keyboard again and the bar shows.
     class DialogAboveCapture {
     public:
-        explicit DialogAboveCapture(CPirnelDlg& dlg);
+        explicit DialogAboveCapture(CPirnelDlg& dlg, bool comeBack = true);
         ~DialogAboveCapture();
 
     private:
         CPirnelDlg& m_dlg;
-        bool m_hidden = false;
+        bool m_active = false;
+        bool m_comeBack = true;
+        std::unique_ptr<DialogsAboveCaptureFilter> m_filter;
     };
+
+    // Whether a window is one of the command bars.
+    bool isCommandBar(const QWindow* window) const;
+    // Shows the current bar above the capture window.
+    void showCurrentBar();
 
     unsigned track(CKwMenu& menu);
     void showBackgroundWindow();

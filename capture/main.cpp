@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     if (toliva::SignalRunningCopy(toliva::SingleInstanceSocketPath(), 2000)) return 0;
     // Started by the editor: the editor looks for the capture window through
     // this lock soon after the start, so it is taken before anything else.
+    // Refused here, the capture's start (CPirnelDlg::BeginCapture) tries
+    // again and tells the user, once there is an application to show it.
     toliva::CaptureWindowLock lock;
     if (start.startedByEditor) lock.acquire();
 

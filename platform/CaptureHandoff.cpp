@@ -11,18 +11,6 @@
 
 namespace toliva {
 
-namespace {
-
-// The per-user runtime folder; without one (a bare session) the temporary
-// folder, which both programs see alike.
-QString handoffFolder() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
-    return folder;
-}
-
-}  // namespace
-
 void RecordMainProgramFolder(const QString& folder) {
     RegKey key;
     if (!OpenRegKey(kMainProgramFolderKey, key)) return;
@@ -58,7 +46,13 @@ void ClearMainProgramHandover() {
     WriteRegString(key, kCallerIsPirnelTimeValue, QString());
 }
 
-QString CaptureLockPath() { return handoffFolder() + QStringLiteral("/pirnel-capture.lock"); }
+QString CaptureLockPath() {
+    // Where the programs keep their sockets: in a folder others may write
+    // to, anything planted under this name would pass for an open capture
+    // window and keep the capture program from taking the lock.
+    const QString folder = PrivateRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/pirnel-capture.lock");
+}
 
 QString CaptureHandoverPicturePath() {
     // A picture is no lock: without a runtime folder it goes to the user's
@@ -77,6 +71,7 @@ QImage TakeCaptureHandoverPicture(const QString& path) {
 }
 
 bool IsCaptureWindowOpen(const QString& path) {
+    if (path.isEmpty()) return false;
     QLockFile probe(path);
     // A lock of a live process is never stale by age: the capture may take long.
     probe.setStaleLockTime(0);
@@ -87,7 +82,7 @@ bool IsCaptureWindowOpen(const QString& path) {
     return probe.error() == QLockFile::LockFailedError;
 }
 
-CaptureWindowLock::CaptureWindowLock(const QString& path) : m_lock(std::make_unique<QLockFile>(path)) {
+CaptureWindowLock::CaptureWindowLock(const QString& path) : m_path(path), m_lock(std::make_unique<QLockFile>(path)) {
     m_lock->setStaleLockTime(0);
 }
 
@@ -95,7 +90,7 @@ CaptureWindowLock::~CaptureWindowLock() { release(); }
 
 bool CaptureWindowLock::acquire() {
     if (m_held) return true;
-    m_held = m_lock->tryLock(0);
+    m_held = !m_path.isEmpty() && m_lock->tryLock(0);
     return m_held;
 }
 

@@ -60,8 +60,8 @@ bool MainProgramHandoverPending(qint64 nowMs);
 // will never be.
 void ClearMainProgramHandover();
 
-// "pirnel-capture.lock" in the per-user runtime folder ($XDG_RUNTIME_DIR;
-// the temporary folder when there is none).
+// "pirnel-capture.lock" in the folder only this user can enter, where the
+// programs' sockets are (PrivateRuntimeFolder); empty when there is none.
 QString CaptureLockPath();
 
 // The hand-over picture: an X11 clipboard ends with the program that owns
@@ -76,7 +76,8 @@ QString CaptureHandoverPicturePath();
 QImage TakeCaptureHandoverPicture(const QString& path = CaptureHandoverPicturePath());
 
 // True while another holder (normally the capture program) holds the lock
-// at path; a lock left behind by a process that has died counts as free.
+// at path; a lock left behind by a process that has died counts as free, and
+// so does an empty path.
 bool IsCaptureWindowOpen(const QString& path = CaptureLockPath());
 
 // The capture program's side: acquired when its capture window appears,
@@ -88,12 +89,15 @@ public:
     CaptureWindowLock(const CaptureWindowLock&) = delete;
     CaptureWindowLock& operator=(const CaptureWindowLock&) = delete;
 
-    // False when another holder has it.
+    // False when another holder has it, or it cannot be made (an empty path:
+    // no private folder to make it in).
     bool acquire();
     void release();
     bool held() const { return m_held; }
+    const QString& path() const { return m_path; }
 
 private:
+    QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     bool m_held = false;
 };

@@ -58,6 +58,9 @@ packages=(
   # hand-over journey checks the copied PNG with file and draws the copied
   # SVG with rsvg-convert.
   xdotool xclip file librsvg2-bin
+  # The capture bar journey reads the X server's stacking with xwininfo and
+  # waits for its window manager's announcement with xprop.
+  x11-utils
   # The language journey reads the buttons of Qt's dialogs off the screen
   # (tesseract with its Chinese model).
   tesseract-ocr tesseract-ocr-chi-sim

@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLockFile>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -402,18 +404,42 @@ TEST_F(PirnelTest, TheHotKeyPageIsPicturedInBothLanguages) {
     app().lanSel = kept;
 }
 
+// A settings page opened during a capture shows over the frozen screen (on
+// an X server the capture window is put below it: the journeys of
+// tests/x11 look at the stacking) and has the keys; the command bar steps
+// aside. Afterwards the capture goes on with its keys and its bar.
 TEST_F(PirnelTest, ADialogDuringACaptureIsNotHiddenUnderTheFrozenScreen) {
     CPirnelDlg& d = make();
     ASSERT_TRUE(d.captureWindow()->isVisible());
-    bool visibleDuringDialog = true;
-    onSettings = [&](CDlgGU&) { visibleDuringDialog = d.captureWindow()->isVisible(); };
+    ASSERT_EQ(QWidget::keyboardGrabber(), d.captureWindow());
+    // A click selects: the bar shows.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(150, 150), QPointF(150, 150), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.captureWindow(), &event);
+    }
+    settle();
+    ASSERT_TRUE(d.captureWindow()->selectionDone());
+    ASSERT_NE(d.currentBar(), nullptr);
+    ASSERT_TRUE(d.currentBar()->isVisible());
+    bool frozenScreenShown = false, barShown = true;
+    QWidget* grabber = d.captureWindow();
+    onSettings = [&](CDlgGU&) {
+        frozenScreenShown = d.captureWindow()->isVisible();
+        barShown = d.currentBar()->isVisible();
+        grabber = QWidget::keyboardGrabber();
+    };
     menuAnswer = kMenuHotKey;
     d.ShowContextMenu();
     EXPECT_EQ(settingsRuns.size(), 1u);
-    EXPECT_FALSE(visibleDuringDialog);
+    EXPECT_TRUE(frozenScreenShown);
+    EXPECT_FALSE(barShown);
+    EXPECT_NE(grabber, d.captureWindow());
     // The capture goes on.
     EXPECT_TRUE(d.captureWindow()->captureRunning());
     EXPECT_TRUE(d.captureWindow()->isVisible());
+    EXPECT_EQ(QWidget::keyboardGrabber(), d.captureWindow());
+    EXPECT_TRUE(d.currentBar()->isVisible());
     key(Qt::Key_Escape);
     EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
 }
@@ -605,6 +631,90 @@ TEST_F(PirnelTest, AStartIsNotStoppedByWhatOthersLeftInTheTemporaryFolder) {
     else qputenv("XDG_RUNTIME_DIR", savedRuntime);
     if (savedTemp.isNull()) qunsetenv("TMPDIR");
     else qputenv("TMPDIR", savedTemp);
+}
+
+// The lock that tells the waiting editor a capture window is open lies where
+// the sockets lie, in a folder only this user can enter. Without a runtime
+// folder, whatever another user plants under its name in the shared
+// temporary folder (a lock of a live process, a folder, a file that cannot
+// be written) neither passes for an open capture window nor keeps the
+// capture from taking the lock.
+TEST_F(PirnelTest, WhatOthersPlantInTheTemporaryFolderNeitherOpensNorBlocksTheCaptureLock) {
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    enum Planted { LiveLock, Folder, ReadOnlyFile };
+    for (const Planted planted : {LiveLock, Folder, ReadOnlyFile}) {
+        SCOPED_TRACE(int(planted));
+        test::ScratchFolder temp;
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString shared = temp.file(QStringLiteral("pirnel-capture.lock"));
+        QLockFile other(shared);
+        if (planted == LiveLock) {
+            ASSERT_TRUE(other.tryLock(0));
+        } else if (planted == Folder) {
+            ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/inside")));
+        } else {
+            QFile file(shared);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a lock");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner));
+        }
+        EXPECT_EQ(QFileInfo(CaptureLockPath()).fileName(), QStringLiteral("pirnel-capture.lock"));
+        EXPECT_EQ(QFileInfo(CaptureLockPath()).absolutePath(), PrivateRuntimeFolder());
+        EXPECT_FALSE(IsCaptureWindowOpen());
+
+        // The editor's capture, as the program makes its own lock.
+        writeValue(kCaptureRegKey, kCaptureCallerValue, CaptureByMain);
+        CPirnelDlg::Options options;
+        options.programFolder = programFolder();
+        options.tempFolder = home.path() + QStringLiteral("/Temp/");
+        options.firstCaptureDelay = false;
+        {
+            CPirnelDlg capture(*desktop, options);
+            capture.OnCreate();
+            capture.OnInitDialog();
+            ASSERT_TRUE(capture.captureWindow()->captureRunning());
+            EXPECT_TRUE(IsCaptureWindowOpen());
+            EXPECT_TRUE(messages.shown.empty());
+            capture.closeCaptureWithoutImage();
+            settle();
+            EXPECT_FALSE(IsCaptureWindowOpen());
+        }
+        if (planted == ReadOnlyFile) QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (savedRuntime.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTemp);
+}
+
+// A lock the capture cannot take leaves the waiting editor blind to the
+// capture window: for the editor's capture the user is told, with the
+// lock's path; the capture runs all the same. The program's own capture has
+// no one waiting and says nothing.
+TEST_F(PirnelTest, ACaptureLockThatCannotBeTakenIsToldForTheEditorsCapture) {
+    for (const int caller : {int(CaptureByMain), int(CaptureBySelf)}) {
+        SCOPED_TRACE(caller);
+        messages.shown.clear();
+        writeValue(kCaptureRegKey, kCaptureCallerValue, caller);
+        CaptureWindowLock other(home.file(QStringLiteral("capture.lock")));
+        ASSERT_TRUE(other.acquire());
+        CPirnelDlg& d = make();
+        EXPECT_TRUE(d.captureWindow()->captureRunning());
+        EXPECT_FALSE(lock.held());
+        if (caller == CaptureByMain) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("lock file could not be taken")))
+                << messages.shown[0].text.toStdString();
+            EXPECT_TRUE(messages.shown[0].text.endsWith(home.file(QStringLiteral("capture.lock"))));
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+        }
+        d.closeCaptureWithoutImage();
+        settle();
+        dlg.reset();
+    }
 }
 
 // Qt's own buttons and dialogs speak the language the program takes its look
