@@ -76,8 +76,13 @@ enum class LaTeXReportItem : int {
     OptionLeftOut,              // this option has no place here; it is left out
     UnknownBlockPlacement,      // %1 after \begin{%2}: this placement is not known; it is left out
     ColumnsAlignedAsFirst,      // %1: the columns are all aligned as the first one (%2); ...
+    RuleOutsideColumns,         // %1 in the column format: a rule outside the columns is not kept; ...
+    RuleAboveFirstRow,          // %1 above the first row is not kept; ...
+    RuleBelowLastRow,           // %1 below the last row is not kept; ...
+    FurtherMiddleBar,           // a bracket holds one middle bar; this one is kept as a bar at its own size
+    NoLengthAfterLineBreak,     // %1 after \\ holds no length; it is kept as content
 };
-constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::ColumnsAlignedAsFirst);
+constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::NoLengthAfterLineBreak);
 
 // One text of the report: its item and the arguments for its %1, %2, %3.
 struct LaTeXReportText {

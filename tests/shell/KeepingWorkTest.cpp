@@ -182,6 +182,42 @@ TEST_F(KeepingWorkTest, APasteThatWouldNestTooDeepSaysWhy) {
     EXPECT_EQ(depth(), kMaxStreamDepth);
 }
 
+// Ctrl+V of a LaTeX text longer than the reader's token cap, lines of roots
+// joined by " \\" and a line feed, whose cut lands inside a root's group:
+// the whole lines before the cut are pasted, and the user is told that only
+// the first part was read.
+TEST_F(KeepingWorkTest, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) {
+    for (int count : {400, 452, 520}) {
+        SCOPED_TRACE(count);
+        QString latex;
+        for (int n = 0; n < count; ++n) latex += QStringLiteral("\\sqrt{c_{%1}} \\\\\n").arg(n);
+        latex.chop(4);
+        key(&sheet(), Qt::Key_A, Qt::ControlModifier);
+        key(&sheet(), Qt::Key_Delete);
+        messages.shown.clear();
+        clipboard.setText(latex);
+        key(&sheet(), Qt::Key_V, Qt::ControlModifier);
+        const EqModel& eq = *sheet().equation();
+        ASSERT_GT(eq.lines.size(), 300u);
+        ASSERT_LT(eq.lines.size(), size_t(count));
+        for (size_t n = 0; n < eq.lines.size(); ++n) {
+            const EqElement* root = eq.lines[n]->next;
+            ASSERT_TRUE(root && root->type == EqTypeSqrt && !root->next) << "line " << n;
+            const EqElement* c = root->children[0]->next;
+            ASSERT_TRUE(c && c->ch == u'c' && c->next && c->next->type == EqTypeSubscript) << "line " << n;
+            const EqElement* digit = c->next->children[0]->next;
+            QString number;
+            for (; digit; digit = digit->next) number += QChar(digit->ch);
+            ASSERT_EQ(number, QString::number(n)) << "line " << n;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u) << shownTexts().join('\n').toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("only the first 4096 tokens were read")))
+            << messages.shown[0].text.toStdString();
+        EXPECT_FALSE(messages.shown[0].text.contains(QStringLiteral("without its argument")))
+            << messages.shown[0].text.toStdString();
+    }
+}
+
 // A document the user made read-only is not replaced by Ctrl+S: the save
 // names the file and the reason, the file and the changes stay. The mode
 // bits decide, so this holds when the tests run as the super-user too.

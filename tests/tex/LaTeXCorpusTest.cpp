@@ -75,16 +75,17 @@ TEST(LaTeXCorpusTest, RealWorldFormulas) {
         list += QStringLiteral(" %1(%2)").arg(names[i].second).arg(names[i].first);
     std::printf("  not known:%s\n", qPrintable(list));
     EXPECT_GT(converted, 0);
-    // 353 of the 392 formulas of the public corpus read whole; each of the
+    // 352 of the 392 formulas of the public corpus read whole; each of the
     // others comes with a report of what the equation cannot hold (sizes
-    // above the normal one, columns of several alignments, arrows and
+    // above the normal one, columns of several alignments, rules outside an
+    // array, arrows and
     // slashes as stretching or sized delimiters, overlaps, smashes, raised
     // boxes and rules, wide accents and extensible arrows without a shape
     // here, letters an alphabet lacks, sans-serif italics, commands and
     // environments the reader does not know). TOLIVA_CORPUS_PRINT=1 prints
     // each of them with its report, and each formula whose written text
     // reads back to another text.
-    EXPECT_GE(withoutLoss * 392, 353 * n);
+    EXPECT_GE(withoutLoss * 392, 352 * n);
     // Every formula read is written so that it reads back to the same text.
     EXPECT_EQ(stable, converted);
 }

@@ -3,6 +3,7 @@
 // that reading the written text gives the same tree again.
 #include "LaTeXReaderTestSupport.h"
 
+#include "../sheet/SheetTestSupport.h"
 #include "TeXTestContext.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/RenderContext.h"
@@ -348,29 +349,25 @@ TEST_F(LaTeXEnvironmentsTest, ColumnFormatsAreNoContent) {
          u"      type=CharItalic ch=0062 'b'\n"
          u"    arg 2\n"
          u"      type=CharItalic ch=0063 'c'\n"},
-        {"an inner rule and outer rules: bars around the matrix",
+        {"an inner rule and outer rules: the outer ones are no bars around the matrix",
          uR"(\begin{array}{|c|c|} a & b \\ c & d \end{array})",
          u"line 0\n"
-         u"  type=BracketBar ch=0000\n"
+         u"  type=Matrix ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
          u"    arg 0\n"
-         u"      type=Matrix ch=0000 payload=02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
-         u"        arg 0\n"
-         u"          type=CharItalic ch=0061 'a'\n"
-         u"        arg 1\n"
-         u"          type=CharItalic ch=0062 'b'\n"
-         u"        arg 2\n"
-         u"          type=CharItalic ch=0063 'c'\n"
-         u"        arg 3\n"
-         u"          type=CharItalic ch=0064 'd'\n"},
-        {"a rule on the left only", uR"(\begin{array}{|l} a \\ b \end{array})",
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"    arg 1\n"
+         u"      type=CharItalic ch=0062 'b'\n"
+         u"    arg 2\n"
+         u"      type=CharItalic ch=0063 'c'\n"
+         u"    arg 3\n"
+         u"      type=CharItalic ch=0064 'd'\n"},
+        {"a rule on the left only: no bar", uR"(\begin{array}{|l} a \\ b \end{array})",
          u"line 0\n"
-         u"  type=357 ch=0000\n"
+         u"  type=MatrixColumn ch=0001\n"
          u"    arg 0\n"
-         u"      type=MatrixColumn ch=0001\n"
-         u"        arg 0\n"
-         u"          type=CharItalic ch=0061 'a'\n"
-         u"        arg 1\n"
-         u"          type=CharItalic ch=0062 'b'\n"},
+         u"      type=CharItalic ch=0061 'a'\n"
+         u"    arg 1\n"
+         u"      type=CharItalic ch=0062 'b'\n"},
     });
 }
 
@@ -426,8 +423,8 @@ TEST_F(LaTeXEnvironmentsTest, WritesTheForms) {
         {"aligned pairs: each pair as two cells, a lone point as an empty pair",
          uR"(\begin{aligned} a &= 1 & b &= 2 \\ c &= 3 \end{aligned})",
          u"\\begin{aligned}\n\ta&=1&\tb&=2\\\\\n\tc&=3&\t&\\\\\n\\end{aligned}"},
-        {"outer rules as bars", uR"(\begin{array}{|c|c|} a & b \end{array})",
-         u"\\left| \\begin{array}{c|c}\n\ta&\tb\\\\\n\\end{array} \\right|"},
+        {"outer rules are no bars", uR"(\begin{array}{|c|c|} a & b \end{array})",
+         u"\\begin{array}{c|c}\n\ta&\tb\\\\\n\\end{array}"},
         {"binomial", uR"(\binom{n}{k})", u"\\left( \\begin{array}{c}\n\tn\\\\\n\tk\\\\\n\\end{array} \\right) "},
         {"rcases", uR"(\begin{rcases} a & b \\ c & d \end{rcases})",
          u"\\left. \\begin{array}{ll}\n\ta&\tb\\\\\n\tc&\td\\\\\n\\end{array} \\right\\} "},
@@ -470,6 +467,97 @@ TEST_F(LaTeXEnvironmentsTest, WrittenFormsReadBackToTheSameTree) {
         EXPECT_FALSE(r.error) << text.toStdString();
         EXPECT_EQ(readerTree(second).toStdString(), readerTree(first).toStdString())
             << text.toStdString() << "\nwritten: " << written.toStdString();
+    }
+}
+
+// Rows that begin with a bracket, the starred line break, rules outside a
+// matrix and further middle bars: what each reads to (lines joined by "/",
+// structures as "[type:chain|chain]"), what is written back (without line
+// feeds and tabs) and what the report says. Nothing is lost without a word.
+TEST_F(LaTeXEnvironmentsTest, RowsStarsRulesAndMiddleBarsKeepWhatWasWritten) {
+    struct Case {
+        const char* name;
+        const char16_t* latex;
+        const char* read;
+        const char16_t* written;
+        const char* report;  // its lines joined by newlines
+    };
+    const Case cases[] = {
+        {"a row of aligned that begins with a bracket is a row",
+         uR"(\begin{aligned} [x, p] &= i \\ [L_x, L_y] &= i L_z \end{aligned})",
+         "[370:[x,p][1049]i|[L[174:x],L[174:y]][1049]iL[174:z]]",
+         u"\\begin{aligned}[x,p]&=i\\\\{[}L_x,L_y]&=iL_z\\\\\\end{aligned}", ""},
+        {"cases: [0,1] begins the second row", uR"(\begin{cases} 1 & x>0 \\ [0,1] & x=0 \end{cases})",
+         "[355:[371:1|x[1061]0|[0,1]|x[1049]0]]", u"\\begin{cases}1&x>0\\\\{[}0,1]&x=0\\\\\\end{cases}", ""},
+        {"pmatrix: [b] is the second row", uR"(\begin{pmatrix} a \\ [b] \end{pmatrix})", "[337:[370:a|[b]]]",
+         u"\\left( \\begin{array}{c}a\\\\{[}b]\\\\\\end{array} \\right) ", ""},
+        {"at the top level: a second line that begins with a bracket", uR"(a \\ [b])", "a/[b]", u"a\\\\[b]", ""},
+        {"a line feed is a blank too", u"\\begin{pmatrix} a \\\\\n[b] \\end{pmatrix}", "[337:[370:a|[b]]]",
+         u"\\left( \\begin{array}{c}a\\\\{[}b]\\\\\\end{array} \\right) ", ""},
+        {"directly after the line break a length is its spacing",
+         uR"(\begin{aligned} a &= b \\[2pt] c &= d \\[-1.5ex] e &= f \\[0.5\jot] g &= h \end{aligned})",
+         "[370:a[1049]b|c[1049]d|e[1049]f|g[1049]h]",
+         u"\\begin{aligned}a&=b\\\\c&=d\\\\e&=f\\\\g&=h\\\\\\end{aligned}", ""},
+        {"directly after the line break a bracket without a length is content, and reported",
+         uR"(\begin{pmatrix} a \\[abc] \end{pmatrix})", "[337:[370:a|[abc]]]",
+         u"\\left( \\begin{array}{c}a\\\\{[}abc]\\\\\\end{array} \\right) ",
+         "1:21: [abc] after \\\\ holds no length; it is kept as content"},
+        {"the starred line break is a line break", uR"(\begin{aligned} a &= b \\* c &= d \end{aligned})",
+         "[370:a[1049]b|c[1049]d]", u"\\begin{aligned}a&=b\\\\c&=d\\\\\\end{aligned}", ""},
+        {"the starred line break with its spacing", uR"(\begin{aligned} a &= b \\*[2pt] c &= d \end{aligned})",
+         "[370:a[1049]b|c[1049]d]", u"\\begin{aligned}a&=b\\\\c&=d\\\\\\end{aligned}", ""},
+        {"a star after a blank is content", uR"(\begin{aligned} a &= b \\ *c &= d \end{aligned})",
+         "[370:a[1049]b|*c[1049]d]", u"\\begin{aligned}a&=b\\\\*c&=d\\\\\\end{aligned}", ""},
+        {"a frame: its rules are not bars", u"\\begin{array}{|c|}\\hline a\\\\\\hline\\end{array}", "a", u"a",
+         "1:15: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:17: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:19: \\hline above the first row is not kept; rules stand only between rows\n"
+         "1:29: \\hline below the last row is not kept; rules stand only between rows"},
+        {"one column with rules above and below", u"\\begin{array}{c}\\hline a\\\\\\hline\\end{array}", "a", u"a",
+         "1:17: \\hline above the first row is not kept; rules stand only between rows\n"
+         "1:27: \\hline below the last row is not kept; rules stand only between rows"},
+        {"dashed outer rules", u"\\begin{array}{:c:}\\hline a\\\\\\hline\\end{array}", "a", u"a",
+         "1:15: : in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:17: : in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:19: \\hline above the first row is not kept; rules stand only between rows\n"
+         "1:29: \\hline below the last row is not kept; rules stand only between rows"},
+        {"a table ruled all round keeps the rules between its cells",
+         uR"(\begin{array}{|c|c|}\hline a & b \\ \hline c & d \\ \hline\end{array})", "[371:a|b|c|d]",
+         u"\\begin{array}{c|c}a&b\\\\\\hlinec&d\\\\\\end{array}",
+         "1:15: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:19: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:21: \\hline above the first row is not kept; rules stand only between rows\n"
+         "1:53: \\hline below the last row is not kept; rules stand only between rows"},
+        {"outer rules without row rules", uR"(\begin{array}{|c|c|} a & b \\ c & d \end{array})", "[371:a|b|c|d]",
+         u"\\begin{array}{c|c}a&b\\\\c&d\\\\\\end{array}",
+         "1:15: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:19: | in the column format: a rule outside the columns is not kept; rules stand only between columns"},
+        {"a rule after a column the rows do not reach", uR"(\begin{array}{c|c|c} a & b \end{array})", "[369:a|b]",
+         u"\\begin{array}{c|c}a&b\\\\\\end{array}",
+         "1:18: | in the column format: a rule outside the columns is not kept; rules stand only between columns"},
+        {"a further middle bar", uR"(\left(x\middle|y\,\middle|\,z\right))", "[336:x|y[98]|[98]z]",
+         u"\\left( x \\middle| y\\,|\\,z \\right) ",
+         "1:19: \\middle|: a bracket holds one middle bar; this one is kept as a bar at its own size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf16(c.latex);
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = ReadLaTeXInto(text, &eq, m_context);
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.error) << r.message.toStdString();
+        EXPECT_EQ(equationText(eq), c.read);
+        QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+        written.remove(QLatin1Char('\n'));
+        written.remove(QLatin1Char('\t'));
+        EXPECT_EQ(written.toStdString(), QString::fromUtf16(c.written).toStdString());
+        EXPECT_EQ(LaTeXReadReport(r, text, QStringLiteral("en")).join(QLatin1Char('\n')).toStdString(), c.report);
+        // What is written back reads to the same tree, without a word.
+        EqModel again(builtInStyle());
+        const LaTeXReadResult back =
+            ReadLaTeXInto(EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters)), &again, m_context);
+        EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString());
+        EXPECT_TRUE(LaTeXReadReport(back, written, QStringLiteral("en")).isEmpty());
     }
 }
 

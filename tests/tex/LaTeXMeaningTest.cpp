@@ -155,8 +155,11 @@ TEST(LaTeXMeaningTest, ColumnFormatsAreReadWhole) {
          "1:14: {lcr}: the columns are all aligned as the first one (l); their other alignments are not kept",
          "\\begin{array}{lll}a&b&c\\\\\\end{array}"},
         {"with rules", "\\begin{array}{|rl:c||}a&b&c\\end{array}", nullptr,
-         "1:14: {|rl:c||}: the columns are all aligned as the first one (r); their other alignments are not kept",
-         "\\left| \\begin{array}{rr:r}a&b&c\\\\\\end{array} \\right|"},
+         "1:14: {|rl:c||}: the columns are all aligned as the first one (r); their other alignments are not kept\n"
+         "1:15: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:20: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+         "1:21: | in the column format: a rule outside the columns is not kept; rules stand only between columns",
+         "\\begin{array}{rr:r}a&b&c\\\\\\end{array}"},
         {"a placement the array does not know", "\\begin{array}[x]{cc}a&b\\end{array}", nullptr,
          "1:14: [x] after \\begin{array}: this placement is not known; it is left out",
          "\\begin{matrix}a&b\\\\\\end{matrix}"},

@@ -167,6 +167,19 @@ std::vector<Formula> formulasToJudge() {
         if (ReadLaTeXDocument(f.tex, &eq, readContext(), nullptr))
             formulas.push_back({f.id, EquationToLaTeX(eq, write)});
     }
+    // Rows that begin with a bracket, which array's "\\" would take for
+    // its spacing, and rules at the edges of arrays.
+    const char16_t* const rows[] = {
+        uR"(\begin{pmatrix} a \\ [b] \end{pmatrix})",
+        uR"(\begin{cases} 1 & x>0 \\ [0,1] & x=0 \end{cases})",
+        uR"(\begin{aligned} a &= [x, p] \\ [L_x, L_y] &= i L_z \end{aligned})",
+        uR"(\begin{array}{|c|c|}\hline [a] & b \\ \hline [c] & d \\ \hline\end{array})",
+    };
+    for (const char16_t* row : rows) {
+        EqModel eq(builtInStyle());
+        if (ReadLaTeXDocument(QString::fromUtf16(row), &eq, readContext(), nullptr))
+            formulas.push_back({QString::fromUtf16(row), EquationToLaTeX(eq, write)});
+    }
     // Every element type, glyph, accent, delimiter, character style, space,
     // matrix and script run; not the random nestings.
     for (const gallery::Sample& sample : gallery::samples()) {

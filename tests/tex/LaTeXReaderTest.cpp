@@ -2,6 +2,7 @@
 // shortened form of readerTree), and the names it did not know.
 #include "LaTeXReaderTestSupport.h"
 
+#include "../sheet/SheetTestSupport.h"
 #include "TeXTestContext.h"
 #include "platform/MessageSink.h"
 #include "tex/LaTeX.h"
@@ -879,7 +880,7 @@ TEST_F(LaTeXReaderTest, BuildsTheTree) {
         {uR"(array with rules)", uR"(\begin{array}{c|c:c} a & b & c \\ \hline d & e & f \\ \hdashline \end{array})",
          uR"()",
          u"line 0\n"
-         u"  type=Matrix ch=0000 payload=02 03 02 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00 "
+         u"  type=Matrix ch=0000 payload=02 03 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
          u"01 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00\n"
          u"    arg 0\n"
          u"      type=CharItalic ch=0061 'a'\n"
@@ -1112,10 +1113,6 @@ TEST_F(LaTeXReaderTest, AStructureCutAtTheTokenCapNamesTheCap) {
     const Cut cases[] = {
         {uR"(\begin{matrix} a & )", uR"( \end{matrix})", cutAtTheCap + QString::fromUtf16(uR"(\end{matrix})"), true},
         {uR"(\begin{array}{cc} a & )", uR"( \end{array})", cutAtTheCap + QString::fromUtf16(uR"(\end{array})"), true},
-        {uR"(x^{\begin{pmatrix} a)", uR"(\end{pmatrix}})", cutAtTheCap + QString::fromUtf16(uR"(\end{pmatrix})"),
-         true},
-        {uR"(\lfloor \begin{cases} a)", uR"(\end{cases} \rfloor)", cutAtTheCap + QString::fromUtf16(uR"(\end{cases})"),
-         true},
         {uR"(\left( a)", uR"(\right))", cutAtTheCap + QString::fromUtf16(uR"(\right)"), true},
         {uR"({\left( a} b)", uR"()", QStringLiteral("\\left without \\right"), false},
         {uR"({\begin{matrix} a} b)", uR"(\end{matrix})", QStringLiteral("\\begin{matrix} without \\end"), false},
@@ -1134,6 +1131,76 @@ TEST_F(LaTeXReaderTest, AStructureCutAtTheTokenCapNamesTheCap) {
         } else {
             EXPECT_EQ(r.position, 1) << latex.left(30).toStdString();
         }
+    }
+}
+
+// A structure that the token cap cuts, with a formula before it: the part
+// before the structure's token at the top level is read, and the report
+// says where the text was cut.
+TEST_F(LaTeXReaderTest, TheFormulaBeforeAStructureCutAtTheTokenCapIsRead) {
+    struct Cut {
+        const char16_t* before;  // followed by more tokens than the cap and then by after
+        const char16_t* after;
+        const char* read;  // the lines read
+        int at;            // where the report says the text was cut
+    };
+    const Cut cases[] = {
+        {uR"(x^{\begin{pmatrix} a)", uR"(\end{pmatrix}})", "x", 1},
+        {uR"(\lfloor \begin{cases} a)", uR"(\end{cases} \rfloor)", "[336:]", 8},
+        {uR"(y + \left( a)", uR"(\right))", "y[1042]", 4},
+        {uR"(a \\ b_{c)", uR"(})", "a/b", 6},
+        {uR"(a \\ b + \frac{1}{c)", uR"(})", "a/b[1042]", 9},
+    };
+    const QString filler(2 * kLaTeXTokenCap, QLatin1Char('x'));
+    for (const Cut& c : cases) {
+        const QString latex = QString::fromUtf16(c.before) + filler + QString::fromUtf16(c.after);
+        SCOPED_TRACE(QString::fromUtf16(c.before).toStdString());
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = ReadLaTeXInto(latex, &eq, m_context);
+        EXPECT_TRUE(r.ok);
+        EXPECT_TRUE(r.overflow);
+        EXPECT_FALSE(r.error);
+        EXPECT_EQ(equationText(eq), c.read);
+        EXPECT_EQ(LaTeXReadReport(r, latex, QStringLiteral("en")).join(QLatin1Char('\n')).toStdString(),
+                  QStringLiteral("1:%1: only the first %2 tokens were read")
+                      .arg(c.at + 1)
+                      .arg(kLaTeXTokenCap)
+                      .toStdString());
+    }
+}
+
+// Lines of roots joined by "\\" and a line feed, as many as to run past the
+// token cap wherever it cuts a line (inside the root's group, inside its
+// subscript's group, between the command and its group, at the line
+// break): the whole lines before the cut are read, the text is reported
+// cut where the part read ends, and nothing is reported failed.
+TEST_F(LaTeXReaderTest, LinesCutAtTheTokenCapKeepTheWholeLinesBeforeTheCut) {
+    for (int shift = 0; shift < 12; ++shift) {
+        SCOPED_TRACE(shift);
+        QString latex(shift, QLatin1Char('x'));
+        for (int n = 0; n < 520; ++n) latex += QStringLiteral("\\sqrt{c_{%1}} \\\\\n").arg(n);
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = ReadLaTeXInto(latex, &eq, m_context);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_TRUE(r.overflow);
+        EXPECT_FALSE(r.error) << r.message.toStdString();
+        ASSERT_GT(eq.lines.size(), 300u);
+        ASSERT_LT(eq.lines.size(), 520u);
+        for (size_t n = 0; n < eq.lines.size(); ++n) {
+            const std::string expected =
+                (n == 0 ? std::string(size_t(shift), 'x') : std::string()) + "[136:c[174:" + std::to_string(n) + "]]";
+            ASSERT_EQ(chainText(eq.lines[n]), expected) << "line " << n;
+        }
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].text.item, LaTeXReportItem::OnlyFirstTokens);
+        // The report names where the part read ends: after the last root
+        // read, before the first line not read.
+        const int after = int(latex.indexOf(QStringLiteral("\\sqrt{c_{%1}}").arg(eq.lines.size() - 1))) +
+                          int(QStringLiteral("\\sqrt{c_{%1}}").arg(eq.lines.size() - 1).size());
+        EXPECT_GE(r.problems[0].position, after);
+        EXPECT_LT(r.problems[0].position, latex.indexOf(QStringLiteral("\\sqrt{c_{%1}}").arg(eq.lines.size())));
+        ASSERT_EQ(r.notes.items.size(), 1u);
+        EXPECT_EQ(r.notes.items[0].kind, EqNoteKind::FormulaCut);
     }
 }
 

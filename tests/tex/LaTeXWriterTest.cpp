@@ -568,8 +568,11 @@ TEST(LaTeXWriterTest, Matrices) {
          u"\\begin{matrix}\n\ta&\tb\\\\\n\tc&\td\\\\\n\\end{matrix}"},
         {"solid row line", [](Tree& t) { setMask(matrix2x2(t, 0), 5, 1); },
          u"\\begin{array}{cc}\n\ta&\tb\\\\\n\t\\hline\n\tc&\td\\\\\n\\end{array}"},
-        {"dashed row line", [](Tree& t) { setMask(matrix2x2(t, 0), 1, 2); },
-         u"\\begin{array}{cc}\n\ta&\tb\\\\\n\tc&\td\\\\\n\t\\hdashline\n\\end{array}"},
+        {"dashed row line", [](Tree& t) { setMask(matrix2x2(t, 0), 1, 1); },
+         u"\\begin{array}{cc}\n\ta&\tb\\\\\n\t\\hdashline\n\tc&\td\\\\\n\\end{array}"},
+        // The matrix draws no rule below its last row: none is written.
+        {"a row line after the last row", [](Tree& t) { setMask(matrix2x2(t, 0), 1, 2); },
+         u"\\begin{matrix}\n\ta&\tb\\\\\n\tc&\td\\\\\n\\end{matrix}"},
         {"missing cells are empty",
          [](Tree& t) {
              EqElement* m = t.with(t.line, 371, {u"a", u"b", u"c"});

@@ -843,5 +843,37 @@ TEST_F(MathJaxOracleTest, NameTableCommandsReadAsMathJaxReadsThem) {
     run(formulas);
 }
 
+// The rows, stars and rules of amsmath's environments and of arrays: a row
+// that begins with a bracket after "\\" and a blank, the spacing directly
+// after "\\", "\\*", rules outside and between the cells, middle bars.
+std::vector<OracleFormula> rowFormulas() {
+    const char16_t* const texts[] = {
+        uR"(\begin{aligned} [\hat{x}, \hat{p}] &= i\hbar \\ [\hat{L}_x, \hat{L}_y] &= i\hbar \hat{L}_z \end{aligned})",
+        uR"(\begin{aligned} c &= [\hat{x}, \hat{p}] \\ [\hat{L}_x, \hat{L}_y] &= i\hbar \hat{L}_z \end{aligned})",
+        uR"(\begin{cases} 1 & x>0 \\ [0,1] & x=0 \end{cases})",
+        uR"(\begin{pmatrix} a \\ [b] \end{pmatrix})",
+        uR"(\begin{bmatrix} a & b \\ [c] & d \end{bmatrix})",
+        uR"(\begin{gathered} a \\ [b] \end{gathered})",
+        uR"(\begin{aligned} a &= b \\[2pt] c &= d \end{aligned})",
+        uR"(\begin{aligned} a &= b \\[-1ex] [c] &= d \end{aligned})",
+        uR"(\begin{pmatrix} a \\[abc] \end{pmatrix})",
+        uR"(\begin{aligned} a &= b \\* c &= d \end{aligned})",
+        uR"(\begin{aligned} a &= b \\*[2pt] c &= d \end{aligned})",
+        uR"(\begin{cases} a & b \\* c & d \end{cases})",
+        uR"(\begin{array}{|c|}\hline a\\\hline\end{array})",
+        uR"(\begin{array}{c}\hline a\\\hline\end{array})",
+        uR"(\begin{array}{:c:}\hline a\\\hline\end{array})",
+        uR"(\begin{array}{|c|c|}\hline a & b \\ \hline c & d \\ \hline\end{array})",
+        uR"(\begin{array}{|c|c|} a & b \\ c & d \end{array})",
+        uR"(\begin{array}{c|c} a & b \\ \hdashline c & d \end{array})",
+        uR"(\left(x\middle|y\,\middle|\,z\right))",
+    };
+    std::vector<OracleFormula> out;
+    for (const char16_t* t : texts) out.push_back({QString::fromUtf16(t), QString::fromUtf16(t), QString()});
+    return out;
+}
+
+TEST_F(MathJaxOracleTest, AmsmathRowsStarsAndRulesReadAsMathJaxReadsThem) { run(rowFormulas()); }
+
 }  // namespace
 }  // namespace toliva::test

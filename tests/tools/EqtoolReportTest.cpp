@@ -45,6 +45,18 @@ const ReportCase kCases[] = {
     {"numbered MathML row", Source::Mathml,
      "<math><mtable><mlabeledtr><mtd><mn>1</mn></mtd><mtd><mi>x</mi></mtd></mlabeledtr></mtable></math>", 3,
      "eqtool: in.mml: byte 26: the label of a numbered row <mlabeledtr> was left out\n", true},
+    {"a row that begins with a bracket after the line break and a blank", Source::Latex,
+     "\\begin{cases} 1 & x>0 \\\\ [0,1] & x=0 \\end{cases}", 0, "", true},
+    {"a bracket without a length directly after the line break", Source::Latex, "a\\\\[abc]", 3,
+     "eqtool: 1:4: [abc] after \\\\ holds no length; it is kept as content\n", true},
+    {"a frame's rules", Source::Latex, "\\begin{array}{|c|}\\hline a\\\\\\hline\\end{array}", 3,
+     "eqtool: 1:15: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+     "eqtool: 1:17: | in the column format: a rule outside the columns is not kept; rules stand only between columns\n"
+     "eqtool: 1:19: \\hline above the first row is not kept; rules stand only between rows\n"
+     "eqtool: 1:29: \\hline below the last row is not kept; rules stand only between rows\n",
+     true},
+    {"a further middle bar", Source::Latex, "\\left(x\\middle|y\\middle|z\\right)", 3,
+     "eqtool: 1:17: \\middle|: a bracket holds one middle bar; this one is kept as a bar at its own size\n", true},
     {"MathML that is not XML", Source::Mathml, "<math>", 1,
      "eqtool: in.mml: The text is not well-formed XML (Start-end tags mismatch at byte 5).\n", false},
 };
@@ -123,6 +135,26 @@ TEST(EqtoolReport, LaTeXFromAFile) {
         EXPECT_EQ(r.exitCode, 2) << args.join(u' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(other));
     }
+}
+
+// A text past the token cap whose cut lands inside a group: the lines
+// before the cut are written, and the cut is reported with its own status.
+TEST(EqtoolReport, ALongTextIsWrittenUpToTheCutAndTheCutIsReported) {
+    test::ScratchFolder dir;
+    const QString source = dir.file(QStringLiteral("in.tex"));
+    const QString output = dir.file(QStringLiteral("out.eqs"));
+    QByteArray text;
+    for (int n = 0; n < 452; ++n) text += "\\sqrt{c_{" + QByteArray::number(n) + "}} \\\\\n";
+    ASSERT_TRUE(test::writeFile(source, text));
+    const test::ToolLimits home{0, {QByteArray("TOLIVA_HOME=") + dir.path().toUtf8()}};
+    ToolRun r =
+        eqtool({QStringLiteral("from-latex"), QStringLiteral("--file"), source, QStringLiteral("-o"), output}, home);
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("only the first 4096 tokens were read"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("without its argument"))) << r.err.toStdString();
+    r = eqtool({QStringLiteral("dump"), output}, home);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QLatin1String("\nline 300\n"))) << r.out.left(200).toStdString();
 }
 
 TEST(EqtoolReport, UsageNamesTheExitStatuses) {

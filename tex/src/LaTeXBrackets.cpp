@@ -204,8 +204,12 @@ void WriteLaTeXMatrix(const TeXWriteContext& ctx, const EqElement* e, QString* t
             row += QLatin1Char('\t') + text;
         }
         if (alignedRows) row = ResolveLaTeXAlignMarkers(row);
+        // array's "\\" looks past blanks for its spacing: a row that
+        // begins with a bracket keeps it in braces.
+        if (r > 0 && row.startsWith(QLatin1String("\t["))) row.replace(1, 1, QStringLiteral("{[}"));
         body += row + QStringLiteral("\\\\\n");
-        const QString line = rowLine(shape, r);
+        // The matrix draws rules only between its rows.
+        const QString line = r + 1 < rows ? rowLine(shape, r) : QString();
         lines = lines || !line.isEmpty();
         body += line;
     }

@@ -1781,6 +1781,11 @@ private:
         const uint32_t colour = first.colour;
         for (LaTeXToken* x = t->content; x && x != middle;) x = buildOne(x, first);
         if (!middle) return;
+        // The bracket has one middle bar; a further one stays a bar at its
+        // own size.
+        for (LaTeXToken* x = middle->next; x; x = x->next)
+            if (x->kind == TokMiddle)
+                m_report->noteNotKept(QStringLiteral("\\middle|"), x->pos, LaTeXReportItem::FurtherMiddleBar);
         Chain second = chainAt(newChain(b));
         second.colour = colour;
         buildSequence(middle->next, second);
@@ -1842,10 +1847,7 @@ private:
         Chain inside{};
         Chain* target = &c;
         EqElement* bracket = nullptr;
-        int bracketType = env.bracket >= 0 ? env.bracket : shape.bracket;
-        // Rules on the outside of a column format are bars around the matrix.
-        if (bracketType == 0 && (env.ruleBefore || env.ruleAfter))
-            bracketType = bracketTypeOf(env.ruleBefore ? 5 : 0, env.ruleAfter ? 21 : 0);
+        const int bracketType = env.bracket >= 0 ? env.bracket : shape.bracket;
         if (bracketType) {
             bracket = add(c, bracketType);
             inside = chainAt(newChain(bracket));
@@ -1858,8 +1860,9 @@ private:
         const StyleScope style(m_textStyle, isTextStyleEnvironment(env.code, t->text));
         const StyleScope limits(m_textLimits, false);
         if (rows <= 1 && columns == 1) {
-            // One cell: its content stands in the chain itself.
+            // One cell: its content stands in the chain itself, without rules.
             if (LaTeXToken* only = cell(0, 0)) buildContent(only, *target);
+            keptRules(env, 1, 1);
         } else {
             int ch = env.align >= 0 ? env.align : shape.ch;
             if (env.code == 7) ch |= 16;
@@ -1882,9 +1885,36 @@ private:
                     for (size_t k = 0; k < columns; ++k) buildContentArgument(cell(r, k), m);
                 SetMatrixCounts(m, int(rows), int(columns));
             }
-            if (env.hasRules) SetMatrixRules(m, env.rules);
+            const MatrixShape built = GetMatrixShape(m);
+            uint8_t rules[32];
+            if (keptRules(env, built.count2, built.count1, rules)) SetMatrixRules(m, rules);
         }
         if (bracket) c.cur = bracket;
+    }
+
+    // The rules of the environment that fall between the rows and columns
+    // of a matrix of this shape, in *record; false when none does. The
+    // others are reported: the matrix draws nothing outside.
+    bool keptRules(const Environment& env, int rows, int columns, uint8_t* record = nullptr) {
+        bool kept = false;
+        if (record) std::copy(std::begin(env.rules), std::end(env.rules), record);
+        for (int word = 0; word < 8; ++word) {
+            const bool row = word % 2 == 1;
+            const int boundaries = (row ? rows : columns) - 1;
+            for (int bit = 0; bit < 32; ++bit) {
+                const int at = word * 4 + bit / 8;
+                const uint8_t mask = uint8_t(1u << (bit % 8));
+                if (!(env.rules[at] & mask)) continue;
+                if (bit < boundaries) kept = true;
+                else if (record) record[at] &= uint8_t(~mask);
+            }
+        }
+        for (const Environment::RuleSource& r : env.ruleSources) {
+            if (r.bit < (r.row ? rows : columns) - 1) continue;
+            if (r.row) m_report->note(LaTeXReportItem::RuleBelowLastRow, {r.text}, r.position);
+            else m_report->note(LaTeXReportItem::RuleOutsideColumns, {r.text}, r.position);
+        }
+        return kept;
     }
 
     // Rows of several aligned pairs ("a &= 1 & b &= 2"): a matrix aligned

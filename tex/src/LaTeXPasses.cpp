@@ -65,9 +65,12 @@ bool reachesCut(const LaTeXToken* owner, int cutAt) {
 // explains it, it says the cap was reached.
 void failUnclosed(SegmentError* error, const LaTeXToken* owner, int cutAt, LaTeXReportItem what, const QString& name,
                   const QString& partner, int where) {
-    if (reachesCut(owner, cutAt))
+    if (reachesCut(owner, cutAt)) {
+        if (!error->failed) error->openerAt = where;
         error->fail(LaTeXReportItem::TokenLimitBefore, {QString::number(kLaTeXTokenCap), partner}, cutAt);
-    else error->fail(what, name.isEmpty() ? QStringList() : QStringList{name}, where);
+    } else {
+        error->fail(what, name.isEmpty() ? QStringList() : QStringList{name}, where);
+    }
 }
 
 int codeOf(const LaTeXToken* t) { return t->value1 == kNoDelimiter ? 0 : t->value1 & 0xFF; }
@@ -272,7 +275,6 @@ namespace {
 void setRuleBit(Environment& env, int word, int bit) {
     if (bit < 0 || bit >= 32) return;
     SetMatrixRuleBit(env.rules, word, bit);
-    env.hasRules = true;
 }
 
 // The index of the '}' that closes the '{' at open in text, -1 when none.
@@ -293,6 +295,7 @@ qsizetype closingBrace(QStringView text, qsizetype open) {
 // matrix cannot hold.
 struct ColumnFormat {
     QString items;                       // 'l', 'c', 'r' for columns, ':' and '|' for rules
+    std::vector<int> itemsAt;            // where each item stands in the format's text
     std::vector<LaTeXReadProblem> lost;  // positions within the format's text
     int steps = 0;                       // formats read, repetitions counted
 };
@@ -328,6 +331,11 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         ++*i;
         return true;
     };
+    auto item = [&](QChar c, qsizetype at) {
+        if (f->items.size() >= kMaxFormatItems) return;
+        f->items += c;
+        f->itemsAt.push_back(int(at));
+    };
     auto lose = [&](qsizetype at, qsizetype end, LaTeXReportItem what) {
         f->lost.push_back(MakeLaTeXReadProblem({what, {text.mid(at, end - at).toString()}}, int(at)));
     };
@@ -337,11 +345,9 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         QStringView inside;
         if (c == u' ') {
             ++i;
-        } else if (c == u'c' || c == u'l' || c == u'r' || c == u'C' || c == u'L' || c == u'R') {
-            if (f->items.size() < kMaxFormatItems) f->items += QChar(c).toLower();
-            ++i;
-        } else if (c == u':' || c == u'|') {
-            if (f->items.size() < kMaxFormatItems) f->items += QChar(c);
+        } else if (c == u'c' || c == u'l' || c == u'r' || c == u'C' || c == u'L' || c == u'R' || c == u':' ||
+                   c == u'|') {
+            item(QChar(c).toLower(), i);
             ++i;
         } else if (c == u'@' || c == u'!') {
             ++i;
@@ -352,7 +358,7 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
         } else if (c == u'p' || c == u'm' || c == u'b') {
             ++i;
             if (!group(&i, &inside)) return false;
-            if (f->items.size() < kMaxFormatItems) f->items += u'l';
+            item(u'l', at);
             lose(at, i, LaTeXReportItem::FormatWidthLeftAligned);
         } else if (c == u'w' || c == u'W') {
             ++i;
@@ -360,7 +366,7 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
             if (!group(&i, &align) || !group(&i, &inside)) return false;
             const QString a = align.trimmed().toString();
             if (a != u"l" && a != u"c" && a != u"r") return false;
-            if (f->items.size() < kMaxFormatItems) f->items += a;
+            item(a[0], at);
             lose(at, i, LaTeXReportItem::FormatWidth);
         } else if (c == u'>' || c == u'<') {
             ++i;
@@ -391,27 +397,40 @@ bool readFormat(QStringView text, qsizetype from, qsizetype to, bool extended, i
 }
 
 // A column format ("{c}", "{l:r|c}", "{|c|c|}", "{@{}lr@{}}"): the
-// alignment of its first letter and the rule bits of its separators. A
-// separator before the first column or after the last one is a rule on the
-// outside. False when the text is no format (it then stays content); what
-// the matrix cannot hold of an accepted format is reported at its place
-// (formatAt: where the text starts in the segment).
+// alignment of its first letter and the rule bits of its separators. The
+// matrix draws rules only between its columns: a separator before the first
+// column or after the last one is reported, as is what else the matrix
+// cannot hold of an accepted format, at its place (formatAt: where the text
+// starts in the segment). The separators after the last letter read so far
+// wait in *pending: a further group may go on with the columns. False when
+// the text is no format (it then stays content).
+struct Separator {
+    QChar c;
+    int position;
+};
 bool readColumnSpecification(QStringView text, bool extended, int formatAt, Environment& env, int* letters,
-                             QChar* pending, SegmentError* report) {
+                             std::vector<Separator>* pending, SegmentError* report) {
     ColumnFormat format;
     if (!readFormat(text, 0, text.size(), extended, 0, &format)) return false;
     for (const LaTeXReadProblem& p : format.lost) report->note(p, formatAt + p.position);
-    for (QChar q : format.items) {
-        const char16_t c = q.unicode();
+    for (qsizetype k = 0; k < format.items.size(); ++k) {
+        const char16_t c = format.items[k].unicode();
+        const int at = formatAt + format.itemsAt[size_t(k)];
         if (c == u':' || c == u'|') {
-            if (*letters == 0) env.ruleBefore = env.ruleBefore || c == u'|';
-            else if (pending->isNull() || c == u'|') *pending = q;
+            if (*letters == 0) report->note(LaTeXReportItem::RuleOutsideColumns, {QString(QChar(c))}, at);
+            else pending->push_back({QChar(c), at});
             continue;
         }
-        // A separator between two letters rules the boundary between them.
-        if (!pending->isNull() && *letters >= 1 && *letters <= 32)
-            setRuleBit(env, *pending == u':' ? 0 : 4, *letters - 1);
-        *pending = QChar();
+        // Separators between two letters rule the boundary between them; a
+        // solid rule wins over a dashed one.
+        if (!pending->empty() && *letters >= 1 && *letters <= 32) {
+            const Separator* rule = &pending->front();
+            for (const Separator& p : *pending)
+                if (p.c == u'|') rule = &p;
+            setRuleBit(env, rule->c == u':' ? 0 : 4, *letters - 1);
+            env.ruleSources.push_back({false, *letters - 1, rule->position, QString(rule->c)});
+        }
+        pending->clear();
         const int align = c == u'l' ? 1 : c == u'r' ? 2 : 0;
         if (*letters == 0) env.align = align;
         else if (align != env.align) env.mixedAlignment = true;
@@ -521,7 +540,7 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
             if (LaTeXToken* count = nextSignificant(t); count && count->isBraceGroup()) UnlinkToken(count);
         }
         int letters = 0;
-        QChar pending;
+        std::vector<Separator> pending;
         QString formats;
         int formatAt = -1;
         for (LaTeXToken* g = nextSignificant(t); g && g->isBraceGroup(); g = nextSignificant(t)) {
@@ -532,7 +551,8 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
             UnlinkToken(g);
             if (array) break;
         }
-        if (pending == u'|') t->env->ruleAfter = true;
+        for (const Separator& p : pending)
+            report->note(LaTeXReportItem::RuleOutsideColumns, {QString(p.c)}, p.position);
         // The matrix has one alignment for all its columns.
         if (t->env->mixedAlignment)
             report->note(LaTeXReportItem::ColumnsAlignedAsFirst,
@@ -591,6 +611,9 @@ bool hasSignificant(const LaTeXToken* group) {
     return false;
 }
 
+// The text of a rule word as written ("\\hline").
+QString ruleWordText(const LaTeXToken* t) { return QLatin1Char('\\') + t->text; }
+
 bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error) {
     Environment& env = *envToken->env;
     std::vector<std::vector<LaTeXToken*>> rows(1);
@@ -625,8 +648,15 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
             break;
         case TokHLine:
         case TokHDashLine: {
-            const int done = int(rows.size()) - 1;  // rows ended so far
-            if (done >= 1 && done <= 31) setRuleBit(env, t->kind == TokHLine ? 5 : 1, done - 1);
+            // The rule after the rows ended so far; the matrix draws none
+            // above its first row.
+            const int done = int(rows.size()) - 1;
+            if (done == 0) {
+                error->note(LaTeXReportItem::RuleAboveFirstRow, {ruleWordText(t)}, t->pos);
+            } else if (done >= 1 && done <= 31) {
+                setRuleBit(env, t->kind == TokHLine ? 5 : 1, done - 1);
+                env.ruleSources.push_back({true, done - 1, t->pos, ruleWordText(t)});
+            }
             break;
         }
         case TokVLine:

@@ -232,6 +232,106 @@ void MergeHalfBrackets(EqElement* lineHead) {
 
 }  // namespace latex
 
+namespace {
+
+// One reading of a segment (or of its first part) into new lines of eq.
+struct SegmentReading {
+    latex::SegmentError error;
+    int truncatedAt = -1;  // where the token cap cut the text, -1 when it did not
+    int groupCutAt = -1;   // where the group the cap cut into starts at the top level, -1 for none
+    // Where each significant token of the top level starts, and whether it
+    // is a line break.
+    struct TopToken {
+        int start;
+        bool lineBreak;
+    };
+    std::vector<TopToken> topLevel;
+    bool tooDeep = false;  // the builder gave up: the structure nests too deeply
+};
+
+// Where a part of the text that ends before the token of the top level at
+// or before at ends: that token's start, moved back over the line breaks
+// before it (a part does not end in an empty line); 0 when none is before.
+int cutBefore(const std::vector<SegmentReading::TopToken>& top, int at) {
+    size_t k = top.size();
+    while (k > 0 && top[k - 1].start > at) --k;
+    if (k == 0) return 0;
+    --k;
+    while (k > 0 && top[k - 1].lineBreak) --k;
+    return top[k].start;
+}
+
+std::vector<SegmentReading::TopToken> topLevelTokens(latex::TokenTree& tree) {
+    std::vector<SegmentReading::TopToken> top;
+    for (const latex::LaTeXToken* t = tree.root()->content; t; t = t->next)
+        if (latex::isSignificant(t)) top.push_back({t->pos, t->kind == latex::TokLineBreak});
+    return top;
+}
+
+// Reads segment into new lines at the end of eq; true when they were added.
+// cutAt is where the text was cut before (-1 when it was not), so that a
+// structure that runs into the cut fails naming the token cap. On failure eq
+// is left with the lines it had.
+bool readSegmentOnce(EqModel* eq, const TeXReadContext& context, QStringView segment, int cutAt,
+                     SegmentReading* reading) {
+    latex::TokenTree tree;
+    latex::SegmentError& error = reading->error;
+    latex::TokenizeLaTeX(tree, segment, context, &reading->truncatedAt, &error, &reading->groupCutAt);
+    reading->topLevel = topLevelTokens(tree);
+    if (reading->truncatedAt >= 0) cutAt = reading->truncatedAt;
+    if (!error.failed) latex::RunLaTeXTreePasses(tree, segment, cutAt, &error);
+    if (error.failed) return false;
+    const size_t lines = eq->lines.size();
+    const bool built = latex::BuildLaTeXLine(eq, tree, segment, &error);
+    if (built && !error.failed) return true;
+    while (eq->lines.size() > lines) {
+        DeleteEqElement(eq->lines.back());
+        eq->lines.pop_back();
+    }
+    eq->caret = nullptr;
+    reading->tooDeep = !built;
+    return false;
+}
+
+// Where the part of a reading cut at limit that failed because of the cut
+// is to end instead: before the token of the top level that lost its
+// partner or its argument to the cut. -1 when the failure is not the cut's.
+int cutBeforeFailure(const SegmentReading& reading, int limit) {
+    const latex::SegmentError& e = reading.error;
+    if (reading.tooDeep || reading.topLevel.empty()) return -1;
+    if (e.text.item == LaTeXReportItem::TokenLimitBefore && e.openerAt >= 0)
+        return cutBefore(reading.topLevel, e.openerAt);
+    // A missing argument is reported where its sequence ends: at the cut.
+    if (e.text.item == LaTeXReportItem::MissingArgument && e.position >= reading.topLevel.back().start)
+        return cutBefore(reading.topLevel, limit - 1);
+    return -1;
+}
+
+// Readings of shorter parts tried after a cut by the token cap.
+constexpr int kCutTries = 64;
+
+// The longest part of a segment cut by the token cap that ends before a
+// token of the top level and reads: the part up to limit first, then each
+// try ending before the token that lost its partner or argument to the cut
+// in the try before. Returns where the part read ends, -1 when none did
+// (eq unchanged).
+int readBeforeTheCut(EqModel* eq, const TeXReadContext& context, QStringView segment, int limit,
+                     SegmentReading* reading) {
+    for (int tries = 0; limit > 0 && tries < kCutTries; ++tries) {
+        SegmentReading part;
+        if (readSegmentOnce(eq, context, segment.left(limit), limit, &part)) {
+            *reading = std::move(part);
+            return limit;
+        }
+        const int next = cutBeforeFailure(part, limit);
+        if (next < 0 || next >= limit) break;
+        limit = next;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResult* result, QStringView segment,
                       int offset) {
     LaTeXReadResult local;
@@ -264,34 +364,51 @@ bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResul
             r.position = at;
         }
     };
-    latex::TokenTree tree;
-    latex::SegmentError error;
-    int truncatedAt = -1;
-    latex::TokenizeLaTeX(tree, segment, context, &truncatedAt, &error);
-    if (!error.failed) latex::RunLaTeXTreePasses(tree, segment, truncatedAt, &error);
-    collect(error);
-    if (error.failed) {
-        r.error = true;
-        problem(error.text, offset + error.position);
-        return false;
-    }
-    const size_t lines = eq->lines.size();
-    const bool built = latex::BuildLaTeXLine(eq, tree, segment, &error);
-    collect(error);
-    if (!built || error.failed) {
-        while (eq->lines.size() > lines) {
-            DeleteEqElement(eq->lines.back());
-            eq->lines.pop_back();
+    SegmentReading reading;
+    bool read = false;
+    int cutAt = -1;  // where the part read ends when the token cap cut the segment
+    // The token cap cut into a group: the part before that group's token,
+    // as far as it reads; cut after a line break, the part before the line
+    // break. (Every token takes a character at least: a shorter segment is
+    // never cut.)
+    if (segment.size() > kLaTeXTokenCap) {
+        latex::TokenTree tree;
+        SegmentReading whole;
+        latex::TokenizeLaTeX(tree, segment, context, &whole.truncatedAt, &whole.error, &whole.groupCutAt);
+        const std::vector<SegmentReading::TopToken> top = topLevelTokens(tree);
+        int before = 0;
+        if (whole.groupCutAt > 0) before = cutBefore(top, whole.groupCutAt);
+        else if (whole.truncatedAt >= 0 && !top.empty() && top.back().lineBreak)
+            before = cutBefore(top, top.back().start);
+        if (before > 0) {
+            cutAt = readBeforeTheCut(eq, context, segment, before, &reading);
+            read = cutAt >= 0;
         }
-        eq->caret = nullptr;
+    }
+    if (!read) {
+        reading = SegmentReading();
+        read = readSegmentOnce(eq, context, segment, -1, &reading);
+        cutAt = reading.truncatedAt;
+        // A structure or an argument cut at the top level: the part before it.
+        if (const int before = read || cutAt < 0 ? -1 : cutBeforeFailure(reading, cutAt); before > 0) {
+            SegmentReading part;
+            if (const int end = readBeforeTheCut(eq, context, segment, before, &part); end >= 0) {
+                reading = std::move(part);
+                read = true;
+                cutAt = end;
+            }
+        }
+    }
+    collect(reading.error);
+    if (!read) {
         r.error = true;
-        problem(built ? error.text : LaTeXReportText{LaTeXReportItem::NestedTooDeeply, {}},
-                offset + (built ? error.position : 0));
+        problem(reading.tooDeep ? LaTeXReportText{LaTeXReportItem::NestedTooDeeply, {}} : reading.error.text,
+                offset + (reading.tooDeep ? 0 : reading.error.position));
         return false;
     }
-    if (truncatedAt >= 0) {
+    if (cutAt >= 0) {
         r.overflow = true;
-        problem({LaTeXReportItem::OnlyFirstTokens, {QString::number(kLaTeXTokenCap)}}, offset + truncatedAt);
+        problem({LaTeXReportItem::OnlyFirstTokens, {QString::number(kLaTeXTokenCap)}}, offset + cutAt);
     }
     return true;
 }

@@ -61,6 +61,11 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
     "this option has no place here; it is left out",
     "%1 after \\begin{%2}: this placement is not known; it is left out",
     "%1: the columns are all aligned as the first one (%2); their other alignments are not kept",
+    "%1 in the column format: a rule outside the columns is not kept; rules stand only between columns",
+    "%1 above the first row is not kept; rules stand only between rows",
+    "%1 below the last row is not kept; rules stand only between rows",
+    "a bracket holds one middle bar; this one is kept as a bar at its own size",
+    "%1 after \\\\ holds no length; it is kept as content",
 };
 
 // The text from an opened table (none: the English).

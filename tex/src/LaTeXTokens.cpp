@@ -254,6 +254,29 @@ bool takesOptionalArgument(const LaTeXToken* t) {
     }
 }
 
+// A length as TeX reads one: a signed number with a unit ("2pt", "-.5ex"),
+// a length command ("\jot") or a number times one ("1.5\baselineskip").
+bool isLength(QStringView x) {
+    x = x.trimmed();
+    qsizetype k = 0;
+    const qsizetype n = x.size();
+    if (k < n && (x[k] == u'+' || x[k] == u'-')) ++k;
+    while (k < n && x[k] == u' ') ++k;
+    bool digits = false;
+    for (; k < n && (x[k].isDigit() || x[k] == u'.' || x[k] == u','); ++k) digits = digits || x[k].isDigit();
+    while (k < n && x[k] == u' ') ++k;
+    if (k < n && x[k] == u'\\') {
+        const int letters = CountCommandLetters(x.mid(k + 1));
+        return letters > 0 && k + 1 + letters == n;
+    }
+    if (!digits) return false;
+    static const char* const kUnits[] = {"pt", "pc", "in", "bp", "cm", "mm", "dd", "cc", "sp", "em", "ex", "mu", "px"};
+    const QStringView unit = x.mid(k);
+    for (const char* u : kUnits)
+        if (unit.compare(QLatin1String(u), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 // The argument of \text and its siblings is read as plain characters.
 bool isTextCommand(const LaTeXToken* t) {
     return t && t->kind == TokSymbol && IsTextStyleCommand(t->keyKind, t->value1, t->text);
@@ -590,13 +613,15 @@ namespace {
 // innermost last, and the place it reads at. Text (the argument of a text
 // command) and math are read apart.
 struct Tokenizer {
-    Tokenizer(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt, SegmentError* error)
+    Tokenizer(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt, int* groupCutAt,
+              SegmentError* error)
         : tree(tree),
           s(s),
           matches(s),
           table(context.names),
           labels(context.labels),
           truncatedAt(truncatedAt),
+          groupCutAt(groupCutAt),
           error(error),
           groupedText(size_t(s.size()), false) {
         const int n = int(s.size());
@@ -678,6 +703,7 @@ struct Tokenizer {
     CTeXCode* const table;
     const QStringList& labels;
     int* const truncatedAt;
+    int* const groupCutAt;
     SegmentError* const error;
     // The '}' of braces in text that only group.
     std::vector<bool> groupedText;
@@ -700,6 +726,8 @@ void Tokenizer::run() {
         }
         if (tree.full()) {
             if (truncatedAt) *truncatedAt = i;
+            // Cut inside a group: where the group stands at the top level.
+            if (groupCutAt && frames.size() > 1 && frames.front().last) *groupCutAt = frames.front().last->pos;
             return;
         }
         LaTeXToken* t = tree.make(TokNone, i);
@@ -835,12 +863,20 @@ bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
         t->kind = TokCell;
         ++i;
         return true;
-    case u'[':
+    case u'[': {
         if (!takesOptionalArgument(t->prev)) {
             asCharacter(t, c);
             return true;
         }
-        return openMathGroup(f, t, c, matches.close[size_t(i)], TokOptional);
+        const int m = matches.close[size_t(i)];
+        // The spacing after "\\" is a length; anything else stays content.
+        if (t->prev->kind == TokLineBreak && closesHere(f, m) && !isLength(s.mid(i + 1, m - i - 1))) {
+            if (error) error->note(LaTeXReportItem::NoLengthAfterLineBreak, {s.mid(i, m - i + 1).toString()}, i);
+            asCharacter(t, c);
+            return true;
+        }
+        return openMathGroup(f, t, c, m, TokOptional);
+    }
     case u'^':
         t->kind = TokSup;
         ++i;
@@ -890,7 +926,14 @@ void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
         i = t->end;
         return;
     }
-    while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
+    // "\\" takes its star and its spacing ("\\*[2pt]") only directly
+    // after it: a blank ends it, so that "\\ [0,1]" starts a row with a
+    // bracket.
+    if (found && kind == TeXKeyReaderWord && v1 == TokLineBreak && name == QLatin1String("\\")) {
+        if (at < f.end && s[at] == u'*') ++at;
+    } else {
+        while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
+    }
     t->text = name;
     if (found && kind == TeXKeyReaderWord) {
         t->keyKind = kind;
@@ -915,10 +958,11 @@ void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
 }  // namespace
 
 void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt,
-                   SegmentError* error) {
+                   SegmentError* error, int* groupCutAt) {
     if (truncatedAt) *truncatedAt = -1;
+    if (groupCutAt) *groupCutAt = -1;
     if (int(s.size()) <= 0) return;
-    Tokenizer(tree, s, context, truncatedAt, error).run();
+    Tokenizer(tree, s, context, truncatedAt, groupCutAt, error).run();
 }
 
 }  // namespace toliva::latex

@@ -109,12 +109,19 @@ struct Environment {
     int code = 0;                                // environment code (1-16)
     std::vector<std::vector<LaTeXToken*>> rows;  // each cell is a group token
     uint8_t rules[32] = {};
-    bool hasRules = false;
     int align = -1;               // alignment of a column format (0 c, 1 l, 2 r), -1 none
     bool mixedAlignment = false;  // the format aligns its columns otherwise than the first
     int bracket = -1;             // the enclosing bracket type when it is not the code's own, -1 the code's
-    bool ruleBefore = false;      // a column format with a rule before its first column ("{|c|c}")
-    bool ruleAfter = false;       // ... after its last column
+    // Where each rule of the record was written: a separator of the column
+    // format ("|", ":") or a rule word ("\\hline"), for the report of those
+    // that fall outside the matrix.
+    struct RuleSource {
+        bool row;      // a line between rows (else between columns)
+        int bit;       // its boundary: after row or column bit + 1
+        int position;  // in the segment's text
+        QString text;  // as written
+    };
+    std::vector<RuleSource> ruleSources;
 };
 
 struct LaTeXToken {
@@ -163,6 +170,9 @@ struct SegmentError {
     // What was read otherwise than written, with where it stands (a "{"
     // without its "}" kept as a character); the segment still converts.
     std::vector<LaTeXReadProblem> problems;
+    // When the failure is the token cap reached before a closing word: where
+    // the word that lost its partner stands; -1 otherwise.
+    int openerAt = -1;
 
     void noteUnknown(const QString& name, int position, LaTeXReportText why = {}) {
         if (unknown.contains(name)) return;
@@ -214,10 +224,12 @@ private:
 
 // Cuts a segment into tokens under tree.root(); token positions count from
 // the segment's start; names and labels come from the context. Sets
-// *truncatedAt to where the cap cut the text (-1 when it did not); fails the
-// segment when groups nest too deeply.
+// *truncatedAt to where the cap cut the text (-1 when it did not) and, when
+// that cut lies inside a group, *groupCutAt to where the group's token at
+// the top level starts (else -1); fails the segment when groups nest too
+// deeply.
 void TokenizeLaTeX(TokenTree& tree, QStringView text, const TeXReadContext& context, int* truncatedAt,
-                   SegmentError* error);
+                   SegmentError* error, int* groupCutAt = nullptr);
 
 // The four tree passes, in order; false (with the reason) when one fails.
 // text is the segment the tokens were made of; cutAt is where the token cap
