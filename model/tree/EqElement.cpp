@@ -1,6 +1,5 @@
 #include "EqElement.h"
 #include "EqElementCount.h"
-#include "EqElementRun.h"
 
 #include "EqModel.h"
 #include "model/draw/GlyphOutline.h"
@@ -12,9 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <mutex>
-#include <new>
-#include <unordered_set>
 
 namespace toliva {
 namespace {
@@ -38,82 +34,7 @@ std::atomic<int64_t> g_liveElements{0};
 // Whether deleting e also deletes the elements after it.
 bool ownsFollowing(const EqElement* e) { return e->parent || (e->owner && e->owner->ownsChains); }
 
-// Blocks are this large and start at a multiple of their size: the block an
-// element may lie in starts at the element's address rounded down. Small
-// enough for the allocator to take them from the heap it keeps (a mapping of
-// its own would be faulted in page by page each time).
-constexpr size_t kBlockBytes = size_t(64) << 10;
-
-std::mutex g_blocksMutex;
-std::unordered_set<uintptr_t> g_blocks;
-std::atomic<size_t> g_liveBlocks{0};
-
 }  // namespace
-
-// A block of elements: its header, then its slots.
-struct EqElementBlock {
-    // The elements made in it and not yet freed, and 1 while its run makes
-    // elements in it.
-    std::atomic<size_t> holders{1};
-
-    static constexpr size_t kHeader =
-        (sizeof(std::atomic<size_t>) + alignof(EqElement) - 1) / alignof(EqElement) * alignof(EqElement);
-    static constexpr size_t kSlots = (kBlockBytes - kHeader) / sizeof(EqElement);
-
-    static EqElementBlock* make() {
-        void* memory = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
-        auto* block = new (memory) EqElementBlock;
-        std::lock_guard<std::mutex> lock(g_blocksMutex);
-        g_blocks.insert(reinterpret_cast<uintptr_t>(memory));
-        g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
-        return block;
-    }
-    void* slot(size_t i) { return reinterpret_cast<char*>(this) + kHeader + i * sizeof(EqElement); }
-    void release() {
-        if (holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-        {
-            std::lock_guard<std::mutex> lock(g_blocksMutex);
-            g_blocks.erase(reinterpret_cast<uintptr_t>(this));
-            g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-        }
-        this->~EqElementBlock();
-        ::operator delete(static_cast<void*>(this), std::align_val_t(kBlockBytes));
-    }
-};
-
-EqElementRun::~EqElementRun() {
-    if (m_block) m_block->release();
-}
-
-EqElement* EqElementRun::make(EqModel* owner) {
-    const size_t made = m_made++;
-    if (made < kSingleElements) return new EqElement(owner);
-    const size_t index = (made - kSingleElements) % EqElementBlock::kSlots;
-    if (index == 0) {
-        if (m_block) m_block->release();
-        m_block = EqElementBlock::make();
-    }
-    auto* e = new (m_block->slot(index)) EqElement(owner);
-    m_block->holders.fetch_add(1, std::memory_order_relaxed);
-    return e;
-}
-
-bool ReleaseRunElement(EqElement* e) {
-    if (!e || g_liveBlocks.load(std::memory_order_relaxed) == 0) return false;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(e) & ~uintptr_t(kBlockBytes - 1);
-    {
-        // A live element of a block keeps the block alive: it cannot go
-        // while it is looked up here.
-        std::lock_guard<std::mutex> lock(g_blocksMutex);
-        if (!g_blocks.count(base)) return false;
-    }
-    auto* block = reinterpret_cast<EqElementBlock*>(base);
-    e->~EqElement();
-    block->release();
-    return true;
-}
-
-size_t LiveElementBlockCount() { return g_liveBlocks.load(std::memory_order_relaxed); }
 
 uint64_t NextLineStamp() {
     static std::atomic<uint64_t> last{0};
@@ -178,7 +99,7 @@ void DeleteEqElement(EqElement* e) {
         pending.insert(pending.end(), cur->children.begin(), cur->children.end());
         cur->children.clear();
         cur->next = nullptr;
-        if (!ReleaseRunElement(cur)) delete cur;
+        delete cur;
     }
 }
 

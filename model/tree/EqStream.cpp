@@ -1,7 +1,6 @@
 #include "EqStream.h"
 
 #include "EqElement.h"
-#include "EqElementRun.h"
 #include "EqModel.h"
 #include "model/draw/GlyphOutline.h"
 #include "model/layout/EqFonts.h"
@@ -125,7 +124,7 @@ void loadElementFields(EqElement* e, Archive& ar, bool markMode, uint8_t version
 // Reads a chain into the constructed element first. Every new element is
 // linked into the tree before its record is read, so whatever was read stays
 // owned by the equation when the stream ends early.
-void loadChain(EqElement* first, Archive& ar, bool markMode, int depth, uint8_t version, EqElementRun& run) {
+void loadChain(EqElement* first, Archive& ar, bool markMode, int depth, uint8_t version) {
     checkDepth(depth);
     EqModel* eq = first->owner;
     for (EqElement* e = first;;) {
@@ -136,15 +135,15 @@ void loadChain(EqElement* first, Archive& ar, bool markMode, int depth, uint8_t 
         const int32_t childCount = ar.readI32();
         ar.requireItems(childCount, kMinElementRecord);
         for (int32_t i = 0; i < childCount; ++i) {
-            EqElement* head = run.make(eq);
+            auto* head = new EqElement(eq);
             head->type = EqTypeChainHead;
             head->parent = e;
             e->children.push_back(head);
-            loadChain(head, ar, markMode, depth + 1, version, run);
+            loadChain(head, ar, markMode, depth + 1, version);
         }
 
         if (!ar.readU8()) break;
-        EqElement* next = run.make(eq);
+        auto* next = new EqElement(eq);
         next->prev = e;
         next->parent = e->parent;
         e->next = next;
@@ -204,8 +203,7 @@ int EquationNestingDepth(const EqModel& eq) {
 void SaveChain(const EqElement* first, Archive& ar, bool markMode) { saveChain(first, ar, markMode, 0); }
 
 void LoadChain(EqElement* first, Archive& ar, bool markMode, int depth) {
-    EqElementRun run;
-    loadChain(first, ar, markMode, depth, first->owner->settings.options[EqLayoutSettings::OptVersion], run);
+    loadChain(first, ar, markMode, depth, first->owner->settings.options[EqLayoutSettings::OptVersion]);
 }
 
 void SaveEquation(EqModel* eq, Archive& ar, bool markMode) {
@@ -224,12 +222,11 @@ void LoadEquation(EqModel* eq, Archive& ar, bool markMode) {
 
     const int32_t lineCount = ar.readI32();
     ar.requireItems(lineCount, kMinElementRecord);
-    EqElementRun run;
     for (int32_t i = 0; i < lineCount; ++i) {
-        EqElement* head = run.make(eq);
+        auto* head = new EqElement(eq);
         head->type = EqTypeChainHead;
         eq->lines.push_back(head);
-        loadChain(head, ar, markMode, 0, version, run);
+        loadChain(head, ar, markMode, 0, version);
     }
     eq->needsLayout = 1;
 }

@@ -6,8 +6,6 @@
 #include "model/layout/EqSpacing.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqDump.h"
-#include "model/tree/EqElementCount.h"
-#include "model/tree/EqElementRun.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/MessageSink.h"
@@ -503,69 +501,6 @@ TEST(EqStream, MillionElementChain) {
     EXPECT_EQ(chainLength(back.lines[0]), kCount + 1);
     EXPECT_EQ(FindChainEnd(back.lines[0])->ch, u'a' + (kCount - 1) % 26);
     EXPECT_EQ(EquationToBytes(&back), bytes);
-}
-
-// A long read makes its elements in blocks; each element is freed on its own
-// whatever edits did with it: cut out alone, moved into another equation
-// that outlives the first, or freed with the equation.
-TEST(EqStream, ElementsOfALongReadAreFreedOneByOneWhateverEditsDo) {
-    constexpr int kCount = 20000;
-    const int64_t liveBefore = LiveEqElementCount();
-    const size_t blocksBefore = LiveElementBlockCount();
-    QByteArray bytes;
-    {
-        Eq eq;
-        EqBuilder b(&eq);
-        EqElement* last = b.line();
-        for (int i = 0; i < kCount; ++i) {
-            if (i % 500 == 0) {
-                EqElement* root = b.add(last, EqTypeSqrt, 1);
-                b.add(EqBuilder::arg(root, 0), EqTypeCharItalic, 0, u'r');
-                last = root;
-            } else {
-                last = b.add(last, EqTypeCharItalic, 0, char16_t(u'a' + i % 26));
-            }
-        }
-        bytes = EquationToBytes(&eq);
-    }
-    ASSERT_EQ(LiveEqElementCount(), liveBefore);
-
-    auto back = std::make_unique<Eq>();
-    ASSERT_TRUE(LoadEquationAtomically(back.get(), bytes));
-    EXPECT_GT(LiveElementBlockCount(), blocksBefore) << "the read made its elements one by one";
-    std::vector<EqElement*> line;
-    for (EqElement* e = back->lines[0]->next; e; e = e->next) line.push_back(e);
-    ASSERT_EQ(int(line.size()), kCount);
-
-    // Cut out one by one: every second element of a stretch.
-    for (int i = 6001; i < 9000; i += 2) {
-        UnlinkElement(line[size_t(i)]);
-        DeleteEqElement(line[size_t(i)]);
-        line[size_t(i)] = nullptr;
-    }
-    // A stretch moved into another equation, which the first does not
-    // outlive.
-    auto other = std::make_unique<Eq>();
-    EqBuilder ob(other.get());
-    EqElement* otherHead = ob.line();
-    EqElement* from = line[12000];
-    EqElement* to = line[15999];
-    from->prev->next = to->next;
-    to->next->prev = from->prev;
-    to->next = nullptr;
-    otherHead->next = from;
-    from->prev = otherHead;
-    for (EqElement* e = from; e; e = e->next) e->owner = other.get();
-    back.reset();
-    EXPECT_GT(LiveElementBlockCount(), blocksBefore) << "a block went while the other equation held its elements";
-    EXPECT_EQ(chainLength(other->lines[0]), 4001);
-    int roots = 0;
-    for (EqElement* e = from; e; e = e->next)
-        if (e->type == EqTypeSqrt && e->children[0]->next && e->children[0]->next->ch == u'r') ++roots;
-    EXPECT_EQ(roots, 8);
-    other.reset();
-    EXPECT_EQ(LiveEqElementCount(), liveBefore);
-    EXPECT_EQ(LiveElementBlockCount(), blocksBefore);
 }
 
 // What a read notes reaches the equation whether or not the read succeeds,
