@@ -11,7 +11,8 @@
 //   characters, rounds of a letter at the start of the line (the first key
 //   of a typed run), Backspace (deleting it again) and Ctrl+Z twice (giving
 //   back the letter, then the line as it was): for each of the three kinds
-//   the median latency and the program's CPU time per key.
+//   the median latency and the program's CPU time per key, leaving out the
+//   first round; and the session's first undo (in that round) on its own.
 // - BM_KeyBurst: 200 keys sent at once; from the first key to the last
 //   repaint.
 // - BM_StartToFirstFrame: from starting the program with the document to its
@@ -212,6 +213,7 @@ void BM_EditKeysOneLine(benchmark::State& state) {
         bool ctrl;
     };
     const Step round[] = {{0, XK_q, false}, {1, XK_BackSpace, false}, {2, XK_z, true}, {2, XK_z, true}};
+    double firstUndoMs = -1, firstUndoCpuMs = 0;
     for (auto _ : state) {
         // The first round is not counted: it settles what the program does
         // once, on its first edit.
@@ -229,9 +231,18 @@ void BM_EditKeysOneLine(benchmark::State& state) {
                 }
                 const double latency = msBetween(sent, painted);
                 x.waitStill(30, &painted);
-                if (r == 0) continue;
+                const double cpu = program.cpuMs() - cpuBefore;
+                if (r == 0) {
+                    // The session's first undo, on its own: the first round
+                    // is otherwise left out.
+                    if (step.kind == 2 && firstUndoMs < 0) {
+                        firstUndoMs = latency;
+                        firstUndoCpuMs = cpu;
+                    }
+                    continue;
+                }
                 kind.latencies.push_back(latency);
-                kind.cpu += program.cpuMs() - cpuBefore;
+                kind.cpu += cpu;
             }
         }
     }
@@ -240,6 +251,8 @@ void BM_EditKeysOneLine(benchmark::State& state) {
         state.counters[name + "_median_ms"] = percentile(kind.latencies, 0.5);
         state.counters[name + "_cpu_ms"] = kind.latencies.empty() ? 0 : kind.cpu / double(kind.latencies.size());
     }
+    state.counters["first_undo_ms"] = firstUndoMs;
+    state.counters["first_undo_cpu_ms"] = firstUndoCpuMs;
 }
 BENCHMARK(BM_EditKeysOneLine)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,13 @@ namespace {
 
 QMutex g_mergedMutex;
 QStringList g_merged;
+QStringList g_kept;
+
+void noteOnce(QStringList& list, const QString& path) {
+    QMutexLocker lock(&g_mergedMutex);
+    const QString native = QDir::toNativeSeparators(path);
+    if (!list.contains(native)) list << native;
+}
 
 QString language07(int item, const char* english) {
     LangTable table(app().languageCode(), QStringLiteral("LANG_07.xml"));
@@ -36,9 +43,27 @@ QString SaveFailureText(const QString& path, const QString& reason) {
 bool KeepBackupCopy(const QString& path, QString* reason) {
     const QString backup = path + QStringLiteral(".bak");
     QByteArray bytes;
-    if (!ReadFileCapped(path, kMaxInputFileBytes, &bytes, reason)) return false;
+    QString readFailure;
+    if (ReadFileCapped(path, kMaxInputFileBytes, &bytes, &readFailure)) {
+        QFile::remove(backup);
+        if (!WriteFileSafely(backup, bytes, reason)) return false;
+        NoteKeptCopy(backup);
+        return true;
+    }
+    // Too large to read whole (or unreadable past its start): the file
+    // itself is set aside, for a copy would have to read it.
+    if (!QFileInfo(path).isFile()) {
+        if (reason) *reason = readFailure;
+        return false;
+    }
     QFile::remove(backup);
-    return WriteFileSafely(backup, bytes, reason);
+    QFile file(path);
+    if (!file.rename(backup)) {
+        if (reason) *reason = readFailure + QLatin1Char('\n') + file.errorString();
+        return false;
+    }
+    NoteKeptCopy(backup);
+    return true;
 }
 
 bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,
@@ -57,15 +82,25 @@ bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool cha
     return true;
 }
 
-void NoteMergedFile(const QString& path) {
-    QMutexLocker lock(&g_mergedMutex);
-    const QString native = QDir::toNativeSeparators(path);
-    if (!g_merged.contains(native)) g_merged << native;
-}
+void NoteMergedFile(const QString& path) { noteOnce(g_merged, path); }
 
 QStringList TakeMergedFiles() {
     QMutexLocker lock(&g_mergedMutex);
     return std::exchange(g_merged, {});
+}
+
+void NoteKeptCopy(const QString& backupPath) { noteOnce(g_kept, backupPath); }
+
+QStringList TakeKeptCopies() {
+    QMutexLocker lock(&g_mergedMutex);
+    return std::exchange(g_kept, {});
+}
+
+QString KeptCopiesText(const QStringList& copies) {
+    return language07(14,
+                      "These files could not be read whole and were kept under another name before they were "
+                      "replaced:|") +
+           copies.join(QLatin1Char('\n'));
 }
 
 QString MergedFilesText(const QStringList& files) {

@@ -24,9 +24,10 @@ namespace toliva {
 // the reason on a line of its own when there is one.
 QString SaveFailureText(const QString& path, const QString& reason);
 
-// Copies the file to path + ".bak", replacing an older copy. False with the
-// reason when the copy could not be made (the file is then not to be
-// replaced).
+// Copies the file to path + ".bak", replacing an older copy; a file that
+// cannot be read whole (one larger than the read limit) is renamed to it
+// instead. The copy is noted (NoteKeptCopy). False with the reason when the
+// copy could not be made (the file is then not to be replaced).
 bool KeepBackupCopy(const QString& path, QString* reason);
 
 // A list file as this copy read it at start.
@@ -57,6 +58,11 @@ void NoteMergedFile(const QString& path);
 QStringList TakeMergedFiles();
 // The message naming the merged files, in the application's language.
 QString MergedFilesText(const QStringList& files);
+// Notes a copy KeepBackupCopy made; the program says at its end where the
+// copies are (KeptCopiesText).
+void NoteKeptCopy(const QString& backupPath);
+QStringList TakeKeptCopies();
+QString KeptCopiesText(const QStringList& copies);
 
 // The three-way merge of a list whose items are told apart by a key: base is
 // the list as this copy read it, ours as this copy holds it now, theirs as

@@ -323,6 +323,9 @@ int CTolivaApp::ExitInstance(int code) {
     // another copy had changed meanwhile.
     const QStringList merged = TakeMergedFiles();
     if (!merged.isEmpty()) showMessage(MergedFilesText(merged), MB_OK | MB_ICONINFORMATION);
+    // Files set aside before they were replaced: the user finds them there.
+    const QStringList kept = TakeKeptCopies();
+    if (!kept.isEmpty()) showMessage(KeptCopiesText(kept), MB_OK | MB_ICONINFORMATION);
     // The control library stays mapped until the process ends; its windows
     // are gone.
     m_hLaTeXControlLib = SourceEditorLibrary{};

@@ -20,6 +20,8 @@ namespace toliva {
 namespace {
 
 const QString kFailedToOpen = QStringLiteral("failed to open file : ");
+// How long a save may spend drawing the pictures still due.
+constexpr qint64 kSavePictureMs = 1500;
 
 uint32_t randomNumber(const LibraryContext& context) {
     if (context.random) return context.random();
@@ -70,7 +72,10 @@ bool CKwENHList::Load(const LibraryContext& context, const QString& filePath) {
             auto entry = std::make_unique<CKwENH_EEL>(context.labelColour);
             entry->Serialize(*ar, true);
             if (kind == kTilesList) entry->PackHotkey(false);
-            if (!entry->IsCaption() && !entry->picture.hasBytes()) entry->RenderPicture(context);
+            // A picture the file left out is drawn when the item is first
+            // shown (or saved), not here: a list of large equations would
+            // hold the start for as long as drawing them all takes.
+            if (!entry->IsCaption() && !entry->picture.hasBytes()) entry->pictureDue = true;
             if (entry->changed) changed = true;
             items.push_back(std::move(entry));
         }
@@ -98,8 +103,11 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
         }
         int n = count();
         if (kind == kNotesList) n = std::min(n, std::clamp(context.clipFrames, 2, 100));
-        // Every item written has its picture.
-        DrawDuePictures(context, n);
+        // The pictures still due are drawn while the save stays within its
+        // time; the rest are written without (drawn from the equation when
+        // the list is next shown), so that the program ends within seconds
+        // whatever the notes hold.
+        DrawDuePictures(context, n, QDeadlineTimer(kSavePictureMs));
         std::vector<QByteArray> records;
         qint64 total = head.size() + qint64(sizeof(int32_t));
         for (int i = 0; i < n; ++i) {
@@ -247,10 +255,10 @@ bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* 
     return true;
 }
 
-bool CKwENHList::DrawDuePictures(const LibraryContext& context, int limit) {
+bool CKwENHList::DrawDuePictures(const LibraryContext& context, int limit, QDeadlineTimer deadline) {
     const size_t n = limit < 0 ? items.size() : std::min(items.size(), size_t(limit));
     bool drew = false;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n && !deadline.hasExpired(); ++i)
         if (items[i]->DrawDuePicture(context)) drew = true;
     return drew;
 }

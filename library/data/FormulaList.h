@@ -8,6 +8,7 @@
 
 #include "library/data/StoredFormula.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <cstdint>
@@ -58,14 +59,18 @@ public:
     CKwENH_EEL* currentItem() const { return item(current); }
 
     // Empties the list and reads the file at path (a native path). False,
-    // the list empty, only when the file cannot be opened. A file that is
+    // the list empty, only when the file cannot be opened. An item the file
+    // holds without its equation picture is left due (pictureDue): drawn
+    // when it is first shown or saved. A file that is
     // cut short or damaged keeps its whole items, shows "failed to open file
     // : " + path and leaves the list partially loaded (IsPartialLoad).
     bool Load(const LibraryContext& context, const QString& path);
     // The last Load stopped at a damaged item.
     bool IsPartialLoad() const { return m_partial; }
     // Writes the list (through a temporary file renamed over the target; a
-    // failed write keeps the old file). A notes list writes at most
+    // failed write keeps the old file). Pictures still due are drawn for a
+    // second and a half at most; items whose picture is still due then are
+    // written without it. A notes list writes at most
     // context.clipFrames items; a tile list packs its items' hot keys first.
     // The first save over a partially loaded file copies that file to
     // path + ".bak" first (and does not save when it cannot). False when the
@@ -96,8 +101,10 @@ public:
     // shows the list, and Save before it writes).
     bool AddEquation(const LibraryContext& context, int index, EqModel* eq, bool ctrlHeld, bool pictureLater = false);
     // Draws the pictures still due of the first limit items (all when limit
-    // is negative). True when any was drawn.
-    bool DrawDuePictures(const LibraryContext& context, int limit = -1);
+    // is negative), beginning none after the deadline. True when any was
+    // drawn.
+    bool DrawDuePictures(const LibraryContext& context, int limit = -1,
+                         QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     void MoveItem(int target, int source, bool after, bool append);
     // Tile lists only: asks for a caption's text (title and prompt items 9
     // and 10 of gDLG_3 in "LANG_11.xml"); edit sets the current item's

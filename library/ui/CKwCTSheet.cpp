@@ -188,9 +188,37 @@ void CKwCTSheet::RenderBuffer() {
     }
 }
 
+qint64 CKwCTSheet::dueSliceMs() {
+    // The sheet's first frame shows at once: its pictures follow.
+    if (m_firstRenderDone) return kDuePictureSliceMs;
+    m_firstRenderDone = true;
+    return 0;
+}
+
+bool CKwCTSheet::drawShownDuePictures(const std::vector<bool>& shown, const QDeadlineTimer& slice) {
+    bool drew = false, left = false;
+    for (size_t i = 0; i < shown.size() && i < m_list->items.size(); ++i) {
+        CKwENH_EEL& item = *m_list->items[i];
+        if (!shown[i] || !item.pictureDue) continue;
+        if (slice.hasExpired()) {
+            left = true;
+            break;
+        }
+        if (item.DrawDuePicture(m_context.library)) drew = true;
+    }
+    // The rest in a later turn of the event loop: the window answers
+    // between the slices.
+    if (left && !m_duePicturesPosted) {
+        m_duePicturesPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_duePicturesPosted = false;
+            if (isVisible()) RenderAndUpdate();
+        });
+    }
+    return drew;
+}
+
 void CKwCTSheet::renderList(QPainter& p, const QRect& client) {
-    // Items added in haste get their pictures when first shown.
-    m_list->DrawDuePictures(m_context.library);
     const float s = m_context.library.uiScale;
     const int h = TileSheetUIMetric(s);
     const QString fontName = m_context.library.uiFontName;
@@ -199,11 +227,19 @@ void CKwCTSheet::renderList(QPainter& p, const QRect& client) {
     in.scrollPos = m_scrollPos;
     in.uiScale = s;
     in.bookPage = m_list->kind == kBookPageList;
-    for (auto& item : m_list->items) {
-        item->FitToBox(1.0e6f, float(client.width() - 20), 1.0f, s);
-        in.itemHeights.push_back(item->GetHeight(s));
-    }
-    const ListLayout layout = LayoutList(in);
+    // Items whose pictures are still due (added in haste, or left out of the
+    // file) get them when first shown; each drawn picture moves the items
+    // under it, so the layout is made again until the shown ones are drawn.
+    const QDeadlineTimer slice(dueSliceMs());
+    ListLayout layout;
+    do {
+        in.itemHeights.clear();
+        for (auto& item : m_list->items) {
+            item->FitToBox(1.0e6f, float(client.width() - 20), 1.0f, s);
+            in.itemHeights.push_back(item->GetHeight(s));
+        }
+        layout = LayoutList(in);
+    } while (drawShownDuePictures(layout.visible, slice));
     p.setPen(kRuleColour);
 
     for (QRect& r : m_headerButtons) r = QRect();
@@ -261,20 +297,31 @@ void CKwCTSheet::renderList(QPainter& p, const QRect& client) {
 }
 
 void CKwCTSheet::renderTiles(QPainter& p, const QRect& client) {
-    // Items added in haste get their pictures when first shown.
-    m_list->DrawDuePictures(m_context.library);
     const float s = m_context.library.uiScale;
     const int h = TileSheetUIMetric(s);
     TileLayoutInput in;
     in.client = client;
     in.scrollPos = m_scrollPos;
     in.uiScale = s;
-    for (auto& item : m_list->items) {
-        item->FitToBox(1.0e6f, float(client.width() - 20), 1.0f, s);
-        if (item->IsCaption()) in.items.push_back({0, 0, true});
-        else in.items.push_back(TileForPicture(item->GetWidth(), item->GetHeight(s)));
-    }
-    const TileLayout layout = LayoutTiles(in);
+    const auto onScreen = [&](const QRect& r) {
+        return r.bottom() >= client.top() && r.top() <= client.bottom() && r != kHiddenCellRect;
+    };
+    // As in a list: the shown tiles' due pictures first, then the layout
+    // again.
+    const QDeadlineTimer slice(dueSliceMs());
+    TileLayout layout;
+    std::vector<bool> shown;
+    do {
+        in.items.clear();
+        for (auto& item : m_list->items) {
+            item->FitToBox(1.0e6f, float(client.width() - 20), 1.0f, s);
+            if (item->IsCaption()) in.items.push_back({0, 0, true});
+            else in.items.push_back(TileForPicture(item->GetWidth(), item->GetHeight(s)));
+        }
+        layout = LayoutTiles(in);
+        shown.assign(layout.cells.size(), false);
+        for (size_t i = 0; i < layout.cells.size(); ++i) shown[i] = onScreen(layout.cells[i]);
+    } while (drawShownDuePictures(shown, slice));
     m_contentHeight = layout.contentHeight;
     const bool singleClick = m_context.app.option(OptSingleClickTiles);
     const int aero = m_context.settings.tilesAero;
@@ -283,8 +330,7 @@ void CKwCTSheet::renderTiles(QPainter& p, const QRect& client) {
     for (size_t i = 0; i < m_list->items.size(); ++i) {
         CKwENH_EEL& item = *m_list->items[i];
         const QRect& r = layout.cells[i];
-        const bool onScreen = r.bottom() >= client.top() && r.top() <= client.bottom() && r != kHiddenCellRect;
-        if (!onScreen) {
+        if (!shown[i]) {
             setCellRect(item, kHiddenCellRect);
             continue;
         }

@@ -14,6 +14,7 @@
 #include "library/ui/TileSheetLinks.h"
 #include "uikit/KitDialogs.h"
 
+#include <QDeadlineTimer>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QDrag;
 class QMimeData;
@@ -227,6 +229,14 @@ public:
 private:
     void renderList(QPainter& painter, const QRect& client);
     void renderTiles(QPainter& painter, const QRect& client);
+    // Draws the pictures still due of the items shown (shown[i]), none begun
+    // after the slice ended; the rest are drawn by a render posted to the
+    // event loop. True when any was drawn (the layout changes).
+    bool drawShownDuePictures(const std::vector<bool>& shown, const QDeadlineTimer& slice);
+    // How long one render spends drawing due pictures; none in the sheet's
+    // first render (dueSliceMs).
+    static constexpr qint64 kDuePictureSliceMs = 200;
+    qint64 dueSliceMs();
     void updateScrollBar();
     void startDrag(int index);
     void setColour(bool pageColour);
@@ -279,6 +289,8 @@ private:
     bool m_renderPosted = false;
     bool m_stale = false;
     bool m_redrawing = false;
+    bool m_duePicturesPosted = false;
+    bool m_firstRenderDone = false;
     QStringList m_labels;
     QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<TileSheetExtension, TileSheetExtensionDeleter> m_extension;

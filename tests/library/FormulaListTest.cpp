@@ -7,7 +7,10 @@
 
 #include "model/tree/EqStream.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -347,19 +350,56 @@ TEST_F(FormulaListTest, SavesWhenChangedAndItsFileExists) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(FormulaListTest, LoadingRebuildsMissingPicturesAndCountsAsAChange) {
+// A picture the file left out is not drawn by the load (a list of large
+// equations would hold the start): the item is due, and asking for the
+// pictures due draws it as it was.
+TEST_F(FormulaListTest, LoadingLeavesMissingPicturesDueAndTheyAreRebuiltWhenAsked) {
     auto eq = sampleEquation();
     CKwENHList list(kBookPageList);
     list.path = userFile(QStringLiteral("B0001.abk"));
     ASSERT_TRUE(list.AddEquation(context, -1, eq.get(), false));
+    const QByteArray picture = list.items[0]->picture.bytes;
     context.keepEquationPictures = false;
     ASSERT_TRUE(list.Save(context, list.path));
 
     CKwENHList loaded(kBookPageList);
     ASSERT_TRUE(loaded.Load(context, list.path));
     ASSERT_EQ(loaded.count(), 1);
-    EXPECT_TRUE(loaded.items[0]->picture.hasBytes());
-    EXPECT_TRUE(loaded.changed);
+    EXPECT_FALSE(loaded.items[0]->picture.hasBytes());
+    EXPECT_TRUE(loaded.items[0]->pictureDue);
+    EXPECT_FALSE(loaded.DrawDuePictures(context, -1, QDeadlineTimer(0))) << "drawn after its time";
+    EXPECT_TRUE(loaded.items[0]->pictureDue);
+    EXPECT_TRUE(loaded.DrawDuePictures(context));
+    EXPECT_EQ(loaded.items[0]->picture.bytes, picture);
+}
+
+// Notes whose pictures could not be drawn before the save (here: nothing to
+// draw with) are written with picture byte count 0, a record the reader
+// takes whole; the next run draws them from their equations.
+TEST_F(FormulaListTest, NotesSavedWithTheirPicturesStillDueAreReadWholeAndRedrawn) {
+    auto eq = sampleEquation(2);
+    CKwENHList drawn(kNotesList);
+    ASSERT_TRUE(drawn.AddEquation(context, 0, eq.get(), false));
+    const QByteArray picture = drawn.items[0]->picture.bytes;
+
+    CKwENHList notes(kNotesList);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    ASSERT_TRUE(notes.Save(noRender, path));
+    for (const auto& item : notes.items) EXPECT_TRUE(item->pictureDue);
+
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(context, path));
+    EXPECT_FALSE(back.IsPartialLoad());
+    ASSERT_EQ(back.count(), 3);
+    for (const auto& item : back.items) {
+        EXPECT_EQ(item->stream, EquationToBytes(eq.get()));
+        EXPECT_FALSE(item->picture.hasBytes());
+    }
+    EXPECT_TRUE(back.DrawDuePictures(context));
+    for (const auto& item : back.items) EXPECT_EQ(item->picture.bytes, picture);
 }
 
 // A list never grows past what Load reads: an item whose picture would pass
@@ -405,9 +445,11 @@ TEST_F(FormulaListTest, ASaveStaysWithinWhatLoadReads) {
         EXPECT_EQ(back.item(n)->stream, i.stream);
         EXPECT_EQ(back.item(n)->picture.bytes.size(), i.storedWithPicture ? i.pictureBytes : 0);
     }
-    // With a renderer the missing picture is drawn on load.
+    // With a renderer the missing picture is drawn when asked for.
     CKwENHList drawn(kNotesList);
     ASSERT_TRUE(drawn.Load(context, path));
+    EXPECT_TRUE(drawn.item(1)->pictureDue);
+    EXPECT_TRUE(drawn.DrawDuePictures(context, 2));
     EXPECT_TRUE(drawn.item(1)->picture.hasBytes());
 }
 
@@ -436,6 +478,52 @@ TEST_F(CompactionTest, DropsPicturesThatCanBeRebuiltOnly) {
     ASSERT_EQ(back.count(), 2);
     EXPECT_FALSE(back.items[0]->picture.hasBytes());
     EXPECT_EQ(back.items[1]->picture.bytes, QByteArray("the only picture"));
+}
+
+// A notes file larger than the program reads cannot be copied aside (the
+// copy would read it): it is renamed to ".bak", the session's notes are
+// written, and the kept file is noted for the message at the end. A damaged
+// file that can be read is copied as before, and noted too.
+TEST_F(FormulaListTest, AUserListTooLargeToReadIsSetAsideAndTheNewNotesWritten) {
+    TakeKeptCopies();
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    const qint64 oversize = kMaxInputFileBytes + 1;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(oversize));
+    }
+    CKwENHList notes(kNotesList);
+    EXPECT_FALSE(notes.Load(context, path));
+    notes.RememberUserFile(path, true);
+    // Unchanged, it stays as it is.
+    QString reason;
+    ASSERT_TRUE(notes.SaveUserFile(context, path, &reason)) << reason.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), oversize);
+    EXPECT_TRUE(TakeKeptCopies().isEmpty());
+
+    auto eq = sampleEquation();
+    ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
+    ASSERT_TRUE(notes.SaveUserFile(context, path, &reason)) << reason.toStdString();
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".bak")).size(), oversize);
+    EXPECT_EQ(TakeKeptCopies(), QStringList{QDir::toNativeSeparators(path + QStringLiteral(".bak"))});
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(context, path));
+    EXPECT_FALSE(back.IsPartialLoad());
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.items[0]->stream, EquationToBytes(eq.get()));
+
+    // A file read in part: copied, the file itself replaced by the save.
+    QByteArray cut = test::readFile(path);
+    cut.chop(3);
+    putFile(path, cut);
+    CKwENHList partial(kNotesList);
+    ASSERT_TRUE(partial.Load(context, path));
+    partial.RememberUserFile(path, false);
+    ASSERT_TRUE(partial.AddEquation(context, 0, eq.get(), false, true));
+    ASSERT_TRUE(partial.SaveUserFile(context, path, &reason)) << reason.toStdString();
+    EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), cut);
+    EXPECT_EQ(TakeKeptCopies(), QStringList{QDir::toNativeSeparators(path + QStringLiteral(".bak"))});
 }
 
 TEST_F(CompactionTest, SkipsFilesThatDoNotLoadWhole) {

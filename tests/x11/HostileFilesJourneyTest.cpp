@@ -6,10 +6,14 @@
 // document whose name is not valid UTF-8 opens from the command line and
 // through the file dialog. The program runs from a copy of the build's
 // program folder with a fresh home; keys are real X events (xdotool).
+// A notes file larger than the program reads is set aside at the end of a
+// session that filed a note, and the note is kept.
 // Pictures of the messages are left in screenshots/.
 #include "EmptyDocument.h"
 #include "JourneySupport.h"
 #include "ModelFixtures.h"
+#include "library/data/FormulaList.h"
+#include "library/data/LibraryContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
@@ -18,7 +22,9 @@
 #include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -202,6 +208,56 @@ TEST_F(HostileFilesJourney, ADocumentWhoseNameIsNotUtf8Opens) {
     ASSERT_TRUE(pollUntil([&] { return !mainTitle().contains(QStringLiteral("start.afx")); }))
         << "the document did not open through the dialog: " << mainTitle().toStdString();
     EXPECT_TRUE(documentHolds("x+1"));
+}
+
+// A notes file one byte over the read limit: the start says it cannot open
+// it; a copy files a note; at the end the old file is renamed to ".bak" (it
+// cannot be copied, for that would read it), the notes are written with the
+// new note, and a notice names the kept file.
+TEST_F(HostileFilesJourney, ANotesFileOverTheReadLimitIsSetAsideAndTheNewNoteKept) {
+    LibraryContext library;
+    library.programFolder = programs + QLatin1Char('/');
+    library.userFolder = home.path() + QStringLiteral("/Toliva/");
+    ASSERT_TRUE(QDir().mkpath(library.userFolder));
+    const QString notesPath = library.userFolder + QStringLiteral("KwMEMO.dat");
+    const qint64 oversize = kMaxInputFileBytes + 1;
+    {
+        QFile notes(notesPath);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(notes.resize(oversize));
+    }
+    const QString document = test::WriteEmptyDocument(home.path() + QStringLiteral("/start.afx"));
+    QProcessEnvironment env = editorEnvironment();
+    // The system's message bus library leaves a buffer at exit that is not
+    // the program's; the exit code says whether the program ended well.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    startEditor(programs + QStringLiteral("/toliva"), {document}, env);
+    ASSERT_TRUE(answerMessage({}, QStringLiteral("hostile-notes-over-limit-start.png")))
+        << "the start did not say the notes could not be opened";
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+
+    type(QStringLiteral("a+b"));
+    keys({QStringLiteral("ctrl+s"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    QByteArray targets;
+    ASSERT_TRUE(pollUntil([&] { return test::clipboardBytes(QStringLiteral("TARGETS"), &targets); }))
+        << "the copy put nothing on the clipboard";
+    const QStringList before = windowsOf(editor.processId());
+    keys({QStringLiteral("ctrl+w")});
+    ASSERT_TRUE(answerMessage(before, QStringLiteral("hostile-notes-over-limit-kept.png")))
+        << "the end did not say where the old notes were kept";
+    ASSERT_TRUE(pollUntil([&] { return editor.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
+
+    EXPECT_EQ(QFileInfo(notesPath + QStringLiteral(".bak")).size(), oversize) << "the old notes were not set aside";
+    CKwENHList notes(kNotesList);
+    ASSERT_TRUE(notes.Load(library, notesPath)) << "the notes were not written";
+    EXPECT_FALSE(notes.IsPartialLoad());
+    ASSERT_EQ(notes.count(), 1) << "the note of the copy was not kept";
+    EqModel eq;
+    ASSERT_TRUE(notes.item(0)->LoadEquation(&eq));
+    const std::string text = test::equationText(eq);
+    for (char c : {'a', 'b'}) EXPECT_NE(text.find(c), std::string::npos) << text;
 }
 
 }  // namespace
