@@ -83,6 +83,16 @@ protected:
         return ComputeViewLayout(input);
     }
     void clickInto(const QRect& area) { clickAt(mainWindow.topLeft() + area.center()); }
+    // Into the emptied sheet key by key (a picture before Enter when
+    // typedShot names one), then Enter and a picture.
+    void typeIntoTheSheet(const QString& latex, const QString& typedShot, const QString& shot) {
+        clickInto(layoutIn(0).sheet);
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+        type(latex);
+        if (!typedShot.isEmpty()) test::screenshot(typedShot, mainWindow);
+        keys({QStringLiteral("Return")});
+        test::screenshot(shot, mainWindow);
+    }
     // Whether the editor still runs (an ended one is noticed at once).
     bool running() {
         if (editor.state() == QProcess::Running) editor.waitForFinished(0);
@@ -102,11 +112,7 @@ TEST_F(TypedLaTeXJourney, FormulasTypedIntoTheSheetAndThePaneCopyBackAsTheSameFo
         const QString latex = QString::fromLatin1(formula);
         const std::string expected = readLines(latex);
         ASSERT_FALSE(expected.empty());
-        clickInto(layoutIn(0).sheet);
-        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-        type(latex);
-        keys({QStringLiteral("Return")});
-        test::screenshot(QStringLiteral("typed-latex-sheet-%1.png").arg(++n), mainWindow);
+        typeIntoTheSheet(latex, QString(), QStringLiteral("typed-latex-sheet-%1.png").arg(++n));
         ASSERT_TRUE(running()) << "the editor ended";
         const QString copied = copiedLaTeX();
         EXPECT_FALSE(copied.contains(QLatin1Char('\\') + QLatin1String("sinx"))) << copied.toStdString();
@@ -171,12 +177,9 @@ TEST_F(TypedLaTeXJourney, ASpaceAfterAWholeCommandNameKeepsThatCommand) {
         ASSERT_FALSE(expected.empty());
 
         // Into the sheet, then Enter.
-        clickInto(layoutIn(0).sheet);
-        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-        type(latex);
-        test::screenshot(QStringLiteral("space-keeps-command-typed-%1.png").arg(++n), mainWindow);
-        keys({QStringLiteral("Return")});
-        test::screenshot(QStringLiteral("space-keeps-command-sheet-%1.png").arg(n), mainWindow);
+        ++n;
+        typeIntoTheSheet(latex, QStringLiteral("space-keeps-command-typed-%1.png").arg(n),
+                         QStringLiteral("space-keeps-command-sheet-%1.png").arg(n));
         ASSERT_TRUE(running()) << "the editor ended";
         QString copied = copiedLaTeX();
         EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
