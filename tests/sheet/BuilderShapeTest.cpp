@@ -115,7 +115,9 @@ const OtherForm kOtherForms[] = {
     {176, 176, "174(a)", "the baseline script is written as a subscript"},
     {178, 178, "179(177(a|b)|c)", "over and under text is written as an under-set over-set"},
     {181, 181, "[1123]175(a|b)", "scripts with a bar are written as a bar and scripts"},
-    {182, 182, "175(a|b)", "side scripts are only read before a big operator"},
+    // Elsewhere they are written as scripts on an empty base, which read as
+    // prescripts of what follows.
+    {182, 182, "191(a|b)", "side scripts are only read before a big operator"},
     {218, 219, nullptr, "written with the command of another over accent"},
     {224, 225, nullptr, "written with the command of another under accent"},
     {227, 227, nullptr, "written with the command of another under accent"},

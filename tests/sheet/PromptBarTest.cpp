@@ -33,6 +33,8 @@
 #include <QMouseEvent>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace toliva;
 
 namespace {
@@ -484,7 +486,9 @@ TEST(PromptShippedTest, TheGeneratedCandidateFileReadsWhole) {
 // types for it (with an amount typed into a unit's place) and the preview
 // the bar shows (a command with one argument before "\cdots", a template by
 // its body). A command that needs more than its name is shipped with its
-// arguments; one that makes nothing by itself is not shipped.
+// arguments too. Under its plain name, or when it makes nothing by itself,
+// it is a command the reader knows (it stays as typed until what follows it
+// is typed) and shows no preview.
 TEST(PromptShippedTest, EveryShippedCandidateConverts) {
     QByteArray bytes;
     ASSERT_TRUE(
@@ -493,6 +497,7 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
     ASSERT_FALSE(read.damaged);
     ASSERT_GT(read.entries.size(), 500u);
     const EqLayoutSettings style = test::builtInStyle();
+    int alone = 0;  // plain names that make nothing by themselves
     // Reads cleanly into a formula that shows something.
     auto converts = [&](const QString& latex, std::string* why) {
         EqModel eq(style);
@@ -516,12 +521,54 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
             typed += suffix;
         }
         std::string why;
+        if (c.kind == kCandidatePlain && !converts(typed, &why)) {
+            EqModel eq(style);
+            LaTeXReadResult result;
+            ReadLaTeXDocument(typed, &eq, test::readContext(), &result);
+            for (int i = 0; i < result.unknown.size(); ++i)
+                EXPECT_FALSE(result.unknownReasons.value(i).isEmpty()) << "not known: " << typed.toStdString();
+            EXPECT_FALSE(ReadCandidatePreview(c.kind, c.text, style, test::readContext()));
+            ++alone;
+            continue;
+        }
         EXPECT_TRUE(converts(typed, &why)) << typed.toStdString() << ": " << why;
         if (c.kind >= 2 && c.kind <= 5) continue;  // a space shows nothing
         const QString preview = CandidatePreviewLaTeX(c.kind, c.text);
         EXPECT_TRUE(converts(preview, &why)) << preview.toStdString() << ": " << why;
         EXPECT_TRUE(ReadCandidatePreview(c.kind, c.text, style, test::readContext()));
     }
+    // \left, \right, \begin, \end, \hline, \limits, the sized delimiters...
+    EXPECT_GT(alone, 50);
+}
+
+// Space picks the first candidate: for every name the bar offers, typed in
+// full, that is the name itself (the equal length counts more than the
+// order of the list or a case-insensitive match), so that Space never swaps
+// a command typed whole for another.
+TEST(PromptShippedTest, EveryNameTypedInFullRanksFirst) {
+    TeXCandidateList list(CandidateFiles{programFolder() + QStringLiteral("Dat/KwTCMData.dat"), QString()});
+    list.LoadCandidates();
+    ASSERT_GT(list.total(), 500);
+    int names = 0;
+    for (size_t k = 0; k < list.candidates().size(); ++k) {
+        const QString text = list.candidates()[k].text;
+        const bool letters = std::all_of(text.begin(), text.end(), [](QChar ch) {
+            return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        });
+        if (!letters) continue;
+        ++names;
+        list.RankCandidates(QLatin1Char('\\') + text);
+        EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text.toStdString(), text.toStdString());
+    }
+    EXPECT_GT(names, 500);
+    // Among them the names that once had no candidate of their own.
+    for (const char* name : {"right", "end", "hline", "limits", "left", "begin", "Bigl", "tiny"}) {
+        list.RankCandidates(QStringLiteral("\\") + QLatin1String(name));
+        EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text.toStdString(), name);
+    }
+    // A name begun still completes.
+    list.RankCandidates(QStringLiteral("\\alp"));
+    EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text, u"alpha");
 }
 
 // ---- the bar

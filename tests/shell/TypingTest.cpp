@@ -368,6 +368,69 @@ TEST_F(TypingTest, ASpaceAfterACommandInAnOpenGroupPicksItAndStaysInTheText) {
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
 }
 
+// A whole command name ended by Space keeps that command, whatever other
+// name the bar holds for letters like it ("\right" is no
+// "\rightthreetimes", "\end" no "\yen", "\hline" no "\hskip" with its
+// unit); a name begun still completes ("\alp" gives alpha). In the sheet a
+// command that cannot convert yet stays typed with the space after it; in
+// the pane the text is what was typed.
+TEST_F(TypingTest, SpaceAfterAWholeCommandNameKeepsTheCommand) {
+    struct Case {
+        const char* typed;
+        const char* sheet;  // the sheet's line after typing (equationText)
+        const char* pane;   // the pane's text after typing
+    };
+    const Case cases[] = {
+        {"\\right ", "\\right ", "\\right "}, {"\\end ", "\\end ", "\\end "},
+        {"\\hline ", "\\hline ", "\\hline "}, {"\\limits ", "\\limits ", "\\limits "},
+        {"\\bigl ", "\\bigl ", "\\bigl "},    {"\\left( x \\right )", "\\left( x \\right )", "\\left( x \\right )"},
+        {"\\alp ", "[2]", "\\alpha "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        // The bar holds the whole name first when Space comes.
+        const qsizetype space = typed.lastIndexOf(QLatin1Char(' '));
+        const QString name = typed.left(space).mid(typed.left(space).lastIndexOf(QLatin1Char('\\')) + 1);
+
+        toVisualMode();
+        sheet().setFocus();
+        emptySheet();
+        type(&sheet(), typed.left(space));
+        ASSERT_TRUE(barShows());
+        EXPECT_EQ(view()
+                      .promptBar()
+                      ->list()
+                      .candidates()[size_t(view().promptBar()->list().candidateInCell(0))]
+                      .text.toStdString(),
+                  name == u"alp" ? "alpha" : name.toStdString());
+        type(&sheet(), typed.mid(space));
+        EXPECT_EQ(text(), c.sheet);
+        EXPECT_FALSE(barShows());
+
+        emptySheet();
+        toLaTeXMode();
+        view().latexPane()->editor().SetEditorText(QString());
+        type(editor(), typed);
+        EXPECT_EQ(paneText().toStdString(), c.pane);
+        toVisualMode();
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+
+    // The brackets typed so convert with Enter, as pasted.
+    const QString brackets = QStringLiteral("\\left( x \\right )");
+    const QString expected = pasted(brackets);
+    ASSERT_TRUE(expected.contains(QLatin1String("type=Bracket"))) << expected.toStdString();
+    toVisualMode();
+    sheet().setFocus();
+    emptySheet();
+    type(&sheet(), brackets);
+    key(&sheet(), Qt::Key_Return);
+    EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+    typedIntoThePaneGives(brackets, expected);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+}
+
 // "\int" and the integral with both limits from the bar: the caret waits in
 // the lower limit, where the candidate puts it.
 TEST_F(TypingTest, AnIntegralWithLimitsFromTheBarWaitsInItsLowerLimit) {

@@ -133,6 +133,110 @@ TEST(LaTeXMeaningTest, ExtensibleArrowsKeepTheirDirection) {
     }
 }
 
+// Scripts on an empty base are the prescripts of what follows them and are
+// written back on an empty base; a script written directly on an operator
+// stays on it. Read as one ("\to^{14}_{7}N"), the 14 and 7 of an isotope
+// would become the arrow's.
+TEST(LaTeXMeaningTest, ScriptsOnAnEmptyBaseKeepIt) {
+    const MeaningCase cases[] = {
+        {"an isotope", "{}^{14}_{6}\\mathrm{C}",
+         "line 0\n  type=PreScripts ch=0001\n    arg 0\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0034 '4'\n    arg 1\n      type=CharUpright ch=0036 '6'\n  type=CharUpright ch=0043 'C'",
+         "", "{}^{14}_{6}\\mathrm{C}"},
+        {"a nuclear reaction", "{}^{14}_{6}\\mathrm{C} \\to {}^{14}_{7}\\mathrm{N}",
+         "line 0\n  type=PreScripts ch=0001\n    arg 0\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0034 '4'\n    arg 1\n      type=CharUpright ch=0036 '6'\n  type=CharUpright ch=0043 'C'\n  type=GlyphSymbol ch=00EB\n  type=PreScripts ch=0001\n    arg 0\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0034 '4'\n    arg 1\n      type=CharUpright ch=0037 '7'\n  type=CharUpright ch=004E 'N'",
+         "", "{}^{14}_{6}\\mathrm{C}\\rightarrow {}^{14}_{7}\\mathrm{N}"},
+        {"after an arrow the empty base stays", "a\\to{}^{14}_{7}b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=00EB\n  type=PreScripts ch=0001\n    arg 0\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0034 '4'\n    arg 1\n      type=CharUpright ch=0037 '7'\n  type=CharItalic ch=0062 'b'",
+         "", "a\\rightarrow {}^{14}_{7}b"},
+        {"on the arrow itself", "a\\to^{14}_{7}b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=00EB\n  type=SubSuperscript ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0034 '4'\n    arg 1\n      type=CharUpright ch=0037 '7'\n  type=CharItalic ch=0062 'b'",
+         "", "a\\rightarrow _{7}^{14}b"},
+        {"a script on an arrow", "A\\to^{f}B",
+         "line 0\n  type=CharItalic ch=0041 'A'\n  type=GlyphSymbol ch=00EB\n  type=Superscript ch=0000\n    arg 0\n      type=CharItalic ch=0066 'f'\n  type=CharItalic ch=0042 'B'",
+         "", "A\\rightarrow ^fB"},
+        {"a script on an equals sign", "n=^{!}m",
+         "line 0\n  type=CharItalic ch=006E 'n'\n  type=OperatorEquals ch=0000\n  type=Superscript ch=0000\n    arg 0\n      type=CharUpright ch=0021 '!'\n  type=CharItalic ch=006D 'm'",
+         "", "n=^!m"},
+        {"the subscript first", "{}_{6}^{14}\\mathrm{C}",
+         "line 0\n  type=PreScripts ch=0001\n    arg 0\n      type=CharUpright ch=0031 '1'\n      type=CharUpright ch=0034 '4'\n    arg 1\n      type=CharUpright ch=0036 '6'\n  type=CharUpright ch=0043 'C'",
+         "", "{}^{14}_{6}\\mathrm{C}"},
+        {"a lone superscript", "{}^{a}x",
+         "line 0\n  type=PreSuperscript ch=0001\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0078 'x'",
+         "", "{}^ax"},
+        {"a lone subscript", "{ }_{2}x",
+         "line 0\n  type=PreSubscript ch=0001\n    arg 0\n      type=CharUpright ch=0032 '2'\n  type=CharItalic ch=0078 'x'",
+         "", "{}_2x"},
+        {"staggered indices", "T^{a}{}_{b}",
+         "line 0\n  type=CharItalic ch=0054 'T'\n  type=Superscript ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=PreSubscript ch=0001\n    arg 0\n      type=CharItalic ch=0062 'b'",
+         "", "T^a{}_b"},
+        {"an empty group alone", "a{}b", "line 0\n  type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0062 'b'", "",
+         "ab"},
+        {"an empty script argument is no base", "x^{}_{a}",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=SubSuperscript ch=0000\n    arg 0\n    arg 1\n      type=CharItalic ch=0061 'a'",
+         "", "x_{a}^{}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// A prime after its base is written as TeX's prime, raised beside it; one
+// that starts its chain, a script of its own, is "\prime". Beside another
+// prime or after a superscript it takes an empty base of its own.
+TEST(LaTeXMeaningTest, PrimesAreWrittenWhereTeXSetsThem) {
+    const MeaningCase cases[] = {
+        {"after a letter", "u'+u''",
+         "line 0\n  type=CharItalic ch=0075 'u'\n  type=CharUpright ch=2032 '\u2032'\n  type=OperatorPlus ch=0000\n  type=CharItalic ch=0075 'u'\n  type=CharUpright ch=2033 '\u2033'",
+         "", "u'+u''"},
+        {"before an argument", "f'(x)",
+         "line 0\n  type=CharItalic ch=0066 'f'\n  type=CharUpright ch=2032 '\u2032'\n  type=CharUpright ch=0028 '('\n  type=CharItalic ch=0078 'x'\n  type=CharUpright ch=0029 ')'",
+         "", "f'(x)"},
+        {"as a superscript", "f^{\\prime}",
+         "line 0\n  type=CharItalic ch=0066 'f'\n  type=Superscript ch=0000\n    arg 0\n      type=CharUpright ch=2032 '\u2032'",
+         "", "f^{\\prime}"},
+        {"starting the line", "\\prime x",
+         "line 0\n  type=CharUpright ch=2032 '\u2032'\n  type=CharItalic ch=0078 'x'", "", "\\prime x"},
+        {"after a superscript", "x^2{}'",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=Superscript ch=0000\n    arg 0\n      type=CharUpright ch=0032 '2'\n  type=CharUpright ch=2032 '\u2032'",
+         "", "x^2{}'"},
+        {"primes after a superscript", "x^2{}'''",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=Superscript ch=0000\n    arg 0\n      type=CharUpright ch=0032 "
+         "'2'\n  type=CharUpright ch=2034 '\u2034'",
+         "", "x^2{}'''"},
+        {"before a double prime", "y'{}''",
+         "line 0\n  type=CharItalic ch=0079 'y'\n  type=CharUpright ch=2032 '\u2032'\n  type=CharUpright ch=2033 '\u2033'",
+         "", "y'{}''"},
+        {"with a superscript of its own", "y'^2",
+         "line 0\n  type=CharItalic ch=0079 'y'\n  type=Superscript ch=0000\n    arg 0\n      type=CharUpright ch=2032 '\u2032'\n      type=CharUpright ch=0032 '2'",
+         "", "y^{\\prime 2}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// The operand of a big operator ends at the next operator symbol, but not
+// inside a round or square bracket it opened: the bracket is never split.
+TEST(LaTeXMeaningTest, ABigOperatorsOperandKeepsItsBracketsWhole) {
+    const MeaningCase cases[] = {
+        {"a Taylor series", "\\sum_k \\frac{f(a)}{k!}(x-a)^k",
+         "line 0\n  type=SumLower ch=0000\n    arg 0\n      type=CharItalic ch=006B 'k'\n    arg 1\n      type=Fraction ch=0000\n        arg 0\n          type=CharItalic ch=0066 'f'\n          type=CharUpright ch=0028 '('\n          type=CharItalic ch=0061 'a'\n          type=CharUpright ch=0029 ')'\n        arg 1\n          type=CharItalic ch=006B 'k'\n          type=CharUpright ch=0021 '!'\n      type=CharUpright ch=0028 '('\n      type=CharItalic ch=0078 'x'\n      type=OperatorMinus ch=0000\n      type=CharItalic ch=0061 'a'\n      type=CharUpright ch=0029 ')'\n      type=Superscript ch=0000\n        arg 0\n          type=CharItalic ch=006B 'k'",
+         "", "\\sum_k{\\frac{f(a)}{k!}(x-a)^k}"},
+        {"an argument", "\\sum_k f(x-a)",
+         "line 0\n  type=SumLower ch=0000\n    arg 0\n      type=CharItalic ch=006B 'k'\n    arg 1\n      type=CharItalic ch=0066 'f'\n      type=CharUpright ch=0028 '('\n      type=CharItalic ch=0078 'x'\n      type=OperatorMinus ch=0000\n      type=CharItalic ch=0061 'a'\n      type=CharUpright ch=0029 ')'",
+         "", "\\sum_k{f(x-a)}"},
+        {"after the bracket the operand ends", "\\sum_k f(x)-a",
+         "line 0\n  type=SumLower ch=0000\n    arg 0\n      type=CharItalic ch=006B 'k'\n    arg 1\n      type=CharItalic ch=0066 'f'\n      type=CharUpright ch=0028 '('\n      type=CharItalic ch=0078 'x'\n      type=CharUpright ch=0029 ')'\n  type=OperatorMinus ch=0000\n  type=CharItalic ch=0061 'a'",
+         "", "\\sum_k{f(x)}-a"},
+        {"an integral", "\\int_0^1 (1-x)\\,dx = \\frac{1}{2}",
+         "line 0\n  type=IntegralBoth ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'\n    arg 1\n      type=CharUpright ch=0030 '0'\n    arg 2\n      type=CharUpright ch=0028 '('\n      type=CharUpright ch=0031 '1'\n      type=OperatorMinus ch=0000\n      type=CharItalic ch=0078 'x'\n      type=CharUpright ch=0029 ')'\n      type=SpaceThin ch=0000\n      type=CharItalic ch=0064 'd'\n      type=CharItalic ch=0078 'x'\n  type=OperatorEquals ch=0000\n  type=Fraction ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'\n    arg 1\n      type=CharUpright ch=0032 '2'",
+         "", "\\int_0^1{(1-x)\\,dx}=\\frac{1}{2}"},
+        {"square brackets", "\\sum_{i} [a_i - b_i] + c",
+         "line 0\n  type=SumLower ch=0000\n    arg 0\n      type=CharItalic ch=0069 'i'\n    arg 1\n      type=CharUpright ch=005B '['\n      type=CharItalic ch=0061 'a'\n      type=Subscript ch=0000\n        arg 0\n          type=CharItalic ch=0069 'i'\n      type=OperatorMinus ch=0000\n      type=CharItalic ch=0062 'b'\n      type=Subscript ch=0000\n        arg 0\n          type=CharItalic ch=0069 'i'\n      type=CharUpright ch=005D ']'\n  type=OperatorPlus ch=0000\n  type=CharItalic ch=0063 'c'",
+         "", "\\sum_i{[a_i-b_i]}+c"},
+        {"a bracket left open", "\\sum_k (x-a",
+         "line 0\n  type=SumLower ch=0000\n    arg 0\n      type=CharItalic ch=006B 'k'\n    arg 1\n      type=CharUpright ch=0028 '('\n      type=CharItalic ch=0078 'x'\n      type=OperatorMinus ch=0000\n      type=CharItalic ch=0061 'a'",
+         "", "\\sum_k{(x-a}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
 // Column formats of the array package repeat columns; what the matrix cannot
 // hold of a format (one alignment for all columns, a placement) is reported.
 TEST(LaTeXMeaningTest, ColumnFormatsAreReadWhole) {

@@ -87,8 +87,11 @@ TEST(LaTeXWriterTest, CharactersAndRuns) {
         {"tilde", [](Tree& t) { t.text(t.line, u"a~"); }, uR"(a\symbol{"7E} )"},
         {"minus character", [](Tree& t) { t.text(t.line, u"-"); }, uR"(\-)"},
         {"blank", [](Tree& t) { t.text(t.line, u" "); }, uR"(\ )"},
+        // Primes after a base are TeX's primes; each after another prime
+        // takes an empty base, no second superscript.
         {"degree and primes", [](Tree& t) { t.text(t.line, u"\u00B0\u2032\u2033\u2034"); },
-         uR"(\degree \prime '' ''' )"},
+         uR"(\degree '{}'' {}''' )"},
+        {"a prime starting its chain", [](Tree& t) { t.text(t.line, u"\u2032x"); }, uR"(\prime x)"},
         {"backslash keeps its blank", [](Tree& t) { t.text(t.line, u"\\x"); }, uR"(\backslash x)"},
         {"control characters are dropped", [](Tree& t) { t.text(t.line, u"a\u0001b"); }, u"ab"},
         {"apostrophe", [](Tree& t) { t.text(t.line, u"'"); }, u"'"},

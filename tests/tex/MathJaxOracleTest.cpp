@@ -20,6 +20,7 @@
 // that table, ready to paste (the reasons of rows already there are kept),
 // with both canonical texts and MathJax's MathML beside it.
 #include "LaTeXReaderTestSupport.h"
+#include "LaTeXWriter.h"
 #include "TeXTestContext.h"
 #include "common/TestSupport.h"
 #include "model/tree/EqElement.h"
@@ -522,6 +523,10 @@ private:
         case 175: name = QStringLiteral("^_"); break;
         default: name = QStringLiteral("t%1").arg(t); break;
         }
+        // Prescripts read from scripts on an empty base ("{}^{14}_{6}C") are
+        // those scripts.
+        if (IsPreScriptType(t) && e->ch == kPreScriptsOnEmptyBase)
+            name = t == 189 ? QStringLiteral("^") : t == 190 ? QStringLiteral("_") : QStringLiteral("^_");
         m_out << name;
         for (const EqElement* c : e->children) group(c);
     }

@@ -136,6 +136,9 @@ const CorpusException kCorpusExceptions[] = {
       "katex-screenshotter.tsv:SizingBaseline", "katex-screenshotter.tsv:Sizing", "katex-screenshotter.tsv:Spacing",
       "katex-screenshotter.tsv:StyleSpacing", "katex-screenshotter.tsv:StyleSwitching",
       "katex-screenshotter.tsv:Units", "katex-screenshotter.tsv:Verb", "wiki-formulas.tsv:217"}},
+    // MathML has prescripts alone: which LaTeX form they came from is lost.
+    {"scripts on an empty base are prescripts, which read back as those of the prescript commands",
+     {"wiki-formulas.tsv:110.2", "wiki-formulas.tsv:256"}},
 };
 
 // The formulas of the public corpus, read from their LaTeX: their MathML

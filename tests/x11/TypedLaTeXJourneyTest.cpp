@@ -83,6 +83,16 @@ protected:
         return ComputeViewLayout(input);
     }
     void clickInto(const QRect& area) { clickAt(mainWindow.topLeft() + area.center()); }
+    // Into the emptied sheet key by key (a picture before Enter when
+    // typedShot names one), then Enter and a picture.
+    void typeIntoTheSheet(const QString& latex, const QString& typedShot, const QString& shot) {
+        clickInto(layoutIn(0).sheet);
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+        type(latex);
+        if (!typedShot.isEmpty()) test::screenshot(typedShot, mainWindow);
+        keys({QStringLiteral("Return")});
+        test::screenshot(shot, mainWindow);
+    }
     // Whether the editor still runs (an ended one is noticed at once).
     bool running() {
         if (editor.state() == QProcess::Running) editor.waitForFinished(0);
@@ -102,11 +112,7 @@ TEST_F(TypedLaTeXJourney, FormulasTypedIntoTheSheetAndThePaneCopyBackAsTheSameFo
         const QString latex = QString::fromLatin1(formula);
         const std::string expected = readLines(latex);
         ASSERT_FALSE(expected.empty());
-        clickInto(layoutIn(0).sheet);
-        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-        type(latex);
-        keys({QStringLiteral("Return")});
-        test::screenshot(QStringLiteral("typed-latex-sheet-%1.png").arg(++n), mainWindow);
+        typeIntoTheSheet(latex, QString(), QStringLiteral("typed-latex-sheet-%1.png").arg(++n));
         ASSERT_TRUE(running()) << "the editor ended";
         const QString copied = copiedLaTeX();
         EXPECT_FALSE(copied.contains(QLatin1Char('\\') + QLatin1String("sinx"))) << copied.toStdString();
@@ -141,6 +147,58 @@ TEST_F(TypedLaTeXJourney, FormulasTypedIntoTheSheetAndThePaneCopyBackAsTheSameFo
         clickInto(layoutIn(0).sheet);
         const QString copied = copiedLaTeX();
         EXPECT_EQ(readLines(copied), lines) << "copied: " << copied.toStdString();
+    }
+    ASSERT_TRUE(running());
+    stopEditor();
+}
+
+// A command name typed whole and ended by Space stays that command in the
+// sheet and in the pane: "\right" is no "\rightthreetimes" and "\hline" no
+// "\hskip" with an "em" after it. Each formula, typed key by key, converts
+// with Enter (in the pane Shift+Enter) and is copied back as the same
+// formula.
+TEST_F(TypedLaTeXJourney, ASpaceAfterAWholeCommandNameKeepsThatCommand) {
+    const char* const formulas[] = {
+        "\\left( x \\right )",
+        "\\begin{array}{c} a \\\\ \\hline b \\end{array}",
+    };
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    auto expectKept = [](const QString& copied) {
+        for (const char* other : {"rightthreetimes", "yen", "hskip", "em", "lim"})
+            EXPECT_FALSE(copied.contains(QLatin1String(other))) << other << " in " << copied.toStdString();
+    };
+    int n = 0;
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        const QString latex = QString::fromLatin1(formula);
+        const std::string expected = readLines(latex);
+        ASSERT_FALSE(expected.empty());
+
+        // Into the sheet, then Enter.
+        ++n;
+        typeIntoTheSheet(latex, QStringLiteral("space-keeps-command-typed-%1.png").arg(n),
+                         QStringLiteral("space-keeps-command-sheet-%1.png").arg(n));
+        ASSERT_TRUE(running()) << "the editor ended";
+        QString copied = copiedLaTeX();
+        EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
+        expectKept(copied);
+
+        // Into the pane in place of its text, then Shift+Enter; the sheet
+        // emptied first, so that only the pane's text can fill it.
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete"), QStringLiteral("ctrl+Tab")});
+        clickInto(layoutIn(1).latexPane);
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+        type(latex);
+        test::screenshot(QStringLiteral("space-keeps-command-pane-%1.png").arg(n), mainWindow);
+        keys({QStringLiteral("shift+Return")});
+        ASSERT_TRUE(running()) << "the editor ended when the pane's text was applied";
+        keys({QStringLiteral("ctrl+Tab")});
+        clickInto(layoutIn(0).sheet);
+        copied = copiedLaTeX();
+        EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
+        expectKept(copied);
     }
     ASSERT_TRUE(running());
     stopEditor();

@@ -626,7 +626,25 @@ private:
     // ---- Sequences, groups and arguments
 
     void buildSequence(LaTeXToken* t, Chain& c) {
-        while (t) t = buildOne(t, c);
+        while (t) t = buildInSequence(t, c);
+    }
+
+    // One token of a sequence (with the tokens it takes). An empty group
+    // there followed by scripts is their base: "{}^{14}_{6}\mathrm{C}" and
+    // "\to{}^{f}" are the prescripts of what follows, while "\to^{f}" is a
+    // script of the arrow.
+    LaTeXToken* buildInSequence(LaTeXToken* t, Chain& c) {
+        if (!t->isBraceGroup() || skipInsignificant(t->content)) return buildOne(t, c);
+        LaTeXToken* n = skipInsignificant(t->next);
+        if (!n || (n->kind != TokSub && n->kind != TokSup)) return buildOne(t, c);
+        EqElement* e = add(c, EqTypePreScripts, kPreScriptsOnEmptyBase);
+        Scripts s;
+        n = collectScripts(n, e, &s);
+        e->type = s.sup && s.sub ? EqTypePreScripts : s.sup ? EqTypePreSuperscript : EqTypePreSubscript;
+        // The superscript first.
+        for (EqElement* chain : {s.sup, s.sub})
+            if (chain) AttachChildChain(e, chain, ChainAppend);
+        return n;
     }
 
     // A group's content, in place; the running colour is restored after it.
@@ -1437,14 +1455,21 @@ private:
     // ---- Big operators and integrals
 
     // The operand: a brace group alone, else the tokens up to the next
-    // operator symbol, line break or cell.
+    // operator symbol, line break or cell. An operator inside a round or
+    // square bracket opened in the operand does not end it: the bracket
+    // would be split ("\sum_k f(x-a)").
     LaTeXToken* buildOperand(LaTeXToken* t, Chain& c) {
         LaTeXToken* first = skipInsignificant(t);
         if (first && first->isBraceGroup()) {
             buildContent(first, c);
             return first->next;
         }
-        while (t && !stopsOperand(t)) t = buildOne(t, c);
+        int open = 0;
+        while (t && !(stopsOperand(t) && (open == 0 || !t->isOperatorSymbol()))) {
+            if (t->kind == TokChar && (t->value2 == '(' || t->value2 == '[')) ++open;
+            if (t->kind == TokChar && (t->value2 == ')' || t->value2 == ']') && open > 0) --open;
+            t = buildInSequence(t, c);
+        }
         return t;
     }
 

@@ -195,6 +195,52 @@ const char* accentCommand(uint8_t code) {
     }
 }
 
+// Primes, and the apostrophe, which is written as TeX's prime.
+bool isPrimeChar(const EqElement* e) {
+    return e && IsCharType(e->type) && ((e->ch >= 0x2032 && e->ch <= 0x2034) || e->ch == u'\'');
+}
+
+// Whether the LaTeX of e ends in a superscript, on which a prime written
+// right after it would be a second one.
+bool endsInSuperscript(const EqElement* e) {
+    switch (e->type) {
+    case EqTypeSuperscript:
+    case EqTypeSubSuperscript:
+    case EqTypeBarScripts:
+    case EqTypeSideScripts:
+    case EqTypePreSuperscript:
+    case EqTypePreScripts: return true;
+    case EqTypeOverScript:
+    case EqTypeOverUnderScript: return e->ch == 1;  // "\mathop {..}^.."
+    default: return isPrimeChar(e);
+    }
+}
+
+// Primes after their base are TeX's primes "'", which set them raised and
+// small; "\prime" is the full-size sign on the baseline, right only where a
+// prime starts its chain, a script of its own ("f^{\prime}"), or carries a
+// superscript of its own ("'^2" would be one superscript, the prime and the
+// 2 together). After a superscript, or another prime, primes take an empty
+// base, so that they are no second superscript.
+QString primeText(const EqElement* e) {
+    const EqElement* prev = e->prev;
+    const EqElement* next = e->next;
+    const bool starts = !prev || prev->type == EqTypeChainHead;
+    QString text;
+    switch (e->ch) {
+    case 0x2032:
+        if (starts || !e->payload.empty() ||
+            (next && (next->type == EqTypeSuperscript || next->type == EqTypeSubSuperscript)))
+            return QStringLiteral("\\prime ");
+        text = QStringLiteral("'");
+        break;
+    case 0x2033: text = QStringLiteral("'' "); break;
+    default: text = QStringLiteral("''' "); break;
+    }
+    if (!starts && endsInSuperscript(prev)) text.prepend(QStringLiteral("{}"));
+    return text;
+}
+
 // A member of a run stands for itself when its text is its own character.
 bool isLiteral(const EqElement* e, const QString& text) { return text.size() == 1 && text[0].unicode() == e->ch; }
 
@@ -264,9 +310,9 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     // A bare '^' would read as a superscript.
     case u'^': return aloneInFace(QStringLiteral("\\symbol{\"5E} "));
     case 0x00B0: return alone(QStringLiteral("\\degree "));
-    case 0x2032: return alone(QStringLiteral("\\prime "));
-    case 0x2033: return alone(QStringLiteral("'' "));
-    case 0x2034: return alone(QStringLiteral("''' "));
+    case 0x2032:
+    case 0x2033:
+    case 0x2034: return alone(primeText(e));
     default: break;
     }
     if (const char* greek = greekCapitalName(c)) {

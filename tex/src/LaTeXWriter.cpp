@@ -347,15 +347,23 @@ QString sideScriptsText(const TeXWriteContext& ctx, const EqElement* e, const Eq
     return sidesetText(ctx, e);
 }
 
+// Prescripts read from scripts on an empty base are written back so; they
+// stand before the element they belong to.
+bool onEmptyBase(const EqElement* e) { return e->ch == kPreScriptsOnEmptyBase; }
+
 QString preSuperscriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (onEmptyBase(e)) return QStringLiteral("{}^") + LaTeXBareArgument(child(ctx, e, 1));
     return radicalForm(ctx, "\\presuperscript", e);
 }
 
 QString preSubscriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (onEmptyBase(e)) return QStringLiteral("{}_") + LaTeXBareArgument(child(ctx, e, 1));
     return radicalForm(ctx, "\\presubscript", e);
 }
 
 QString preScriptsText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (onEmptyBase(e))
+        return QStringLiteral("{}^{") + child(ctx, e, 1) + QStringLiteral("}_{") + child(ctx, e, 2) + QLatin1Char('}');
     return twoArguments(ctx, "\\prescript", e);
 }
 

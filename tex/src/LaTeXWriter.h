@@ -51,6 +51,11 @@ void ChopTrailingBlank(QString* text);
 // "x" for a one-character text other than the apostrophe, else "{x}".
 QString LaTeXBareArgument(const QString& text);
 
+// The ch of prescripts (189-191) read from scripts on an empty base
+// ("{}^{14}_{6}\mathrm{C}"), which they are written back as; with ch 0
+// they are written as the prescript commands.
+constexpr uint16_t kPreScriptsOnEmptyBase = 1;
+
 // Mode 0: the colour prefix "{\color{name} " or "{\color[RGB]{r, g, b} ";
 // mode 1: the colour option "[name]" or "[r, g, b]".
 QString LaTeXColourText(uint32_t argb, int mode);

@@ -7,9 +7,6 @@
 // The candidate source's form is described at its top. Every use count
 // starts at 0.
 //
-// A line of kind "none" writes no candidate: it keeps its name out of the
-// names the TeX name table adds ("@names").
-//
 // The source is refused (exit status 1, nothing written) when a line is
 // malformed, a kind is unknown, a caret text holds no caret mark or more
 // than one, a matrix template has no rows or columns or more than 15, a text
@@ -71,14 +68,9 @@ int styleNumber(const QString& name) {
     return -1;
 }
 
-// A line that keeps its name out of "@names" and writes nothing.
-constexpr int kLeftOut = -1;
-
 // The kind of a kind column; false when it is not one. text may lose its caret mark.
 bool parseKind(const QString& column, QString* text, int* kind, QString* why) {
-    if (column == u"none") {
-        *kind = kLeftOut;
-    } else if (column == u"plain") {
+    if (column == u"plain") {
         *kind = toliva::kCandidatePlain;
     } else if (column == u"arg") {
         *kind = toliva::kCandidateArgument;
@@ -197,7 +189,7 @@ int main(int argc, char** argv) {
             r.fail(lineNo, QStringLiteral("\"%1\" is already given").arg(c.text));
             continue;
         }
-        if (c.kind != kLeftOut) given.push_back(c);
+        given.push_back(c);
     }
     if (r.errors) {
         std::cerr << r.path.toStdString() << ": " << r.errors << " error(s); " << outputPath.toStdString()
