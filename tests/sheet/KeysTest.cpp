@@ -174,6 +174,47 @@ TEST_F(KeysTest, TypedKeysBecomeCharactersOperatorsSpacesAndStructures) {
     }
 }
 
+// Select All selects every line, the empty last line too; Delete,
+// Backspace, Cut or a typed key then leave one line (empty, or holding the
+// key), and a second Select All with Delete changes nothing.
+TEST_F(KeysTest, SelectAllThenDeleteLeavesOneEmptyLine) {
+    struct Case {
+        const char* lines;   // typed first
+        const char* remove;  // after Ctrl+A
+        const char* text;
+    };
+    const Case cases[] = {
+        {"type a\nkey Return", "key Delete", ""},
+        {"type a\nkey Return", "key Backspace", ""},
+        {"type a\nkey Return", "key Ctrl+X", ""},
+        {"type a\nkey Return", "type q", "q"},
+        {"type a\nkey Return\nkey Return\ntype b", "key Delete", ""},
+        {"type a", "key Delete", ""},
+        {"key Ctrl+F\ntype a\nkey Tab\ntype b\nkey Return\ntype c", "key Delete", ""},
+        {"ime \u4E2D\u6587\nkey Return\nime \u5B57", "key Delete", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lines) + " / " + c.remove);
+        freshSheet();
+        run(c.lines);
+        const std::string typed = equationText(eq);
+        const size_t typedLines = eq.lines.size();
+        const int undo = sheet->undoHistory().undoCount();
+        run(std::string("key Ctrl+A\n") + c.remove);
+        EXPECT_EQ(equationText(eq), c.text);
+        ASSERT_EQ(eq.lines.size(), 1u);
+        EXPECT_EQ(caret(), FindChainEnd(eq.lines.front()));
+        // Again: nothing more to take.
+        run("key Ctrl+A\nkey Delete");
+        EXPECT_EQ(eq.lines.size(), 1u);
+        EXPECT_EQ(equationText(eq), "");
+        // Undone, every line is back.
+        while (sheet->undoHistory().undoCount() > undo) run("undo");
+        EXPECT_EQ(equationText(eq), typed);
+        EXPECT_EQ(eq.lines.size(), typedLines);
+    }
+}
+
 TEST_F(KeysTest, ATypedRunOfOneStyleIsOneUndoStep) {
     run("type abc");
     EXPECT_EQ(sheet->undoHistory().undoCount(), 1);
