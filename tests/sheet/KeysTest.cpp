@@ -6,6 +6,7 @@
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
+#include "platform/ClipboardService.h"
 #include "platform/MessageSink.h"
 #include "platform/RegistryStore.h"
 #include "sheet/CKwEESheet.h"
@@ -178,6 +179,9 @@ TEST_F(KeysTest, TypedKeysBecomeCharactersOperatorsSpacesAndStructures) {
 // Backspace, Cut or a typed key then leave one line (empty, or holding the
 // key), and a second Select All with Delete changes nothing.
 TEST_F(KeysTest, SelectAllThenDeleteLeavesOneEmptyLine) {
+    // Cut writes to a clipboard of the test's own.
+    MemoryClipboardService clipboard;
+    ScopedClipboardService clipboardGuard{&clipboard};
     struct Case {
         const char* lines;   // typed first
         const char* remove;  // after Ctrl+A

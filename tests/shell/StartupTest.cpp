@@ -282,8 +282,9 @@ TEST_F(StartupTest, AHomeThatKeepsNothingStartsInTheLocalesLanguageAndSaysSoOnce
         const QString untitled = LoadLangString(table, QStringLiteral("gDOC_1"), 1);
         ASSERT_FALSE(untitled.isEmpty());
         EXPECT_TRUE(frame().windowTitle().contains(untitled)) << frame().windowTitle().toStdString();
-        if (c.lanSel == 1)
+        if (c.lanSel == 1) {
             EXPECT_TRUE(frame().grab().save(screenshotFolder() + QStringLiteral("start_without_store_en.png")));
+        }
         // Something changed, then the end of the run: not one more message.
         sheet().InsertPlainText(u"x+1");
         stopProgram();
