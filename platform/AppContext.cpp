@@ -33,7 +33,7 @@ std::optional<StartupNote> registryNote(const RegistryOpenResult& opened) {
 
 }  // namespace
 
-QString StartupNoteText(const StartupNote& note) {
+QString StartupNoteText(const StartupNote& note, const QString& languageCode) {
     struct Source {
         int item;
         const char* fallback;
@@ -47,7 +47,8 @@ QString StartupNoteText(const StartupNote& note) {
     const Source& source = note.kind == StartupNote::RegistryDamaged    ? kDamaged
                            : note.kind == StartupNote::RegistryUnusable ? kUnusable
                                                                         : kUnkept;
-    QString text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gMSG_1"), source.item);
+    LangTable table(languageCode.isEmpty() ? app().languageCode() : languageCode, QStringLiteral("LANG_07.xml"));
+    QString text = LoadLangString(table, QStringLiteral("gMSG_1"), source.item);
     if (text.isEmpty()) text = QString::fromUtf8(source.fallback);
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));
     return text + note.argument;

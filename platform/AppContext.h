@@ -49,7 +49,8 @@ struct StartupNote {
 
 // The note's text in the application's language, with '|' turned into line
 // breaks and the argument appended.
-QString StartupNoteText(const StartupNote& note);
+// languageCode ("en", "cn") names the language; empty: the application's.
+QString StartupNoteText(const StartupNote& note, const QString& languageCode = QString());
 
 struct AppContext {
     static constexpr uint32_t kDefaultOptions = 0x7F9F5;

@@ -293,7 +293,7 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     m_frame->ActivateFrame();
     if (CTolivaView* v = view()) v->FocusSheet();
     for (const StartupNote& note : m_app.takeStartupNotes())
-        showMessage(StartupNoteText(note), MB_OK | MB_ICONWARNING);
+        showMessage(StartupNoteText(note, m_app.languageCode()), MB_OK | MB_ICONWARNING);
     // What loading the first equation noted waited for the window.
     m_doc->ShowEquationNotes();
     return true;

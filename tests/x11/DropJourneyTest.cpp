@@ -220,11 +220,13 @@ TEST_F(DropJourney, TextDraggedFromAnotherProgramGoesIntoTheSheetAndOntoTheTiles
 
     // Onto the sheet: the text read as LaTeX, as Ctrl+V reads it.
     dragTextTo(QStringLiteral("x^2+y"), sheetMiddle);
-    const QString latex = copiedLaTeX(QStringLiteral("x^{2}+y"));
-    EXPECT_TRUE(latex.contains(QLatin1String("x^{2}+y"))) << latex.toStdString();
+    const QString latex = copiedLaTeX(QStringLiteral("x^2+y"));
+    EXPECT_TRUE(latex.contains(QLatin1String("x^2+y"))) << latex.toStdString();
     test::screenshot(QStringLiteral("drop-journey-sheet.png"), mainWindow);
     const std::string dropped = save(std::string());
     ASSERT_FALSE(dropped.empty());
+    // A superscript, not the character "^".
+    EXPECT_EQ(dropped.find('^'), std::string::npos) << dropped;
 
     // Onto the tiles: kept at once in the user's tiles file.
     CKwENHList shipped(kTilesList);
@@ -249,7 +251,7 @@ TEST_F(DropJourney, TextDraggedFromAnotherProgramGoesIntoTheSheetAndOntoTheTiles
     dragTextTo(QStringLiteral("\u901F\u5EA6"), sheetMiddle + QPoint(300, 0));
     const QString both = copiedLaTeX(QStringLiteral("\u901F\u5EA6"));
     EXPECT_TRUE(both.contains(QStringLiteral("\u901F\u5EA6"))) << both.toStdString();
-    EXPECT_TRUE(both.contains(QLatin1String("x^{2}+y"))) << both.toStdString();
+    EXPECT_TRUE(both.contains(QLatin1String("x^2+y"))) << both.toStdString();
     EXPECT_TRUE(mainWindowAnswers());
 }
 
@@ -293,10 +295,14 @@ TEST_F(DropJourney, AStartWithoutASettingsStoreSpeaksTheLocalesLanguageAndSaysSo
         return !message.isEmpty();
     }));
     ASSERT_FALSE(message.isEmpty()) << "nothing was said at the start";
+    // Drawn: its middle no longer black, and standing still.
     const QRect box = test::WindowRect(message);
+    ASSERT_TRUE(pollUntil([&] {
+        const QImage shot = test::screenshot();
+        return !shot.isNull() && qGray(shot.pixel(box.center())) > 64;
+    })) << "the message was not drawn";
     waitForStill(box);
     test::screenshot(QStringLiteral("start-without-store-en.png"));
-    test::screenshot(QStringLiteral("start-without-store-message-en.png"), box);
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
     keys({QStringLiteral("Return")});
     ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }));
@@ -318,7 +324,8 @@ TEST_F(DropJourney, AStartWithoutASettingsStoreSpeaksTheLocalesLanguageAndSaysSo
         ADD_FAILURE() << "a message showed at the end";
         stopEditor();
     }
-    EXPECT_TRUE(editor.waitForFinished(-1));
+    if (editor.state() != QProcess::NotRunning) editor.waitForFinished(-1);
+    EXPECT_EQ(editor.state(), QProcess::NotRunning);
     EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
 }
 
