@@ -340,7 +340,11 @@ std::unique_ptr<EqModel> EquationFromOleItem(const QMimeData& data, const Clipbo
 std::unique_ptr<EqModel> EquationFromDataObject(const QMimeData& data, const ClipboardReadContext& context) {
     if (std::unique_ptr<EqModel> eq = EquationFromNativeData(data, context)) return eq;
     if (std::unique_ptr<EqModel> eq = EquationFromOleItem(data, context)) return eq;
-    return EquationFromMathMLData(data, context);
+    if (std::unique_ptr<EqModel> eq = EquationFromMathMLData(data, context)) return eq;
+    if (!HoldsText(data)) return nullptr;
+    const QString text = data.text();
+    if (text.trimmed().isEmpty()) return nullptr;
+    return EquationFromClipboardText(text, context);
 }
 
 std::unique_ptr<EqModel> EquationFromClipboardData(const QMimeData& data, const ClipboardReadContext& context) {
@@ -355,8 +359,10 @@ std::unique_ptr<EqModel> EquationFromClipboardData(const QMimeData& data, const 
 
 bool IsDroppableData(const QMimeData& data) {
     if (data.hasFormat(kNativeClipboardFormat) || data.hasFormat(kEmbeddedItemFormat)) return true;
-    return std::any_of(std::begin(kMathMLFormats), std::end(kMathMLFormats),
-                       [&](const QString& format) { return data.hasFormat(format); });
+    if (std::any_of(std::begin(kMathMLFormats), std::end(kMathMLFormats),
+                    [&](const QString& format) { return data.hasFormat(format); }))
+        return true;
+    return HoldsText(data) && !data.hasUrls();
 }
 
 // ---- what a copy writes

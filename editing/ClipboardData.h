@@ -109,13 +109,16 @@ std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const Cli
 // becomes upright. Null when
 // nothing converted (with the reader's report in context.refused).
 std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const ClipboardReadContext& context);
-// What a drop brings: the native format, else MathML. Text is not dropped.
+// What a drop brings: the native format, the embedded object, MathML, and
+// last text read as a paste reads it (EquationFromClipboardText). Text of
+// nothing but blanks brings nothing, without a refusal.
 std::unique_ptr<EqModel> EquationFromDataObject(const QMimeData& data, const ClipboardReadContext& context);
 // What a paste brings: the native format, MathML, text, the lite format, in
 // this order.
 std::unique_ptr<EqModel> EquationFromClipboardData(const QMimeData& data, const ClipboardReadContext& context);
-// Whether the sheet takes a drop of the data: the native or a MathML format.
-// Files (a list of addresses) are the frame's.
+// Whether the sheet takes a drop of the data: the native format, the
+// embedded object, a MathML format, or text that comes without addresses.
+// Files (a list of addresses, with their names as text) are the frame's.
 bool IsDroppableData(const QMimeData& data);
 
 // ---- what a copy writes

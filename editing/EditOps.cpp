@@ -363,8 +363,33 @@ EqElement* InsertKeyKeepingLineCache(EqModel* eq, const InsertionKey& key) {
     return e;
 }
 
+namespace {
+
+// Whether the selection is every line: every element of every top-level
+// line, and every line's head but the first's (what Select All selects).
+bool selectsEveryLine(const EqModel* eq, const SheetSelection& sel) {
+    const std::unordered_set<const EqElement*> all(sel.items.begin(), sel.items.end());
+    for (const EqElement* head : eq->lines) {
+        for (const EqElement* e = head; e; e = e->next) {
+            if (e != eq->lines.front() && !all.count(e)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DeleteSelection(EqModel* eq, SheetSelection& sel) {
     if (!eq || !sel.exists()) return false;
+    if (selectsEveryLine(eq, sel)) {
+        // Nothing is left of any line: the equation starts again with one
+        // empty line.
+        ForgetSelection(sel);
+        ClearEquation(eq);
+        AddEmptyLine(eq);
+        eq->needsLayout = 1;
+        return true;
+    }
     const std::vector<EqElement*> outer = OuterSelectedElements(sel);
     ForgetSelection(sel);
     if (outer.empty()) return false;

@@ -59,8 +59,9 @@ EqElement* InsertKeyKeepingLineCache(EqModel*, const InsertionKey&);
 using KeyInserter = std::function<EqElement*(const InsertionKey&)>;
 
 // Deletes the selected elements; across top-level lines the lines are joined
-// at the caret, which goes to the element before the selection. False without
-// a selection.
+// at the caret, which goes to the element before the selection. A selection
+// of every line (what Select All selects) leaves one empty line. False
+// without a selection.
 bool DeleteSelection(EqModel*, SheetSelection&);
 // Backspace: the selection, or the element before the caret; at the head of an
 // argument chain the enclosing structure becomes the selection; at the head of

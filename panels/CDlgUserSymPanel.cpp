@@ -75,7 +75,8 @@ CDlgUserSymPanel::CDlgUserSymPanel(UserSymbolSheet* sheet, const QString& userFo
 CDlgUserSymPanel::~CDlgUserSymPanel() {
     // Said before the program ends: the symbols are lost otherwise.
     QString reason;
-    if (!SaveUserFile(&reason)) showMessage(SaveFailureText(userFilePath(), reason), MB_OK | MB_ICONWARNING);
+    if (!SaveUserFile(&reason) && TellSaveFailure(userFilePath()))
+        showMessage(SaveFailureText(userFilePath(), reason), MB_OK | MB_ICONWARNING);
 }
 
 QString CDlgUserSymPanel::userFilePath() const {

@@ -3,7 +3,11 @@
 #include "Folders.h"
 #include "LangTable.h"
 #include "RegKey.h"
+#include "UserFiles.h"
 #include "Utilities.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -29,7 +33,7 @@ std::optional<StartupNote> registryNote(const RegistryOpenResult& opened) {
 
 }  // namespace
 
-QString StartupNoteText(const StartupNote& note) {
+QString StartupNoteText(const StartupNote& note, const QString& languageCode) {
     struct Source {
         int item;
         const char* fallback;
@@ -38,8 +42,13 @@ QString StartupNoteText(const StartupNote& note) {
                                  "The settings database was damaged and has been put aside; your settings are "
                                  "back to their defaults.|The damaged file was kept as:|"};
     static const Source kUnusable{5, "The settings database cannot be opened, so settings will not be saved.|"};
-    const Source& source = note.kind == StartupNote::RegistryDamaged ? kDamaged : kUnusable;
-    QString text = LangText(QStringLiteral("LANG_07.xml"), QStringLiteral("gMSG_1"), source.item);
+    static const Source kUnkept{15,
+                                "Settings and lists cannot be kept: the folder they are kept in cannot be written.|"};
+    const Source& source = note.kind == StartupNote::RegistryDamaged    ? kDamaged
+                           : note.kind == StartupNote::RegistryUnusable ? kUnusable
+                                                                        : kUnkept;
+    LangTable table(languageCode.isEmpty() ? app().languageCode() : languageCode, QStringLiteral("LANG_07.xml"));
+    QString text = LoadLangString(table, QStringLiteral("gMSG_1"), source.item);
     if (text.isEmpty()) text = QString::fromUtf8(source.fallback);
     text.replace(QLatin1Char('|'), QLatin1Char('\n'));
     return text + note.argument;
@@ -84,6 +93,11 @@ void InstallLanguageDefaults(const QString& localeName) {
     }
 }
 
+int StartupLanguageSelection(const QString& localeName) {
+    if (!RegistryStore::instance().isOpen()) return LanguageSelectionForLocale(localeName);
+    return ReadLanguageSelection(2);
+}
+
 AppContext& app() {
     static AppContext context;
     return context;
@@ -97,6 +111,8 @@ void AppContext::createUserFolders() {
     ensureFolder(base + QStringLiteral("UserBooks/BP"));
     userFolder = base;
     tempFolder = base + QStringLiteral("Temp/");
+    const QFileInfo folder(base);
+    userFolderWritable = folder.isDir() && folder.isWritable();
 }
 
 void AppContext::loadOptions() {
@@ -106,7 +122,16 @@ void AppContext::loadOptions() {
     lanSel = ReadLanguageSelection(lanSel);
     if (registryChecked) return;
     registryChecked = true;
-    if (auto note = registryNote(RegistryStore::instance().openResult())) startupNotes.push_back(std::move(*note));
+    std::optional<StartupNote> note = registryNote(RegistryStore::instance().openResult());
+    const bool unkept = !userFolder.isEmpty() && !userFolderWritable;
+    SetUnkeptFolder(unkept ? userFolder : QString());
+    if (unkept) {
+        // One word for both: the database usually lies beside the folder.
+        if (note && note->kind == StartupNote::RegistryUnusable) note.reset();
+        if (note) startupNotes.push_back(std::move(*note));
+        note = StartupNote{StartupNote::UserFilesUnusable, QDir::toNativeSeparators(userFolder)};
+    }
+    if (note) startupNotes.push_back(std::move(*note));
 }
 
 std::vector<StartupNote> AppContext::takeStartupNotes() {

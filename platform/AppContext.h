@@ -38,8 +38,10 @@ enum AppOption : uint32_t {
 // text (StartupNoteText) through its message sink, once.
 struct StartupNote {
     enum Kind {
-        RegistryDamaged,   // the settings database was damaged; argument: where it was moved
-        RegistryUnusable,  // the settings database cannot be opened; argument: the reason
+        RegistryDamaged,    // the settings database was damaged; argument: where it was moved
+        RegistryUnusable,   // the settings database cannot be opened; argument: the reason
+        UserFilesUnusable,  // the per-user folder cannot be written (nor, often, the settings
+                            // database): nothing is kept; argument: the folder
     };
     Kind kind = RegistryDamaged;
     QString argument;
@@ -47,7 +49,8 @@ struct StartupNote {
 
 // The note's text in the application's language, with '|' turned into line
 // breaks and the argument appended.
-QString StartupNoteText(const StartupNote& note);
+// languageCode ("en", "cn") names the language; empty: the application's.
+QString StartupNoteText(const StartupNote& note, const QString& languageCode = QString());
 
 struct AppContext {
     static constexpr uint32_t kDefaultOptions = 0x7F9F5;
@@ -63,8 +66,9 @@ struct AppContext {
     // once, 1 Shift+Enter after "=" does.
     int calcSwitch = 0;
 
-    QString userFolder;  // per-user data folder, trailing '/'
-    QString tempFolder;  // its "Temp" subfolder, trailing '/'
+    QString userFolder;              // per-user data folder, trailing '/'
+    bool userFolderWritable = true;  // it is a folder this user may write in
+    QString tempFolder;              // its "Temp" subfolder, trailing '/'
 
     // Held around every rendering into a cached off-screen bitmap.
     std::recursive_mutex drawingLock;
@@ -74,12 +78,16 @@ struct AppContext {
     QString languageCode() const { return lanSel == 2 ? QStringLiteral("cn") : QStringLiteral("en"); }
 
     // Creates the per-user folders ("Toliva", its "Temp", "UserBooks" and
-    // "UserBooks/BP") and records them; safe to call again.
+    // "UserBooks/BP") and records them, and whether the first can be written
+    // in; safe to call again.
     void createUserFolders();
     // Reads "dw1", "TeXDelimCode" (AppSettings) and "LanSel" (Language, see
     // ReadLanguageSelection; a missing one keeps lanSel) from the registry. The first call, which opens it, records a start-up note
     // when the database was damaged (moved aside, a fresh one started) or
-    // cannot be opened.
+    // cannot be opened; when the per-user folder cannot be written, one note
+    // says that settings and lists cannot be kept (in place of the note of a
+    // database that cannot be opened), and later failed saves into the folder
+    // are not told again (SetUnkeptFolder).
     void loadOptions();
     // The start-up notes not shown yet; the list is left empty.
     std::vector<StartupNote> takeStartupNotes();
@@ -107,6 +115,10 @@ int LanguageSelectionForLocale(const QString& localeName);
 // missing "LanNum" lists the two languages ("LanNum" "2", "Lan1" "English",
 // "Lan2" "中文"). Values already present, of whatever type, stay.
 void InstallLanguageDefaults(const QString& localeName);
+// The language number a start speaks before its settings are read: "LanSel"
+// of the store (2 when missing); without a store (it cannot be opened), the
+// locale's, the choice a new user's store is given.
+int StartupLanguageSelection(const QString& localeName);
 
 // The process's application context.
 AppContext& app();

@@ -23,6 +23,7 @@ void noteOnce(QStringList& list, const QString& path) {
     const QString native = QDir::toNativeSeparators(path);
     if (!list.contains(native)) list << native;
 }
+QString g_unkeptFolder;  // under g_mergedMutex
 
 QString language07(int item, const char* english) {
     LangTable table(app().languageCode(), QStringLiteral("LANG_07.xml"));
@@ -38,6 +39,16 @@ QString SaveFailureText(const QString& path, const QString& reason) {
     QString text = language07(7, "failed to save file : ") + QDir::toNativeSeparators(path);
     if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
     return text;
+}
+
+void SetUnkeptFolder(const QString& folder) {
+    QMutexLocker lock(&g_mergedMutex);
+    g_unkeptFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder) + QLatin1Char('/');
+}
+
+bool TellSaveFailure(const QString& path) {
+    QMutexLocker lock(&g_mergedMutex);
+    return g_unkeptFolder.isEmpty() || !QDir::cleanPath(path).startsWith(g_unkeptFolder);
 }
 
 bool KeepBackupCopy(const QString& path, QString* reason) {

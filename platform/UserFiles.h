@@ -24,6 +24,14 @@ namespace toliva {
 // the reason on a line of its own when there is one.
 QString SaveFailureText(const QString& path, const QString& reason);
 
+// The folder the user was told at start cannot keep their settings and lists
+// (StartupNote::UserFilesUnusable); empty for none. Saves into it fail
+// without a word more: TellSaveFailure is false for them.
+void SetUnkeptFolder(const QString& folder);
+// Whether a failed save of the file at path is to be told: not when the file
+// lies in the folder the user was told cannot keep files.
+bool TellSaveFailure(const QString& path);
+
 // Copies the file to path + ".bak", replacing an older copy; a file that
 // cannot be read whole (one larger than the read limit) is renamed to it
 // instead. The copy is noted (NoteKeptCopy). False with the reason when the

@@ -119,16 +119,15 @@ CKwEESheet::~CKwEESheet() {
     // Without a per-user folder (tools, some tests) nothing is written.
     // A file that cannot be written is said before the program ends.
     if (!m_app.userFolder.isEmpty()) {
+        const auto tell = [](const QString& path, const QString& reason) {
+            if (TellSaveFailure(path)) showMessage(SaveFailureText(path, reason), MB_OK | MB_ICONWARNING);
+        };
         QString reason;
         if (!m_hotkeys->Save(m_app.userFolder, &reason))
-            showMessage(SaveFailureText(
-                            QDir(m_app.userFolder).filePath(QString::fromLatin1(HotkeyTable::kUserFileName)), reason),
-                        MB_OK | MB_ICONWARNING);
+            tell(QDir(m_app.userFolder).filePath(QString::fromLatin1(HotkeyTable::kUserFileName)), reason);
         reason.clear();
         if (!SaveUserWordLists(m_words, m_app.userFolder, &reason))
-            showMessage(
-                SaveFailureText(QDir(m_app.userFolder).filePath(QString::fromLatin1(WordLists::kFileName)), reason),
-                MB_OK | MB_ICONWARNING);
+            tell(QDir(m_app.userFolder).filePath(QString::fromLatin1(WordLists::kFileName)), reason);
     }
 }
 
@@ -862,6 +861,9 @@ void CKwEESheet::ReplaceAllMarked(EqModel* replacement) { m_clipboard->ReplaceAl
 void CKwEESheet::InsertPlainText(QStringView text) { m_clipboard->InsertPlainText(text); }
 bool CKwEESheet::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     return m_clipboard->DropDataObject(data, ctrlHeld);
+}
+std::unique_ptr<EqModel> CKwEESheet::EquationFromDataObject(const QMimeData& data) {
+    return m_clipboard->EquationFromDataObject(data);
 }
 void CKwEESheet::ImportLaTeXFile() { m_clipboard->ImportLaTeXFile(); }
 void CKwEESheet::PasteClipboardMathML() { m_clipboard->PasteClipboardMathML(); }

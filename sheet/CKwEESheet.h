@@ -313,6 +313,10 @@ public:
     // Dropped data at the caret: a drag from this sheet moves its selection
     // unless ctrlHeld; true when something was inserted.
     bool DropDataObject(const QMimeData& data, bool ctrlHeld);
+    // The equation dropped data brings (native, embedded object, MathML,
+    // then text read as a paste reads it); null, the user told why when
+    // something was refused, for none.
+    std::unique_ptr<EqModel> EquationFromDataObject(const QMimeData& data);
     void ImportLaTeXFile();       // office job 11
     void PasteClipboardMathML();  // office job 13
     // Formula recognition of the clipboard's image, of a picture file.

@@ -414,6 +414,25 @@ bool SheetClipboard::StartSelectionDrag() {
     return true;
 }
 
+std::unique_ptr<EqModel> SheetClipboard::readDropped(const QMimeData& data, std::vector<PasteRefusal>& refused) {
+    ClipboardReadContext context = readContext();
+    context.refused = &refused;
+    std::unique_ptr<EqModel> dropped = toliva::EquationFromDataObject(data, context);
+    if (dropped && !IsEquationEmpty(dropped.get())) return dropped;
+    // A drop that brings nothing in says why, without taking the keys from
+    // the program the drag came from; nothing but blanks, or an empty
+    // block, has nothing to say.
+    if (!refused.empty())
+        notifyMessage(refusalText(m_context.app.languageCode(), refused, true, RefusalSource::Drop),
+                      MB_OK | MB_ICONWARNING);
+    return nullptr;
+}
+
+std::unique_ptr<EqModel> SheetClipboard::EquationFromDataObject(const QMimeData& data) {
+    std::vector<PasteRefusal> refused;
+    return readDropped(data, refused);
+}
+
 bool SheetClipboard::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     EqModel* eq = m_context.equation();
     if (!eq) return false;
@@ -422,18 +441,10 @@ bool SheetClipboard::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     const bool move = fromHere && !ctrlHeld;
     // Dropped onto itself: nothing.
     if (move && !MayDropSelectionAtCaret(eq, sel)) return false;
-    // A drop that brings nothing in says why, without taking the keys from
-    // the program the drag came from.
     std::vector<PasteRefusal> refused;
-    ClipboardReadContext context = readContext();
-    context.refused = &refused;
-    std::unique_ptr<EqModel> dropped = EquationFromDataObject(data, context);
+    std::unique_ptr<EqModel> dropped = readDropped(data, refused);
+    if (!dropped) return false;
     const QString languageCode = m_context.app.languageCode();
-    if (!dropped || IsEquationEmpty(dropped.get())) {
-        if (refused.empty()) refused.push_back({PasteProblem::NothingUsable, {}});
-        notifyMessage(refusalText(languageCode, refused, true, RefusalSource::Drop), MB_OK | MB_ICONWARNING);
-        return false;
-    }
     if (!fitsAtCaret(*dropped)) {
         notifyMessage(refusalText(languageCode, {{PasteProblem::TooDeep, {}}}, true, RefusalSource::Drop),
                       MB_OK | MB_ICONWARNING);

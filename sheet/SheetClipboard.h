@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QDropEvent;
 class QImage;
@@ -27,6 +28,7 @@ namespace toliva {
 
 struct AppContext;
 struct ClipboardReadContext;
+struct PasteRefusal;
 class EqModel;
 struct EqElement;
 class RecognitionService;
@@ -122,6 +124,9 @@ public:
     // Dropped data at the caret: a drag from this sheet moves its selection
     // unless ctrlHeld; true when something was inserted.
     bool DropDataObject(const QMimeData& data, bool ctrlHeld);
+    // The equation dropped data brings, read as a drop on the sheet reads
+    // it; null (the user told why, when something was refused) for none.
+    std::unique_ptr<EqModel> EquationFromDataObject(const QMimeData& data);
     // A drag over the sheet: accepted with the action a drop would take when
     // its data can go into the equation, else ignored. True when accepted.
     bool AcceptDrag(QDropEvent* event);
@@ -148,6 +153,8 @@ public:
 private:
     // What the readers of pasted and dropped data need.
     ClipboardReadContext readContext();
+    // The equation of a drop, refusals in refused; an empty one is none.
+    std::unique_ptr<EqModel> readDropped(const QMimeData& data, std::vector<PasteRefusal>& refused);
     // InsertEquationAtCaret and InsertEquation; with move the equation's
     // elements move into the sheet's (it is left empty) instead of being
     // copied. The last element inserted, null when none.

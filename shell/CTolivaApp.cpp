@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageSink.h"
 #include "platform/RegKey.h"
+#include "platform/RegistryStore.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 #include "platform/Utilities.h"
@@ -44,7 +45,9 @@ QString withSlash(QString folder) {
 
 // The language of the start-up message: "LanSel" read without loading the
 // settings ("2", Chinese, when it is there but no text).
-QString startupLanguageCode() { return ReadLanguageSelection(2) == 2 ? QStringLiteral("cn") : QStringLiteral("en"); }
+QString startupLanguageCode(const QString& locale) {
+    return StartupLanguageSelection(locale) == 2 ? QStringLiteral("cn") : QStringLiteral("en");
+}
 
 }  // namespace
 
@@ -216,14 +219,17 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
         InstallLanguageDefaults(userLocale);
         // Qt's own buttons and dialogs speak the language from the first
         // message on.
-        ApplyQtLanguage(startupLanguageCode());
+        ApplyQtLanguage(startupLanguageCode(userLocale));
         m_hLaTeXControlLib =
             loadEditorLibrary ? loadEditorLibrary(m_strProgramFolder) : LoadSourceEditorLibrary(m_strProgramFolder);
         if (!m_hLaTeXControlLib.loaded) {
-            showMessage(ShellMessage(startupLanguageCode(), MsgEditorLibraryMissing), MB_OK | MB_ICONERROR);
+            showMessage(ShellMessage(startupLanguageCode(userLocale), MsgEditorLibraryMissing), MB_OK | MB_ICONERROR);
             return false;
         }
         LoadAppSettings(m_app, m_settings);
+        // Without a store every value read is its default: the language is
+        // the locale's, as a new user's store is given it.
+        if (!RegistryStore::instance().isOpen()) m_app.lanSel = StartupLanguageSelection(userLocale);
         // A hand-over of the capture program counts only while it waits; a
         // flag left from one that ended is cleared.
         if (m_settings.calledByCapture && !MainProgramHandoverPending(QDateTime::currentMSecsSinceEpoch())) {
@@ -287,7 +293,7 @@ bool CTolivaApp::InitInstance(const QStringList& arguments) {
     m_frame->ActivateFrame();
     if (CTolivaView* v = view()) v->FocusSheet();
     for (const StartupNote& note : m_app.takeStartupNotes())
-        showMessage(StartupNoteText(note), MB_OK | MB_ICONWARNING);
+        showMessage(StartupNoteText(note, m_app.languageCode()), MB_OK | MB_ICONWARNING);
     // What loading the first equation noted waited for the window.
     m_doc->ShowEquationNotes();
     return true;
@@ -315,7 +321,8 @@ int CTolivaApp::ExitInstance(int code) {
     if (!m_bAddinMode) {
         // Said before the program ends: the change is lost otherwise.
         QString reason;
-        if (!SaveAppSettings(m_app, m_settings, &reason))
+        // Without a store the user was told at start that nothing is kept.
+        if (!SaveAppSettings(m_app, m_settings, &reason) && RegistryStore::instance().isOpen())
             showMessage(ShellMessage(m_app.languageCode(), MsgSettingsNotSaved) + reason, MB_OK | MB_ICONWARNING);
         if (m_settings.loaded) m_recentFiles.Save();
     }

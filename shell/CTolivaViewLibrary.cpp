@@ -88,12 +88,7 @@ bool CTolivaView::panelDragEvent(QEvent* event) {
 }
 
 bool CTolivaView::dropOnSidePanel(const QMimeData& data, QPoint viewPoint, bool ctrlHeld) {
-    ClipboardReadContext context;
-    context.style = m_sheet->equation() ? &m_sheet->equation()->settings : nullptr;
-    context.tex = m_sheet->texRead;
-    context.autoFormat.options = m_app.context().options;
-    context.readEmbeddedItem = m_sheet->readEmbeddedItem;
-    std::unique_ptr<EqModel> eq = EquationFromDataObject(data, context);
+    std::unique_ptr<EqModel> eq = m_sheet->EquationFromDataObject(data);
     if (!eq || IsEquationEmpty(eq.get())) return false;
     return m_pSidePanel->DropEquation(eq.get(), m_pSidePanel->mapFrom(this, viewPoint), ctrlHeld);
 }

@@ -302,7 +302,7 @@ void CDlgMFCB::SaveShownPage() {
 }
 
 void CDlgMFCB::reportUnsaved(const QString& path, const QString& reason) {
-    ShowLibraryMessage(m_context.sheets.library, SaveFailureText(path, reason));
+    if (TellSaveFailure(path)) ShowLibraryMessage(m_context.sheets.library, SaveFailureText(path, reason));
 }
 
 void CDlgMFCB::ApplyLanguage() {

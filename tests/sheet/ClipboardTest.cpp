@@ -1150,20 +1150,24 @@ TEST_F(DropTest, AMoveAcrossLinesKeepsWhatIsDroppedAndJoinsTheLines) {
     EXPECT_EQ(text(), "abcf/gd/eh");
 }
 
-TEST_F(DropTest, ADropFromOutsideCopiesAndTakesOnlyEquationsAndMathML) {
+TEST_F(DropTest, ADropFromOutsideCopiesEquationsMathMLAndText) {
     caretAt("L0/2");
     EXPECT_TRUE(sheet->DropDataObject(*mimeOf({{kMathMLFormats[1], kMathMLX.toUtf8()}}), false));
     EXPECT_EQ(text(), "abxcd");
-    // Text is not dropped: a drop takes the native format, else MathML.
-    const QByteArray before = bytes();
+    // Text comes last: MathML offered beside it wins.
+    auto both = mimeOf({{kTextFormat, "q"}, {kMathMLFormats[0], kMathMLX.toUtf8()}});
+    EXPECT_TRUE(sheet->DropDataObject(*both, false));
+    EXPECT_EQ(text(), "abxxcd");
     auto plain = mimeOf({{kTextFormat, "q"}});
-    EXPECT_FALSE(sheet->DropDataObject(*plain, false));
-    EXPECT_EQ(bytes(), before);
-    EXPECT_FALSE(IsDroppableData(*plain));
+    EXPECT_TRUE(IsDroppableData(*plain));
+    EXPECT_TRUE(sheet->DropDataObject(*plain, false));
+    EXPECT_EQ(text(), "abxxqcd");
 
-    // Dropped files go to the frame: the sheet does not take them.
+    // Dropped files go to the frame, also with their names as text: the
+    // sheet does not take them.
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))});
+    files.setText(QStringLiteral("/tmp/a.png"));
     EXPECT_FALSE(IsDroppableData(files));
     QDragEnterEvent enterFiles(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(sheet.get(), &enterFiles);
@@ -1186,6 +1190,77 @@ TEST_F(DropTest, TheSheetsOwnDragStartsAndEndsWithoutChangingTheEquation) {
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(backend->mouseCaptured());
     EXPECT_EQ(sheet->selection().items.size(), 2u);
+}
+
+// Text dragged from another program, brought over the sheet and dropped as
+// the window system delivers it: it goes in at the drop point as Ctrl+V of
+// the same text puts it there (LaTeX where it reads as LaTeX, else the
+// characters), in one undo step; text of nothing but blanks does nothing
+// and says nothing.
+TEST_F(DropTest, TextDroppedFromAnotherProgramGoesInAsCtrlVPutsItInOneUndoStep) {
+    CTeXCode names;
+    sheet->texRead.names = &names;
+    sheet->texWrite.names = &names;
+    const auto dropAt = [&](const QMimeData& data, QPoint point) {
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sheet.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sheet.get(), &drop);
+        EXPECT_TRUE(!drop.isAccepted() || drop.dropAction() == Qt::CopyAction);
+        return drop.isAccepted();
+    };
+    // Where the caret goes for a drop at the end of the line.
+    const QPoint end(390, 20);
+    const QByteArray before = bytes();
+    struct Case {
+        const char* name;
+        QString text;
+        bool inserts;
+    };
+    const Case cases[] = {
+        {"LaTeX", QStringLiteral("x^2+y"), true},
+        {"a fraction", QStringLiteral("\\frac{a}{b}"), true},
+        {"Chinese characters", QStringLiteral("速度 v"), true},
+        {"several lines", QStringLiteral("a\\\\b"), true},
+        {"a text longer than a line", QString(3000, u'w'), true},
+        {"empty", QString(), false},
+        {"only blanks", QStringLiteral(" \n\t \r\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What Ctrl+V of the same text puts at the same place.
+        clipboard.setText(c.text);
+        sheet->MoveCaretToPoint(end);
+        EXPECT_TRUE(sheet->HandleKeyPress(Qt::Key_V, Qt::ControlModifier, QString(), false));
+        const QByteArray pasted = bytes();
+        if (pasted != before) sheet->Undo();
+        ASSERT_EQ(bytes(), before);
+        messages.shown.clear();
+
+        const int undo = sheet->undoHistory().undoCount();
+        QMimeData data;
+        data.setText(c.text);
+        EXPECT_EQ(dropAt(data, end), c.inserts);
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
+        if (!c.inserts) {
+            EXPECT_EQ(bytes(), before);
+            EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
+            continue;
+        }
+        EXPECT_NE(bytes(), before);
+        EXPECT_EQ(bytes(), pasted);
+        EXPECT_EQ(sheet->undoHistory().undoCount(), undo + 1);
+        sheet->Undo();
+        EXPECT_EQ(bytes(), before);
+    }
+    // Text that means to be MathML and does not read is refused, and says why.
+    QMimeData broken;
+    broken.setText(QStringLiteral("<math><mi>x</mi"));
+    EXPECT_FALSE(dropAt(broken, end));
+    EXPECT_EQ(bytes(), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("Nothing was inserted from what was dropped.")));
 }
 
 // ---- the office add-in

@@ -6,6 +6,7 @@
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
+#include "platform/ClipboardService.h"
 #include "platform/MessageSink.h"
 #include "platform/RegistryStore.h"
 #include "sheet/CKwEESheet.h"
@@ -171,6 +172,50 @@ TEST_F(KeysTest, TypedKeysBecomeCharactersOperatorsSpacesAndStructures) {
         eq.flag0 = c.textMode;
         run(c.script);
         EXPECT_EQ(equationText(eq), c.text);
+    }
+}
+
+// Select All selects every line, the empty last line too; Delete,
+// Backspace, Cut or a typed key then leave one line (empty, or holding the
+// key), and a second Select All with Delete changes nothing.
+TEST_F(KeysTest, SelectAllThenDeleteLeavesOneEmptyLine) {
+    // Cut writes to a clipboard of the test's own.
+    MemoryClipboardService clipboard;
+    ScopedClipboardService clipboardGuard{&clipboard};
+    struct Case {
+        const char* lines;   // typed first
+        const char* remove;  // after Ctrl+A
+        const char* text;
+    };
+    const Case cases[] = {
+        {"type a\nkey Return", "key Delete", ""},
+        {"type a\nkey Return", "key Backspace", ""},
+        {"type a\nkey Return", "key Ctrl+X", ""},
+        {"type a\nkey Return", "type q", "q"},
+        {"type a\nkey Return\nkey Return\ntype b", "key Delete", ""},
+        {"type a", "key Delete", ""},
+        {"key Ctrl+F\ntype a\nkey Tab\ntype b\nkey Return\ntype c", "key Delete", ""},
+        {"ime \u4E2D\u6587\nkey Return\nime \u5B57", "key Delete", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lines) + " / " + c.remove);
+        freshSheet();
+        run(c.lines);
+        const std::string typed = equationText(eq);
+        const size_t typedLines = eq.lines.size();
+        const int undo = sheet->undoHistory().undoCount();
+        run(std::string("key Ctrl+A\n") + c.remove);
+        EXPECT_EQ(equationText(eq), c.text);
+        ASSERT_EQ(eq.lines.size(), 1u);
+        EXPECT_EQ(caret(), FindChainEnd(eq.lines.front()));
+        // Again: nothing more to take.
+        run("key Ctrl+A\nkey Delete");
+        EXPECT_EQ(eq.lines.size(), 1u);
+        EXPECT_EQ(equationText(eq), "");
+        // Undone, every line is back.
+        while (sheet->undoHistory().undoCount() > undo) run("undo");
+        EXPECT_EQ(equationText(eq), typed);
+        EXPECT_EQ(eq.lines.size(), typedLines);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
@@ -306,6 +307,25 @@ TEST_F(HelpDocumentsTest, WithoutAViewerEveryHelpEntrySaysWhereTheDocumentIs) {
     }
 }
 
+// A shipped guide's text as pdftotext gives it back, without white space (a
+// caption may break over two lines) and with the ligatures of the PDF's
+// font undone.
+QString plainGuideText(const QString& text) {
+    QString plain = text;
+    plain.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    return plain.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+QString shippedGuideText(const QString& code) {
+    const QString pdf = HelpDocumentPath(programFolder(), code, QStringLiteral("Help.pdf"));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(-1)) << pdf.toStdString();
+    EXPECT_EQ(pdftotext.exitCode(), 0) << pdf.toStdString();
+    return plainGuideText(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+}
+
 // Every menu path the shipped user guides name ("File > Print...") is a path
 // of the main menu, in the captions of the guide's language: the guide
 // cannot send the user to an entry that is not there.
@@ -314,12 +334,7 @@ TEST(ShippedGuideTest, NamesOnlyPathsOfTheMainMenu) {
     state.canUndo = state.canRedo = state.hasSelection = state.selectionSearchable = state.hasMarks = true;
     state.clipboardKind = 2;
     const MenuEntries menu = BuildMainMenu(state);
-    // Text as pdftotext gives it back, without white space (a caption may
-    // break over two lines) and with the ligatures of the PDF's font undone.
-    const auto plain = [](QString text) {
-        text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
-        return text.remove(QRegularExpression(QStringLiteral("\\s")));
-    };
+    const auto plain = plainGuideText;
     for (const char* language : {"en", "cn"}) {
         SCOPED_TRACE(language);
         const QString code = QLatin1String(language);
@@ -340,13 +355,8 @@ TEST(ShippedGuideTest, NamesOnlyPathsOfTheMainMenu) {
         };
         walk(menu, QString());
 
-        const QString pdf = HelpDocumentPath(programFolder(), code, QStringLiteral("Help.pdf"));
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(pdftotext.waitForFinished(-1)) << pdf.toStdString();
-        ASSERT_EQ(pdftotext.exitCode(), 0) << pdf.toStdString();
-        const QString text = plain(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+        const QString text = shippedGuideText(code);
+        ASSERT_FALSE(text.isEmpty());
         int named = 0;
         for (qsizetype at = text.indexOf(u'>'); at >= 0; at = text.indexOf(u'>', at + 1)) {
             ++named;
@@ -360,6 +370,57 @@ TEST(ShippedGuideTest, NamesOnlyPathsOfTheMainMenu) {
         }
         // The guide names the LaTeX mode, printing and the recognition help by their paths.
         EXPECT_GE(named, 3);
+    }
+}
+
+// The shipped guides say what the program does with the LaTeX pane's text
+// and with Copy: the text goes into the equation with the pane's apply
+// button (named by its caption on the LaTeX tool bar), Shift+Enter or
+// Ctrl+Enter, not by switching back; Copy offers the equation object and
+// its pictures, and LaTeX comes with Ctrl+T.
+TEST(ShippedGuideTest, SaysHowTheLaTeXTextIsAppliedAndWhatCopyOffers) {
+    // The apply button's caption in each language, as the LaTeX tool bar
+    // shows it.
+    QFile bar(programFolder() + QStringLiteral("icons/tb_main_x.xml"));
+    ASSERT_TRUE(bar.open(QIODevice::ReadOnly)) << bar.fileName().toStdString();
+    const QString description = QString::fromUtf8(bar.readAll());
+    const QRegularExpressionMatch apply =
+        QRegularExpression(
+            QStringLiteral("cmd=\"%1\"[^>]*>\\s*<tit en=\"([^\"]+)\" cn=\"([^\"]+)\"").arg(CMD_TEX_TO_EQUATION))
+            .match(description);
+    ASSERT_TRUE(apply.hasMatch());
+    struct Guide {
+        const char* code;
+        QString caption;
+        QStringList says;
+        QStringList saysNot;
+    };
+    const Guide guides[] = {
+        {"en",
+         apply.captured(1),
+         {QStringLiteral("thenapplyitwiththe%1button"),
+          QStringLiteral("toolbar,Shift+EnterorCtrl+Enter:thesourceisreadintotheequation"),
+          QStringLiteral("Switchingbacktovisualeditingdoesnotapplythetext"),
+          QStringLiteral("Copyputstheequationontheclipboardasanequationobject"),
+          QStringLiteral("togetherwithitspictures"), QStringLiteral("theLaTeXtextcomeswithCtrl+T")},
+         {QStringLiteral("switchback:"), QStringLiteral("togetherwithitsLaTeXtext")}},
+        {"cn",
+         apply.captured(2),
+         {QStringLiteral("编辑后用窗格工具栏上的%1按钮、Shift+Enter或Ctrl+Enter应用，源码即读入公式"),
+          QStringLiteral("切换回可视化编辑不会应用文本"),
+          QStringLiteral("公式作为Toliva自己格式的公式对象连同其图片一起放到剪贴板上"),
+          QStringLiteral("LaTeX文本用Ctrl+T复制")},
+         {QStringLiteral("编辑后切换回来"), QStringLiteral("连同LaTeX文本")}},
+    };
+    for (const Guide& guide : guides) {
+        SCOPED_TRACE(guide.code);
+        const QString text = shippedGuideText(QLatin1String(guide.code));
+        ASSERT_FALSE(text.isEmpty());
+        for (QString says : guide.says) {
+            if (says.contains(QLatin1String("%1"))) says = says.arg(plainGuideText(guide.caption));
+            EXPECT_TRUE(text.contains(says)) << says.toStdString();
+        }
+        for (const QString& saysNot : guide.saysNot) EXPECT_FALSE(text.contains(saysNot)) << saysNot.toStdString();
     }
 }
 

@@ -245,6 +245,56 @@ TEST_F(StartupTest, AFreshStoreTakesTheLocalesLanguageAndListsBoth) {
     }
 }
 
+// A home that can keep nothing (TOLIVA_HOME names a file, so neither the
+// settings database nor the per-user folder can be made): the program starts
+// in the locale's language, as on a fresh home, says once that settings and
+// lists cannot be kept, and ends without a word more.
+TEST_F(StartupTest, AHomeThatKeepsNothingStartsInTheLocalesLanguageAndSaysSoOnce) {
+    const QString file = home() + QStringLiteral("not-a-folder");
+    ASSERT_TRUE(writeFile(file, "x"));
+    struct Case {
+        const char* locale;
+        int lanSel;
+        const char* code;
+    };
+    const Case cases[] = {{"en_US.UTF-8", 1, "en"}, {"zh_CN.UTF-8", 2, "cn"}, {"C", 1, "en"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        qputenv("TOLIVA_HOME", file.toLocal8Bit());
+        RegistryStore::resetInstance();
+        context.registryChecked = false;
+        context.startupNotes.clear();
+        context.userFolder.clear();
+        context.lanSel = 1;
+        messages.shown.clear();
+        ASSERT_TRUE(
+            startProgram({}, [&](CTolivaApp& program) { program.userLocale = QString::fromLatin1(c.locale); }));
+        EXPECT_FALSE(RegistryStore::instance().isOpen());
+        EXPECT_EQ(context.lanSel, c.lanSel);
+        EXPECT_EQ(context.languageCode(), QLatin1String(c.code));
+        LangTable table(QString::fromLatin1(c.code), QStringLiteral("LANG_07.xml"));
+        QString said = LoadLangString(table, QStringLiteral("gMSG_1"), 15);
+        ASSERT_FALSE(said.isEmpty());
+        said.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, said + QDir::toNativeSeparators(context.userFolder));
+        // The window speaks the language too.
+        const QString untitled = LoadLangString(table, QStringLiteral("gDOC_1"), 1);
+        ASSERT_FALSE(untitled.isEmpty());
+        EXPECT_TRUE(frame().windowTitle().contains(untitled)) << frame().windowTitle().toStdString();
+        if (c.lanSel == 1) {
+            EXPECT_TRUE(frame().grab().save(screenshotFolder() + QStringLiteral("start_without_store_en.png")));
+        }
+        // Something changed, then the end of the run: not one more message.
+        sheet().InsertPlainText(u"x+1");
+        stopProgram();
+        for (size_t i = 1; i < messages.shown.size(); ++i)
+            ADD_FAILURE() << "also said: " << messages.shown[i].text.toStdString();
+    }
+    qputenv("TOLIVA_HOME", home().toLocal8Bit());
+    RegistryStore::resetInstance();
+}
+
 TEST_F(StartupTest, TheMainMenusLanguageListSwitchesTheLanguage) {
     RegistryStore::instance().deleteKey(kLanguage);
     ASSERT_TRUE(startProgram({}, [](CTolivaApp& program) { program.userLocale = QStringLiteral("en_US.UTF-8"); }));

@@ -317,6 +317,48 @@ TEST_F(ViewLibraryTest, EquationsDroppedOnThePanelAreKeptAndRefusedDropsSayWhy) 
     EXPECT_EQ(sheetOf(CDlgMFCB::kNotes)->list().count(), noteCount + 1);
 }
 
+// Text dragged from another program onto the tiles and the notes: each
+// keeps the equation that a drop of the same text on the sheet makes (LaTeX
+// where it reads as LaTeX, else the characters); blanks add nothing and say
+// nothing; the equation stays as it was.
+TEST_F(ViewLibraryTest, TextDroppedOnTheTilesAndTheNotesIsKeptAsTheSheetReadsIt) {
+    start();
+    CKwCTSheet* tiles = sheetOf(CDlgMFCB::kTiles);
+    CKwCTSheet* notes = sheetOf(CDlgMFCB::kNotes);
+    const QPoint overBar(panel()->width() / 2, 4);
+    const std::string before = text();
+    for (const QString& dropped : {QStringLiteral("x^2+y"), QStringLiteral("\u901F\u5EA6 v")}) {
+        SCOPED_TRACE(dropped.toStdString());
+        QMimeData data;
+        data.setText(dropped);
+        // What the sheet makes of the same text.
+        const std::unique_ptr<EqModel> read = sheet().EquationFromDataObject(data);
+        ASSERT_NE(read, nullptr);
+        const std::string expected = equationText(*read);
+        ASSERT_FALSE(expected.empty());
+        for (CKwCTSheet* target : {tiles, notes}) {
+            panel()->SelectView(target == tiles ? CDlgMFCB::kTiles : CDlgMFCB::kNotes, true);
+            target->RenderAndUpdate();
+            const int count = target->list().count();
+            messages.shown.clear();
+            ASSERT_TRUE(dropOnPanel(data, overBar));
+            ASSERT_EQ(target->list().count(), count + 1);
+            const int added = target == tiles ? count : 0;  // the notes put the newest first
+            EXPECT_EQ(itemText(*target->list().item(added)), expected);
+            EXPECT_TRUE(messages.shown.empty());
+        }
+    }
+    QMimeData blanks;
+    blanks.setText(QStringLiteral(" \n "));
+    const int count = tiles->list().count();
+    panel()->SelectView(CDlgMFCB::kTiles, true);
+    messages.shown.clear();
+    EXPECT_FALSE(dropOnPanel(blanks, overBar));
+    EXPECT_EQ(tiles->list().count(), count);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(text(), before);
+}
+
 // The shipped tiles' keys and labels work on a fresh home, and again after
 // a restart.
 TEST_F(ViewLibraryTest, ShippedTileKeysAndLabelsInsertTheirTiles) {
