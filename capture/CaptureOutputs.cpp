@@ -233,8 +233,9 @@ bool DeliverCaptureImage(int command, const QImage& image, int caller, const Cap
 void WriteCaptureEnd(bool imageDelivered) {
     RegKey key;
     OpenRegKey(kCaptureRegKey, key);
-    WriteRegDword(key, kCaptureStateValue, imageDelivered ? CaptureStateTaken : CaptureStateNothing);
+    // The caller first: whoever sees the state end sees the caller cleared.
     WriteRegDword(key, kCaptureCallerValue, CaptureCallerNone);
+    WriteRegDword(key, kCaptureStateValue, imageDelivered ? CaptureStateTaken : CaptureStateNothing);
 }
 
 int ReadCaptureCaller() {

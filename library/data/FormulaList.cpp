@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace toliva {
 namespace {
@@ -109,18 +110,37 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
         // whatever the notes hold.
         DrawDuePictures(context, n, QDeadlineTimer(kSavePictureMs));
         std::vector<QByteArray> records;
+        std::vector<CKwENH_EEL*> written;  // the item of each record
         qint64 total = head.size() + qint64(sizeof(int32_t));
         for (int i = 0; i < n; ++i) {
             CKwENH_EEL& entry = *items[size_t(i)];
             if (kind == kTilesList) entry.PackHotkey(true);
             QByteArray record = entry.StoredRecord(context.keepEquationPictures);
             // Too large with its picture: without it (Load draws it anew
-            // from the equation); too large even then: left out.
+            // from the equation).
             if (total + record.size() > kMaxInputFileBytes && context.keepEquationPictures)
                 record = entry.StoredRecord(false);
+            // Still too large: the pictures of the items written before give
+            // way, the oldest first, when that makes room for this item.
+            if (total + record.size() > kMaxInputFileBytes && context.keepEquationPictures) {
+                std::vector<std::pair<size_t, QByteArray>> giving;
+                qint64 freed = 0;
+                for (size_t k = records.size(); total - freed + record.size() > kMaxInputFileBytes && k-- > 0;) {
+                    QByteArray smaller = written[k]->StoredRecord(false);
+                    if (smaller.size() >= records[k].size()) continue;
+                    freed += records[k].size() - smaller.size();
+                    giving.emplace_back(k, std::move(smaller));
+                }
+                if (total - freed + record.size() <= kMaxInputFileBytes) {
+                    for (auto& [k, smaller] : giving) records[k] = std::move(smaller);
+                    total -= freed;
+                }
+            }
+            // Too large even then: left out.
             if (total + record.size() > kMaxInputFileBytes) continue;
             total += record.size();
             records.push_back(std::move(record));
+            written.push_back(&entry);
         }
         Archive ar = Archive::openFile(filePath, Archive::Store);
         ar.writeBytes(head.constData(), head.size());

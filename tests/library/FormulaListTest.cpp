@@ -453,6 +453,41 @@ TEST_F(FormulaListTest, ASaveStaysWithinWhatLoadReads) {
     EXPECT_TRUE(drawn.item(1)->picture.hasBytes());
 }
 
+// Pictures give way before an item does: when two pictures fill what the
+// reader reads, the item after them is still written, and the picture of
+// the older item before it is left out instead (drawn again when shown).
+TEST_F(FormulaListTest, AnEarlierPictureGivesWayBeforeAnItemIsLeftOut) {
+    auto eq = sampleEquation();
+    const QByteArray stream = EquationToBytes(eq.get());
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    ASSERT_TRUE(CKwENHList(kNotesList).Save(context, path));
+    const qint64 emptyFile = QFileInfo(path).size();
+    CKwENH_EEL probe;
+    probe.stream = stream;
+    probe.picture.bytes = QByteArray(1000, 'p');
+    const qint64 overhead = probe.StoredRecord(true).size() - 1000;
+    // Two records with their pictures leave less room than a record without.
+    const qsizetype picture = qsizetype((kMaxInputFileBytes - emptyFile - 2 * overhead - 8) / 2);
+    CKwENHList list(kNotesList);
+    for (qsizetype bytes : {picture, picture, qsizetype(0)}) {
+        auto item = std::make_unique<CKwENH_EEL>();
+        item->stream = stream;
+        item->picture.bytes = QByteArray(bytes, 'p');
+        list.items.push_back(std::move(item));
+    }
+    ASSERT_TRUE(list.Save(context, path));
+    EXPECT_LE(QFileInfo(path).size(), kMaxInputFileBytes);
+
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(noRender, path));
+    ASSERT_EQ(back.count(), 3);
+    EXPECT_EQ(back.item(0)->picture.bytes.size(), picture);
+    EXPECT_FALSE(back.item(1)->picture.hasBytes());
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(back.item(n)->stream, stream) << n;
+}
+
 class CompactionTest : public LibraryFixture {};
 
 TEST_F(CompactionTest, DropsPicturesThatCanBeRebuiltOnly) {
