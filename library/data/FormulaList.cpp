@@ -2,6 +2,7 @@
 
 #include "library/data/LibraryContext.h"
 
+#include "model/layout/PassStop.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/LangTable.h"
@@ -13,8 +14,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <utility>
 
 namespace toliva {
@@ -34,6 +40,39 @@ bool samePath(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty()) return false;
     return a == b || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
+
+// A flag that a thread of its own sets once the deadline passes: a picture
+// drawn under it stops then, however far it got.
+class DeadlineFlag {
+public:
+    explicit DeadlineFlag(QDeadlineTimer deadline) {
+        if (deadline.isForever()) return;
+        m_thread = std::thread([this, deadline] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+            if (!m_done.wait_for(lock, left, [this] { return m_ended; })) m_flag = true;
+        });
+    }
+    ~DeadlineFlag() {
+        if (!m_thread.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    DeadlineFlag(const DeadlineFlag&) = delete;
+    DeadlineFlag& operator=(const DeadlineFlag&) = delete;
+    const std::atomic<bool>* flag() const { return &m_flag; }
+
+private:
+    std::atomic<bool> m_flag{false};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_ended = false;
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -278,6 +317,11 @@ bool CKwENHList::AddEquation(const LibraryContext& context, int index, EqModel* 
 bool CKwENHList::DrawDuePictures(const LibraryContext& context, int limit, QDeadlineTimer deadline) {
     const size_t n = limit < 0 ? items.size() : std::min(items.size(), size_t(limit));
     bool drew = false;
+    if (n == 0 || deadline.hasExpired()) return false;
+    // A picture still being drawn when the time is up is given up (and
+    // stays due) rather than finished.
+    const DeadlineFlag timeUp(deadline);
+    const ScopedPassStop stop(timeUp.flag());
     for (size_t i = 0; i < n && !deadline.hasExpired(); ++i)
         if (items[i]->DrawDuePicture(context)) drew = true;
     return drew;

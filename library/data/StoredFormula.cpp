@@ -4,6 +4,7 @@
 #include "library/data/LibraryContext.h"
 
 #include "model/draw/EqOutput.h"
+#include "model/layout/PassStop.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "model/tree/SymbolKey.h"
@@ -391,6 +392,12 @@ bool CKwENH_EEL::DrawDuePicture(const LibraryContext& context) {
     // style of the equation it draws.
     EqModel scratch;
     if (!LoadEquation(&scratch) || !RenderEquationToPicture(context, &scratch, &picture)) return false;
+    if (PassStopped()) {
+        // Drawn in part: not kept, and drawn anew when next wanted.
+        picture.SetBytes(QByteArray());
+        pictureDue = true;
+        return false;
+    }
     redraw = true;
     return true;
 }

@@ -204,6 +204,9 @@ bool CKwCTSheet::drawShownDuePictures(const std::vector<bool>& shown, const QDea
             left = true;
             break;
         }
+        // A large equation takes seconds to draw: aside, so that the window
+        // answers meanwhile; the item shows once its picture is there.
+        if (!m_drawnHere.count(&item) && drawPictureAside(&item)) continue;
         if (item.DrawDuePicture(m_context.library)) drew = true;
     }
     // The rest in a later turn of the event loop: the window answers
@@ -477,8 +480,12 @@ void CKwCTSheet::pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& str
         if (entry.get() != item || entry->stream != stream) continue;
         if (!entry->picture.hasBytes()) {
             // Not drawn there: the sheet draws it when it next shows it.
-            if (picture.isEmpty()) entry->pictureDue = true;
-            else entry->picture.SetBytes(picture);
+            if (picture.isEmpty()) {
+                entry->pictureDue = true;
+                m_drawnHere.insert(item);
+            } else {
+                entry->picture.SetBytes(picture);
+            }
             entry->redraw = true;
         }
         if (isVisible()) RenderAndUpdate();

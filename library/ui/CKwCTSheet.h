@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class QDrag;
@@ -291,6 +292,8 @@ private:
     bool m_redrawing = false;
     bool m_duePicturesPosted = false;
     bool m_firstRenderDone = false;
+    // Items whose picture could not be drawn aside: drawn by the sheet.
+    std::unordered_set<const CKwENH_EEL*> m_drawnHere;
     QStringList m_labels;
     QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<TileSheetExtension, TileSheetExtensionDeleter> m_extension;

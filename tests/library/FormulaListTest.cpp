@@ -5,6 +5,7 @@
 #include "LibraryTestSupport.h"
 #include "common/ModelFixtures.h"
 
+#include "model/layout/PassStop.h"
 #include "model/tree/EqStream.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
 
 namespace toliva {
 namespace {
@@ -371,6 +374,28 @@ TEST_F(FormulaListTest, LoadingLeavesMissingPicturesDueAndTheyAreRebuiltWhenAske
     EXPECT_TRUE(loaded.items[0]->pictureDue);
     EXPECT_TRUE(loaded.DrawDuePictures(context));
     EXPECT_EQ(loaded.items[0]->picture.bytes, picture);
+}
+
+// A picture whose drawing is stopped (the save's time for pictures ran out
+// while it was drawn) is given up, not kept in part: the item stays due
+// (written with picture byte count 0) and is drawn whole when next asked.
+TEST_F(FormulaListTest, APictureStoppedWhileDrawnIsGivenUpAndStaysDue) {
+    auto eq = sampleEquation(3);
+    CKwENHList drawn(kNotesList);
+    ASSERT_TRUE(drawn.AddEquation(context, 0, eq.get(), false));
+    const QByteArray picture = drawn.items[0]->picture.bytes;
+
+    CKwENHList notes(kNotesList);
+    ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
+    {
+        const std::atomic<bool> stopped{true};
+        const ScopedPassStop stop(&stopped);
+        EXPECT_FALSE(notes.items[0]->DrawDuePicture(context));
+    }
+    EXPECT_TRUE(notes.items[0]->pictureDue);
+    EXPECT_FALSE(notes.items[0]->picture.hasBytes());
+    EXPECT_TRUE(notes.DrawDuePictures(context, -1, QDeadlineTimer(60000)));
+    EXPECT_EQ(notes.items[0]->picture.bytes, picture);
 }
 
 // Notes whose pictures could not be drawn before the save (here: nothing to
