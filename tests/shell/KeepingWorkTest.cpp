@@ -17,6 +17,7 @@
 #include "model/tree/EqStream.h"
 #include "model/tree/EqTypes.h"
 #include "platform/SafeFile.h"
+#include "platform/WorkAside.h"
 #include "shell/core/AfxFile.h"
 
 #include <QApplication>
@@ -299,6 +300,16 @@ TEST_F(NotesFileTest, NotesTooLargeWithTheirPicturesAreStoredSoTheyReadBack) {
     startWithPanel(1);
     EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('\n').toStdString();
     ASSERT_EQ(notes().count(), stored);
+    // The pictures the file left out are drawn aside once the notes show.
+    const auto allDrawn = [&] {
+        for (int i = 0; i < stored; ++i)
+            if (!notes().item(i)->picture.hasBytes()) return false;
+        return true;
+    };
+    for (int turn = 0; turn < 1000 && !allDrawn(); ++turn) {
+        WaitForWorkAside();
+        QApplication::processEvents();
+    }
     for (int i = 0; i < stored; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(notes().item(i)->picture.hasBytes());
