@@ -44,7 +44,15 @@ void addTitled(CKwENHList& list, const QString& names, uint32_t colour = 0) {
     }
 }
 
-class FormulaListTest : public LibraryFixture {};
+class FormulaListTest : public LibraryFixture {
+protected:
+    // The picture a note of eq gets when it is drawn at once.
+    QByteArray pictureDrawnAtOnce(EqModel* eq) {
+        CKwENHList drawn(kNotesList);
+        if (!drawn.AddEquation(context, 0, eq, false)) return {};
+        return drawn.items[0]->picture.bytes;
+    }
+};
 
 TEST_F(FormulaListTest, AddsAnEquationWhereItsKindPutsIt) {
     struct Case {
@@ -381,9 +389,8 @@ TEST_F(FormulaListTest, LoadingLeavesMissingPicturesDueAndTheyAreRebuiltWhenAske
 // (written with picture byte count 0) and is drawn whole when next asked.
 TEST_F(FormulaListTest, APictureStoppedWhileDrawnIsGivenUpAndStaysDue) {
     auto eq = sampleEquation(3);
-    CKwENHList drawn(kNotesList);
-    ASSERT_TRUE(drawn.AddEquation(context, 0, eq.get(), false));
-    const QByteArray picture = drawn.items[0]->picture.bytes;
+    const QByteArray picture = pictureDrawnAtOnce(eq.get());
+    ASSERT_FALSE(picture.isEmpty());
 
     CKwENHList notes(kNotesList);
     ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
@@ -403,9 +410,8 @@ TEST_F(FormulaListTest, APictureStoppedWhileDrawnIsGivenUpAndStaysDue) {
 // takes whole; the next run draws them from their equations.
 TEST_F(FormulaListTest, NotesSavedWithTheirPicturesStillDueAreReadWholeAndRedrawn) {
     auto eq = sampleEquation(2);
-    CKwENHList drawn(kNotesList);
-    ASSERT_TRUE(drawn.AddEquation(context, 0, eq.get(), false));
-    const QByteArray picture = drawn.items[0]->picture.bytes;
+    const QByteArray picture = pictureDrawnAtOnce(eq.get());
+    ASSERT_FALSE(picture.isEmpty());
 
     CKwENHList notes(kNotesList);
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
