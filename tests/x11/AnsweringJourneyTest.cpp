@@ -134,10 +134,17 @@ TEST_F(AnsweringJourney, ClipboardOwnerThatNeverAnswersHoldsNothingToPaste) {
 TEST_F(AnsweringJourney, ClipboardOwnerThatStopsSendingEndsThePasteAtItsFirstFormat) {
     start();
     if (HasFatalFailure()) return;
-    type(QStringLiteral("ab"));
     const QRect sheet = sheetOnScreen();
+    const QRect caret = emptySheetInk(sheet);
+    type(QStringLiteral("ab"));
     const QStringList alone = windowsOf(editor.processId());
-    const QRect typed = test::InkBox(test::screenshot(QString(), sheet));
+    // The two letters once they are painted: the keys are handled after
+    // xdotool has sent them, and a picture taken before holds the caret only.
+    QRect typed;
+    ASSERT_TRUE(pollUntil([&] {
+        typed = test::InkBox(test::screenshot(QString(), sheet));
+        return typed.width() > caret.width() + 16;
+    })) << "the typed letters did not show";
 
     using Answers = test::TestClipboardOwner::Answers;
     for (const Answers answers : {Answers::FormatsOnly, Answers::OnePiece}) {
@@ -198,10 +205,11 @@ TEST_F(AnsweringJourney, PlainTextPasteOfALongTextKeepsAnswering) {
     EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after pasting 300,000 characters";
     EXPECT_LT(timer.elapsed(), kAnswerMs);
     EXPECT_EQ(windowsOf(editor.processId()), alone) << "the paste showed a window";
-    // The pasted line runs across the sheet.
-    EXPECT_GT(test::InkBox(test::screenshot(QStringLiteral("answering-journey-long-text.png"), sheet)).width(),
-              emptyInk.width() + sheet.width() / 2)
-        << "nothing was pasted";
+    // The pasted line runs across the sheet once it is painted.
+    EXPECT_TRUE(pollUntil([&] {
+        return test::InkBox(test::screenshot(QString(), sheet)).width() > emptyInk.width() + sheet.width() / 2;
+    })) << "nothing was pasted";
+    test::screenshot(QStringLiteral("answering-journey-long-text.png"), sheet);
 
     // Longer than a paste takes: said, and nothing inserted.
     const QStringList windows = windowsOf(editor.processId());

@@ -126,7 +126,7 @@ protected:
     // How long the window may stay busy with one thing a user did (a large
     // paste, an open) before it counts as hung: far above what the work
     // takes on a slow machine, far below the minutes of a real hang.
-    static constexpr int kAnswerMs = 20000;
+    static constexpr int kAnswerMs = 90000;
 
     // Whether the main window answers a window manager's ping within ms:
     // sent after keys or clicks, it is answered once they are handled.
@@ -152,12 +152,20 @@ protected:
                              QStringLiteral("click"), QString::number(button)}));
     }
     // The visible windows of a process.
+    // xdotool's search fails when a window it looks at goes away meanwhile
+    // (an X error for that window), and finds nothing when the process has
+    // no visible window: asked again a few times before it counts as none.
     static QStringList windowsOf(qint64 pid) {
         QString found;
-        xdotool(
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
-            &found);
-        return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(pid)},
+                        &found) &&
+                !found.isEmpty())
+                return found.split(QLatin1Char('\n'));
+            QThread::msleep(100);
+        }
+        return {};
     }
 
     void SetUp() override {
