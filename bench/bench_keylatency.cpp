@@ -215,6 +215,8 @@ void BM_EditKeysOneLine(benchmark::State& state) {
     XSession x;
     if (!startStill(state, x, program)) return;
     program.waitIdle();
+    Clock::time_point last;
+    x.waitStill(30, &last);
     // The first key of a run, Backspace, Ctrl+Z.
     struct Kind {
         const char* name;
@@ -250,6 +252,8 @@ void BM_EditKeysOneLine(benchmark::State& state) {
                 const double latency = msBetween(sent, painted);
                 x.waitStill(30, &painted);
                 program.waitIdle();
+                // What was repainted meanwhile is not the next key's.
+                x.waitStill(30, &painted);
                 const double cpu = program.cpuMs() - cpuBefore;
                 if (r == 0) {
                     // The session's first undo, on its own: the first round

@@ -253,8 +253,10 @@ void ExpectAsRead(const EqElement* got, const EqElement* want, bool head) {
             EXPECT_EQ(got->children[i]->prev, nullptr);
             ExpectAsRead(got->children[i], want->children[i], false);
         }
-        if (got->next) EXPECT_EQ(got->next->prev, got);
-        if (got->next) EXPECT_EQ(got->next->parent, got->parent);
+        if (got->next) {
+            EXPECT_EQ(got->next->prev, got);
+            EXPECT_EQ(got->next->parent, got->parent);
+        }
     }
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(want, nullptr);
