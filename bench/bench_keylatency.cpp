@@ -13,6 +13,8 @@
 //   back the letter, then the line as it was): for each of the three kinds
 //   the median latency and the program's CPU time per key, leaving out the
 //   first round; and the session's first undo (in that round) on its own.
+//   Each key is sent once the program is idle after the one before, so that
+//   a key's figures hold its own work only.
 // - BM_KeyBurst: 200 keys sent at once; from the first key to the last
 //   repaint.
 // - BM_StartToFirstFrame: from starting the program with the document to its
@@ -112,6 +114,21 @@ public:
         return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
     }
 
+    // Waits until the program has used no CPU time for a while: the work of
+    // a key that repainted something early (the first change of a session
+    // repaints more than the sheet) is done before the next key is sent.
+    void waitIdle() const {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kRepaintBoundMs);
+        double before = cpuMs();
+        while (Clock::now() < deadline) {
+            usleep(100000);
+            const double now = cpuMs();
+            // One clock tick: the caret's blink and the like.
+            if (now - before <= 1000.0 / double(sysconf(_SC_CLK_TCK))) return;
+            before = now;
+        }
+    }
+
     QProcess process;
 
 private:
@@ -197,6 +214,9 @@ void BM_EditKeysOneLine(benchmark::State& state) {
     RunningProgram program(int(state.range(0)), true);
     XSession x;
     if (!startStill(state, x, program)) return;
+    program.waitIdle();
+    Clock::time_point last;
+    x.waitStill(30, &last);
     // The first key of a run, Backspace, Ctrl+Z.
     struct Kind {
         const char* name;
@@ -230,6 +250,9 @@ void BM_EditKeysOneLine(benchmark::State& state) {
                     return;
                 }
                 const double latency = msBetween(sent, painted);
+                x.waitStill(30, &painted);
+                program.waitIdle();
+                // What was repainted meanwhile is not the next key's.
                 x.waitStill(30, &painted);
                 const double cpu = program.cpuMs() - cpuBefore;
                 if (r == 0) {

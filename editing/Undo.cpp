@@ -62,36 +62,6 @@ int LineIndexOf(const EqModel* eq, const EqElement* head) {
     return it == eq->lines.end() ? -1 : int(it - eq->lines.begin());
 }
 
-// Moves what the detached head source holds (its fields, child chains and
-// the chain after it) into the line head target, whose own content is freed.
-void MoveHeadContent(EqElement* source, EqElement* target) {
-    DeleteChildChains(target);
-    if (target->next) DeleteEqElement(DetachRun(target->next));
-    target->shape.reset();
-    target->type = source->type;
-    target->ch = source->ch;
-    target->ch2 = source->ch2;
-    target->colour = source->colour;
-    target->colour2 = source->colour2;
-    target->phantom = source->phantom;
-    target->mark = source->mark;
-    target->mark2 = source->mark2;
-    target->alignMark = source->alignMark;
-    target->payload = std::move(source->payload);
-    target->glyph = std::move(source->glyph);
-    target->children = std::move(source->children);
-    source->children.clear();
-    for (EqElement* child : target->children) child->parent = target;
-    // The target's own run was freed above, so the source's run becomes all
-    // of it. The run's elements share their head's parent (a read chain is
-    // made so), and need another only when the target's differs.
-    if (EqElement* run = DetachRun(source->next)) {
-        target->next = run;
-        run->prev = target;
-        if (source->parent != target->parent) SetChainParent(run, target->parent);
-    }
-}
-
 }  // namespace
 
 bool TakeSnapshot(UndoSnapshot& snapshot, EqModel* eq) {
@@ -145,27 +115,17 @@ bool RestoreSnapshot(const UndoSnapshot& snapshot, EqModel* eq) {
 
 bool RestoreLineSnapshot(const UndoSnapshot& snapshot, EqModel* eq) {
     if (!eq || snapshot.lineIndex < 0 || size_t(snapshot.lineIndex) >= eq->lines.size()) return false;
+    EqElement* head = eq->lines[size_t(snapshot.lineIndex)];
     // The chain was written in the current element layout, whatever version
     // the equation was read from.
     uint8_t& version = eq->settings.options[EqLayoutSettings::OptVersion];
     const uint8_t oldVersion = version;
     version = EqLayoutSettings::kVersion;
-    EqElement* scratch = NewChildChain(nullptr, eq, ChainDetached);
-    try {
-        Archive ar(snapshot.data);
-        LoadChain(scratch, ar, true);
-    } catch (const ArchiveException&) {
-        version = oldVersion;
-        DeleteEqElement(scratch);
-        return false;
-    }
+    // The line's elements are read over: a damaged snapshot leaves them,
+    // and the caret among them, as they are.
+    const bool read = ReloadChain(head, snapshot.data, true);
     version = oldVersion;
-
-    EqElement* head = eq->lines[size_t(snapshot.lineIndex)];
-    // The caret may stand in the elements about to be freed.
-    eq->caret = nullptr;
-    MoveHeadContent(scratch, head);
-    DeleteEqElement(scratch);
+    if (!read) return false;
     EqElement* caret = TakeCaretMarks(head);
     SetEquationCaret(eq, caret);
     InvalidateLineCache(eq, head);

@@ -4,7 +4,7 @@
 //
 // A restore replaces elements: every element pointer taken before it (the
 // selection, its anchors, hit boxes, a remembered element) may point at freed
-// memory afterwards. The caller forgets all of them after every restore
+// memory, or at another element built where it stood, afterwards. The caller forgets all of them after every restore
 // (SheetSelection::forgetElements) and lays the equation out again.
 #pragma once
 
@@ -34,9 +34,10 @@ bool TakeLineSnapshot(UndoSnapshot&, EqModel*);
 // was and returns false. The caret goes to the marked element (the end of the
 // last line when there is none). Forget every element pointer afterwards.
 bool RestoreSnapshot(const UndoSnapshot&, EqModel*);
-// Reads the line back into the line at the snapshot's index: the chain is read
-// into a scratch head first; only a whole read replaces the line's elements
-// (which are freed) and the line's head keeps its place. False, with nothing
+// Reads the line back into the line at the snapshot's index: the bytes are
+// read through first; only a whole chain replaces the line's content, built
+// in the memory of the line's old elements (no element pointer into the line
+// stays valid), and the line's head keeps its place. False, with nothing
 // changed, for a missing line or a damaged snapshot. Forget every element
 // pointer afterwards.
 bool RestoreLineSnapshot(const UndoSnapshot&, EqModel*);

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     // long line frees the line and reads it back at once, and every page
     // handed back would be faulted in again.
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Setting that fixes the size from which a block is mapped on its own at
+    // 128 KB: every undo snapshot of such a line (tens of MB) would be mapped
+    // and faulted in anew at every step. Blocks up to 64 MB come from the
+    // heap, whose freed pages the next snapshot takes again.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
 #endif
     // The network library is set up once, by the first transfer, and torn
     // down once at exit.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <new>
 
 namespace toliva {
 namespace {
@@ -101,6 +102,58 @@ void DeleteEqElement(EqElement* e) {
         cur->next = nullptr;
         delete cur;
     }
+}
+
+ElementRecycler::~ElementRecycler() {
+    while (EqElement* e = next()) delete e;
+}
+
+void ElementRecycler::give(EqElement* first) {
+    if (first) m_pending.push_back(first);
+}
+
+void ElementRecycler::takeContentOf(EqElement* head) {
+    if (EqElement* run = head->next) {
+        head->next = nullptr;
+        run->prev = nullptr;
+        give(run);
+    }
+    for (EqElement* chain : head->children) give(chain);
+    head->children.clear();
+    head->lineBitmap.reset();
+    head->viewLayoutKept = false;
+    head->chainPlaced = false;
+    head->payload.clear();
+    head->glyph.reset();
+    head->shape.reset();
+    head->mark = 0;
+    head->mark2 = 0;
+    head->ch2 = 0;
+    head->colour2 = head->owner ? head->owner->currentColour : 0xFF000000;
+}
+
+EqElement* ElementRecycler::next() {
+    if (m_pending.empty()) return nullptr;
+    EqElement* e = m_pending.back();
+    m_pending.pop_back();
+    // Its child chains first, then the rest of its chain: the order in which
+    // a read of the same tree asks for elements again.
+    if (e->next) m_pending.push_back(e->next);
+    for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) m_pending.push_back(*it);
+    e->children.clear();
+    e->next = nullptr;
+    e->prev = nullptr;
+    e->parent = nullptr;
+    return e;
+}
+
+EqElement* ElementRecycler::take(EqModel* owner) {
+    EqElement* e = next();
+    if (!e) return new EqElement(owner);
+    // Whatever the element held (payload, outline, shape, bitmap, layout)
+    // goes with it; it is then as new.
+    e->~EqElement();
+    return new (e) EqElement(owner);
 }
 
 void DeleteChildChains(EqElement* e) {

@@ -115,6 +115,35 @@ EqElement* NewChildElement(EqElement* parent, int32_t type, uint16_t ch, EqEleme
 
 // Destroys the element, the rest of its chain after it and everything they own.
 void DeleteEqElement(EqElement* e);
+// Elements of a tree taken apart, given out one at a time as fresh elements
+// of an equation: a read that replaces a tree builds the new one in the old
+// one's memory instead of freeing every element and allocating it again.
+// The recycler owns what it was given; what is left is deleted with it.
+class ElementRecycler {
+public:
+    ElementRecycler() = default;
+    ~ElementRecycler();
+    ElementRecycler(const ElementRecycler&) = delete;
+    ElementRecycler& operator=(const ElementRecycler&) = delete;
+
+    // Takes first, the elements after it and everything they own; first
+    // stands nowhere (no prev, no place among a parent's child chains).
+    void give(EqElement* first);
+    // Takes what head holds (its child chains and the elements after it)
+    // and empties head itself as a new head, but for its place (parent,
+    // prev) and its line's layout, for a read of another chain into it.
+    void takeContentOf(EqElement* head);
+    // An element of owner exactly as new EqElement(owner) makes it: a given
+    // one emptied and constructed again, or a new one when none is left.
+    EqElement* take(EqModel* owner);
+
+private:
+    // A given element unlinked from everything, or null when none is left.
+    EqElement* next();
+
+    std::vector<EqElement*> m_pending;  // chains still to give out, the next one last
+};
+
 // Drops the line bitmap and deletes every child chain, last first.
 void DeleteChildChains(EqElement* e);
 // Unlinks e from its chain (neighbours joined) without deleting it.

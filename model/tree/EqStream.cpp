@@ -121,33 +121,57 @@ void loadElementFields(EqElement* e, Archive& ar, bool markMode, uint8_t version
     }
 }
 
-// Reads a chain into the constructed element first. Every new element is
-// linked into the tree before its record is read, so whatever was read stays
-// owned by the equation when the stream ends early.
-void loadChain(EqElement* first, Archive& ar, bool markMode, int depth, uint8_t version) {
+void requireHead(const EqElement* first) {
+    if (first->type != EqTypeChainHead)
+        throw ArchiveException(ArchiveException::BadFormat, "chain does not start with a head");
+}
+
+// Reads a chain into the constructed element first, its new elements taken
+// from pool. Every new element is linked into the tree before its record is
+// read, so whatever was read stays owned by the equation when the stream
+// ends early.
+void loadChain(EqElement* first, Archive& ar, bool markMode, int depth, uint8_t version, ElementRecycler& pool) {
     checkDepth(depth);
     EqModel* eq = first->owner;
     for (EqElement* e = first;;) {
         loadElementFields(e, ar, markMode, version);
-        if (e == first && e->type != EqTypeChainHead)
-            throw ArchiveException(ArchiveException::BadFormat, "chain does not start with a head");
+        if (e == first) requireHead(e);
 
         const int32_t childCount = ar.readI32();
         ar.requireItems(childCount, kMinElementRecord);
         for (int32_t i = 0; i < childCount; ++i) {
-            auto* head = new EqElement(eq);
+            EqElement* head = pool.take(eq);
             head->type = EqTypeChainHead;
             head->parent = e;
             e->children.push_back(head);
-            loadChain(head, ar, markMode, depth + 1, version);
+            loadChain(head, ar, markMode, depth + 1, version, pool);
         }
 
         if (!ar.readU8()) break;
-        auto* next = new EqElement(eq);
+        EqElement* next = pool.take(eq);
         next->prev = e;
         next->parent = e->parent;
         e->next = next;
         e = next;
+    }
+}
+
+void loadChain(EqElement* first, Archive& ar, bool markMode, int depth, uint8_t version) {
+    ElementRecycler fresh;
+    loadChain(first, ar, markMode, depth, version, fresh);
+}
+
+// Reads a chain's records as loadChain does, each into the one element
+// scratch, and keeps nothing: throws where loadChain would.
+void skimChain(EqElement* scratch, Archive& ar, bool markMode, int depth, uint8_t version) {
+    checkDepth(depth);
+    for (bool first = true;; first = false) {
+        loadElementFields(scratch, ar, markMode, version);
+        if (first) requireHead(scratch);
+        const int32_t childCount = ar.readI32();
+        ar.requireItems(childCount, kMinElementRecord);
+        for (int32_t i = 0; i < childCount; ++i) skimChain(scratch, ar, markMode, depth + 1, version);
+        if (!ar.readU8()) break;
     }
 }
 
@@ -204,6 +228,25 @@ void SaveChain(const EqElement* first, Archive& ar, bool markMode) { saveChain(f
 
 void LoadChain(EqElement* first, Archive& ar, bool markMode, int depth) {
     loadChain(first, ar, markMode, depth, first->owner->settings.options[EqLayoutSettings::OptVersion]);
+}
+
+bool ReloadChain(EqElement* head, const QByteArray& bytes, bool markMode) {
+    EqModel* eq = head->owner;
+    const uint8_t version = eq->settings.options[EqLayoutSettings::OptVersion];
+    const int depth = ChainNestingDepth(head);
+    try {
+        EqElement scratch(eq);
+        Archive ar(bytes);
+        skimChain(&scratch, ar, markMode, depth, version);
+    } catch (const ArchiveException&) {
+        return false;
+    }
+    ElementRecycler old;
+    old.takeContentOf(head);
+    // The bytes were read through whole above: this read cannot stop early.
+    Archive ar(bytes);
+    loadChain(head, ar, markMode, depth, version, old);
+    return true;
 }
 
 void SaveEquation(EqModel* eq, Archive& ar, bool markMode) {

@@ -44,6 +44,13 @@ void SaveChain(const EqElement* first, Archive& ar, bool markMode);
 // nesting level of the chain.
 void LoadChain(EqElement* first, Archive& ar, bool markMode, int depth = 0);
 
+// Reads a chain into head in place of the chain head now starts, head
+// keeping its place and parent: the new elements are built from the old
+// ones' memory rather than allocated beside them. The bytes are read through
+// once first: a damaged chain returns false and changes nothing. Read in the
+// element layout of head's equation's version.
+bool ReloadChain(EqElement* head, const QByteArray& bytes, bool markMode);
+
 // For callers that must not lose data (open, paste, undo): reads into a
 // scratch equation and swaps it into eq only when the whole stream was read.
 // Returns false (eq untouched) on a damaged stream. The notes of the read go

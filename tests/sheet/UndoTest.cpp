@@ -7,14 +7,18 @@
 #include "editing/Undo.h"
 
 #include "common/ModelFixtures.h"
+#include "model/layout/EqLayout.h"
+#include "model/layout/RenderContext.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqElement.h"
+#include "model/tree/EqElementCount.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "model/tree/EqTreeOps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -218,6 +222,129 @@ TEST_F(UndoTest, DamagedSnapshotsLeaveTheEquationAsItIs) {
     far.lineIndex = 7;
     EXPECT_FALSE(RestoreLineSnapshot(far, &eq));
     EXPECT_EQ(bytes(), now);
+}
+
+// Each element of got as the read of the same bytes into a new equation
+// makes it (want): a restored line is built in the memory of the elements it
+// replaces, which must keep nothing of what they were (shape, outline,
+// payload, marks, layout). The head keeps its place and its line's layout.
+void ExpectAsRead(const EqElement* got, const EqElement* want, bool head) {
+    for (; got && want; got = got->next, want = want->next, head = false) {
+        SCOPED_TRACE(testing::Message() << "type " << want->type << " ch " << want->ch);
+        EXPECT_TRUE(ElementsEqual(got, want));
+        EXPECT_EQ(got->ch2, want->ch2);
+        EXPECT_EQ(got->colour, want->colour);
+        EXPECT_EQ(got->colour2, want->colour2);
+        EXPECT_EQ(got->phantom, want->phantom);
+        EXPECT_EQ(got->mark, want->mark);
+        EXPECT_EQ(got->mark2, want->mark2);
+        EXPECT_EQ(got->alignMark, want->alignMark);
+        EXPECT_FALSE(got->shape);
+        EXPECT_FALSE(got->lineBitmap);
+        EXPECT_EQ(got->children.size(), want->children.size());
+        if (!head) {
+            EXPECT_EQ(got->font, nullptr);
+            EXPECT_EQ(got->fontSize, 0);
+            EXPECT_EQ(got->width, 0);
+            EXPECT_EQ(got->work0, 0);
+        }
+        for (size_t i = 0; i < std::min(got->children.size(), want->children.size()); ++i) {
+            EXPECT_EQ(got->children[i]->parent, got);
+            EXPECT_EQ(got->children[i]->prev, nullptr);
+            ExpectAsRead(got->children[i], want->children[i], false);
+        }
+        if (got->next) {
+            EXPECT_EQ(got->next->prev, got);
+            EXPECT_EQ(got->next->parent, got->parent);
+        }
+    }
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(want, nullptr);
+}
+
+// A line restored over a line of another size and other kinds of elements
+// (more of them, fewer, structures where characters were and the other way)
+// reads back as new, leaves no element behind and loses none.
+TEST_F(UndoTest, ALineRestoredOverAnotherIsAsIfReadIntoANewEquation) {
+    using Fill = void (*)(EqBuilder&, EqElement*);
+    const Fill plain = [](EqBuilder& b, EqElement* line) { b.text(line, u"abcdef", EqTypeCharItalic); };
+    const Fill none = [](EqBuilder&, EqElement*) {};
+    const Fill structures = [](EqBuilder& b, EqElement* line) {
+        EqElement* frac = b.add(line, EqTypeFraction, 2);
+        b.text(EqBuilder::arg(frac, 0), u"p", EqTypeCharItalic);
+        b.text(EqBuilder::arg(b.add(EqBuilder::arg(frac, 1), EqTypeSqrt, 1), 0), u"qr", EqTypeCharItalic);
+        EqElement* bracket = b.add(line, EqTypeBracketRound, 1);
+        b.text(EqBuilder::arg(bracket, 0), u"s", EqTypeCharItalic);
+        SetSpaceAmount(b.add(line, EqTypeSpaceCustom), 2.5f);
+        EqElement* shaded = b.text(line, u"t", EqTypeCharUpright);
+        SetPhantomKind(shaded, PhantomFull, false);
+        shaded->alignMark = 1;
+        SetElementColour(shaded, 0x0000FF, false);
+    };
+    const Fill longer = [](EqBuilder& b, EqElement* line) {
+        for (int i = 0; i < 20; ++i) {
+            b.text(line, u"uv", EqTypeCharItalic);
+            b.text(EqBuilder::arg(b.add(line, EqTypeSuperscript, 1), 0), u"w", EqTypeCharItalic);
+        }
+    };
+    struct Case {
+        const char* name;
+        Fill snapshot;  // the line when the snapshot is taken
+        Fill current;   // the line it is restored over
+    };
+    const Case cases[] = {
+        {"characters over structures", plain, structures},     {"structures over characters", structures, plain},
+        {"structures over a longer line", structures, longer}, {"a longer line over structures", longer, structures},
+        {"structures over an empty line", structures, none},   {"an empty line over structures", none, structures},
+    };
+    static const RenderContext context = RenderContext::FromDataFolder();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EqModel fresh(builtInStyle());
+        eq.swap(fresh);
+        // Each line ends in the caret's character.
+        k.snapshot(b, b.line());
+        b.text(eq.lines[0], u"z", EqTypeCharItalic);
+        SetEquationCaret(&eq, FindChainEnd(eq.lines[0]));
+        UndoSnapshot s;
+        ASSERT_TRUE(TakeLineSnapshot(s, &eq));
+        const QByteArray want = bytes();
+        const int64_t live = LiveEqElementCount();
+
+        DeleteEqElement(DetachRun(eq.lines[0]->next));
+        k.current(b, eq.lines[0]);
+        b.text(eq.lines[0], u"z", EqTypeCharItalic);
+        SetEquationCaret(&eq, FindChainEnd(eq.lines[0]));
+        // Laid out, so that the elements hold shapes, fonts and metrics.
+        LayoutLines(context, &eq, nullptr, 1.0f, 0, false);
+        for (EqElement* e = eq.lines[0]; e; e = e->next) e->mark = e->mark2 = 1;
+        EqElement* const head = eq.lines[0];
+
+        ASSERT_TRUE(RestoreLineSnapshot(s, &eq));
+        EXPECT_EQ(eq.lines[0], head);
+        EXPECT_EQ(LiveEqElementCount(), live);
+        EXPECT_EQ(bytes(), want);
+        EXPECT_EQ(eq.caret, FindChainEnd(eq.lines[0]));
+        EqModel read(builtInStyle());
+        ASSERT_TRUE(LoadEquationAtomically(&read, want));
+        const int64_t withRead = LiveEqElementCount();
+        ExpectAsRead(eq.lines[0], read.lines[0], true);
+        // Undone and done again through the history, the same.
+        ASSERT_TRUE(history.Push(&eq, true));
+        DeleteEqElement(DetachRun(eq.lines[0]->next));
+        k.current(b, eq.lines[0]);
+        SetEquationCaret(&eq, FindChainEnd(eq.lines[0]));
+        const QByteArray edited = bytes();
+        ASSERT_TRUE(history.Undo(&eq));
+        EXPECT_EQ(bytes(), want);
+        ASSERT_TRUE(history.Redo(&eq));
+        EXPECT_EQ(bytes(), edited);
+        ASSERT_TRUE(history.Undo(&eq));
+        EXPECT_EQ(bytes(), want);
+        EXPECT_EQ(LiveEqElementCount(), withRead);
+        history.ClearUndoStack();
+        history.ClearRedoStack();
+    }
 }
 
 TEST_F(UndoTest, TheHundredAndFirstSnapshotPushesOutTheOldest) {

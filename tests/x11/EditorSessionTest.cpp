@@ -6,9 +6,11 @@
 // the window in both languages are left in the build folder for a person to
 // look at. Runs under xvfb-run with the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "shell/core/AfxFile.h"
+#include "tests/common/ModelFixtures.h"
 #include "tests/sheet/SheetTestSupport.h"
 
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <string>
 
 namespace toliva {
 namespace {
@@ -111,6 +114,38 @@ TEST_F(EditorSession, TypeSaveQuitAndOpenAgain) {
     EXPECT_FALSE(editor.waitForFinished(1500)) << "Cancel closed the editor";
     editor.kill();
     editor.waitForFinished(5000);
+}
+
+// Undo and redo through their keys in a line of thousands of characters
+// (each restore builds the line again in the memory of the one it replaces):
+// the letter typed at the start, taken back with Backspace, given back by
+// Ctrl+Z, the line as it was by a second Ctrl+Z, and the letter again by
+// Ctrl+Y; the saved document holds the line with the letter.
+TEST_F(EditorSession, UndoAndRedoInALongLineAreSaved) {
+    const QString path = home.path() + QStringLiteral("/long.afx");
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i) text += char16_t(u'a' + i % 26);
+    {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        b.text(b.line(), text, EqTypeCharItalic);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    const QString id = waitForWindow();
+    ASSERT_FALSE(id.isEmpty()) << "the editor's window did not appear";
+    waitForStill(test::WindowRect(id));
+    keys({QStringLiteral("q"), QStringLiteral("BackSpace"), QStringLiteral("ctrl+z"), QStringLiteral("ctrl+z"),
+          QStringLiteral("ctrl+y"), QStringLiteral("ctrl+s"), QStringLiteral("ctrl+w")});
+    ASSERT_TRUE(editorEnded()) << "the editor did not end after Ctrl+W";
+
+    AfxContent saved;
+    QString reason;
+    ASSERT_TRUE(ReadAfxFile(path, saved, &reason)) << reason.toStdString();
+    ASSERT_EQ(saved.equation->lines.size(), 1u);
+    const std::string want = "q" + std::string(text.begin(), text.end());
+    EXPECT_EQ(test::equationText(*saved.equation), want);
 }
 
 }  // namespace
