@@ -395,13 +395,15 @@ bool CKwENH_EEL::DrawDuePicture(const LibraryContext& context) {
     // Drawn from a copy read from the stream: its preparation changes the
     // style of the equation it draws.
     EqModel scratch;
-    if (!LoadEquation(&scratch) || !RenderEquationToPicture(context, &scratch, &picture)) return false;
+    const bool drawn = LoadEquation(&scratch) && RenderEquationToPicture(context, &scratch, &picture);
     if (PassStopped()) {
-        // Drawn in part: not kept, and drawn anew when next wanted.
+        // Stopped part way (nothing, or a part, drawn): not kept, and drawn
+        // anew when next wanted.
         picture.SetBytes(QByteArray());
         pictureDue = true;
         return false;
     }
+    if (!drawn) return false;
     redraw = true;
     return true;
 }

@@ -704,54 +704,53 @@ TEST_F(SharedPicturesTest, TheFileChangedOnDiskBetweenLoadAndSaveLosesNothing) {
         const char* name;
         // Settle the file before the load (its stamp then stands for it).
         bool settle;
-        std::function<void(SharedPicturesTest&)> change;
+        std::function<void()> change;
         // Notes another copy added that the save keeps.
         int theirs;
         // The file was found changed, read again and merged.
         bool merged;
     };
     // Another copy's version: the notes as read and one of its own.
-    const auto othersVersion = [](SharedPicturesTest& t) {
-        LibraryContext noRender = t.context;
+    const auto othersVersion = [this] {
+        LibraryContext noRender = context;
         noRender.render = nullptr;
         CKwENHList other(kNotesList);
-        EXPECT_TRUE(other.Load(noRender, t.path()));
+        EXPECT_TRUE(other.Load(noRender, path()));
         auto eq = sampleEquation(7);
         auto item = std::make_unique<CKwENH_EEL>();
         item->StoreEquation(eq.get());
         item->title = QStringLiteral("theirs");
         other.items.push_back(std::move(item));
-        const QString written = t.userFile(QStringLiteral("other.dat"));
+        const QString written = userFile(QStringLiteral("other.dat"));
         EXPECT_TRUE(other.Save(noRender, written));
         return written;
     };
     const Case cases[] = {
-        {"left as it was", true, [](SharedPicturesTest&) {}, 0, false},
+        {"left as it was", true, [] {}, 0, false},
         {"put in its place by another copy", false,
-         [&](SharedPicturesTest& t) {
-             const QString written = othersVersion(t);
-             ASSERT_EQ(::rename(EncodeFileName(written).constData(), EncodeFileName(t.path()).constData()), 0);
+         [&] {
+             const QString written = othersVersion();
+             ASSERT_EQ(::rename(EncodeFileName(written).constData(), EncodeFileName(path()).constData()), 0);
          },
          1, true},
         {"written over in place by another copy", true,
-         [&](SharedPicturesTest& t) {
-             const QByteArray bytes = test::readFile(othersVersion(t));
-             QFile file(t.path());
+         [&] {
+             const QByteArray bytes = test::readFile(othersVersion());
+             QFile file(path());
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              ASSERT_EQ(file.write(bytes), bytes.size());
          },
          1, true},
         {"the same size written over in place", true,
-         [](SharedPicturesTest& t) {
-             QFile file(t.path());
+         [&] {
+             QFile file(path());
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             ASSERT_TRUE(file.seek(t.original.size() - 1));
-             ASSERT_TRUE(file.putChar(char(~t.original.back())));
+             ASSERT_TRUE(file.seek(original.size() - 1));
+             ASSERT_TRUE(file.putChar(char(~original.back())));
          },
          0, true},
-        {"cut short", false,
-         [](SharedPicturesTest& t) { ASSERT_TRUE(QFile::resize(t.path(), t.original.size() / 2)); }, 0, false},
-        {"removed", false, [](SharedPicturesTest& t) { ASSERT_TRUE(QFile::remove(t.path())); }, 0, false},
+        {"cut short", false, [&] { ASSERT_TRUE(QFile::resize(path(), original.size() / 2)); }, 0, false},
+        {"removed", false, [&] { ASSERT_TRUE(QFile::remove(path())); }, 0, false},
     };
     TakeMergedFiles();
     for (const Case& c : cases) {
@@ -766,7 +765,7 @@ TEST_F(SharedPicturesTest, TheFileChangedOnDiskBetweenLoadAndSaveLosesNothing) {
         CKwENHList notes(kNotesList);
         ASSERT_TRUE(notes.Load(context, path()));
         notes.RememberUserFile(path(), false);
-        c.change(*this);
+        c.change();
         auto eq = sampleEquation(9);
         ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false));
         QString reason;
@@ -777,7 +776,9 @@ TEST_F(SharedPicturesTest, TheFileChangedOnDiskBetweenLoadAndSaveLosesNothing) {
         noRender.render = nullptr;
         ASSERT_TRUE(back.Load(noRender, path()));
         EXPECT_EQ(back.count(), 4 + c.theirs);
-        if (c.theirs) EXPECT_EQ(back.items.back()->title, QStringLiteral("theirs"));
+        if (c.theirs) {
+            EXPECT_EQ(back.items.back()->title, QStringLiteral("theirs"));
+        }
         EXPECT_EQ(!TakeMergedFiles().isEmpty(), c.merged);
     }
 }
