@@ -566,17 +566,22 @@ TEST_F(ViewLibraryTest, ManyDueNotesShownAreDrawnByAFewThreadsAndEveryPictureArr
     }
     EXPECT_EQ(arrived(), kNotes) << "every note shown gets its picture";
     EXPECT_LE(peak, before + kQueuedAsideWorkers) << "threads started for " << kNotes << " pictures";
-    // The last screen shows its notes with their pictures.
-    QApplication::processEvents();
-    QApplication::processEvents(QEventLoop::AllEvents, 200);
-    int shown = 0;
-    for (const auto& item : list.items) {
-        if (QRect(QPoint(item->cell[0], item->cell[1]), QPoint(item->cell[2], item->cell[3])) == kHiddenCellRect)
-            continue;
-        ++shown;
-        EXPECT_FALSE(item->cache.isNull()) << "a shown note drawn from its picture";
-    }
-    EXPECT_GT(shown, 0);
+    // The last screen shows its notes with their pictures, once the sheet
+    // has drawn the pictures that arrived last.
+    const auto shownWithoutPicture = [&] {
+        int shown = 0, missing = 0;
+        for (const auto& item : list.items) {
+            // The cell as the sheet keeps it: right and bottom exclusive.
+            const QRect cell(QPoint(item->cell[0], item->cell[1]), QPoint(item->cell[2] - 1, item->cell[3] - 1));
+            if (cell == kHiddenCellRect) continue;
+            ++shown;
+            if (item->cache.isNull()) ++missing;
+        }
+        return shown == 0 ? -1 : missing;
+    };
+    const QDeadlineTimer drawing(kPatientWaitMs);
+    while (shownWithoutPicture() != 0 && !drawing.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(shownWithoutPicture(), 0) << "every note shown is drawn from its picture";
     shoot(QStringLiteral("library_many_due_notes.png"));
 }
 
