@@ -11,7 +11,9 @@
 //   each (first_frame_ms, first_frame_empty_ms) and, for the next four
 //   seconds after the first frame with the notes, letters typed and erased
 //   one at a time: the longest wait from a key to its repaint
-//   (max_key_ms_after_start) while the notes' pictures are drawn.
+//   (max_key_ms_after_start) while the notes' pictures are drawn, and the
+//   most memory the program held by then (start_peak_mb, its peak resident
+//   set).
 // Without an X server with the XTEST and DAMAGE extensions the benchmark is
 // skipped.
 #include "model/tree/EqBuilder.h"
@@ -109,6 +111,18 @@ bool waitWritten(const QString& path, const QDateTime& since) {
     return false;
 }
 
+// The most memory the running process has held (its peak resident set), in
+// megabytes; negative when it cannot be told.
+double peakResidentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("VmHWM:")) continue;
+        return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 // Copies the folder from into the existing folder to, with all it holds.
 bool copyTree(const QString& from, const QString& to) {
     const QDir source(from);
@@ -202,7 +216,7 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
             return;
         }
 
-        double emptyMs = 0, notesMs = 0, maxKeyMs = 0;
+        double emptyMs = 0, notesMs = 0, maxKeyMs = 0, peakMb = 0;
         {
             XSession x;
             HomeProgram program;
@@ -230,11 +244,13 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
                 maxKeyMs = std::max(maxKeyMs, msBetween(sent, painted));
                 x.waitStill(30, &painted);
             }
+            peakMb = peakResidentMb(program.process.processId());
         }
         state.counters["exit_ms"] = exitMs;
         state.counters["first_frame_ms"] = notesMs;
         state.counters["first_frame_empty_ms"] = emptyMs;
         state.counters["max_key_ms_after_start"] = maxKeyMs;
+        state.counters["start_peak_mb"] = peakMb;
         state.ResumeTiming();
     }
 }

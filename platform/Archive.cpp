@@ -35,13 +35,13 @@ Archive::Archive(Archive&& o) noexcept
 
 Archive::~Archive() = default;
 
-Archive Archive::openFile(const QString& path, Mode mode) {
+Archive Archive::openFile(const QString& path, Mode mode, FileStamp* stamp) {
     Archive ar(mode);
     ar.m_buf = &ar.m_own;
     if (path.isEmpty()) throw FileException(FileException::CannotOpen, path, QStringLiteral("no file name"));
     if (mode == Load) {
         QString reason;
-        if (!ReadFileCapped(path, kMaxInputFileBytes, &ar.m_own, &reason))
+        if (!ReadFileCapped(path, kMaxInputFileBytes, &ar.m_own, &reason, stamp))
             throw FileException(FileException::CannotOpen, path, reason);
     } else {
         ar.m_path = path;
@@ -172,6 +172,24 @@ QByteArray Archive::readByteArray(qint64 size) {
     requireItems(size, 1);
     const char* p = take(size);
     return QByteArray(p, size);
+}
+
+QByteArray Archive::readSharedBytes(qint64 size) {
+    requireItems(size, 1);
+    const qint64 at = m_pos;
+    take(size);
+    return SharedSlice(*m_buf, qsizetype(at), qsizetype(size));
+}
+
+QByteArray SharedSlice(const QByteArray& whole, qsizetype offset, qsizetype size) {
+    if (size <= 0 || offset < 0 || offset > whole.size() || size > whole.size() - offset) return QByteArray();
+    if (offset == 0 && size == whole.size()) return whole;
+    // A new reference to whole's block, pointing at the part.
+    QByteArray::DataPointer part = const_cast<QByteArray&>(whole).data_ptr();
+    if (!part.d) return QByteArray(whole.constData() + offset, size);
+    part.ptr += offset;
+    part.size = size;
+    return QByteArray(std::move(part));
 }
 
 QString Archive::readString() {

@@ -19,6 +19,8 @@
 
 namespace toliva {
 
+struct FileStamp;
+
 class ArchiveException : public std::runtime_error {
 public:
     enum Cause {
@@ -62,7 +64,8 @@ public:
     // platform/SafeFile.h), storing writes it on close() with WriteFileSafely:
     // a failed write keeps the old file. Throws FileException; an empty path
     // is refused.
-    static Archive openFile(const QString& path, Mode mode);
+    // *stamp (may be null) gets the stamp of the file read.
+    static Archive openFile(const QString& path, Mode mode, FileStamp* stamp = nullptr);
 
     Archive(Archive&&) noexcept;
     Archive& operator=(Archive&&) = delete;
@@ -101,12 +104,18 @@ public:
     double readF64();
     void readBytes(void* data, qint64 size);
     QByteArray readByteArray(qint64 size);
+    // As readByteArray, but the bytes share the archive's buffer instead of
+    // being copied (and keep all of it alive while they live): for the large
+    // parts of a file read whole.
+    QByteArray readSharedBytes(qint64 size);
     QString readString();
 
     // Storing over a file: writes the file (WriteFileSafely). Throws
     // FileException, with the reason, when it cannot; the old file then stays
     // as it was. Does nothing in other modes.
     void close();
+    // All the bytes read (loading) or written so far (storing), shared.
+    QByteArray bytes() const { return m_buf ? *m_buf : QByteArray(); }
 
 private:
     Archive(Mode mode);
@@ -120,6 +129,11 @@ private:
     QString m_path;  // storing over a file
     bool m_closed = false;
 };
+
+// size bytes of whole from offset, sharing whole's memory (no copy) where
+// whole owns it; a copy where it does not. The part is not followed by a
+// terminating zero.
+QByteArray SharedSlice(const QByteArray& whole, qsizetype offset, qsizetype size);
 
 // The text of an 8-bit archive string: UTF-8 when the bytes are valid
 // UTF-8, else Latin-1.

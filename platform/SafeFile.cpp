@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -461,7 +462,54 @@ QImage ReadImageFile(const QString& path, const char* format) {
     return reader.read();
 }
 
-bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason) {
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.valid = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.takenNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return stamp;
+}
+
+// How long a file must have stood unchanged for its stamp to be settled:
+// well beyond any file system's clock tick.
+constexpr qint64 kSettledNs = qint64(2) * 1000000000;
+
+}  // namespace
+
+bool FileStamp::settled() const {
+    return valid && takenNs - modifiedNs > kSettledNs && takenNs - changedNs > kSettledNs;
+}
+
+bool FileUnchangedSince(const QString& path, const FileStamp& stamp) {
+    return stamp.settled() && FileStampOf(path) == stamp;
+}
+
+FileStamp FileStampOf(const QString& path) {
+    struct stat st;
+    if (path.isEmpty() || ::stat(EncodeFileName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return stampOf(st);
+}
+
+void ReserveLarge(QByteArray* bytes, qsizetype size) {
+    bytes->reserve(size);
+#ifdef MADV_HUGEPAGE
+    // The whole large pages inside the buffer, which is not touched yet.
+    constexpr quintptr kLargePage = quintptr(2) << 20;
+    const quintptr begin = (quintptr(bytes->data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const quintptr end = (quintptr(bytes->data()) + quintptr(size)) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE);
+#endif
+}
+
+bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason, FileStamp* stamp) {
     const int fd = OpenFileForReading(path, reason);
     if (fd < 0) return false;
     struct stat st;
@@ -475,7 +523,7 @@ bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QSt
         return fail(reason, tooLarge(st.st_size, maxBytes));
     }
     QByteArray out;
-    out.reserve(qsizetype(st.st_size));
+    ReserveLarge(&out, qsizetype(st.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -494,6 +542,7 @@ bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QSt
     }
     ::close(fd);
     *bytes = std::move(out);
+    if (stamp) *stamp = stampOf(st);
     return true;
 }
 

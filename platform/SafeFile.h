@@ -112,9 +112,43 @@ QImage ReadImageFile(const QString& path, const char* format = nullptr);
 // with the reason when the encoder fails or the file cannot be written.
 bool WritePngFileSafely(const QString& path, const QImage& image, QString* reason);
 
+// What tells one version of a file from another without reading it: the
+// file's identity, size and times of its last change. Two stamps of the same
+// path that are equal (and valid) name the same, unchanged contents: a write
+// in place changes the times, a file put in its place the identity.
+struct FileStamp {
+    bool valid = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0, modifiedNs = 0, changedNs = 0;
+    // When the stamp was taken (not compared).
+    qint64 takenNs = 0;
+    // The file had not changed for a while when the stamp was taken: a
+    // write in place within the same tick of the file system's clock (which
+    // leaves the times as they were) cannot follow unseen. Only such a stamp
+    // may stand for the contents.
+    bool settled() const;
+    bool operator==(const FileStamp& o) const {
+        return valid && o.valid && device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+// The stamp of the file at path now; not valid when there is none.
+FileStamp FileStampOf(const QString& path);
+// Whether the file at path is still the one stamped (a settled stamp), so
+// that its contents need not be read again to know it.
+bool FileUnchangedSince(const QString& path, const FileStamp& stamp);
+
 // Reads the whole file at path into *bytes. Returns false with the reason in
 // *reason (may be null) when it cannot be opened or read, or holds more than
-// maxBytes (the reason then names both sizes).
-bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason);
+// maxBytes (the reason then names both sizes). *stamp (may be null) gets the
+// stamp of the file as it was opened.
+bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason,
+                    FileStamp* stamp = nullptr);
+
+// Makes room for size bytes in the empty *bytes, asking the system for large
+// pages where it can: filling tens of megabytes of fresh memory page by page
+// costs more than reading them from a file.
+void ReserveLarge(QByteArray* bytes, qsizetype size);
 
 }  // namespace toliva

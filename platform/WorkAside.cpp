@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +14,11 @@ namespace {
 struct Running {
     std::mutex mutex;
     std::condition_variable finished;
+    // Work started or queued and not yet done.
     int count = 0;
+    // The queue and the threads serving it.
+    std::deque<std::function<void()>> queue;
+    int queueWorkers = 0;
 };
 
 std::atomic<bool> g_stopping{false};
@@ -30,6 +35,42 @@ Running& running() {
     return *r;
 }
 
+void waitAtEnd() {
+    static QCoreApplication* registeredFor = nullptr;
+    if (QCoreApplication::instance() && registeredFor != QCoreApplication::instance()) {
+        registeredFor = QCoreApplication::instance();
+        qAddPostRoutine(stopAndWait);
+    }
+}
+
+void workDone(Running& r, std::function<void()>& work) {
+    // The work's data goes before it counts as done: nothing of it outlives
+    // the wait at the end.
+    work = nullptr;
+    std::lock_guard lock(r.mutex);
+    --r.count;
+    r.finished.notify_all();
+}
+
+// One thread serving the queue until it is empty.
+void serveQueue() {
+    Running& r = running();
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(r.mutex);
+            if (r.queue.empty()) {
+                --r.queueWorkers;
+                return;
+            }
+            work = std::move(r.queue.front());
+            r.queue.pop_front();
+        }
+        if (!g_stopping) work();
+        workDone(r, work);
+    }
+}
+
 }  // namespace
 
 void RunAside(std::function<void()> work) {
@@ -38,18 +79,27 @@ void RunAside(std::function<void()> work) {
         std::lock_guard lock(r.mutex);
         ++r.count;
     }
-    static QCoreApplication* registeredFor = nullptr;
-    if (QCoreApplication::instance() && registeredFor != QCoreApplication::instance()) {
-        registeredFor = QCoreApplication::instance();
-        qAddPostRoutine(stopAndWait);
-    }
-    std::thread([work = std::move(work)] {
+    waitAtEnd();
+    std::thread([work = std::move(work)]() mutable {
         work();
-        Running& done = running();
-        std::lock_guard lock(done.mutex);
-        --done.count;
-        done.finished.notify_all();
+        workDone(running(), work);
     }).detach();
+}
+
+void QueueAside(std::function<void()> work) {
+    Running& r = running();
+    bool startWorker = false;
+    {
+        std::lock_guard lock(r.mutex);
+        ++r.count;
+        r.queue.push_back(std::move(work));
+        if (r.queueWorkers < kQueuedAsideWorkers) {
+            ++r.queueWorkers;
+            startWorker = true;
+        }
+    }
+    waitAtEnd();
+    if (startWorker) std::thread(serveQueue).detach();
 }
 
 const std::atomic<bool>& WorkAsideStopping() { return g_stopping; }

@@ -12,8 +12,15 @@ namespace toliva {
 
 // Runs work on a thread of its own, now.
 void RunAside(std::function<void()> work);
-// Waits until every work started with RunAside is done. As the application
-// ends it waits so, having first set WorkAsideStopping().
+// Queues work for the few threads that serve the queue (at most
+// kQueuedAsideWorkers run at once, in the order queued): for work that may
+// come in thousands, such as a picture for each note shown. Work still
+// queued once the application begins to end is dropped unrun.
+void QueueAside(std::function<void()> work);
+constexpr int kQueuedAsideWorkers = 2;
+// Waits until every work started with RunAside or QueueAside is done (or
+// dropped). As the application ends it waits so, having first set
+// WorkAsideStopping().
 void WaitForWorkAside();
 // Set as the application ends: work aside whose result is no longer wanted
 // then (a picture for a window) looks at it and stops early.

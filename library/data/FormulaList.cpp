@@ -94,12 +94,18 @@ bool CKwENHList::Load(const LibraryContext& context, const QString& filePath) {
     changed = false;
     m_partial = false;
 
+    keepFileRead(QString(), QByteArray(), FileStamp());
     std::optional<Archive> ar;
+    FileStamp stamp;
     try {
-        ar.emplace(Archive::openFile(filePath, Archive::Load));
+        ar.emplace(Archive::openFile(filePath, Archive::Load, &stamp));
     } catch (const FileException&) {
         return false;
     }
+    // The items share these bytes (their streams and pictures are not
+    // copied out of them), and the save at the end compares the file with
+    // them.
+    keepFileRead(filePath, ar->bytes(), stamp);
     try {
         const uint32_t readColour = ar->readU32();
         colour = readColour;
@@ -181,11 +187,21 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
             records.push_back(std::move(record));
             written.push_back(&entry);
         }
-        Archive ar = Archive::openFile(filePath, Archive::Store);
-        ar.writeBytes(head.constData(), head.size());
-        ar.writeI32(int32_t(records.size()));
-        for (const QByteArray& record : records) ar.writeBytes(record.constData(), record.size());
-        ar.close();
+        QByteArray file;
+        ReserveLarge(&file, total);
+        {
+            Archive ar(&file, Archive::Store);
+            ar.writeBytes(head.constData(), head.size());
+            ar.writeI32(int32_t(records.size()));
+            for (QByteArray& record : records) {
+                ar.writeBytes(record.constData(), record.size());
+                record = QByteArray();  // as soon as it is in the file's bytes
+            }
+        }
+        QString failure;
+        if (!WriteFileSafely(filePath, file, &failure))
+            throw FileException(FileException::CannotWrite, filePath, failure);
+        keepFileRead(filePath, file, FileStampOf(filePath));
     } catch (const FileException& e) {
         if (reason) *reason = e.reason();
         return false;
@@ -204,29 +220,45 @@ bool CKwENHList::SaveIfChanged(const LibraryContext& context, QString* reason) {
     return true;
 }
 
-QByteArray CKwENHList::itemKey(const CKwENH_EEL& item) {
-    QByteArray key;
-    Archive ar(&key, Archive::Store);
+CKwENHList::ItemKey CKwENHList::itemKey(const CKwENH_EEL& item) {
+    ItemKey key;
+    Archive ar(&key.fields, Archive::Store);
     ar.writeU32(item.colour);
     ar.writeString(item.title);
     ar.writeString(item.memo);
     ar.writeString(item.texLabel);
     for (int32_t v : {item.ctrl, item.shift, item.alt, item.keyCode}) ar.writeI32(v);
-    return key + item.stream;
+    key.stream = item.stream;
+    return key;
 }
 
-std::vector<QByteArray> CKwENHList::itemKeys() const {
-    std::vector<QByteArray> keys;
+std::vector<CKwENHList::ItemKey> CKwENHList::itemKeys() const {
+    std::vector<ItemKey> keys;
     keys.reserve(items.size());
     for (const auto& item : items) keys.push_back(itemKey(*item));
     return keys;
 }
 
+void CKwENHList::keepFileRead(const QString& filePath, const QByteArray& bytes, const FileStamp& stamp) {
+    m_filePath = filePath;
+    m_fileBytes = bytes;
+    m_fileStamp = stamp;
+}
+
 void CKwENHList::RememberUserFile(const QString& userPath, bool unread) {
     m_userFile = UserFileRead{};
     m_userFile.loaded = true;
-    m_userFile.existed = !unread && samePath(path, userPath) &&
-                         ReadFileCapped(userPath, kMaxInputFileBytes, &m_userFile.fileBytes, nullptr);
+    // What the last Load read (or Save wrote) of that file, not read again.
+    if (!unread && samePath(path, userPath)) {
+        if (samePath(m_filePath, userPath) && m_fileStamp.valid) {
+            m_userFile.fileBytes = m_fileBytes;
+            m_userFile.stamp = m_fileStamp;
+            m_userFile.existed = true;
+        } else {
+            m_userFile.existed =
+                ReadFileCapped(userPath, kMaxInputFileBytes, &m_userFile.fileBytes, nullptr, &m_userFile.stamp);
+        }
+    }
     m_userFile.partial = unread || (m_partial && samePath(path, userPath));
     m_userFile.keys = itemKeys();
 }
@@ -241,7 +273,9 @@ bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& user
     if (read.partial && !(m_partial && samePath(path, userPath))) {
         // A file that could not be read at all is kept before it is replaced.
         if (QFile::exists(userPath) && !KeepBackupCopy(userPath, reason)) return false;
-    } else if (read.loaded && !read.partial) {
+    } else if (read.loaded && !read.partial && !(read.existed && FileUnchangedSince(userPath, read.stamp))) {
+        // The file is no longer the one read: read again, and merged when
+        // another copy wrote it.
         QByteArray now;
         if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || now != read.fileBytes)) {
             LibraryContext quiet = context;
@@ -261,14 +295,14 @@ bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& user
 
 void CKwENHList::mergeWith(CKwENHList& theirs) {
     struct Entry {
-        QByteArray key;
+        ItemKey key;
         std::unique_ptr<CKwENH_EEL>* item;
     };
     std::vector<Entry> base, ours, other;
-    for (const QByteArray& key : m_userFile.keys) base.push_back({key, nullptr});
+    for (const ItemKey& key : m_userFile.keys) base.push_back({key, nullptr});
     for (auto& item : items) ours.push_back({itemKey(*item), &item});
     for (auto& item : theirs.items) other.push_back({itemKey(*item), &item});
-    const std::vector<Entry> merged = MergeByKey<Entry, QByteArray>(
+    const std::vector<Entry> merged = MergeByKey<Entry, ItemKey>(
         base, ours, other, [](const Entry& e) { return e.key; },
         [](const Entry& a, const Entry& b) { return a.key == b.key; });
     std::vector<std::unique_ptr<CKwENH_EEL>> result;

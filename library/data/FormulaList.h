@@ -7,8 +7,10 @@
 #pragma once
 
 #include "library/data/StoredFormula.h"
+#include "platform/SafeFile.h"
 
 #include <QDeadlineTimer>
+#include <QHashFunctions>
 #include <QString>
 
 #include <cstdint>
@@ -119,18 +121,33 @@ public:
 
 private:
     // What an item is, for telling the items of two versions of the file
-    // apart: its equation, texts, hot key and colour.
-    static QByteArray itemKey(const CKwENH_EEL& item);
-    std::vector<QByteArray> itemKeys() const;
+    // apart: its texts, hot key and colour, and its equation (shared with
+    // the item, not copied).
+    struct ItemKey {
+        QByteArray fields;
+        QByteArray stream;
+        bool operator==(const ItemKey& o) const { return fields == o.fields && stream == o.stream; }
+        bool operator!=(const ItemKey& o) const { return !(*this == o); }
+        friend size_t qHash(const ItemKey& key, size_t seed = 0) { return qHashMulti(seed, key.fields, key.stream); }
+    };
+    static ItemKey itemKey(const CKwENH_EEL& item);
+    std::vector<ItemKey> itemKeys() const;
     // Takes in what another copy changed in the user's file (theirs, as read
     // now) where this list left the items as read.
     void mergeWith(CKwENHList& theirs);
+    // The file as this list last read or wrote it: its bytes and stamp.
+    void keepFileRead(const QString& filePath, const QByteArray& bytes, const FileStamp& stamp);
 
     bool m_partial = false;
+    // The file the last Load read or the last Save wrote, as it was then.
+    QString m_filePath;
+    QByteArray m_fileBytes;
+    FileStamp m_fileStamp;
     struct UserFileRead {
         bool loaded = false, existed = false, partial = false;
         QByteArray fileBytes;
-        std::vector<QByteArray> keys;
+        FileStamp stamp;
+        std::vector<ItemKey> keys;
     } m_userFile;
 };
 

@@ -87,8 +87,9 @@ void CKwENH::Serialize(Archive& ar, bool storeBytes) {
     const int32_t count = ar.readI32();
     QByteArray read;
     if (count > 0) {
-        ar.requireItems(count, 1);
-        read = ar.readByteArray(count);
+        // Shared with the bytes read, not copied: a list file may hold tens
+        // of megabytes of pictures.
+        read = ar.readSharedBytes(count);
     }
     baseScale = finiteOr(readBase, 1.0f);
     zoom = finiteOr(readZoom, 1.0f);
@@ -253,8 +254,7 @@ void CKwENH_EEL::Serialize(Archive& ar, bool keepEquationPictures) {
     const int32_t length = ar.readI32();
     QByteArray readStream;
     if (length > 0) {
-        ar.requireItems(length, 1);
-        readStream = ar.readByteArray(length);
+        readStream = ar.readSharedBytes(length);
     }
     CKwENH readPicture;
     CKwENH readAttached;
@@ -341,6 +341,10 @@ void CKwENH_EEL::StoreEquation(EqModel* eq) {
 
 QByteArray CKwENH_EEL::StoredRecord(bool keepEquationPictures) {
     QByteArray record;
+    // The strings and numbers take little beside the stream and pictures.
+    constexpr qsizetype kRecordFields = 4096;
+    ReserveLarge(&record, stream.size() + (keepEquationPictures ? picture.bytes.size() : 0) + attached.bytes.size() +
+                              title.size() * 2 + memo.size() * 2 + kRecordFields);
     Archive ar(&record, Archive::Store);
     Serialize(ar, keepEquationPictures);
     return record;
@@ -391,13 +395,15 @@ bool CKwENH_EEL::DrawDuePicture(const LibraryContext& context) {
     // Drawn from a copy read from the stream: its preparation changes the
     // style of the equation it draws.
     EqModel scratch;
-    if (!LoadEquation(&scratch) || !RenderEquationToPicture(context, &scratch, &picture)) return false;
+    const bool drawn = LoadEquation(&scratch) && RenderEquationToPicture(context, &scratch, &picture);
     if (PassStopped()) {
-        // Drawn in part: not kept, and drawn anew when next wanted.
+        // Stopped part way (nothing, or a part, drawn): not kept, and drawn
+        // anew when next wanted.
         picture.SetBytes(QByteArray());
         pictureDue = true;
         return false;
     }
+    if (!drawn) return false;
     redraw = true;
     return true;
 }

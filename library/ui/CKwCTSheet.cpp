@@ -432,15 +432,18 @@ bool CKwCTSheet::AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, b
     if (item && drawPictureAside(item)) return true;
     // The new item's picture is drawn with the sheet, once the caller (a
     // copy that has the clipboard to serve) has returned.
-    if (!m_renderPosted) {
-        m_renderPosted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_renderPosted = false;
-            if (isVisible()) RenderAndUpdate();
-            else m_stale = true;
-        });
-    }
+    renderLater(0);
     return true;
+}
+
+void CKwCTSheet::renderLater(int ms) {
+    if (m_renderPosted) return;
+    m_renderPosted = true;
+    QTimer::singleShot(ms, this, [this] {
+        m_renderPosted = false;
+        if (isVisible()) RenderAndUpdate();
+        else m_stale = true;
+    });
 }
 
 bool CKwCTSheet::drawPictureAside(CKwENH_EEL* item) {
@@ -454,7 +457,9 @@ bool CKwCTSheet::drawPictureAside(CKwENH_EEL* item) {
     RenderContext own = *render;
     own.drawingLock = nullptr;
     QPointer<CKwCTSheet> self(this);
-    RunAside([self, item, own, stream = item->stream] {
+    // Queued for a few threads: a page of small equations may show
+    // thousands of due pictures at once.
+    QueueAside([self, item, own, stream = item->stream] {
         // An equation of its own, read from the item's stream.
         EqModel scratch;
         QByteArray picture;
@@ -488,8 +493,9 @@ void CKwCTSheet::pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& str
             }
             entry->redraw = true;
         }
-        if (isVisible()) RenderAndUpdate();
-        else m_stale = true;
+        // Pictures arrive one after another: the sheet shows those come
+        // meanwhile together, and answers between its drawings.
+        renderLater(kArrivedPicturesMs);
         return;
     }
 }

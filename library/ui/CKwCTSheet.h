@@ -286,6 +286,12 @@ private:
     // when the item is still there with the stream it was drawn from.
     void pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& stream, const QByteArray& picture);
 
+    // Posts one drawing of the sheet (or marks it stale while hidden) after
+    // ms; nothing when one is posted already.
+    void renderLater(int ms);
+    // How long pictures drawn aside gather before the sheet shows them.
+    static constexpr int kArrivedPicturesMs = 50;
+
     // A drawing of the sheet is posted; the sheet changed while hidden.
     bool m_renderPosted = false;
     bool m_stale = false;

@@ -413,6 +413,9 @@ QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq, flo
         DrawEquation(context, gp::PointF{margin, margin}, g, eq, 1.0f, false, false);
         eq->outlineText = 0;
     }
+    // A drawing stopped part way is not wanted: it is not written either
+    // (writing the records of a large equation takes seconds).
+    if (PassStopped()) return {};
     if (margin > 0)
         recorder.setSize(QSizeF(double(eq->widestLine) + 2 * margin, double(eq->totalHeight) + 2 * margin));
     return recorder.toEmf();

@@ -103,7 +103,8 @@ void SetPictureAntiAlias(gp::Graphics& graphics);
 // margin the picture's frame is the laid-out equation with the margin all
 // round; without one it follows what is drawn. The equation's drawing flags
 // are given back afterwards and its line pictures dropped; lay it out again
-// before showing it. Empty without an equation.
+// before showing it. Empty without an equation, and when the thread's
+// passes were stopped (ScopedPassStop) while it was drawn.
 QByteArray RecordEquationMetafile(const RenderContext& context, EqModel* eq, float margin = 0);
 
 }  // namespace toliva

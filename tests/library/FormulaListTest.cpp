@@ -16,6 +16,10 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace toliva {
 namespace {
@@ -608,6 +612,211 @@ TEST_F(CompactionTest, SkipsFilesThatDoNotLoadWhole) {
     EXPECT_FALSE(CompactListFile(context, list.path, kBookPageList));
     EXPECT_EQ(test::readFile(list.path), bytes);
     EXPECT_FALSE(QFile::exists(list.path + QStringLiteral(".bak")));
+}
+
+// A notes file of notes whose pictures are large and all different, as the
+// program reads it at start: the items' pictures and streams are shared with
+// the bytes read, not copied out of them.
+class SharedPicturesTest : public LibraryFixture {
+protected:
+    static QByteArray pattern(int seed, qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        uint32_t v = uint32_t(seed) * 2654435761u + 1;
+        for (qsizetype i = 0; i < size; ++i) {
+            v = v * 1664525u + 1013904223u;
+            bytes[i] = char(v >> 24);
+        }
+        return bytes;
+    }
+    // Three notes with their pictures, written to the notes file; the items
+    // as they were made.
+    void writeNotes() {
+        CKwENHList list(kNotesList);
+        for (int i = 0; i < 3; ++i) {
+            auto eq = sampleEquation(i + 1);
+            auto item = std::make_unique<CKwENH_EEL>(0x00102030u + uint32_t(i));
+            item->StoreEquation(eq.get());
+            item->title = QStringLiteral("note %1").arg(i);
+            item->picture.bytes = pattern(i, 300000 + i);
+            item->picture.width = 100 + float(i);
+            item->picture.height = 40;
+            item->attached.bytes = pattern(100 + i, 5000 + i);
+            item->attached.width = 20;
+            item->attached.height = 30;
+            streams.push_back(item->stream);
+            pictures.push_back(item->picture.bytes);
+            attached.push_back(item->attached.bytes);
+            list.items.push_back(std::move(item));
+        }
+        ASSERT_TRUE(list.Save(context, path()));
+        original = test::readFile(path());
+    }
+    QString path() const { return userFile(QStringLiteral("KwMEMO.dat")); }
+    // Every note written by writeNotes is in the file at path, whole.
+    void expectNotesWhole(const QString& file, int first) {
+        CKwENHList back(kNotesList);
+        LibraryContext noRender = context;
+        noRender.render = nullptr;
+        ASSERT_TRUE(back.Load(noRender, file));
+        EXPECT_FALSE(back.IsPartialLoad());
+        ASSERT_GE(back.count(), first + 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const CKwENH_EEL& item = *back.items[size_t(first + i)];
+            EXPECT_EQ(item.stream, streams[size_t(i)]);
+            EXPECT_EQ(item.picture.bytes, pictures[size_t(i)]);
+            EXPECT_EQ(item.attached.bytes, attached[size_t(i)]);
+        }
+    }
+    std::vector<QByteArray> streams, pictures, attached;
+    QByteArray original;
+};
+
+// Loaded and saved again, the file is the same byte for byte; an item changed
+// in memory changes neither the other items nor what the list compares the
+// file with.
+TEST_F(SharedPicturesTest, ALoadAndSaveGivesTheFileBackByteForByte) {
+    writeNotes();
+    CKwENHList list(kNotesList);
+    ASSERT_TRUE(list.Load(context, path()));
+    ASSERT_EQ(list.count(), 3);
+    ASSERT_TRUE(list.Save(context, userFile(QStringLiteral("copy.dat"))));
+    EXPECT_EQ(test::readFile(userFile(QStringLiteral("copy.dat"))), original);
+
+    // Written through: the first item's picture and stream become its own.
+    list.items[0]->picture.bytes[0] = char(~list.items[0]->picture.bytes[0]);
+    list.items[0]->stream.append(char(0));
+    list.items[0]->stream.chop(1);
+    list.items[0]->stream[0] = list.items[0]->stream[0];
+    EXPECT_EQ(list.items[1]->picture.bytes, pictures[1]);
+    EXPECT_EQ(list.items[2]->attached.bytes, attached[2]);
+    list.items[0]->picture.bytes = pictures[0];
+    ASSERT_TRUE(list.Save(context, path()));
+    EXPECT_EQ(test::readFile(path()), original);
+}
+
+// Whatever becomes of the notes file between the start (which reads it) and
+// the end of the run (which writes it with a new note): every note read at
+// start is written whole, pictures byte for byte, and what another copy of
+// the program added meanwhile is kept too.
+TEST_F(SharedPicturesTest, TheFileChangedOnDiskBetweenLoadAndSaveLosesNothing) {
+    struct Case {
+        const char* name;
+        // Settle the file before the load (its stamp then stands for it).
+        bool settle;
+        std::function<void()> change;
+        // Notes another copy added that the save keeps.
+        int theirs;
+        // The file was found changed, read again and merged.
+        bool merged;
+    };
+    // Another copy's version: the notes as read and one of its own.
+    const auto othersVersion = [this] {
+        LibraryContext noRender = context;
+        noRender.render = nullptr;
+        CKwENHList other(kNotesList);
+        EXPECT_TRUE(other.Load(noRender, path()));
+        auto eq = sampleEquation(7);
+        auto item = std::make_unique<CKwENH_EEL>();
+        item->StoreEquation(eq.get());
+        item->title = QStringLiteral("theirs");
+        other.items.push_back(std::move(item));
+        const QString written = userFile(QStringLiteral("other.dat"));
+        EXPECT_TRUE(other.Save(noRender, written));
+        return written;
+    };
+    const Case cases[] = {
+        {"left as it was", true, [] {}, 0, false},
+        {"put in its place by another copy", false,
+         [&] {
+             const QString written = othersVersion();
+             ASSERT_EQ(::rename(EncodeFileName(written).constData(), EncodeFileName(path()).constData()), 0);
+         },
+         1, true},
+        {"written over in place by another copy", true,
+         [&] {
+             const QByteArray bytes = test::readFile(othersVersion());
+             QFile file(path());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(file.write(bytes), bytes.size());
+         },
+         1, true},
+        {"the same size written over in place", true,
+         [&] {
+             QFile file(path());
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(original.size() - 1));
+             ASSERT_TRUE(file.putChar(char(~original.back())));
+         },
+         0, true},
+        {"cut short", false, [&] { ASSERT_TRUE(QFile::resize(path(), original.size() / 2)); }, 0, false},
+        {"removed", false, [&] { ASSERT_TRUE(QFile::remove(path())); }, 0, false},
+    };
+    TakeMergedFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        streams.clear();
+        pictures.clear();
+        attached.clear();
+        QFile::remove(path());
+        writeNotes();
+        // A file that has stood a while, as at a start: its stamp is settled.
+        if (c.settle) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        CKwENHList notes(kNotesList);
+        ASSERT_TRUE(notes.Load(context, path()));
+        notes.RememberUserFile(path(), false);
+        c.change();
+        auto eq = sampleEquation(9);
+        ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false));
+        QString reason;
+        ASSERT_TRUE(notes.SaveUserFile(context, path(), &reason)) << reason.toStdString();
+        expectNotesWhole(path(), 1);
+        CKwENHList back(kNotesList);
+        LibraryContext noRender = context;
+        noRender.render = nullptr;
+        ASSERT_TRUE(back.Load(noRender, path()));
+        EXPECT_EQ(back.count(), 4 + c.theirs);
+        if (c.theirs) {
+            EXPECT_EQ(back.items.back()->title, QStringLiteral("theirs"));
+        }
+        EXPECT_EQ(!TakeMergedFiles().isEmpty(), c.merged);
+    }
+}
+
+// A notes file cut short: the whole notes read keep their pictures, the file
+// as it was is kept aside at the first save, and the save writes them whole.
+TEST_F(SharedPicturesTest, ANotesFileCutShortKeepsItsWholeNotesAndIsSetAside) {
+    writeNotes();
+    // Into the third note's picture.
+    const QByteArray cut = original.left(original.size() - 6000);
+    putFile(path(), cut);
+    TakeKeptCopies();
+    CKwENHList notes(kNotesList);
+    ASSERT_TRUE(notes.Load(context, path()));
+    ASSERT_TRUE(notes.IsPartialLoad());
+    ASSERT_EQ(notes.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(notes.items[size_t(i)]->picture.bytes, pictures[size_t(i)]);
+        EXPECT_EQ(notes.items[size_t(i)]->attached.bytes, attached[size_t(i)]);
+    }
+    notes.RememberUserFile(path(), false);
+    auto eq = sampleEquation(9);
+    ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false));
+    QString reason;
+    ASSERT_TRUE(notes.SaveUserFile(context, path(), &reason)) << reason.toStdString();
+    EXPECT_EQ(test::readFile(path() + QStringLiteral(".bak")), cut);
+    LibraryContext noRender = context;
+    noRender.render = nullptr;
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(noRender, path()));
+    ASSERT_EQ(back.count(), 3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.items[size_t(i + 1)]->picture.bytes, pictures[size_t(i)]);
+        EXPECT_EQ(back.items[size_t(i + 1)]->attached.bytes, attached[size_t(i)]);
+    }
+    TakeKeptCopies();
 }
 
 }  // namespace

@@ -223,3 +223,43 @@ TEST(Archive, FileErrorsCarryThePath) {
                   QStringLiteral("cannot write %1: The file or folder does not exist.").arg(unwritable));
     }
 }
+
+// Bytes read shared with the archive's buffer: the same bytes as a copy,
+// alive after the archive and the buffer are gone, and a write through
+// either side leaves the other as it was.
+TEST(Archive, SharedBytesOutliveTheArchiveAndAWriteGoesToACopy) {
+    toliva::test::ScratchFolder dir;
+    const QString path = dir.file("list.bin");
+    QByteArray contents;
+    for (int i = 0; i < 70000; ++i) contents.append(char(i * 7));
+    toliva::test::writeFile(path, contents);
+    QByteArray first, second, whole;
+    {
+        Archive in = Archive::openFile(path, Archive::Load);
+        first = in.readSharedBytes(3);
+        second = in.readSharedBytes(60000);
+        EXPECT_THROW(in.readSharedBytes(10001), ArchiveException);
+        whole = in.bytes();
+    }
+    EXPECT_EQ(first, contents.left(3));
+    EXPECT_EQ(second, contents.mid(3, 60000));
+    EXPECT_EQ(second.constData(), whole.constData() + 3) << "shared, not copied";
+    second[0] = char(~second[0]);
+    EXPECT_EQ(whole, contents);
+    EXPECT_EQ(first, contents.left(3));
+    whole[4] = char(~whole[4]);
+    EXPECT_EQ(first, contents.left(3));
+    EXPECT_EQ(second.mid(1), contents.mid(4, 59999));
+    whole = QByteArray();
+    // The last holder of the block may grow its part in place.
+    first.append("xyz");
+    EXPECT_EQ(first, contents.left(3) + "xyz");
+
+    // Bytes the archive does not own are copied.
+    const char raw[] = "abcdef";
+    Archive overRaw(QByteArray::fromRawData(raw, 6));
+    overRaw.readU8();
+    const QByteArray part = overRaw.readSharedBytes(3);
+    EXPECT_EQ(part, QByteArray("bcd"));
+    EXPECT_NE(part.constData(), raw + 1);
+}

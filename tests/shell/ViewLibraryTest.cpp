@@ -17,10 +17,13 @@
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
 #include "library/ui/TileHotkeys.h"
+#include "library/ui/TileSheetLayout.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "panels/CDlgToolbar.h"
 #include "platform/ClipboardService.h"
+#include "platform/WorkAside.h"
 #include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaApp.h"
@@ -32,6 +35,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -511,6 +515,74 @@ TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureDraw
     ASSERT_TRUE(saved.Load(noDrawing, notesFile));
     ASSERT_GE(saved.count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(saved.item(i)->picture.hasBytes()) << i;
+}
+
+// The threads the process runs now.
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Notes by the hundred whose pictures are still due (as a notes file written
+// without them gives), shown screen after screen as the user scrolls down:
+// a few threads draw them all, not one thread each, and every picture
+// arrives and is shown.
+TEST_F(ViewLibraryTest, ManyDueNotesShownAreDrawnByAFewThreadsAndEveryPictureArrives) {
+    start();
+    panel()->SelectView(CDlgMFCB::kNotes, true);
+    CKwCTSheet* notes = sheetOf(CDlgMFCB::kNotes);
+    ASSERT_TRUE(notes->isVisible());
+    CKwENHList& list = notes->list();
+    list.items.clear();
+    constexpr int kNotes = 400;
+    for (int i = 0; i < kNotes; ++i) {
+        EqModel eq(sheet().equation()->settings);
+        EqBuilder b(&eq);
+        b.text(b.line(), QStringLiteral("x+%1").arg(i).toStdU16String(), EqTypeCharItalic);
+        auto item = std::make_unique<CKwENH_EEL>();
+        item->stream = EquationToBytes(&eq);
+        item->pictureDue = true;
+        list.items.push_back(std::move(item));
+    }
+    WaitForWorkAside();
+    const int before = threadCount();
+    int peak = before;
+    const auto arrived = [&] {
+        return std::count_if(list.items.begin(), list.items.end(),
+                             [](const auto& item) { return item->picture.hasBytes(); });
+    };
+    notes->RenderAndUpdate();
+    int screens = 1;
+    for (; screens < 10 * kNotes; ++screens) {
+        QApplication::processEvents();
+        peak = std::max(peak, threadCount());
+        if (notes->ScrollPosition() >= notes->MaxScrollPosition()) break;
+        notes->ScrollBy(std::max(1, notes->height() / 2));
+    }
+    EXPECT_GT(screens, 5) << "the notes fill a few screens";
+    const QDeadlineTimer patience(kPatientWaitMs);
+    while (arrived() < kNotes && !patience.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        peak = std::max(peak, threadCount());
+    }
+    EXPECT_EQ(arrived(), kNotes) << "every note shown gets its picture";
+    EXPECT_LE(peak, before + kQueuedAsideWorkers) << "threads started for " << kNotes << " pictures";
+    // The last screen shows its notes with their pictures, once the sheet
+    // has drawn the pictures that arrived last.
+    const auto shownWithoutPicture = [&] {
+        int shown = 0, missing = 0;
+        for (const auto& item : list.items) {
+            // The cell as the sheet keeps it: right and bottom exclusive.
+            const QRect cell(QPoint(item->cell[0], item->cell[1]), QPoint(item->cell[2] - 1, item->cell[3] - 1));
+            if (cell == kHiddenCellRect) continue;
+            ++shown;
+            if (item->cache.isNull()) ++missing;
+        }
+        return shown == 0 ? -1 : missing;
+    };
+    const QDeadlineTimer drawing(kPatientWaitMs);
+    while (shownWithoutPicture() != 0 && !drawing.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(shownWithoutPicture(), 0) << "every note shown is drawn from its picture";
+    shoot(QStringLiteral("library_many_due_notes.png"));
 }
 
 }  // namespace
