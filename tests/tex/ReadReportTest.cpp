@@ -107,6 +107,13 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
         {"an accent of text", "\\text{\\'e}", "", "\\acute{\\mathrm{e}}"},
         {"an unknown colour", "\\color{zork} x", "1:7: the colour {zork} is not known; the colour before it is kept",
          "x"},
+        {"commands without their argument", "x \\begin y \\color z \\hspace w \\end{zork} v",
+         "1:3: \\begin without its argument\n1:12: \\color without its argument\n"
+         "1:21: \\hspace without its argument\n1:31: unknown environment {zork}",
+         "xyzwv"},
+        {"a space whose argument is no length", "a\\hspace{z}b", "1:2: \\hspace without its argument",
+         "a\\hspace{0em}b"},
+        {"the starred space is the space", "a\\hspace*{1em}b", "", "a\\hspace{1em}b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
