@@ -87,8 +87,9 @@ enum class LaTeXReportItem : int {
     RuleInSomeRowsOnly,         // %1 stands in some rows only; the rule between the columns runs through all rows
     RuleOutsideArray,           // %1 outside an array is not kept; rules stand only between its rows and columns
     MiddleOutsideBracket,       // %1 outside \left ... \right is kept as a bar at its own size
+    CellOutsideArray,           // & outside an array is left out; it parts only the cells of an array
 };
-constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::MiddleOutsideBracket);
+constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::CellOutsideArray);
 
 // One text of the report: its item and the arguments for its %1, %2, %3.
 struct LaTeXReportText {

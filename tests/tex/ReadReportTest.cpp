@@ -114,6 +114,12 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
         {"a space whose argument is no length", "a\\hspace{z}b", "1:2: \\hspace without its argument",
          "a\\hspace{0em}b"},
         {"the starred space is the space", "a\\hspace*{1em}b", "", "a\\hspace{1em}b"},
+        {"cells outside an array", "a &= b \\\\ c &= d",
+         "1:3: & outside an array is left out; it parts only the cells of an array\n"
+         "1:13: & outside an array is left out; it parts only the cells of an array",
+         "a=b\\\\c=d"},
+        {"a character code that is none", "a\\symbol{z}b\\symbol{5}c",
+         "1:2: \\symbol without its argument\n1:13: \\symbol without its argument", "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -741,6 +741,7 @@ private:
                 m_report->note(LaTeXReportItem::MiddleOutsideBracket, {QStringLiteral("\\middle|")}, t->pos);
             add(c, EqTypeCharUpright, '|');
             return t->next;
+        case TokCell: m_report->note(LaTeXReportItem::CellOutsideArray, {}, t->pos); return t->next;
         case TokHLine:
         case TokVLine:
         case TokHDashLine:
@@ -1793,7 +1794,12 @@ private:
                            ? QChar::surrogateToUcs4(rest[0], rest[1])
                            : rest[0].unicode();
         } else code = text.toUInt(&ok, 10);
-        if (!ok) return n->next;
+        // No character of that code: said, as an argument missing.
+        const auto noCharacter = [&] {
+            m_report->note(LaTeXReportItem::MissingArgument, {QLatin1Char('\\') + t->text}, t->pos);
+            return n->next;
+        };
+        if (!ok) return noCharacter();
         if (code == 0x24EA) {
             add(c, EqTypeGlyphSymbol, 148);
         } else if (code >= 0x2460 && code <= 0x2469) {
@@ -1804,6 +1810,8 @@ private:
         } else if (code > 10 && code <= 0xFFFF && !QChar::isSurrogate(char32_t(code))) {
             // In a face ("\mathtt{\symbol{"7E}}") the character takes it.
             add(c, t->style ? symbolCharacterType(int(code), t->style) : EqTypeCharUpright, int(code));
+        } else {
+            return noCharacter();
         }
         return n->next;
     }

@@ -501,6 +501,20 @@ void readStackedLines(LaTeXToken* word) {
     group->content = nullptr;
 }
 
+// The '&' after an environment word read as its content, up to the end
+// word of the same name in the same sequence, go: they part its cells.
+void dropCellsUpToEnd(LaTeXToken* begin, QStringView name, QStringView text) {
+    int depth = 0;
+    for (LaTeXToken* t = begin->next; t; t = t->next) {
+        if (t->kind == TokCell && depth == 0) t->kind = TokNone;
+        if (t->kind != TokBegin && t->kind != TokEnd) continue;
+        const LaTeXToken* group = nextSignificant(t);
+        if (!group || !group->isBraceGroup() || GroupText(group, text).trimmed() != name) continue;
+        if (t->kind == TokBegin) ++depth;
+        else if (depth-- == 0) return;
+    }
+}
+
 void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* report) {
     for (LaTeXToken* t = owner->content; t; t = t->next) {
         if (t->kind == TokUnknown && t->text == QLatin1String("substack")) {
@@ -523,6 +537,8 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         if (!found) {
             // Said once per name: at its \begin, else at an \end alone.
             report->noteUnknown(QLatin1Char('{') + t->text + QLatin1Char('}'), t->pos);
+            // What parts its cells goes with it, said with the name.
+            if (t->kind == TokBegin) dropCellsUpToEnd(t, name, text);
             t->kind = TokNone;
             continue;
         }

@@ -72,6 +72,7 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
     "%1 stands in some rows only; the rule between these columns runs through all rows",
     "%1 outside an array is not kept; rules stand only between the rows and columns of an array",
     "%1 outside \\left ... \\right is kept as a bar at its own size",
+    "& outside an array is left out; it parts only the cells of an array",
 };
 
 // The text from an opened table (none: the English).
