@@ -88,8 +88,9 @@ enum class LaTeXReportItem : int {
     RuleOutsideArray,           // %1 outside an array is not kept; rules stand only between its rows and columns
     MiddleOutsideBracket,       // %1 outside \left ... \right is kept as a bar at its own size
     CellOutsideArray,           // & outside an array is left out; it parts only the cells of an array
+    RuleBesideRule,             // %1 beside another rule is not kept; the rules there stand as one
 };
-constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::CellOutsideArray);
+constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::RuleBesideRule);
 
 // One text of the report: its item and the arguments for its %1, %2, %3.
 struct LaTeXReportText {

@@ -428,6 +428,8 @@ bool readColumnSpecification(QStringView text, bool extended, int formatAt, Envi
             const Separator* rule = &pending->front();
             for (const Separator& p : *pending)
                 if (p.c == u'|') rule = &p;
+            for (const Separator& p : *pending)
+                if (&p != rule) report->note(LaTeXReportItem::RuleBesideRule, {QString(p.c)}, p.position);
             setRuleBit(env, rule->c == u':' ? 0 : 4, *letters - 1);
             env.ruleSources.push_back({false, *letters - 1, rule->position, QString(rule->c)});
         }
@@ -683,6 +685,10 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
             if (done == 0) {
                 error->note(LaTeXReportItem::RuleAboveFirstRow, {ruleWordText(t)}, t->pos);
             } else if (done >= 1 && done <= 31) {
+                const bool ruled =
+                    std::any_of(env.ruleSources.begin(), env.ruleSources.end(),
+                                [&](const Environment::RuleSource& r) { return r.row && r.bit == done - 1; });
+                if (ruled) error->note(LaTeXReportItem::RuleBesideRule, {ruleWordText(t)}, t->pos);
                 setRuleBit(env, t->kind == TokHLine ? 5 : 1, done - 1);
                 env.ruleSources.push_back({true, done - 1, t->pos, ruleWordText(t)});
             }
@@ -706,6 +712,10 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
                 error->note(LaTeXReportItem::RuleBeforeFirstColumn, {text}, t->pos);
             } else {
                 const int boundary = atStart ? column - 1 : column;
+                const int row = int(rows.size()) - 1;
+                if (std::any_of(cellRules.begin(), cellRules.end(),
+                                [&](const CellRule& r) { return r.row == row && r.boundary == boundary; }))
+                    error->note(LaTeXReportItem::RuleBesideRule, {text}, t->pos);
                 cellRules.push_back({int(rows.size()) - 1, boundary, t->pos, text, t->kind == TokVLine});
                 setRuleBit(env, t->kind == TokVLine ? 4 : 0, boundary);
                 env.ruleSources.push_back({false, boundary, t->pos, text, true});

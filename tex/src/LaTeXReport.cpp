@@ -73,6 +73,7 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
     "%1 outside an array is not kept; rules stand only between the rows and columns of an array",
     "%1 outside \\left ... \\right is kept as a bar at its own size",
     "& outside an array is left out; it parts only the cells of an array",
+    "%1 beside another rule is not kept; the rules there stand as one",
 };
 
 // The text from an opened table (none: the English).
