@@ -81,8 +81,16 @@ enum class LaTeXReportItem : int {
     RuleBelowLastRow,           // %1 below the last row is not kept; ...
     FurtherMiddleBar,           // a bracket holds one middle bar; this one is kept as a bar at its own size
     NoLengthAfterLineBreak,     // %1 after \\ holds no length; it is kept as content
+    RuleBeforeFirstColumn,      // %1 before the first column is not kept; rules stand only between columns
+    RuleInsideCell,             // %1 inside a cell is not kept; rules stand only between columns
+    RuleAfterLastColumn,        // %1 after the last column is not kept; rules stand only between columns
+    RuleInSomeRowsOnly,         // %1 stands in some rows only; the rule between the columns runs through all rows
+    RuleOutsideArray,           // %1 outside an array is not kept; rules stand only between its rows and columns
+    MiddleOutsideBracket,       // %1 outside \left ... \right is kept as a bar at its own size
+    CellOutsideArray,           // & outside an array is left out; it parts only the cells of an array
+    RuleBesideRule,             // %1 beside another rule is not kept; the rules there stand as one
 };
-constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::NoLengthAfterLineBreak);
+constexpr int kLaTeXReportItemCount = int(LaTeXReportItem::RuleBesideRule);
 
 // One text of the report: its item and the arguments for its %1, %2, %3.
 struct LaTeXReportText {

@@ -107,6 +107,19 @@ TEST(ReadReportTest, WhatIsNotKeptIsReportedAndTheContentStays) {
         {"an accent of text", "\\text{\\'e}", "", "\\acute{\\mathrm{e}}"},
         {"an unknown colour", "\\color{zork} x", "1:7: the colour {zork} is not known; the colour before it is kept",
          "x"},
+        {"commands without their argument", "x \\begin y \\color z \\hspace w \\end{zork} v",
+         "1:3: \\begin without its argument\n1:12: \\color without its argument\n"
+         "1:21: \\hspace without its argument\n1:31: unknown environment {zork}",
+         "xyzwv"},
+        {"a space whose argument is no length", "a\\hspace{z}b", "1:2: \\hspace without its argument",
+         "a\\hspace{0em}b"},
+        {"the starred space is the space", "a\\hspace*{1em}b", "", "a\\hspace{1em}b"},
+        {"cells outside an array", "a &= b \\\\ c &= d",
+         "1:3: & outside an array is left out; it parts only the cells of an array\n"
+         "1:13: & outside an array is left out; it parts only the cells of an array",
+         "a=b\\\\c=d"},
+        {"a character code that is none", "a\\symbol{z}b\\symbol{5}c",
+         "1:2: \\symbol without its argument\n1:13: \\symbol without its argument", "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

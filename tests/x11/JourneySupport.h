@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSize>
 #include <QStandardPaths>
@@ -108,6 +109,21 @@ inline QImage GrabScreen(const QRect& area = QRect(), const QString& name = QStr
 inline QImage screenshot(const QString& name = QString(), const QRect& area = QRect()) {
     const QImage shot = GrabScreen(area, name);
     return area.isEmpty() ? shot : shot.copy(area);
+}
+
+// The words on a picture as tesseract reads them in the language
+// ("eng", "chi_sim"), blanks left out; empty when tesseract could not run.
+// The picture read is left as screenshots/ocr-<name>.
+inline QString ReadWords(const QImage& picture, const QString& name, const QString& language) {
+    // In grey and three times the size small interface text reads far better.
+    const QString path = screenshotFolder() + QStringLiteral("ocr-") + name;
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8)
+                            .scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!grey.save(path)) return {};
+    QString text;
+    if (!runTool(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("-l"), language}, &text))
+        return {};
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 // The dark pixels' bounding box of a picture: where a formula is drawn.

@@ -48,21 +48,6 @@ using test::xdotool;
 // settings.
 constexpr int kSettingsDowns = 5;
 
-// The words on a picture as tesseract reads them in the language
-// ("eng", "chi_sim"), blanks left out; empty when tesseract could not run.
-QString readWords(const QImage& picture, const QString& name, const QString& language) {
-    // In grey and three times the size small interface text reads far better.
-    const QString path = test::screenshotFolder() + QStringLiteral("ocr-") + name;
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8)
-                            .scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!grey.save(path)) return {};
-    QString text;
-    if (!test::runTool(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("-l"), language},
-                       &text))
-        return {};
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
 class SettingsJourney : public test::EditorJourney {
 protected:
     void SetUp() override {
@@ -346,8 +331,8 @@ TEST_P(ClearListJourney, NoKeepsTheSymbolKeysAndTheQuestionNamesTheLabels) {
     const QRect box = WindowRect(question);
     waitForStill(box);
     const QString name = QStringLiteral("settings-clear-question-%1.png").arg(QLatin1String(GetParam()));
-    const QString words =
-        readWords(test::screenshot(name, box), name, chinese ? QStringLiteral("chi_sim") : QStringLiteral("eng"));
+    const QString words = test::ReadWords(test::screenshot(name, box), name,
+                                          chinese ? QStringLiteral("chi_sim") : QStringLiteral("eng"));
     if (chinese) EXPECT_TRUE(words.contains(QStringLiteral("标签"))) << words.toStdString();
     else EXPECT_TRUE(words.contains(QStringLiteral("TeXlabels"), Qt::CaseInsensitive)) << words.toStdString();
     // Escape answers No.

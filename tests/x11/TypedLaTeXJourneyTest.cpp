@@ -53,6 +53,8 @@ protected:
         EditorJourney::SetUp();
         requireTool("xclip");
         if (IsSkipped() || HasFatalFailure()) return;
+        requireTool("tesseract");
+        if (IsSkipped() || HasFatalFailure()) return;
         copyProgramFolder(QStringLiteral("typed-latex-journey"));
     }
 
@@ -199,6 +201,62 @@ TEST_F(TypedLaTeXJourney, ASpaceAfterAWholeCommandNameKeepsThatCommand) {
         copied = copiedLaTeX();
         EXPECT_EQ(readLines(copied), expected) << "copied: " << copied.toStdString();
         expectKept(copied);
+    }
+    ASSERT_TRUE(running());
+    stopEditor();
+}
+
+// A LaTeX text longer than the reader's token cap, lines of roots joined by
+// " \\\\" and a line feed, put on the clipboard by another program (xclip)
+// and pasted with Ctrl+V: the lines that fit are pasted, each whole, and a
+// message says that only the first tokens were read (its text read off the
+// screen, as a person reads it); the window answers after it.
+TEST_F(TypedLaTeXJourney, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) {
+    constexpr int kLines = 452;
+    QString latex;
+    for (int n = 0; n < kLines; ++n) latex += QStringLiteral("\\sqrt{c_{%1}} \\\\\n").arg(n);
+    latex.chop(4);
+    const QString file = home.path() + QStringLiteral("/long.tex");
+    ASSERT_TRUE(test::writeFile(file, latex.toUtf8()));
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    clickInto(layoutIn(0).sheet);
+    ASSERT_TRUE(test::runTool(QStringLiteral("xclip"),
+                              {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                               QStringLiteral("UTF8_STRING"), QStringLiteral("-i"), file}));
+    const QStringList before = windowsOf(editor.processId());
+    keys({QStringLiteral("ctrl+v")});
+    const QString message = waitForNewWindow(before);
+    ASSERT_FALSE(message.isEmpty()) << "the paste cut at the token cap said nothing";
+    ASSERT_TRUE(running()) << "the editor ended on the paste";
+    const QRect box = test::WindowRect(message);
+    ASSERT_TRUE(waitForStill(box));
+    // The message as a person reads it.
+    const QString told = test::ReadWords(test::screenshot(QStringLiteral("long-latex-paste-message.png"), box),
+                                         QStringLiteral("long-latex-paste-message.png"), QStringLiteral("eng"));
+    EXPECT_TRUE(told.contains(QStringLiteral("onlythefirst4096tokenswereread"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("withoutitsargument"))) << told.toStdString();
+    test::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }))
+        << "the message did not close";
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after the paste";
+    test::screenshot(QStringLiteral("long-latex-paste-sheet.png"), mainWindow);
+
+    // The lines that fit, each whole and in order: the copy holds the
+    // roots of the first of them, one a line.
+    clickInto(layoutIn(0).sheet);
+    const QString copied = copiedLaTeX();
+    QStringList lines = copied.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& l) { return !l.contains(QLatin1String("\\sqrt")); });
+    EXPECT_GT(lines.size(), 300);
+    EXPECT_LT(lines.size(), kLines);
+    const QRegularExpression root(QStringLiteral("^\\s*\\\\sqrt\\{c_\\{?(\\d+)\\}?\\}( \\\\\\\\)?$"));
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QRegularExpressionMatch m = root.match(lines[n]);
+        ASSERT_TRUE(m.hasMatch() && m.captured(1) == QString::number(n))
+            << "line " << n << ": " << lines[n].toStdString();
     }
     ASSERT_TRUE(running());
     stopEditor();

@@ -735,7 +735,19 @@ private:
         case TokEnvironment: buildEnvironment(t, c); return t->next;
         case TokInfix: buildInfix(t, c); return t->next;
         case TokBracket: buildBracket(t, c); return t->next;
-        case TokMiddle: add(c, EqTypeCharUpright, '|'); return t->next;
+        case TokMiddle:
+            // Outside the bracket it divides, the bar stays at its own size.
+            if (!(t->flags & kMiddleNoted))
+                m_report->note(LaTeXReportItem::MiddleOutsideBracket, {QStringLiteral("\\middle|")}, t->pos);
+            add(c, EqTypeCharUpright, '|');
+            return t->next;
+        case TokCell: m_report->note(LaTeXReportItem::CellOutsideArray, {}, t->pos); return t->next;
+        case TokHLine:
+        case TokVLine:
+        case TokHDashLine:
+        case TokVDashLine:
+            m_report->note(LaTeXReportItem::RuleOutsideArray, {QLatin1Char('\\') + t->text}, t->pos);
+            return t->next;
         case TokMacro: add(c, EqTypeLibraryRef, t->value2); return t->next;
         case TokNot: return buildNegation(t, c);
         case TokColor: return buildColour(t, c);
@@ -1216,7 +1228,10 @@ private:
             model = GroupText(n, m_text);
             n = skipInsignificant(n->next);
         }
-        if (!n || !n->isBraceGroup()) return t->next;
+        if (!n || !n->isBraceGroup()) {
+            m_report->note(LaTeXReportItem::MissingArgument, {QLatin1Char('\\') + t->text}, t->pos);
+            return t->next;
+        }
         uint32_t rgb = 0;
         const bool known = parseColour(GroupText(n, m_text), model, &rgb, &m_colours);
         if (!known) m_report->note(LaTeXReportItem::ColourBeforeKept, {GroupText(n, m_text).toString()}, n->pos);
@@ -1632,10 +1647,16 @@ private:
 
     LaTeXToken* buildCustomSpace(LaTeXToken* t, Chain& c) {
         LaTeXToken* n = skipInsignificant(t->next);
+        // "\hspace*{1em}" keeps its space at a line break too; a formula
+        // has none, so it is the same space.
+        if (n && n->kind == TokChar && n->value2 == u'*' && t->text == QLatin1String("hspace") && n->next &&
+            n->next->isBraceGroup())
+            n = n->next;
         float amount = 0;
         int unit = 0;
         if (n && n->isBraceGroup()) {
             if (!parseSpace(GroupText(n, m_text), &amount, &unit)) {
+                m_report->note(LaTeXReportItem::MissingArgument, {QLatin1Char('\\') + t->text}, t->pos);
                 amount = 0;
                 unit = 0;
             }
@@ -1654,7 +1675,10 @@ private:
                 number += QChar(char16_t(x->value2));
                 x = x->next;
             }
-            if (!digits) return t->next;
+            if (!digits) {
+                m_report->note(LaTeXReportItem::MissingArgument, {QLatin1Char('\\') + t->text}, t->pos);
+                return t->next;
+            }
             amount = number.toFloat();
             x = skipInsignificant(x);
             unit = 255;
@@ -1770,7 +1794,12 @@ private:
                            ? QChar::surrogateToUcs4(rest[0], rest[1])
                            : rest[0].unicode();
         } else code = text.toUInt(&ok, 10);
-        if (!ok) return n->next;
+        // No character of that code: said, as an argument missing.
+        const auto noCharacter = [&] {
+            m_report->note(LaTeXReportItem::MissingArgument, {QLatin1Char('\\') + t->text}, t->pos);
+            return n->next;
+        };
+        if (!ok) return noCharacter();
         if (code == 0x24EA) {
             add(c, EqTypeGlyphSymbol, 148);
         } else if (code >= 0x2460 && code <= 0x2469) {
@@ -1781,6 +1810,8 @@ private:
         } else if (code > 10 && code <= 0xFFFF && !QChar::isSurrogate(char32_t(code))) {
             // In a face ("\mathtt{\symbol{"7E}}") the character takes it.
             add(c, t->style ? symbolCharacterType(int(code), t->style) : EqTypeCharUpright, int(code));
+        } else {
+            return noCharacter();
         }
         return n->next;
     }
@@ -1809,8 +1840,10 @@ private:
         // The bracket has one middle bar; a further one stays a bar at its
         // own size.
         for (LaTeXToken* x = middle->next; x; x = x->next)
-            if (x->kind == TokMiddle)
+            if (x->kind == TokMiddle) {
                 m_report->noteNotKept(QStringLiteral("\\middle|"), x->pos, LaTeXReportItem::FurtherMiddleBar);
+                x->flags |= kMiddleNoted;
+            }
         Chain second = chainAt(newChain(b));
         second.colour = colour;
         buildSequence(middle->next, second);
@@ -1937,6 +1970,7 @@ private:
         for (const Environment::RuleSource& r : env.ruleSources) {
             if (r.bit < (r.row ? rows : columns) - 1) continue;
             if (r.row) m_report->note(LaTeXReportItem::RuleBelowLastRow, {r.text}, r.position);
+            else if (r.inCell) m_report->note(LaTeXReportItem::RuleAfterLastColumn, {r.text}, r.position);
             else m_report->note(LaTeXReportItem::RuleOutsideColumns, {r.text}, r.position);
         }
         return kept;

@@ -6,6 +6,7 @@
 
 #include "model/tree/EqElement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -427,6 +428,8 @@ bool readColumnSpecification(QStringView text, bool extended, int formatAt, Envi
             const Separator* rule = &pending->front();
             for (const Separator& p : *pending)
                 if (p.c == u'|') rule = &p;
+            for (const Separator& p : *pending)
+                if (&p != rule) report->note(LaTeXReportItem::RuleBesideRule, {QString(p.c)}, p.position);
             setRuleBit(env, rule->c == u':' ? 0 : 4, *letters - 1);
             env.ruleSources.push_back({false, *letters - 1, rule->position, QString(rule->c)});
         }
@@ -500,6 +503,20 @@ void readStackedLines(LaTeXToken* word) {
     group->content = nullptr;
 }
 
+// The '&' after an environment word read as its content, up to the end
+// word of the same name in the same sequence, go: they part its cells.
+void dropCellsUpToEnd(LaTeXToken* begin, QStringView name, QStringView text) {
+    int depth = 0;
+    for (LaTeXToken* t = begin->next; t; t = t->next) {
+        if (t->kind == TokCell && depth == 0) t->kind = TokNone;
+        if (t->kind != TokBegin && t->kind != TokEnd) continue;
+        const LaTeXToken* group = nextSignificant(t);
+        if (!group || !group->isBraceGroup() || GroupText(group, text).trimmed() != name) continue;
+        if (t->kind == TokBegin) ++depth;
+        else if (depth-- == 0) return;
+    }
+}
+
 void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* report) {
     for (LaTeXToken* t = owner->content; t; t = t->next) {
         if (t->kind == TokUnknown && t->text == QLatin1String("substack")) {
@@ -509,6 +526,7 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         if (t->kind != TokBegin && t->kind != TokEnd) continue;
         LaTeXToken* group = nextSignificant(t);
         if (!group || !group->isBraceGroup()) {
+            report->note(LaTeXReportItem::MissingArgument, {QLatin1Char('\\') + t->text}, t->pos);
             t->kind = TokNone;
             continue;
         }
@@ -519,7 +537,10 @@ void readEnvironmentWords(LaTeXToken* owner, QStringView text, SegmentError* rep
         // Other environments are read as their content: the words go, the
         // rows become lines.
         if (!found) {
-            if (t->kind == TokBegin) report->noteUnknown(QLatin1Char('{') + t->text + QLatin1Char('}'), t->pos);
+            // Said once per name: at its \begin, else at an \end alone.
+            report->noteUnknown(QLatin1Char('{') + t->text + QLatin1Char('}'), t->pos);
+            // What parts its cells goes with it, said with the name.
+            if (t->kind == TokBegin) dropCellsUpToEnd(t, name, text);
             t->kind = TokNone;
             continue;
         }
@@ -628,6 +649,16 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
         }
         return cell;
     };
+    // The rules written in cells: their row, their boundary, and where.
+    struct CellRule {
+        int row;
+        int boundary;
+        int position;
+        QString text;
+        bool solid;
+    };
+    std::vector<CellRule> cellRules;
+    const std::vector<Environment::RuleSource> formatRules = env.ruleSources;
     LaTeXToken* t = envToken->content;
     envToken->content = nullptr;
     while (t) {
@@ -654,6 +685,10 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
             if (done == 0) {
                 error->note(LaTeXReportItem::RuleAboveFirstRow, {ruleWordText(t)}, t->pos);
             } else if (done >= 1 && done <= 31) {
+                const bool ruled =
+                    std::any_of(env.ruleSources.begin(), env.ruleSources.end(),
+                                [&](const Environment::RuleSource& r) { return r.row && r.bit == done - 1; });
+                if (ruled) error->note(LaTeXReportItem::RuleBesideRule, {ruleWordText(t)}, t->pos);
                 setRuleBit(env, t->kind == TokHLine ? 5 : 1, done - 1);
                 env.ruleSources.push_back({true, done - 1, t->pos, ruleWordText(t)});
             }
@@ -661,8 +696,30 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
         }
         case TokVLine:
         case TokVDashLine: {
-            const int cells = int(rows.back().size()) + (cell ? 0 : 1);
-            setRuleBit(env, t->kind == TokVLine ? 4 : 0, cells - 2);
+            // A rule at the start of a cell stands before its column, one at
+            // its end after it; the matrix draws rules only there, between
+            // columns.
+            const int column = int(rows.back().size()) - (cell ? 1 : 0);
+            LaTeXToken* after = next;
+            while (after && (!isSignificant(after) || after->kind == TokVLine || after->kind == TokVDashLine))
+                after = after->next;
+            const bool atEnd = !after || after->kind == TokCell || after->kind == TokLineBreak;
+            const bool atStart = !cell || !hasSignificant(cell);
+            const QString text = ruleWordText(t);
+            if (!atStart && !atEnd) {
+                error->note(LaTeXReportItem::RuleInsideCell, {text}, t->pos);
+            } else if (atStart && column == 0) {
+                error->note(LaTeXReportItem::RuleBeforeFirstColumn, {text}, t->pos);
+            } else {
+                const int boundary = atStart ? column - 1 : column;
+                const int row = int(rows.size()) - 1;
+                if (std::any_of(cellRules.begin(), cellRules.end(),
+                                [&](const CellRule& r) { return r.row == row && r.boundary == boundary; }))
+                    error->note(LaTeXReportItem::RuleBesideRule, {text}, t->pos);
+                cellRules.push_back({int(rows.size()) - 1, boundary, t->pos, text, t->kind == TokVLine});
+                setRuleBit(env, t->kind == TokVLine ? 4 : 0, boundary);
+                env.ruleSources.push_back({false, boundary, t->pos, text, true});
+            }
             break;
         }
         default: {
@@ -680,6 +737,26 @@ bool splitEnvironment(TokenTree& tree, LaTeXToken* envToken, SegmentError* error
     currentCell(envToken->end);
     // A line break right before the end word opens no row.
     if (rows.size() > 1 && rows.back().size() == 1 && !hasSignificant(rows.back()[0])) rows.pop_back();
+    // A rule written in the cells of some rows only is drawn through all
+    // of them; unless the column format draws it already, that is said once
+    // per boundary.
+    for (size_t k = 0; k < cellRules.size(); ++k) {
+        const CellRule& r = cellRules[k];
+        bool said = std::any_of(formatRules.begin(), formatRules.end(),
+                                [&](const Environment::RuleSource& f) { return !f.row && f.bit == r.boundary; });
+        for (size_t j = 0; j < k && !said; ++j) said = cellRules[j].boundary == r.boundary;
+        if (said) continue;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (rows[row].size() < size_t(r.boundary) + 2) continue;
+            const bool drawn = std::any_of(cellRules.begin(), cellRules.end(), [&](const CellRule& o) {
+                return o.row == int(row) && o.boundary == r.boundary && o.solid == r.solid;
+            });
+            if (!drawn) {
+                error->note(LaTeXReportItem::RuleInSomeRowsOnly, {r.text}, r.position);
+                break;
+            }
+        }
+    }
     size_t columns = 1;
     for (const auto& row : rows) columns = std::max(columns, row.size());
     if (rows.size() > size_t(kLaTeXMaxMatrixCount) || columns > size_t(kLaTeXMaxMatrixCount)) {

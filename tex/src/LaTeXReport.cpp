@@ -66,6 +66,14 @@ constexpr std::array<const char*, kLaTeXReportItemCount> kEnglish = {
     "%1 below the last row is not kept; rules stand only between rows",
     "a bracket holds one middle bar; this one is kept as a bar at its own size",
     "%1 after \\\\ holds no length; it is kept as content",
+    "%1 before the first column is not kept; rules stand only between columns",
+    "%1 inside a cell is not kept; rules stand only between columns",
+    "%1 after the last column is not kept; rules stand only between columns",
+    "%1 stands in some rows only; the rule between these columns runs through all rows",
+    "%1 outside an array is not kept; rules stand only between the rows and columns of an array",
+    "%1 outside \\left ... \\right is kept as a bar at its own size",
+    "& outside an array is left out; it parts only the cells of an array",
+    "%1 beside another rule is not kept; the rules there stand as one",
 };
 
 // The text from an opened table (none: the English).

@@ -85,6 +85,8 @@ constexpr int kMathInText = 8;
 // Flag of a token read inside the argument of a text command: a blank there
 // is a space.
 constexpr int kReadAsText = 16;
+// Flag of a "\middle|" token: the report says already why it stays a bar.
+constexpr int kMiddleNoted = 32;
 
 // Whether a command of the name table (kind, value1, name) sets its
 // argument as text: blanks are spaces and characters stand for themselves.
@@ -116,10 +118,11 @@ struct Environment {
     // format ("|", ":") or a rule word ("\\hline"), for the report of those
     // that fall outside the matrix.
     struct RuleSource {
-        bool row;      // a line between rows (else between columns)
-        int bit;       // its boundary: after row or column bit + 1
-        int position;  // in the segment's text
-        QString text;  // as written
+        bool row;             // a line between rows (else between columns)
+        int bit;              // its boundary: after row or column bit + 1
+        int position;         // in the segment's text
+        QString text;         // as written
+        bool inCell = false;  // a rule word in a cell ("\\vline"), not a separator of the format
     };
     std::vector<RuleSource> ruleSources;
 };
