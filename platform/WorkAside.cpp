@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace toliva {
@@ -54,6 +55,8 @@ void workDone(Running& r, std::function<void()>& work) {
 
 // One thread serving the queue until it is empty.
 void serveQueue() {
+    // Named so that a look at the process tells these threads from others.
+    pthread_setname_np(pthread_self(), kQueuedAsideThreadName);
     Running& r = running();
     for (;;) {
         std::function<void()> work;
@@ -81,6 +84,7 @@ void RunAside(std::function<void()> work) {
     }
     waitAtEnd();
     std::thread([work = std::move(work)]() mutable {
+        pthread_setname_np(pthread_self(), kRunAsideThreadName);
         work();
         workDone(running(), work);
     }).detach();

@@ -18,6 +18,10 @@ void RunAside(std::function<void()> work);
 // queued once the application begins to end is dropped unrun.
 void QueueAside(std::function<void()> work);
 constexpr int kQueuedAsideWorkers = 2;
+// The names the threads of work aside run under: RunAside's, and each
+// thread serving the queue.
+constexpr const char* kRunAsideThreadName = "run-aside";
+constexpr const char* kQueuedAsideThreadName = "queued-aside";
 // Waits until every work started with RunAside or QueueAside is done (or
 // dropped). As the application ends it waits so, having first set
 // WorkAsideStopping().

@@ -37,6 +37,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -517,9 +518,19 @@ TEST_F(ViewLibraryTest, ACopyServesTheClipboardFirstAndItsNoteGetsItsPictureDraw
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(saved.item(i)->picture.hasBytes()) << i;
 }
 
-// The threads the process runs now.
+// The threads of work aside now, started on their own or serving the queue
+// (other threads of the process, Qt's own among them, come and go as they
+// will).
 int threadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    int count = 0;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly)) continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if (name == kQueuedAsideThreadName || name == kRunAsideThreadName) ++count;
+    }
+    return count;
 }
 
 // Notes by the hundred whose pictures are still due (as a notes file written
