@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,11 +168,19 @@ protected:
     }
     // The sheet's whole equation as LaTeX, copied with Ctrl+A, Ctrl+T and
     // read by xclip; empty when nothing came.
+    // The keys go again every few seconds while the clipboard does not hold
+    // it yet: under load the window manager may hand the focus back to the
+    // drag's source after the main window took it, and the keys then go
+    // there. Selecting all and copying again changes nothing.
     QString copiedLaTeX(const QString& holding) {
-        focusMainWindow();
-        keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
         QByteArray latex;
+        QElapsedTimer sent;
         pollUntil([&] {
+            if (!sent.isValid() || sent.elapsed() > 3000) {
+                focusMainWindow();
+                keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
+                sent.start();
+            }
             return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) &&
                    QString::fromUtf8(latex).contains(holding);
         });
