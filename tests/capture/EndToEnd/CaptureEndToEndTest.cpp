@@ -75,7 +75,11 @@ protected:
 bool xdotool(const QStringList& arguments, QString* out = nullptr) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
+    if (!p.waitForFinished(int(test::kPatientWaitMs)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
     if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     return true;
 }
@@ -275,7 +279,9 @@ TEST_F(CaptureEndToEnd, TheEditorsCaptureReachesItAndEscCancels) {
     // The editor asks again: a second start shows the running program and ends.
     askAsTheEditor();
     start(second, {QStringLiteral("Toliva")});
-    EXPECT_TRUE(second.waitForFinished(-1));
+    // Waited for with the test's own events running: its windows stay
+    // answering while the two programs speak.
+    EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; })) << "the second start did not end";
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_FALSE(captureWindow().isEmpty());
     pause(300);
