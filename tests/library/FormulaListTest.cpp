@@ -48,6 +48,13 @@ void addTitled(CKwENHList& list, const QString& names, uint32_t colour = 0) {
     }
 }
 
+// The context without a renderer: nothing is drawn with it.
+LibraryContext WithoutRenderer(const LibraryContext& context) {
+    LibraryContext c = context;
+    c.render = nullptr;
+    return c;
+}
+
 class FormulaListTest : public LibraryFixture {
 protected:
     // The picture a note of eq gets when it is drawn at once.
@@ -128,8 +135,7 @@ TEST_F(FormulaListTest, APictureDrawnLaterIsThePictureDrawnAtOnceAndIsSaved) {
     EXPECT_EQ(notes.items[1]->picture.bytes, picture);
     EXPECT_TRUE(notes.items[2]->pictureDue);
     // What was written holds the pictures (read without drawing any).
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     CKwENHList back(kNotesList);
     ASSERT_TRUE(back.Load(noRender, path));
     ASSERT_EQ(back.count(), 2);
@@ -145,8 +151,7 @@ TEST_F(FormulaListTest, AddingIsRefusedWithoutWhatItNeeds) {
 
     CKwENHList notes(kNotesList);
     EXPECT_FALSE(notes.AddEquation(context, 0, nullptr, false));
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     EXPECT_FALSE(notes.AddEquation(noRender, 0, eq.get(), false));
     EXPECT_EQ(notes.count(), 0);
 }
@@ -419,8 +424,7 @@ TEST_F(FormulaListTest, NotesSavedWithTheirPicturesStillDueAreReadWholeAndRedraw
 
     CKwENHList notes(kNotesList);
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(notes.AddEquation(context, 0, eq.get(), false, true));
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     const QString path = userFile(QStringLiteral("KwMEMO.dat"));
     ASSERT_TRUE(notes.Save(noRender, path));
     for (const auto& item : notes.items) EXPECT_TRUE(item->pictureDue);
@@ -466,8 +470,7 @@ TEST_F(FormulaListTest, ASaveStaysWithinWhatLoadReads) {
     ASSERT_TRUE(list.Save(context, path));
     EXPECT_LE(QFileInfo(path).size(), kMaxInputFileBytes);
 
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     CKwENHList back(kNotesList);
     ASSERT_TRUE(back.Load(noRender, path));
     EXPECT_FALSE(back.IsPartialLoad());
@@ -513,8 +516,7 @@ TEST_F(FormulaListTest, AnEarlierPictureGivesWayBeforeAnItemIsLeftOut) {
     ASSERT_TRUE(list.Save(context, path));
     EXPECT_LE(QFileInfo(path).size(), kMaxInputFileBytes);
 
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     CKwENHList back(kNotesList);
     ASSERT_TRUE(back.Load(noRender, path));
     ASSERT_EQ(back.count(), 3);
@@ -541,8 +543,7 @@ TEST_F(CompactionTest, DropsPicturesThatCanBeRebuiltOnly) {
     EXPECT_LT(QFileInfo(list.path).size(), before);
     EXPECT_TRUE(context.keepEquationPictures);
 
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     CKwENHList back(kBookPageList);
     ASSERT_TRUE(back.Load(noRender, list.path));
     ASSERT_EQ(back.count(), 2);
@@ -655,8 +656,7 @@ protected:
     // Every note written by writeNotes is in the file at path, whole.
     void expectNotesWhole(const QString& file, int first) {
         CKwENHList back(kNotesList);
-        LibraryContext noRender = context;
-        noRender.render = nullptr;
+        const LibraryContext noRender = WithoutRenderer(context);
         ASSERT_TRUE(back.Load(noRender, file));
         EXPECT_FALSE(back.IsPartialLoad());
         ASSERT_GE(back.count(), first + 3);
@@ -712,8 +712,7 @@ TEST_F(SharedPicturesTest, TheFileChangedOnDiskBetweenLoadAndSaveLosesNothing) {
     };
     // Another copy's version: the notes as read and one of its own.
     const auto othersVersion = [this] {
-        LibraryContext noRender = context;
-        noRender.render = nullptr;
+        const LibraryContext noRender = WithoutRenderer(context);
         CKwENHList other(kNotesList);
         EXPECT_TRUE(other.Load(noRender, path()));
         auto eq = sampleEquation(7);
@@ -772,8 +771,7 @@ TEST_F(SharedPicturesTest, TheFileChangedOnDiskBetweenLoadAndSaveLosesNothing) {
         ASSERT_TRUE(notes.SaveUserFile(context, path(), &reason)) << reason.toStdString();
         expectNotesWhole(path(), 1);
         CKwENHList back(kNotesList);
-        LibraryContext noRender = context;
-        noRender.render = nullptr;
+        const LibraryContext noRender = WithoutRenderer(context);
         ASSERT_TRUE(back.Load(noRender, path()));
         EXPECT_EQ(back.count(), 4 + c.theirs);
         if (c.theirs) {
@@ -806,8 +804,7 @@ TEST_F(SharedPicturesTest, ANotesFileCutShortKeepsItsWholeNotesAndIsSetAside) {
     QString reason;
     ASSERT_TRUE(notes.SaveUserFile(context, path(), &reason)) << reason.toStdString();
     EXPECT_EQ(test::readFile(path() + QStringLiteral(".bak")), cut);
-    LibraryContext noRender = context;
-    noRender.render = nullptr;
+    const LibraryContext noRender = WithoutRenderer(context);
     CKwENHList back(kNotesList);
     ASSERT_TRUE(back.Load(noRender, path()));
     ASSERT_EQ(back.count(), 3);
