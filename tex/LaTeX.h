@@ -164,6 +164,17 @@ constexpr int kLaTeXMaxMatrixCount = 255;
 bool ReadLaTeXDocument(const QString& text, EqModel* eq, const TeXReadContext& context,
                        LaTeXReadResult* result = nullptr);
 
+// The commands the reader knows by their names in its own code, beside the
+// names of the TeX name table: the generic fractions (\over, \atop, \choose,
+// \above, \brace, \brack and the ...withdelims forms), \genfrac, \substack,
+// the function names it sets upright (\sgn, \arccot...), the logos, the
+// commands that change only the room of their argument (\smash...), labels,
+// tags, definitions, \verb and the other forms it builds. Without the
+// backslash, each once.
+QStringList LaTeXReaderCommandNames();
+// Of those, the function names.
+QStringList LaTeXReaderFunctionNames();
+
 // Reads text into a scratch equation with eq's style and, when something
 // came out, exchanges it with eq. When nothing converted, or the text holds
 // nothing to show, eq is left as it was and the result says why.

@@ -30,6 +30,8 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFontMetrics>
+#include <QHash>
+#include <QMap>
 #include <QMouseEvent>
 #include <QSet>
 
@@ -482,6 +484,10 @@ TEST(PromptShippedTest, TheGeneratedCandidateFileReadsWhole) {
     EXPECT_EQ(frac->kind, 1003);
 }
 
+// The plain candidates that the reader knows but that make nothing shown on
+// their own.
+const char* const kCandidatesThatNeedWhatFollows[] = {@ @LIST @ @};
+
 // Every candidate the bar offers must become a formula: the text the sheet
 // types for it (with an amount typed into a unit's place) and the preview
 // the bar shows (a command with one argument before "\cdots", a template by
@@ -497,7 +503,10 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
     ASSERT_FALSE(read.damaged);
     ASSERT_GT(read.entries.size(), 500u);
     const EqLayoutSettings style = test::builtInStyle();
-    int alone = 0;  // plain names that make nothing by themselves
+    // The plain names that make nothing by themselves: they need what
+    // follows them (\right its \left, \over its parts, \big a delimiter).
+    QSet<QString> alone;
+    for (const char* name : kCandidatesThatNeedWhatFollows) alone.insert(QLatin1String(name));
     // Reads cleanly into a formula that shows something.
     auto converts = [&](const QString& latex, std::string* why) {
         EqModel eq(style);
@@ -521,14 +530,17 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
             typed += suffix;
         }
         std::string why;
-        if (c.kind == kCandidatePlain && !converts(typed, &why)) {
+        if (alone.contains(c.text)) {
+            // Known to the reader, yet nothing to show on its own.
+            EXPECT_EQ(c.kind, kCandidatePlain);
+            EXPECT_FALSE(converts(typed, &why)) << typed.toStdString() << " converts: take it off the list";
             EqModel eq(style);
             LaTeXReadResult result;
             ReadLaTeXDocument(typed, &eq, test::readContext(), &result);
             for (int i = 0; i < result.unknown.size(); ++i)
                 EXPECT_FALSE(result.unknownReasons.value(i).isEmpty()) << "not known: " << typed.toStdString();
             EXPECT_FALSE(ReadCandidatePreview(c.kind, c.text, style, test::readContext()));
-            ++alone;
+            alone.remove(c.text);
             continue;
         }
         EXPECT_TRUE(converts(typed, &why)) << typed.toStdString() << ": " << why;
@@ -537,8 +549,8 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
         EXPECT_TRUE(converts(preview, &why)) << preview.toStdString() << ": " << why;
         EXPECT_TRUE(ReadCandidatePreview(c.kind, c.text, style, test::readContext()));
     }
-    // \left, \right, \begin, \end, \hline, \limits, the sized delimiters...
-    EXPECT_GT(alone, 50);
+    // Each of them is shipped.
+    EXPECT_TRUE(alone.isEmpty()) << alone.values().join(QLatin1Char(' ')).toStdString();
 }
 
 // Space picks the first candidate: for every name the bar offers, typed in
@@ -569,6 +581,102 @@ TEST(PromptShippedTest, EveryNameTypedInFullRanksFirst) {
     // A name begun still completes.
     list.RankCandidates(QStringLiteral("\\alp"));
     EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text, u"alpha");
+}
+
+// Every command the reader knows, typed whole, is the first candidate, so
+// that Space keeps it: the names of the name table (those of letters) and
+// the commands the reader reads by their names in its own code (\sgn,
+// \choose, \over...), under their own names and as plain or argument
+// commands.
+TEST(PromptShippedTest, EveryCommandTheReaderKnowsRanksFirstTypedWhole) {
+    TeXCandidateList list(CandidateFiles{programFolder() + QStringLiteral("Dat/KwTCMData.dat"), QString()});
+    list.LoadCandidates();
+    ASSERT_GT(list.total(), 500);
+    QHash<QString, int> kinds;
+    for (const TeXCandidate& c : list.candidates()) kinds.insert(c.text, c.kind);
+
+    QStringList names = LaTeXReaderCommandNames();
+    // The generic fractions and the function names the reader sets itself.
+    for (const char* name :
+         {"over", "atop", "above", "choose", "brace", "brack", "overwithdelims", "atopwithdelims", "abovewithdelims",
+          "sgn", "sech", "csch", "arccot", "arcsec", "arccsc", "liminf", "limsup"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    for (const QString& f : LaTeXReaderFunctionNames()) EXPECT_TRUE(names.contains(f)) << f.toStdString();
+    CTeXCode& table = test::shippedNames();
+    table.LoadTeXNameTable();
+    ASSERT_GT(table.count(), 500);
+    for (const TeXNameEntry& e : table.entries()) {
+        const QString name = e.nameText();
+        const bool letters = std::all_of(name.begin(), name.end(), [](QChar ch) {
+            return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        });
+        if (letters) names.append(name);
+    }
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(kinds.contains(name)) << "no candidate";
+        const int kind = kinds.value(name);
+        EXPECT_TRUE(kind == kCandidatePlain || kind == kCandidateArgument) << kind;
+        list.RankCandidates(QLatin1Char('\\') + name);
+        EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text.toStdString(), name.toStdString());
+    }
+}
+
+// A name begun gives the first candidate a user means: for every two- and
+// three-letter start of a letter name of the list the first cell is the
+// one the test data names (tests/data/prompt/prefixes.tsv, which gives the
+// reason of each that changed), so that names that draw nothing by
+// themselves (\tiny, \begin, \cr) or that the reader knows by its own
+// code (\over, \choose) never take the cell of a symbol (\times, \beta,
+// \cdot, \overline, \chi).
+TEST(PromptShippedTest, EveryBegunNameGivesTheListedFirstCandidate) {
+    TeXCandidateList list(CandidateFiles{programFolder() + QStringLiteral("Dat/KwTCMData.dat"), QString()});
+    list.LoadCandidates();
+    ASSERT_GT(list.total(), 500);
+    QSet<QString> starts;
+    for (const TeXCandidate& c : list.candidates()) {
+        const bool letters = std::all_of(c.text.begin(), c.text.end(), [](QChar ch) {
+            return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+        });
+        if (!letters) continue;
+        for (int n = 2; n <= 3 && n < c.text.size(); ++n) starts.insert(c.text.left(n));
+    }
+    ASSERT_GT(starts.size(), 400);
+
+    QFile file(test::testDataPath(QStringLiteral("prompt/prefixes.tsv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<QString, QString> expected;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        ASSERT_GE(f.size(), 2) << line.toStdString();
+        EXPECT_FALSE(expected.contains(f[0])) << "twice: " << f[0].toStdString();
+        expected.insert(f[0], f[1]);
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_TRUE(starts.contains(it.key())) << "no name begins with " << it.key().toStdString();
+    for (const QString& start : starts) {
+        SCOPED_TRACE(start.toStdString());
+        ASSERT_TRUE(expected.contains(start)) << "not in the test data";
+        list.RankCandidates(QLatin1Char('\\') + start);
+        EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text, expected.value(start));
+    }
+    // Those the user met: a symbol, not a name that draws nothing.
+    for (const auto& [typed, first] : {std::pair{"ti", "times"},
+                                       {"be", "beta"},
+                                       {"cd", "cdot"},
+                                       {"ch", "chi"},
+                                       {"cu", "cup"},
+                                       {"ce", "centerdot"},
+                                       {"fo", "forall"},
+                                       {"La", "Lambda"},
+                                       {"vd", "vdots"},
+                                       {"al", "alpha"},
+                                       {"ov", "overset{}{}"}}) {
+        list.RankCandidates(QStringLiteral("\\") + QLatin1String(typed));
+        EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text, QLatin1String(first)) << typed;
+    }
 }
 
 // ---- the bar

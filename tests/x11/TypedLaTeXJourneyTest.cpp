@@ -206,6 +206,105 @@ TEST_F(TypedLaTeXJourney, ASpaceAfterAWholeCommandNameKeepsThatCommand) {
     stopEditor();
 }
 
+// Commands typed as a user types them, Space included, under a window
+// manager (openbox) and without one: a command the reader knows typed whole
+// and ended by Space stays that command (\sgn is no \sin, \choose no
+// \cancel), and a name begun and ended by Space gives the symbol a user
+// means (\ti is \times, \be \beta, \cd \cdot, never \tiny, \begin or \cr).
+// Each is typed into the sheet and converted with Enter, then into the pane
+// in place of its text and applied with Shift+Enter; each time the LaTeX copy
+// (Ctrl+T) reads back as what the user meant.
+struct MeantCommand {
+    const char* typed;      // key by key; each space is a Space key
+    const char* meant;      // the formula that should come of it
+    const char* notCopied;  // what the copy must not hold (the command Space once put in its place)
+};
+const MeantCommand kMeantCommands[] = {
+    {"\\sgn x", "\\sgn x", "\\sin"},
+    {"{n \\choose k}", "{n \\choose k}", "cancel"},
+    {"a\\ti b", "a\\times b", "small"},
+    {"\\be ", "\\beta", "begin"},
+    {"a\\cd b", "a\\cdot b", "cr"},
+    {"\\left( x \\right)", "\\left( x \\right)", "rightthreetimes"},
+    {"\\begin{array}{c} a \\\\ \\hline b \\end{array}", "\\begin{array}{c} a \\\\ \\hline b \\end{array}", "hskip"},
+};
+
+class TypedCommandJourney : public TypedLaTeXJourney, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool withWindowManager() const { return QLatin1String(GetParam()) == QLatin1String("openbox"); }
+    void SetUp() override {
+        TypedLaTeXJourney::SetUp();
+        if (IsSkipped() || HasFatalFailure() || !withWindowManager()) return;
+        requireTool("openbox");
+        requireTool("xprop");
+        if (IsSkipped()) return;
+        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(wm.waitForStarted(-1));
+        ASSERT_TRUE(pollUntil([&] {
+            QString out;
+            return wm.state() == QProcess::NotRunning ||
+                   (test::runTool(QStringLiteral("xprop"),
+                                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out) &&
+                    out.contains(QLatin1String("window id")));
+        }));
+        ASSERT_EQ(wm.state(), QProcess::Running) << "openbox did not start";
+    }
+    void TearDown() override {
+        TypedLaTeXJourney::TearDown();
+        if (wm.state() != QProcess::NotRunning) {
+            wm.kill();
+            wm.waitForFinished(-1);
+            // The next window manager announces itself afresh.
+            test::runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        }
+    }
+    QProcess wm;
+};
+
+TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSymbolMeant) {
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    const QString desktop = QLatin1String(GetParam());
+    int n = 0;
+    for (const MeantCommand& command : kMeantCommands) {
+        SCOPED_TRACE(command.typed);
+        const QString typed = QString::fromLatin1(command.typed);
+        const std::string expected = readLines(QString::fromLatin1(command.meant));
+        ASSERT_FALSE(expected.empty());
+        ++n;
+
+        // Into the sheet, then Enter.
+        typeIntoTheSheet(typed, QStringLiteral("typed-command-%1-typed-%2.png").arg(desktop).arg(n),
+                         QStringLiteral("typed-command-%1-sheet-%2.png").arg(desktop).arg(n));
+        ASSERT_TRUE(running()) << "the editor ended";
+        QString copied = copiedLaTeX();
+        EXPECT_EQ(readLines(copied), expected) << "sheet, copied: " << copied.toStdString();
+        EXPECT_FALSE(copied.contains(QLatin1String(command.notCopied))) << "sheet, copied: " << copied.toStdString();
+
+        // Into the pane in place of its text, then Shift+Enter; the sheet
+        // emptied first, so that only the pane's text can fill it.
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete"), QStringLiteral("ctrl+Tab")});
+        clickInto(layoutIn(1).latexPane);
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+        type(typed);
+        test::screenshot(QStringLiteral("typed-command-%1-pane-%2.png").arg(desktop).arg(n), mainWindow);
+        keys({QStringLiteral("shift+Return")});
+        ASSERT_TRUE(running()) << "the editor ended when the pane's text was applied";
+        keys({QStringLiteral("ctrl+Tab")});
+        clickInto(layoutIn(0).sheet);
+        copied = copiedLaTeX();
+        EXPECT_EQ(readLines(copied), expected) << "pane, copied: " << copied.toStdString();
+        EXPECT_FALSE(copied.contains(QLatin1String(command.notCopied))) << "pane, copied: " << copied.toStdString();
+    }
+    ASSERT_TRUE(running());
+    stopEditor();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TypedCommandJourney, ::testing::Values("openbox", "nowm"));
+
 // A LaTeX text longer than the reader's token cap, lines of roots joined by
 // " \\\\" and a line feed, put on the clipboard by another program (xclip)
 // and pasted with Ctrl+V: the lines that fit are pasted, each whole, and a

@@ -474,31 +474,41 @@ bool stopsOperand(const LaTeXToken* t) {
 bool isPrimeToken(const LaTeXToken* t) { return t && t->kind == TokChar && t->value2 == kPrime; }
 
 // Function names are read as their upright letters, which is what they are.
+const char* const kFunctionNames[] = {
+    "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot", "coth",
+    "csc",    "csch",   "deg",    "det",    "dim",    "exp",    "gcd", "hom", "ker",  "lg",  "liminf",
+    "limsup", "ln",     "log",    "Pr",     "sec",    "sech",   "sgn", "sin", "sinh", "tan", "tanh",
+};
 bool isFunctionName(const QString& name) {
-    static const char* const kNames[] = {
-        "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg", "cos", "cosh", "cot", "coth",
-        "csc",    "csch",   "deg",    "det",    "dim",    "exp",    "gcd", "hom", "ker",  "lg",  "liminf",
-        "limsup", "ln",     "log",    "Pr",     "sec",    "sech",   "sgn", "sin", "sinh", "tan", "tanh",
-    };
-    for (const char* n : kNames)
+    for (const char* n : kFunctionNames)
         if (name == QLatin1String(n)) return true;
     return false;
 }
 
 // The logos, set as their letters.
+const char* const kLogos[] = {"TeX", "LaTeX", "KaTeX"};
 bool isLogo(const QString& name) {
-    return name == QLatin1String("TeX") || name == QLatin1String("LaTeX") || name == QLatin1String("KaTeX");
+    for (const char* n : kLogos)
+        if (name == QLatin1String(n)) return true;
+    return false;
 }
 
 // Commands that only change how much room their argument takes (overlaps,
 // smashed height): the model has no form for that, so the argument is read
 // in place and the command is reported.
+const char* const kRoomCommands[] = {"smash", "rlap", "llap", "clap", "mathrlap", "mathllap", "mathclap"};
 bool isRoomCommand(const QString& name) {
-    static const char* const kNames[] = {"smash", "rlap", "llap", "clap", "mathrlap", "mathllap", "mathclap"};
-    for (const char* n : kNames)
+    for (const char* n : kRoomCommands)
         if (name == QLatin1String(n)) return true;
     return false;
 }
+
+// The commands of other forms the builder reads by their names
+// (buildToken, buildReference, takeDefinition, buildKnownForm).
+const char* const kFormCommands[] = {
+    "label", "tag",   "eqref",  "def",       "definecolor", "fcolorbox", "Set",        "Braket",
+    "angl",  "angln", "htmlId", "htmlClass", "htmlData",    "htmlStyle", "mathchoice",
+};
 
 // The old style switches apply to the rest of their group.
 bool isStyleSwitch(const QString& name) {
@@ -2015,6 +2025,14 @@ private:
 };
 
 }  // namespace
+
+void AppendBuilderCommandNames(QStringList* names, bool functionsOnly) {
+    for (const char* n : kFunctionNames) names->append(QLatin1String(n));
+    if (functionsOnly) return;
+    for (const char* n : kLogos) names->append(QLatin1String(n));
+    for (const char* n : kRoomCommands) names->append(QLatin1String(n));
+    for (const char* n : kFormCommands) names->append(QLatin1String(n));
+}
 
 bool BuildLaTeXLine(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report) {
     Builder builder(eq, tree, text, report);

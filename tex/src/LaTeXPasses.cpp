@@ -973,6 +973,13 @@ void readGeneralFractions(TokenTree& tree, LaTeXToken* owner, QStringView text) 
 
 }  // namespace
 
+void AppendPassCommandNames(QStringList* names) {
+    for (const InfixWord& w : kInfixWords) names->append(QLatin1String(w.name));
+    // readGeneralFractions and the column of \substack.
+    names->append(QStringLiteral("genfrac"));
+    names->append(QStringLiteral("substack"));
+}
+
 bool RunLaTeXTreePasses(TokenTree& tree, QStringView text, int cutAt, SegmentError* error) {
     LaTeXToken* root = tree.root();
     if (!forEachSequence(root, [&](LaTeXToken* owner) { return pairDelimiters(owner, cutAt, error); })) return false;

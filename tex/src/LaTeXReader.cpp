@@ -413,6 +413,21 @@ bool ReadLaTeXSegment(EqModel* eq, const TeXReadContext& context, LaTeXReadResul
     return true;
 }
 
+QStringList LaTeXReaderCommandNames() {
+    QStringList names;
+    latex::AppendTokenizerCommandNames(&names);
+    latex::AppendPassCommandNames(&names);
+    latex::AppendBuilderCommandNames(&names, false);
+    names.removeDuplicates();
+    return names;
+}
+
+QStringList LaTeXReaderFunctionNames() {
+    QStringList names;
+    latex::AppendBuilderCommandNames(&names, true);
+    return names;
+}
+
 bool ReadLaTeXDocument(const QString& text, EqModel* eq, const TeXReadContext& context, LaTeXReadResult* result) {
     LaTeXReadResult local;
     LaTeXReadResult& r = result ? *result : local;

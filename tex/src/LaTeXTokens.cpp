@@ -957,6 +957,10 @@ void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
 
 }  // namespace
 
+void AppendTokenizerCommandNames(QStringList* names) {
+    names->append(QStringLiteral("verb"));  // readVerbatim
+}
+
 void TokenizeLaTeX(TokenTree& tree, QStringView s, const TeXReadContext& context, int* truncatedAt,
                    SegmentError* error, int* groupCutAt) {
     if (truncatedAt) *truncatedAt = -1;

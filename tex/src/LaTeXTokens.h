@@ -256,6 +256,13 @@ void SpliceContent(LaTeXToken* t);
 // nests too deeply: the lines added are then incomplete.
 bool BuildLaTeXLine(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report);
 
+// The names of the commands the tokeniser, the tree passes and the builder
+// read by their names in their own code (the name table does not hold them),
+// appended to names. functionsOnly: the builder's function names alone.
+void AppendTokenizerCommandNames(QStringList* names);
+void AppendPassCommandNames(QStringList* names);
+void AppendBuilderCommandNames(QStringList* names, bool functionsOnly);
+
 // Joins a left-only bracket whose chain starts with a right-only bracket
 // into one bracket, over every chain of the line.
 void MergeHalfBrackets(EqElement* lineHead);

@@ -5,7 +5,8 @@
 //   gentexcmds CANDIDATES.tsv TEXNAMES.tsv OUTPUT.dat
 //
 // The candidate source's form is described at its top. Every use count
-// starts at 0.
+// starts at 0. "@reader" takes its names from the LaTeX reader itself
+// (LaTeXReaderCommandNames, tex/LaTeX.h).
 //
 // The source is refused (exit status 1, nothing written) when a line is
 // malformed, a kind is unknown, a caret text holds no caret mark or more
@@ -13,6 +14,7 @@
 // is empty or begins with a backslash, or a text repeats an earlier one.
 #include "editing/TeXCandidates.h"
 #include "platform/SafeFile.h"
+#include "tex/LaTeX.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -155,18 +157,20 @@ int main(int argc, char** argv) {
     std::vector<TeXCandidate> names;
     if (!readNames(namesPath, &names)) return 1;
 
-    // Given lines first; "@names" is filled in afterwards, leaving out the
-    // texts given on any line.
+    // Given lines first; "@names" and "@reader" are filled in afterwards,
+    // leaving out the texts given on any line.
     std::vector<TeXCandidate> given;
     std::set<QString> texts;
     int namesAt = -1;
+    int readerAt = -1;
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         const QString& line = lines[i];
         if (isComment(line)) continue;
-        if (line == u"@names") {
-            if (namesAt >= 0) r.fail(lineNo, QStringLiteral("\"@names\" stands twice"));
-            namesAt = int(given.size());
+        if (line == u"@names" || line == u"@reader") {
+            int& at = line == u"@names" ? namesAt : readerAt;
+            if (at >= 0) r.fail(lineNo, QStringLiteral("\"%1\" stands twice").arg(line));
+            at = int(given.size());
             continue;
         }
         const QStringList f = line.split(QLatin1Char('\t'));
@@ -197,11 +201,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<TeXCandidate> all(given.begin(), given.begin() + (namesAt < 0 ? int(given.size()) : namesAt));
-    if (namesAt >= 0) {
-        for (const TeXCandidate& n : names)
-            if (!texts.count(n.text)) all.push_back(n);
-        all.insert(all.end(), given.begin() + namesAt, given.end());
+    // The reader's own commands that neither a line nor the name table
+    // gives: plain.
+    std::vector<TeXCandidate> reader;
+    std::set<QString> tableNames;
+    for (const TeXCandidate& n : names) tableNames.insert(n.text);
+    for (const QString& name : toliva::LaTeXReaderCommandNames()) {
+        if (texts.count(name) || tableNames.count(name)) continue;
+        TeXCandidate c;
+        c.text = name;
+        c.kind = toliva::kCandidatePlain;
+        reader.push_back(c);
+    }
+
+    std::vector<TeXCandidate> all;
+    for (int k = 0; k <= int(given.size()); ++k) {
+        if (k == namesAt)
+            for (const TeXCandidate& n : names)
+                if (!texts.count(n.text)) all.push_back(n);
+        if (k == readerAt) all.insert(all.end(), reader.begin(), reader.end());
+        if (k < int(given.size())) all.push_back(given[size_t(k)]);
     }
 
     const QByteArray bytes = toliva::WriteCandidateFile(all, int(all.size()));
