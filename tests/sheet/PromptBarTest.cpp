@@ -485,16 +485,30 @@ TEST(PromptShippedTest, TheGeneratedCandidateFileReadsWhole) {
 }
 
 // The plain candidates that the reader knows but that make nothing shown on
-// their own.
-const char* const kCandidatesThatNeedWhatFollows[] = {@ @LIST @ @};
+// their own: the plain names of commands that need their arguments, the
+// delimiter words, the size and style switches, line breaks and rules, and
+// the commands the reader reads by name with what follows them.
+const char* const kCandidatesThatNeedWhatFollows[] = {
+    "frac",     "dfrac",    "tfrac",     "cfrac",      "binom",        "overset",     "underset",  "stackrel",
+    "nicefrac", "sfrac",    "longdiv",   "dbinom",     "tbinom",       "prescript",   "colorbox",  "left",
+    "right",    "middle",   "sideset",   "symbol",     "color",        "textcolor",   "limits",    "nolimits",
+    "nonumber", "notag",    "tiny",      "scriptsize", "footnotesize", "normalsize",  "large",     "Large",
+    "LARGE",    "huge",     "Huge",      "allowbreak", "nobreak",      "mathstrut",   "big",       "bigl",
+    "bigr",     "bigm",     "Big",       "Bigl",       "Bigr",         "Bigm",        "bigg",      "biggl",
+    "biggr",    "biggm",    "Bigg",      "Biggl",      "Biggr",        "Biggm",       "begin",     "end",
+    "cr",       "newline",  "hline",     "vline",      "hdashline",    "vdashline",   "textstyle", "verb",
+    "genfrac",  "substack", "smash",     "rlap",       "llap",         "clap",        "mathrlap",  "mathllap",
+    "mathclap", "label",    "tag",       "eqref",      "def",          "definecolor", "fcolorbox", "Set",
+    "Braket",   "htmlId",   "htmlClass", "htmlData",   "htmlStyle",    "mathchoice"};
 
 // Every candidate the bar offers must become a formula: the text the sheet
 // types for it (with an amount typed into a unit's place) and the preview
 // the bar shows (a command with one argument before "\cdots", a template by
 // its body). A command that needs more than its name is shipped with its
 // arguments too. Under its plain name, or when it makes nothing by itself,
-// it is a command the reader knows (it stays as typed until what follows it
-// is typed) and shows no preview.
+// it is one of the named commands above: one the reader knows (it stays as
+// typed until what follows it is typed) that shows no preview. Any other
+// plain candidate converts.
 TEST(PromptShippedTest, EveryShippedCandidateConverts) {
     QByteArray bytes;
     ASSERT_TRUE(
@@ -507,6 +521,7 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
     // follows them (\right its \left, \over its parts, \big a delimiter).
     QSet<QString> alone;
     for (const char* name : kCandidatesThatNeedWhatFollows) alone.insert(QLatin1String(name));
+    const QStringList readerNames = LaTeXReaderCommandNames();
     // Reads cleanly into a formula that shows something.
     auto converts = [&](const QString& latex, std::string* why) {
         EqModel eq(style);
@@ -534,11 +549,9 @@ TEST(PromptShippedTest, EveryShippedCandidateConverts) {
             // Known to the reader, yet nothing to show on its own.
             EXPECT_EQ(c.kind, kCandidatePlain);
             EXPECT_FALSE(converts(typed, &why)) << typed.toStdString() << " converts: take it off the list";
-            EqModel eq(style);
-            LaTeXReadResult result;
-            ReadLaTeXDocument(typed, &eq, test::readContext(), &result);
-            for (int i = 0; i < result.unknown.size(); ++i)
-                EXPECT_FALSE(result.unknownReasons.value(i).isEmpty()) << "not known: " << typed.toStdString();
+            int kind = 0, v1 = 0, v2 = 0;
+            EXPECT_TRUE(test::shippedNames().LookupTeXName(c.text, &kind, &v1, &v2) || readerNames.contains(c.text))
+                << "not known: " << typed.toStdString();
             EXPECT_FALSE(ReadCandidatePreview(c.kind, c.text, style, test::readContext()));
             alone.remove(c.text);
             continue;
@@ -617,7 +630,9 @@ TEST(PromptShippedTest, EveryCommandTheReaderKnowsRanksFirstTypedWhole) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(kinds.contains(name)) << "no candidate";
         const int kind = kinds.value(name);
-        EXPECT_TRUE(kind == kCandidatePlain || kind == kCandidateArgument) << kind;
+        // The command itself, followed by nothing, its argument's braces or
+        // a spacing's unit.
+        EXPECT_TRUE(kind >= kCandidatePlain && kind <= 5) << kind;
         list.RankCandidates(QLatin1Char('\\') + name);
         EXPECT_EQ(list.candidates()[size_t(list.candidateInCell(0))].text.toStdString(), name.toStdString());
     }
