@@ -201,11 +201,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The reader's own commands that neither a line nor the name table
-    // gives: plain.
+    // The reader's own commands that neither a line nor "@names" gives:
+    // plain.
     std::vector<TeXCandidate> reader;
     std::set<QString> tableNames;
-    for (const TeXCandidate& n : names) tableNames.insert(n.text);
+    if (namesAt >= 0)
+        for (const TeXCandidate& n : names) tableNames.insert(n.text);
     for (const QString& name : toliva::LaTeXReaderCommandNames()) {
         if (texts.count(name) || tableNames.count(name)) continue;
         TeXCandidate c;
