@@ -431,6 +431,56 @@ TEST_F(TypingTest, SpaceAfterAWholeCommandNameKeepsTheCommand) {
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
 }
 
+// Space after a command the reader knows by its own code keeps it (\sgn is
+// no \sin, \choose no \cancel, \over no \overset), and after a name begun
+// gives the symbol meant (\ti is \times, \be \beta, \cd \cdot), never a name
+// that draws nothing (\tiny, \begin, \cr). Typed key by key into the sheet
+// and converted with Enter, and into the pane and applied with Shift+Enter,
+// each gives what its whole text pasted gives.
+TEST_F(TypingTest, SpaceKeepsACommandTheReaderKnowsAndCompletesABegunNameToItsSymbol) {
+    struct Case {
+        const char* typed;
+        const char* pane;   // the pane's text after typing
+        const char* meant;  // what pasted gives the same formula
+    };
+    const Case cases[] = {
+        {"\\sgn x", "\\sgn x", "\\sgn x"},
+        {"\\sech x", "\\sech x", "\\sech x"},
+        {"\\arccot x", "\\arccot x", "\\arccot x"},
+        {"\\liminf x", "\\liminf x", "\\liminf x"},
+        {"{n \\choose k}", "{n \\choose k}", "{n \\choose k}"},
+        {"{a \\over b}", "{a \\over b}", "{a \\over b}"},
+        {"{a \\atop b}", "{a \\atop b}", "{a \\atop b}"},
+        {"{n \\brack k}", "{n \\brack k}", "{n \\brack k}"},
+        {"a\\ti b", "a\\times b", "a\\times b"},
+        {"\\be x", "\\beta x", "\\beta x"},
+        {"a\\cd b", "a\\cdot b", "a\\cdot b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString expected = pasted(QString::fromLatin1(c.meant));
+        ASSERT_FALSE(expected.isEmpty());
+
+        toVisualMode();
+        sheet().setFocus();
+        emptySheet();
+        EXPECT_TRUE(type(&sheet(), typed)) << "the prompt bar never showed";
+        key(&sheet(), Qt::Key_Return);
+        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+
+        emptySheet();
+        toLaTeXMode();
+        view().latexPane()->editor().SetEditorText(QString());
+        EXPECT_TRUE(type(editor(), typed)) << "the prompt bar never showed";
+        EXPECT_EQ(paneText().toStdString(), c.pane);
+        key(editor(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+        toVisualMode();
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+}
+
 // "\int" and the integral with both limits from the bar: the caret waits in
 // the lower limit, where the candidate puts it.
 TEST_F(TypingTest, AnIntegralWithLimitsFromTheBarWaitsInItsLowerLimit) {
