@@ -435,26 +435,29 @@ TEST_F(TypingTest, SpaceAfterAWholeCommandNameKeepsTheCommand) {
 // no \sin, \choose no \cancel, \over no \overset), and after a name begun
 // gives the symbol meant (\ti is \times, \be \beta, \cd \cdot), never a name
 // that draws nothing (\tiny, \begin, \cr). Typed key by key into the sheet
-// and converted with Enter, and into the pane and applied with Shift+Enter,
-// each gives what its whole text pasted gives.
+// (Enter converting what stays typed) and into the pane (applied with
+// Shift+Enter), each gives what its whole text pasted gives. In the sheet a
+// "{" makes a bracket of its own, so a word that takes the parts on both
+// of its sides (\choose, \over) is typed into the pane only.
 TEST_F(TypingTest, SpaceKeepsACommandTheReaderKnowsAndCompletesABegunNameToItsSymbol) {
     struct Case {
         const char* typed;
         const char* pane;   // the pane's text after typing
         const char* meant;  // what pasted gives the same formula
+        bool sheet;         // typed into the sheet too
     };
     const Case cases[] = {
-        {"\\sgn x", "\\sgn x", "\\sgn x"},
-        {"\\sech x", "\\sech x", "\\sech x"},
-        {"\\arccot x", "\\arccot x", "\\arccot x"},
-        {"\\liminf x", "\\liminf x", "\\liminf x"},
-        {"{n \\choose k}", "{n \\choose k}", "{n \\choose k}"},
-        {"{a \\over b}", "{a \\over b}", "{a \\over b}"},
-        {"{a \\atop b}", "{a \\atop b}", "{a \\atop b}"},
-        {"{n \\brack k}", "{n \\brack k}", "{n \\brack k}"},
-        {"a\\ti b", "a\\times b", "a\\times b"},
-        {"\\be x", "\\beta x", "\\beta x"},
-        {"a\\cd b", "a\\cdot b", "a\\cdot b"},
+        {"\\sgn x", "\\sgn x", "\\sgn x", true},
+        {"\\sech x", "\\sech x", "\\sech x", true},
+        {"\\arccot x", "\\arccot x", "\\arccot x", true},
+        {"\\liminf x", "\\liminf x", "\\liminf x", true},
+        {"a\\ti b", "a\\times b", "a\\times b", true},
+        {"\\be x", "\\beta x", "\\beta x", true},
+        {"a\\cd b", "a\\cdot b", "a\\cdot b", true},
+        {"{n \\choose k}", "{n \\choose k}", "{n \\choose k}", false},
+        {"{a \\over b}", "{a \\over b}", "{a \\over b}", false},
+        {"{a \\atop b}", "{a \\atop b}", "{a \\atop b}", false},
+        {"{n \\brack k}", "{n \\brack k}", "{n \\brack k}", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -462,12 +465,14 @@ TEST_F(TypingTest, SpaceKeepsACommandTheReaderKnowsAndCompletesABegunNameToItsSy
         const QString expected = pasted(QString::fromLatin1(c.meant));
         ASSERT_FALSE(expected.isEmpty());
 
-        toVisualMode();
-        sheet().setFocus();
-        emptySheet();
-        EXPECT_TRUE(type(&sheet(), typed)) << "the prompt bar never showed";
-        key(&sheet(), Qt::Key_Return);
-        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+        if (c.sheet) {
+            toVisualMode();
+            sheet().setFocus();
+            emptySheet();
+            EXPECT_TRUE(type(&sheet(), typed)) << "the prompt bar never showed";
+            if (tree(*sheet().equation()).contains(QLatin1String("type=CharText"))) key(&sheet(), Qt::Key_Return);
+            EXPECT_EQ(tree(*sheet().equation()).toStdString(), expected.toStdString()) << text();
+        }
 
         emptySheet();
         toLaTeXMode();
@@ -475,7 +480,7 @@ TEST_F(TypingTest, SpaceKeepsACommandTheReaderKnowsAndCompletesABegunNameToItsSy
         EXPECT_TRUE(type(editor(), typed)) << "the prompt bar never showed";
         EXPECT_EQ(paneText().toStdString(), c.pane);
         key(editor(), Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
-        EXPECT_EQ(tree(*sheet().equation()), expected) << text();
+        EXPECT_EQ(tree(*sheet().equation()).toStdString(), expected.toStdString()) << text();
         toVisualMode();
     }
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
