@@ -211,22 +211,27 @@ TEST_F(TypedLaTeXJourney, ASpaceAfterAWholeCommandNameKeepsThatCommand) {
 // and ended by Space stays that command (\sgn is no \sin, \choose no
 // \cancel), and a name begun and ended by Space gives the symbol a user
 // means (\ti is \times, \be \beta, \cd \cdot, never \tiny, \begin or \cr).
-// Each is typed into the sheet and converted with Enter, then into the pane
-// in place of its text and applied with Shift+Enter; each time the LaTeX copy
-// (Ctrl+T) reads back as what the user meant.
+// Each is typed into the sheet (converted with Enter where it stays typed),
+// then into the pane in place of its text and applied with Shift+Enter; each
+// time the LaTeX copy (Ctrl+T) reads back as what the user meant.
 struct MeantCommand {
     const char* typed;      // key by key; each space is a Space key
     const char* meant;      // the formula that should come of it
     const char* notCopied;  // what the copy must not hold (the command Space once put in its place)
+    // In the sheet: 0 not typed there (a "{" makes a bracket of its own, so
+    // a word that takes the parts on both its sides is typed into the pane
+    // only), 1 typed and whole without Enter (Space converted the command),
+    // 2 typed and converted with Enter.
+    int sheet;
 };
 const MeantCommand kMeantCommands[] = {
-    {"\\sgn x", "\\sgn x", "\\sin"},
-    {"{n \\choose k}", "{n \\choose k}", "cancel"},
-    {"a\\ti b", "a\\times b", "small"},
-    {"\\be ", "\\beta", "begin"},
-    {"a\\cd b", "a\\cdot b", "cr"},
-    {"\\left( x \\right)", "\\left( x \\right)", "rightthreetimes"},
-    {"\\begin{array}{c} a \\\\ \\hline b \\end{array}", "\\begin{array}{c} a \\\\ \\hline b \\end{array}", "hskip"},
+    {"\\sgn x", "\\sgn x", "\\sin", 1},
+    {"{n \\choose k}", "{n \\choose k}", "cancel", 0},
+    {"a\\ti b", "a\\times b", "small", 1},
+    {"\\be ", "\\beta", "begin", 1},
+    {"a\\cd b", "a\\cdot b", "cr", 1},
+    {"\\left( x \\right)", "\\left( x \\right)", "rightthreetimes", 2},
+    {"\\begin{array}{c} a \\\\ \\hline b \\end{array}", "\\begin{array}{c} a \\\\ \\hline b \\end{array}", "hskip", 2},
 };
 
 class TypedCommandJourney : public TypedLaTeXJourney, public ::testing::WithParamInterface<const char*> {
@@ -276,16 +281,24 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
         ASSERT_FALSE(expected.empty());
         ++n;
 
-        // Into the sheet, then Enter.
-        typeIntoTheSheet(typed, QStringLiteral("typed-command-%1-typed-%2.png").arg(desktop).arg(n),
-                         QStringLiteral("typed-command-%1-sheet-%2.png").arg(desktop).arg(n));
-        ASSERT_TRUE(running()) << "the editor ended";
-        QString copied = copiedLaTeX();
-        EXPECT_EQ(readLines(copied), expected) << "sheet, copied: " << copied.toStdString();
-        EXPECT_FALSE(copied.contains(QLatin1String(command.notCopied))) << "sheet, copied: " << copied.toStdString();
+        QString copied;
+        if (command.sheet > 0) {
+            // Into the emptied sheet, then Enter where the text stays typed.
+            clickInto(layoutIn(0).sheet);
+            keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
+            type(typed);
+            if (command.sheet == 2) keys({QStringLiteral("Return")});
+            test::screenshot(QStringLiteral("typed-command-%1-sheet-%2.png").arg(desktop).arg(n), mainWindow);
+            ASSERT_TRUE(running()) << "the editor ended";
+            copied = copiedLaTeX();
+            EXPECT_EQ(readLines(copied), expected) << "sheet, copied: " << copied.toStdString();
+            EXPECT_FALSE(copied.contains(QLatin1String(command.notCopied)))
+                << "sheet, copied: " << copied.toStdString();
+        }
 
         // Into the pane in place of its text, then Shift+Enter; the sheet
         // emptied first, so that only the pane's text can fill it.
+        clickInto(layoutIn(0).sheet);
         keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete"), QStringLiteral("ctrl+Tab")});
         clickInto(layoutIn(1).latexPane);
         keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
