@@ -218,6 +218,10 @@ QString EquationToLaTeXCopy(const EqModel& eq, const TeXWriteContext& context);
 // mark. Returns whether it did; otherwise eq is left as it was.
 bool SplitLaTeXLineBlock(QStringView text, EqModel* eq);
 
+// The names of the environments the reader builds as arrays and aligned
+// blocks, in the order of its table.
+QStringList LaTeXEnvironmentNames();
+
 // The LaTeX text of one character or space element on its own, as the writer
 // makes it before it joins neighbours into runs: a command name with its
 // trailing blank ("\alpha "), an escaped character, or the character itself.

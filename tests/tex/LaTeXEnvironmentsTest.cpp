@@ -2,6 +2,7 @@
 // the LaTeX reader and writer: the tree read, the text written back, and
 // that reading the written text gives the same tree again.
 #include "LaTeXReaderTestSupport.h"
+#include "LineBreakSpacingRows.h"
 
 #include "../sheet/SheetTestSupport.h"
 #include "TeXTestContext.h"
@@ -596,6 +597,60 @@ TEST_F(LaTeXEnvironmentsTest, RowsStarsRulesAndMiddleBarsKeepWhatWasWritten) {
             ReadLaTeXInto(EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters)), &again, m_context);
         EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString());
         EXPECT_TRUE(LaTeXReadReport(back, written, QStringLiteral("en")).isEmpty());
+    }
+}
+
+// An environment the reader does not know reads as its content: the cells
+// of a known environment inside it stay its cells, its own '&' go, and its
+// name is reported once.
+TEST_F(LaTeXEnvironmentsTest, AnUnknownEnvironmentReadsAsItsContent) {
+    for (const QString& name : LaTeXEnvironmentNames()) {
+        const QString inner = QStringLiteral("\\begin{%1}a&b\\\\c&d\\end{%1}").arg(name);
+        EqModel alone(builtInStyle());
+        const LaTeXReadResult plain = read(inner, &alone);
+        for (const char* outer : {"equation*", "displaymath", "center"}) {
+            const QString wrapped = QStringLiteral("\\begin{%1}%2\\end{%1}").arg(QLatin1String(outer), inner);
+            SCOPED_TRACE(wrapped.toStdString());
+            EqModel eq(builtInStyle());
+            const LaTeXReadResult r = read(wrapped, &eq);
+            EXPECT_EQ(r.error, plain.error);
+            EXPECT_EQ(readerTree(eq).toStdString(), readerTree(alone).toStdString());
+            EXPECT_EQ(r.unknown, plain.unknown + QStringList{QStringLiteral("{%1}").arg(QLatin1String(outer))});
+            EXPECT_EQ(r.problems.size(), plain.problems.size());
+        }
+    }
+    const TreeCase cases[] = {
+        {"its own '&' go", uR"(\begin{equation*} a & b \end{equation*})", u"ab"},
+        {"a known one after it keeps its cells",
+         uR"(\begin{equation*} a & b \end{equation*} \begin{matrix} c & d \end{matrix})", u"ab[369:c|d]"},
+        {"nested in one of its own name", uR"(\begin{foo} a & \begin{foo} b & c \end{foo} & d \end{foo})", u"abcd"},
+        {"a known one nested two deep",
+         uR"(\begin{foo} \begin{bar} a & \begin{matrix} b & c \end{matrix} \end{bar} \end{foo})", u"a[369:b|c]"},
+    };
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = read(QString::fromUtf16(c.latex), &eq);
+        EXPECT_FALSE(r.error);
+        EXPECT_EQ(equationText(eq), QString::fromUtf16(c.tree).toStdString());
+        EXPECT_TRUE(r.problems.empty());
+    }
+}
+
+// "\\" followed by a blank and a bracket: array and eqnarray take the
+// bracket as the spacing after the row, the others start the next row with
+// it, as pdflatex sets them (the pdflatex test compares the pictures).
+TEST_F(LaTeXEnvironmentsTest, ALineBreakTakesItsSpacingAfterABlankInArrayAndEqnarrayOnly) {
+    for (const LineBreakSpacingRow& row : kLineBreakSpacingRows) {
+        const QString latex = QString::fromUtf16(row.latex);
+        SCOPED_TRACE(latex.toStdString());
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = read(latex, &eq);
+        EqModel meant(builtInStyle());
+        read(QString::fromUtf16(row.meaning), &meant);
+        EXPECT_FALSE(r.error);
+        EXPECT_EQ(readerTree(eq).toStdString(), readerTree(meant).toStdString());
+        EXPECT_EQ(LaTeXReadReport(r, latex, QStringLiteral("en")).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

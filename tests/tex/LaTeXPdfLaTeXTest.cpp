@@ -7,6 +7,7 @@
 // list kCommandsNoPackageHas, in one place).
 #include "ElementGallery.h"
 #include "LaTeXReaderTestSupport.h"
+#include "LineBreakSpacingRows.h"
 #include "TeXTestContext.h"
 
 #include "common/TestSupport.h"
@@ -17,6 +18,7 @@
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -330,6 +332,107 @@ TEST(LaTeXPdfLaTeX, ACopyOfSeveralLinesCompilesWithItsLinesApart) {
         EXPECT_LT(at[0], at[1]) << lines.join('\n').toStdString();
         EXPECT_LT(at[1], at[2]) << lines.join('\n').toStdString();
     }
+}
+
+// The pictures pdflatex sets for pages of displayed formulas, one page each
+// (a formula marked display is an environment of its own; the others stand
+// in "\[ \]"), with the packages of the batch; rendered at 150 dpi in grey.
+// Empty when the pages could not be set.
+std::vector<QByteArray> formulaPictures(const std::vector<std::pair<QString, bool>>& formulas, QString* log) {
+    QStringList lines = {QStringLiteral("\\documentclass{article}"), QStringLiteral("\\pagestyle{empty}")};
+    for (const char* p : kPackages) lines << QStringLiteral("\\usepackage{%1}").arg(QLatin1String(p));
+    for (const char* d : kCommandsNoPackageHas) lines << QString::fromUtf8(d);
+    lines << QStringLiteral("\\begin{document}");
+    for (const auto& [latex, display] : formulas) {
+        // Numbered environments number each page from 1.
+        lines << QStringLiteral("\\setcounter{equation}{0}");
+        lines << (display ? latex : QStringLiteral("\\[") + latex + QStringLiteral("\\]"));
+        lines << QStringLiteral("\\newpage");
+    }
+    lines << QStringLiteral("\\end{document}");
+    const ScratchFolder folder;
+    if (!writeFile(folder.file(QStringLiteral("pages.tex")), lines.join(QLatin1Char('\n')).toUtf8())) return {};
+    int exitCode = -1;
+    *log = runIn(
+        folder, QStandardPaths::findExecutable(QStringLiteral("pdflatex")),
+        {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-no-shell-escape"), QStringLiteral("pages.tex")},
+        &exitCode);
+    if (exitCode != 0) return {};
+    runIn(folder, QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
+          {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"), QStringLiteral("pages.pdf"),
+           QStringLiteral("page")},
+          &exitCode);
+    if (exitCode != 0) return {};
+    std::vector<QByteArray> pictures;
+    for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name))
+        pictures.push_back(readFile(folder.file(name)));
+    return pictures;
+}
+
+// Pairs of formulas set by pdflatex: the two pictures of each pair are the
+// same.
+void expectSamePictures(const std::vector<std::pair<QString, QString>>& pairs, const std::vector<bool>& display) {
+    std::vector<std::pair<QString, bool>> pages;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        pages.push_back({pairs[k].first, display[k]});
+        pages.push_back({pairs[k].second, display[k]});
+    }
+    QString log;
+    const std::vector<QByteArray> pictures = formulaPictures(pages, &log);
+    ASSERT_EQ(pictures.size(), pages.size()) << log.right(3000).toStdString();
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        EXPECT_FALSE(pictures[2 * k].isEmpty());
+        EXPECT_TRUE(pictures[2 * k] == pictures[2 * k + 1])
+            << "set otherwise:\n  " << pairs[k].first.toStdString() << "\n  " << pairs[k].second.toStdString();
+    }
+}
+
+bool picturesCanBeSet() {
+    return !QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+// The reader's rows of a line break with a blank before a bracket mean what
+// pdflatex makes of them: the same picture as the row said without the
+// blank.
+TEST(LaTeXPdfLaTeX, ALineBreakWithABlankBeforeABracketIsSetAsTheReaderReadsIt) {
+    if (!picturesCanBeSet())
+        TOLIVA_SKIP_UNLESS_CI() << "pdflatex or pdftoppm is not installed (texlive-latex-base, poppler-utils)";
+    std::vector<std::pair<QString, QString>> pairs;
+    std::vector<bool> display;
+    for (const LineBreakSpacingRow& row : kLineBreakSpacingRows) {
+        pairs.push_back({QString::fromUtf16(row.latex), QString::fromUtf16(row.meaning)});
+        display.push_back(row.display);
+    }
+    expectSamePictures(pairs, display);
+}
+
+// Primes after their base, as scripts of their own, several in a row, after
+// a script: what the writer writes for each is set as the formula itself.
+TEST(LaTeXPdfLaTeX, PrimesAreSetAsTheFormulaWrittenBack) {
+    if (!picturesCanBeSet())
+        TOLIVA_SKIP_UNLESS_CI() << "pdflatex or pdftoppm is not installed (texlive-latex-base, poppler-utils)";
+    const char16_t* const formulas[] = {
+        uR"(x', y'', f', f''')",
+        uR"(x^\prime, y^{\prime\prime}, f^{\prime\prime\prime}(x))",
+        uR"(y^{\prime\prime}+y^{\prime}=0)",
+        uR"(f^{\prime\prime\prime}(x))",
+        uR"(u'+u''=x^2)",
+        uR"(x_{\prime} + x_{\prime\prime})",
+        uR"(x^{a'} + x^{a''})",
+        uR"(g^{\prime}_{k})",
+        uR"(x^{\prime 2})",
+    };
+    std::vector<std::pair<QString, QString>> pairs;
+    RecordingMessageSink sink;
+    ScopedMessageSink guard(&sink);
+    for (const char16_t* f : formulas) {
+        const QString latex = QString::fromUtf16(f);
+        EqModel eq(builtInStyle());
+        ASSERT_TRUE(ReadLaTeXDocument(latex, &eq, readContext(), nullptr)) << latex.toStdString();
+        pairs.push_back({EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters)), latex});
+    }
+    expectSamePictures(pairs, std::vector<bool>(pairs.size(), false));
 }
 
 }  // namespace

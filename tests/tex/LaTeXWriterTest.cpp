@@ -2,6 +2,7 @@
 #include "LaTeXTestTrees.h"
 
 #include "model/tree/EqDump.h"
+#include "model/tree/OperatorChars.h"
 #include "tex/LaTeX.h"
 #include "tex/TeXCode.h"
 
@@ -815,19 +816,42 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
     });
 }
 
-TEST(LaTeXWriterTest, OperatorWithoutNameWritesNothing) {
+// An operator that no command draws is written as its character in \text,
+// never as nothing, and reads back as the operator; negated, "\not" is put
+// in front.
+TEST(LaTeXWriterTest, OperatorWithoutNameWritesItsCharacterAsText) {
     int unnamed = 0;
-    for (int type = 1044; type <= 1289 && !unnamed; ++type) {
+    for (int type = 1044; type <= 1289; ++type) {
         QString name;
-        if (type != 1049 && type != 1060 && type != 1061 && type != 1104 && type != 1105 &&
-            !shippedNames().TeXNameOfOperator(type, &name))
-            unnamed = type;
+        if (type == 1049 || type == 1060 || type == 1061 || type == 1104 || type == 1105 ||
+            shippedNames().TeXNameOfOperator(type, &name))
+            continue;
+        // The last type has neither a character nor an outline of its own:
+        // there is nothing to write it as.
+        if (type == EqTypeOperatorLast) {
+            EXPECT_EQ(OperatorCharOf(type), 0);
+            continue;
+        }
+        ++unnamed;
+        const QString character(QChar(OperatorCharOf(type)));
+        SCOPED_TRACE(type);
+        Tree t;
+        t.text(t.line, u"a");
+        t.add(t.line, type);
+        t.text(t.line, u"b");
+        const QString written = t.latex();
+        EXPECT_EQ(written, QStringLiteral("a\\text{") + character + QStringLiteral("}b"));
+        EqModel back(builtInStyle());
+        ASSERT_TRUE(ReadLaTeXDocument(written, &back, readContext(), nullptr));
+        const EqElement* a = back.lines.front()->next;
+        ASSERT_TRUE(a && a->next && a->next->next);
+        EXPECT_EQ(a->next->type, type);
+        EXPECT_EQ(a->next->next->ch, u'b');
+        Tree negated;
+        negated.add(negated.line, type, 0, 0xEEFF);
+        EXPECT_EQ(negated.latex(), QStringLiteral("\\not \\text{") + character + QLatin1Char('}'));
     }
-    if (!unnamed) GTEST_SKIP() << "every operator has a name";
-    Tree t;
-    t.add(t.line, unnamed, 0, 0xEEFF);  // no "\not " without a name to negate
-    t.text(t.line, u"x");
-    EXPECT_EQ(t.latex(), u"x");
+    EXPECT_GT(unnamed, 0);
 }
 
 TEST(LaTeXWriterTest, WritingLeavesTheModelAlone) {

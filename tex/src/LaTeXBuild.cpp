@@ -1103,6 +1103,30 @@ private:
 
     // ---- Symbol commands
 
+    // Whether the chain has made only primes so far, the last a prime or a
+    // double prime without accents, and is a script's chain.
+    static bool leadingScriptPrime(const Chain& c) {
+        const EqElement* last = c.cur;
+        if (!last || !IsCharType(last->type) || !last->payload.empty() ||
+            (last->ch != kPrime && last->ch != kDoublePrime))
+            return false;
+        const EqElement* e = last;
+        for (; e->prev; e = e->prev)
+            if (!IsCharType(e->type) || e->ch < kPrime || e->ch > kTriplePrime) break;
+        if (e->type != EqTypeChainHead || !e->parent) return false;
+        switch (e->parent->type) {
+        case EqTypeSuperscript:
+        case EqTypeSubscript:
+        case EqTypeSubSuperscript:
+        case EqTypeBarScripts:
+        case EqTypeSideScripts:
+        case EqTypePreSuperscript:
+        case EqTypePreSubscript:
+        case EqTypePreScripts: return true;
+        default: return false;
+        }
+    }
+
     LaTeXToken* buildSymbol(LaTeXToken* t, Chain& c) {
         switch (t->keyKind) {
         case TeXKeyCharacter:
@@ -1116,6 +1140,12 @@ private:
                                       t->text.startsWith(QLatin1String("middle"))
                                           ? LaTeXReportItem::OnlyBarStretchesInMiddle
                                           : LaTeXReportItem::NoSizedForm);
+            // "\\prime\\prime" that starts a script is its double prime, as
+            // "''" before a superscript is.
+            if (t->value1 == kPrime && leadingScriptPrime(c)) {
+                c.cur->ch = c.cur->ch == kPrime ? kDoublePrime : kTriplePrime;
+                return t->next;
+            }
             add(c, symbolCharacterType(t->value1, t->style), t->value1);
             return t->next;
         case TeXKeyGlyph: add(c, EqTypeGlyphSymbol, t->value1); return t->next;

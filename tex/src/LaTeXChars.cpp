@@ -216,6 +216,28 @@ bool endsInSuperscript(const EqElement* e) {
     }
 }
 
+// Whether e stands in the run of primes that begins a script's chain.
+bool leadsScript(const EqElement* e) {
+    const EqElement* p = e;
+    while (p->prev && p->prev->type != EqTypeChainHead) {
+        p = p->prev;
+        if (!isPrimeChar(p) || p->ch == u'\'') return false;
+    }
+    const EqElement* parent = e->parent;
+    if (!parent) return false;
+    switch (parent->type) {
+    case EqTypeSuperscript:
+    case EqTypeSubscript:
+    case EqTypeSubSuperscript:
+    case EqTypeBarScripts:
+    case EqTypeSideScripts:
+    case EqTypePreSuperscript:
+    case EqTypePreSubscript:
+    case EqTypePreScripts: return true;
+    default: return false;
+    }
+}
+
 // Primes after their base are TeX's primes "'", which set them raised and
 // small; "\prime" is the full-size sign on the baseline, right only where a
 // prime starts its chain, a script of its own ("f^{\prime}"), or carries a
@@ -226,6 +248,16 @@ QString primeText(const EqElement* e) {
     const EqElement* prev = e->prev;
     const EqElement* next = e->next;
     const bool starts = !prev || prev->type == EqTypeChainHead;
+    // Primes that are a script themselves ("y^{\prime\prime}") are the
+    // sign: "'" there would be a script of the script, "{}'" a prime on an
+    // empty base in script size. A double or triple prime there is written
+    // as the primes it is drawn as.
+    if (leadsScript(e) && e->payload.empty()) {
+        const int count = e->ch == 0x2032 ? 1 : e->ch == 0x2033 ? 2 : 3;
+        QString text = QStringLiteral("\\prime").repeated(count);
+        if (!isPrimeChar(next)) text += QLatin1Char(' ');
+        return text;
+    }
     QString text;
     switch (e->ch) {
     case 0x2032:

@@ -5,6 +5,7 @@
 #include "LaTeXTokens.h"
 
 #include "model/tree/EqElement.h"
+#include "tex/LaTeX.h"
 
 #include <algorithm>
 #include <cctype>
@@ -262,6 +263,20 @@ const EnvironmentName* findEnvironment(QStringView name) {
 
 }  // namespace
 
+}  // namespace toliva::latex
+
+namespace toliva {
+
+QStringList LaTeXEnvironmentNames() {
+    QStringList names;
+    for (const latex::EnvironmentName& e : latex::kEnvironments) names << QLatin1String(e.name);
+    return names;
+}
+
+}  // namespace toliva
+
+namespace toliva::latex {
+
 bool IsMathEnvironmentName(QStringView name) {
     if (findEnvironment(name)) return true;
     static const char* const kTextCells[] = {"cases*",      "dcases*",   "rcases*", "drcases*", "numcases",
@@ -505,13 +520,20 @@ void readStackedLines(LaTeXToken* word) {
 
 // The '&' after an environment word read as its content, up to the end
 // word of the same name in the same sequence, go: they part its cells.
+// Those of an environment nested in it stay with that one.
 void dropCellsUpToEnd(LaTeXToken* begin, QStringView name, QStringView text) {
-    int depth = 0;
+    int depth = 0;   // environments of the same name nested in it
+    int nested = 0;  // other environments open inside it
     for (LaTeXToken* t = begin->next; t; t = t->next) {
-        if (t->kind == TokCell && depth == 0) t->kind = TokNone;
+        if (t->kind == TokCell && depth == 0 && nested == 0) t->kind = TokNone;
         if (t->kind != TokBegin && t->kind != TokEnd) continue;
         const LaTeXToken* group = nextSignificant(t);
-        if (!group || !group->isBraceGroup() || GroupText(group, text).trimmed() != name) continue;
+        const bool same = group && group->isBraceGroup() && GroupText(group, text).trimmed() == name;
+        if (!same) {
+            if (t->kind == TokBegin) ++nested;
+            else if (nested > 0) --nested;
+            continue;
+        }
         if (t->kind == TokBegin) ++depth;
         else if (depth-- == 0) return;
     }

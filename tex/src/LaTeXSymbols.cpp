@@ -6,6 +6,7 @@
 
 #include "model/tree/EqElement.h"
 #include "model/tree/EqTypes.h"
+#include "model/tree/OperatorChars.h"
 #include "tex/TeXCode.h"
 
 #include <iterator>
@@ -175,6 +176,12 @@ void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString*
     case EqTypeOperatorAllEqual: name = QStringLiteral("\\text{\u224C}"); break;
     default:
         if (ctx.names) ctx.names->TeXNameOfOperator(e->type, &name);
+        // No command draws it: its character as text, which the reader
+        // reads back as the operator.
+        if (name.isEmpty()) {
+            if (const char16_t c = OperatorCharOf(e->type); c > 0x20 && !QChar::isSurrogate(c))
+                name = QStringLiteral("\\text{") + QChar(c) + QLatin1Char('}');
+        }
         break;
     }
     if (e->ch == 0xEEFF && !name.isEmpty()) name.prepend(QStringLiteral("\\not "));

@@ -2,6 +2,7 @@
 #include "LaTeXTokens.h"
 
 #include "TreeBuilders.h"
+#include "model/tree/OperatorChars.h"
 #include "tex/TeXCode.h"
 
 #include <algorithm>
@@ -191,8 +192,19 @@ void setKey(LaTeXToken* t, int kind, int v1, int v2) {
     t->value2 = v2;
 }
 
-// The plain-character rule.
-void plainCharacter(LaTeXToken* t, char16_t c) {
+// The operator whose character c is and that no command of the table
+// draws (the writer writes it as its character); 0 for none.
+int32_t operatorWithoutName(CTeXCode* table, char16_t c) {
+    if (!table || c < 0x80) return 0;
+    const int32_t type = OperatorTypeOfChar(c);
+    QString name;
+    if (!type || OperatorCharOf(type) != c || table->TeXNameOfOperator(type, &name)) return 0;
+    return type;
+}
+
+// The plain-character rule; with the name table, the character of an
+// operator without a name is that operator.
+void plainCharacter(LaTeXToken* t, char16_t c, CTeXCode* table = nullptr) {
     switch (c) {
     case u' ':
         t->kind = TokBlank;
@@ -214,6 +226,10 @@ void plainCharacter(LaTeXToken* t, char16_t c) {
     }
     if (c < 0x20) {
         t->kind = TokNone;
+        return;
+    }
+    if (const int32_t type = operatorWithoutName(table, c)) {
+        setKey(t, TeXKeyElement, type, 0);
         return;
     }
     t->kind = TokChar;
@@ -708,8 +724,46 @@ struct Tokenizer {
     // The '}' of braces in text that only group.
     std::vector<bool> groupedText;
     std::vector<Frame> frames;
+    // The environments open where the tokeniser reads, innermost last, with
+    // the number of frames open at their \begin.
+    struct OpenEnvironment {
+        QString name;
+        size_t frames;
+    };
+    std::vector<OpenEnvironment> environments;
     int i = 0;
+
+    // Follows \begin{name} and \end{name}, the group of the name at at.
+    void trackEnvironment(bool begin, int at, int end);
+    // Whether "\\" in the innermost open environment takes its star and
+    // its spacing after blanks, as those of array and eqnarray do; the
+    // others (matrices, cases, aligned ...) take them only directly.
+    bool lineBreakSkipsBlanks() const;
 };
+
+void Tokenizer::trackEnvironment(bool begin, int at, int end) {
+    if (at >= end || s[at] != u'{') return;
+    const int m = matches.close[size_t(at)];
+    if (m < 0 || m >= end) return;
+    const QString name = s.mid(at + 1, m - at - 1).trimmed().toString();
+    if (begin) {
+        environments.push_back({name, frames.size()});
+        return;
+    }
+    for (size_t k = environments.size(); k-- > 0;) {
+        if (environments[k].frames != frames.size()) break;
+        if (environments[k].name == name) {
+            environments.resize(k);
+            return;
+        }
+    }
+}
+
+bool Tokenizer::lineBreakSkipsBlanks() const {
+    if (environments.empty()) return false;
+    const QString& name = environments.back().name;
+    return name == QLatin1String("array") || name == QLatin1String("eqnarray") || name == QLatin1String("eqnarray*");
+}
 
 void Tokenizer::run() {
     while (!frames.empty()) {
@@ -717,6 +771,8 @@ void Tokenizer::run() {
         if (i >= f.end) {
             i = f.resume;
             frames.pop_back();
+            // An environment left open in a group ends with it.
+            while (!environments.empty() && environments.back().frames > frames.size()) environments.pop_back();
             continue;
         }
         const char16_t c = s[i].unicode();
@@ -787,7 +843,7 @@ bool Tokenizer::readText(Frame& f, LaTeXToken* t, char16_t c) {
         return true;
     default: break;
     }
-    plainCharacter(t, c);
+    plainCharacter(t, c, table);
     ++i;
     return true;
 }
@@ -894,7 +950,7 @@ bool Tokenizer::readMath(Frame& f, LaTeXToken* t, char16_t c) {
             ++i;
             return true;
         }
-        plainCharacter(t, c);
+        plainCharacter(t, c, table);
         ++i;
         return true;
     }
@@ -928,13 +984,23 @@ void Tokenizer::readMathCommand(Frame& f, LaTeXToken* t) {
     }
     // "\\" takes its star and its spacing ("\\*[2pt]") only directly
     // after it: a blank ends it, so that "\\ [0,1]" starts a row with a
-    // bracket.
+    // bracket. In array and eqnarray it takes its spacing after blanks too
+    // ("\\ [2pt]", "\\* [2pt]"), its star still only directly.
     if (found && kind == TeXKeyReaderWord && v1 == TokLineBreak && name == QLatin1String("\\")) {
         if (at < f.end && s[at] == u'*') ++at;
+        if (lineBreakSkipsBlanks()) {
+            int k = at;
+            while (k < f.end &&
+                   (s[k] == u' ' || s[k] == u'\t' || s[k] == u'\n' || s[k] == u'\r' || s[k].unicode() == 0x19))
+                ++k;
+            if (k < f.end && s[k] == u'[') at = k;
+        }
     } else {
         while (at < f.end && (s[at] == u' ' || s[at].unicode() == 0x19)) ++at;
     }
     t->text = name;
+    if (found && kind == TeXKeyReaderWord && (v1 == TokBegin || v1 == TokEnd))
+        trackEnvironment(v1 == TokBegin, at, f.end);
     if (found && kind == TeXKeyReaderWord) {
         t->keyKind = kind;
         t->value2 = v2;

@@ -1,0 +1,145 @@
+// Every node of every group of the main symbol strip, those behind the
+// more-symbols cell included, carried out in the running program on an
+// empty equation and between the letters a and b: the LaTeX copy (Ctrl+A,
+// Ctrl+T) writes it as something, and the copy read back gives a line of as
+// many elements (the operators: the very same elements).
+//
+// Keys left out, as they insert nothing of their own or ask first:
+// commands (kind 1), the more-symbols cell, the user-symbol panel (6, 1),
+// and the keys that open a dialog (the matrix dialog, the custom space, the
+// chemical mark, a big operator's own outline). Accents (kind 2) go on the
+// letter x. The keys still written as nothing are named with why.
+#include "ShellTestSupport.h"
+
+#include "editing/CommandCodes.h"
+#include "model/tree/EqDump.h"
+#include "model/tree/EqModel.h"
+#include "panels/SymbolBarTables.h"
+#include "tests/common/ModelFixtures.h"
+#include "tex/LaTeX.h"
+
+#include <map>
+#include <set>
+
+namespace toliva::test {
+namespace {
+
+const char* notInserted(const SymbolKey& k) {
+    if (k.kind == 1) return "a command";
+    if (k == kMoreSymbolsKey) return "the more-symbols picker";
+    if (k.kind == 5 && ((k.code >= 64 && k.code <= 66) || (k.code >= 76 && k.code <= 111) || k.code == 118))
+        return "the matrix dialog";
+    if (k.kind == 6 && k.code == 1) return "the user-symbol panel";
+    if (k.kind == 3 && k.code == 104) return "the custom-space dialog";
+    if (k.kind == 3 && k.code == 608) return "the chemical-mark dialog";
+    if (k.kind == 3 && k.code >= 860 && k.code <= 863) return "the symbol selection";
+    return nullptr;
+}
+
+// The elements of a chain and of its child chains, as "type:ch" with the
+// accents, one after the other; the chain heads are left out.
+void elementList(const EqElement* head, QStringList* out) {
+    for (const EqElement* e = head ? head->next : nullptr; e; e = e->next) {
+        QString item = QStringLiteral("%1:%2").arg(e->type).arg(e->ch, 0, 16);
+        if (IsCharType(e->type) || IsGlyphSymbolType(e->type))
+            for (uint8_t accent : e->payload) item += QStringLiteral("/%1").arg(accent);
+        *out << item;
+        for (const EqElement* c : e->children) elementList(c, out);
+    }
+}
+
+// Keys whose LaTeX is still nothing, with why.
+const char* writtenAsNothing(const SymbolKey& k) {
+    if (k.kind == 2 && k.code != 139 && (k.code == 23 || k.code == 24 || k.code > 128))
+        return "an accent mark that no command draws";
+    if (k.kind == 3 && (k.code == 133 || k.code == 134)) return "an empty stack: it writes its parts only";
+    if (k.kind == 3 && k.code == 135) return "an empty arc mark: it writes its part only";
+    if (k.kind == 5 && k.code == 57) return "a template of one empty cell";
+    if (k.kind == 3 && k.code == EqTypeOperatorLast) return "an operator with neither a character nor an outline";
+    if (k.kind == 13 && k.code == 302) return "a glyph with neither a name nor a character";
+    return nullptr;
+}
+
+// Operators that read back as another operator: the two share a command.
+bool sharesItsCommand(const SymbolKey& k) {
+    return k.kind == 3 && (k.code == 1215 || k.code == 1216 || k.code == 1280 || k.code == 1283);
+}
+
+// Keys written as a form that reads back as two elements drawn alike.
+bool readsBackInTwo(const SymbolKey& k) {
+    return k.kind == 3 && (k.code == EqTypeSpaceHair        // "\!\:": two spaces
+                           || k.code == EqTypeBarScripts);  // "\mid_{}^{}": the bar and its scripts
+}
+
+// The number of elements of a line.
+int lineLength(const EqModel& eq) {
+    int n = 0;
+    for (const EqElement* e = eq.lines.empty() ? nullptr : eq.lines.front()->next; e; e = e->next) ++n;
+    return n;
+}
+
+class BarCellsLaTeXTest : public ProgramFixture {
+protected:
+    // The LaTeX copy of the whole equation, as Ctrl+A and Ctrl+T make it;
+    // the caret is put back where it was.
+    QString copyAsLaTeX() {
+        EqModel& eq = *sheet().equation();
+        EqElement* caret = eq.caret;
+        clipboard.setText(QString());
+        sheet().ExecuteCommand(CMD_SELECT_ALL);
+        sheet().ExecuteCommand(CMD_COPY_LATEX);
+        sheet().ClearSelection(false);
+        SetEquationCaret(&eq, caret);
+        return clipboard.text();
+    }
+    QString elementsOf(const EqModel& eq) {
+        QStringList items;
+        for (const EqElement* line : eq.lines) elementList(line, &items);
+        return items.join(QLatin1Char(' '));
+    }
+};
+
+// Every key is written as something, and what is written reads back to a
+// line of as many elements; the operators (their group) read back to the
+// very same elements.
+TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
+    ASSERT_TRUE(startProgram());
+    constexpr int kOperatorGroup = 2;
+    int tried = 0;
+    for (int g = 0; g < kMainStripGroupCount; ++g) {
+        for (const SymbolKey& key : ExpandBarRecords(MainStripGroups()[size_t(g)].records)) {
+            if (notInserted(key)) continue;
+            const QString name = QStringLiteral("group %1 key %2 %3").arg(g + 1).arg(key.kind).arg(key.code);
+            SCOPED_TRACE(name.toStdString());
+            for (bool between : {false, true}) {
+                ASSERT_TRUE(doc().OnNewDocument());
+                EqModel& eq = *sheet().equation();
+                const bool accent = key.kind == 2;
+                if (accent || between) sheet().ExecuteSymbolKey(SymbolKey{4, accent ? 'x' : 'a', 0});
+                if (between && !accent) {
+                    sheet().ExecuteSymbolKey(SymbolKey{4, 'b', 0});
+                    SetEquationCaret(&eq, eq.lines.front()->next);
+                }
+                const QString without = copyAsLaTeX();
+                const QString before = elementsOf(eq);
+                sheet().ExecuteSymbolKey(key);
+                const QString inserted = elementsOf(eq);
+                ASSERT_NE(inserted, before) << "nothing inserted";
+                const QString copy = copyAsLaTeX();
+                ++tried;
+                if (writtenAsNothing(key)) continue;
+                EXPECT_NE(copy, without) << "written as nothing: " << inserted.toStdString();
+                EqModel back(eq.settings);
+                ReadLaTeXDocument(copy, &back, sheet().texRead, nullptr);
+                EXPECT_EQ(lineLength(back), lineLength(eq) + (readsBackInTwo(key) ? 1 : 0)) << copy.toStdString();
+                if (g == kOperatorGroup && !sharesItsCommand(key)) {
+                    EXPECT_EQ(elementsOf(back).toStdString(), inserted.toStdString()) << copy.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 1000);
+}
+
+}  // namespace
+}  // namespace toliva::test
