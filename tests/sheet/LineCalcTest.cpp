@@ -304,17 +304,29 @@ TEST_F(LineCalcSheetTest, KeysAfterATypedEqualsSignGoWhereTheUserTyped) {
     };
     const Case cases[] = {
         // A limit typed in a fraction after a definition that does not evaluate.
-        {{T(u"y=2, "), S(EqTypeFraction), T(u"k=1")}, "?", "?"},
+        {{T(u"y=2, "), S(EqTypeFraction), T(u"k=1")}, "$$y=2,\\ \\frac{k=1}{}$$", "$$y=2,\\ \\frac{k=1}{}$$"},
         // A calculation in the fraction after one of the line.
-        {{T(u"1+1=, "), S(EqTypeFraction), T(u"2+3=7")}, "?", "?"},
+        {{T(u"1+1=, "), S(EqTypeFraction), T(u"2+3=7")},
+         "$$1+1=2,\\ \\frac{2+3=57}{}$$",
+         "$$1+1=,\\ \\frac{2+3=7}{}$$"},
         // A lower limit of a sum on a line that holds "= 1".
-        {{T(u"n=1, "), S(EqTypeSumBoth), T(u"k=1")}, "?", "?"},
-        {{T(u"x"), S(EqTypeSubscript), T(u"n=1")}, "?", "?"},
-        {{T(u"1+1=, "), S(EqTypeSqrt), T(u"k=1")}, "?", "?"},
-        {{T(u"2"), S(EqTypeSuperscript), T(u"1+2=0")}, "?", "?"},
-        {{T(u"y=2, "), Step{{}, SymbolKey{5, 69, 0}, 0}, T(u"k=1")}, "?", "?"},
+        {{T(u"n=1, "), S(EqTypeSumBoth), K(Qt::Key_Down), T(u"k=1")},
+         "$$n=1,\\ \\sum_{k=1}^{}{}$$",
+         "$$n=1,\\ \\sum_{k=1}^{}{}$$"},
+        // A calculation in its upper limit.
+        {{T(u"1+1=, "), S(EqTypeSumBoth), K(Qt::Key_Up), T(u"2+2=0")},
+         "$$1+1=2,\\ \\sum_{}^{2+2=40}{}$$",
+         "$$1+1=,\\ \\sum_{}^{2+2=0}{}$$"},
+        {{T(u"x"), S(EqTypeSubscript), T(u"n=1")}, "$$x_{n=1}$$", "$$x_{n=1}$$"},
+        {{T(u"1+1=, "), S(EqTypeSqrt), T(u"k=1")}, "$$1+1=2,\\ \\sqrt{k=1}$$", "$$1+1=,\\ \\sqrt{k=1}$$"},
+        {{T(u"2"), S(EqTypeSuperscript), T(u"1+2=0")}, "$$2^{1+2=30}$$", "$$2^{1+2=0}$$"},
+        {{T(u"y=2, "), Step{{}, SymbolKey{5, 69, 0}, 0}, T(u"k=1")},
+         "$$y=2,\\ \\begin{matrix}\n\tk=1&\t\\\\\n\t&\t\\\\\n\\end{matrix}$$",
+         "$$y=2,\\ \\begin{matrix}\n\tk=1&\t\\\\\n\t&\t\\\\\n\\end{matrix}$$"},
         // The fraction being typed in stands where the line's result would go.
-        {{T(u"1+1="), K(Qt::Key_Backspace), S(EqTypeFraction), T(u"k=1")}, "?", "?"},
+        {{T(u"1+1="), K(Qt::Key_Backspace), S(EqTypeFraction), T(u"k=1")},
+         "$$1+1=\\frac{k=1}{}$$",
+         "$$1+1\\frac{k=1}{}$$"},
     };
     for (const bool autoCalc : {true, false}) {
         for (const Case& c : cases) {
@@ -334,6 +346,21 @@ TEST_F(LineCalcSheetTest, KeysAfterATypedEqualsSignGoWhereTheUserTyped) {
             EXPECT_FALSE(EquationHasMarks(&eq));
         }
     }
+}
+
+// With the calculation waiting for Shift+Enter, Shift+Enter after a typed
+// "=" evaluates the line and leaves the caret after that "="'s result.
+TEST_F(LineCalcSheetTest, ShiftEnterAfterATypedEqualsSignLeavesTheCaretAtItsResult) {
+    show();
+    app.options = AppContext::kDefaultOptions | OptAutoCalc;
+    app.calcSwitch = 1;
+    type(u"1+1=, ");
+    sheet->ExecuteSymbolKey(SymbolKey{3, EqTypeFraction, 0});
+    type(u"2+3=");
+    EXPECT_EQ(EquationToLaTeX(eq, writeContext()).toStdString(), "$$1+1=,\\ \\frac{2+3=}{}$$");
+    sheet->HandleKeyPress(Qt::Key_Return, Qt::ShiftModifier, QString(), false);
+    type(u"7");
+    EXPECT_EQ(EquationToLaTeX(eq, writeContext()).toStdString(), "$$1+1=2,\\ \\frac{2+3=57}{}$$") << dump();
 }
 
 }  // namespace
