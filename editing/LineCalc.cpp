@@ -540,6 +540,19 @@ bool EvaluateAndInsert(LineCalcContext& context, EqElement* equals, int format, 
     return InsertResult(context, value, format, angle) != nullptr;
 }
 
+namespace {
+
+// Whether the element is one of first .. up to (not including) stop, or lies
+// inside one of them.
+bool runHolds(const EqElement* first, const EqElement* stop, const EqElement* element) {
+    for (const EqElement* p = first; p && p != stop; p = p->next)
+        for (const EqElement* e = element; e; e = e->parent)
+            if (e == p) return true;
+    return false;
+}
+
+}  // namespace
+
 bool PlaceResultAfter(LineCalcContext& context, EqElement* equals) {
     EqElement* last = nullptr;
     EqElement* stop = nullptr;
@@ -554,9 +567,14 @@ bool PlaceResultAfter(LineCalcContext& context, EqElement* equals) {
         }
     }
     if (!last) return false;
+    EqElement* const caret = context.keepCaret && context.eq ? GetEquationCaret(context.eq) : nullptr;
+    const bool replacing = last->next && last->next != stop;
+    // The equals sign being typed stands in what this run would replace (a
+    // fraction after "1+1=" that gets a limit "k="): the run is left alone.
+    if (caret && replacing && runHolds(last->next, stop, caret)) return false;
     if (context.selection) ClearSelection(context.eq, *context.selection, false);
     uint8_t format = 0, angle = 0;
-    if (last->next && last->next != stop && context.selection) {
+    if (replacing && context.selection) {
         if (last->next->type == EqTypeCalcResult) {
             GetCalcResultOptions(last->next, &format, &angle);
             AddToSelection(*context.selection, last->next);
@@ -567,11 +585,14 @@ bool PlaceResultAfter(LineCalcContext& context, EqElement* equals) {
         }
     }
     SetEquationCaret(context.eq, last);
-    if (EvaluateAndInsert(context, last, format, angle)) return true;
+    const bool placed = EvaluateAndInsert(context, last, format, angle);
     // Nothing is replaced: what stood after the equals sign is not left
     // selected for the next key to overwrite.
-    if (context.selection) ClearSelection(context.eq, *context.selection, false);
-    return false;
+    if (!placed && context.selection) ClearSelection(context.eq, *context.selection, false);
+    // The next keys go where the user typed: after the typed equals sign's
+    // own result, else where the caret was.
+    if (caret && !(placed && caret == last)) SetEquationCaret(context.eq, caret);
+    return placed;
 }
 
 namespace {

@@ -35,6 +35,11 @@ struct LineCalcContext {
     std::vector<const EqElement*> evaluating;
     // Set when an evaluation failed on a cycle of definitions.
     bool cycle = false;
+    // Set when the line is evaluated for an equals sign just typed at the
+    // caret: the caret stays where it is, or moves onto the result placed
+    // right after its own equals sign, wherever else in the line results are
+    // placed; what the caret stands in or after is never replaced.
+    bool keepCaret = false;
 };
 
 // ',', ';', their full-width forms and the equals sign element (1049).
@@ -57,7 +62,9 @@ EqElement* InsertResult(LineCalcContext& context, double value, int format, int 
 bool EvaluateAndInsert(LineCalcContext& context, EqElement* equals, int format, int angle);
 // From the equals sign, the run of equals signs up to a stop (',', ';',
 // their full-width forms, '°'): the value goes after the last one, replacing
-// an old result (whose options it keeps) or whatever stood there.
+// an old result (whose options it keeps) or whatever stood there. The caret
+// goes to the result, or stays at the last equals sign when nothing was
+// placed; with keepCaret, see LineCalcContext.
 bool PlaceResultAfter(LineCalcContext& context, EqElement* equals);
 // Evaluates every equals sign of the top-level line that holds the element,
 // inside its structures too. The marks of the equals signs are clear

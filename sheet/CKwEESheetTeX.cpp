@@ -11,6 +11,7 @@
 #include "platform/LangTable.h"
 #include "platform/MessageSink.h"
 #include "sheet/EditStep.h"
+#include "sheet/SheetLineEvaluation.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ void CKwEESheet::OnEnterKey(bool shift) {
     } else if (shift && caret && caret->type == EqTypeOperatorEquals && m_app.option(OptAutoCalc) &&
                m_app.calcSwitch == 1) {
         step.take(false);
-        CalcLine(caret, true);
+        m_lineEvaluation->CalcLine(caret, true, true);
     } else if (caret && caret->parent) {
         // In an argument only a column array (or one the argument becomes)
         // takes Enter; elsewhere it does nothing.

@@ -479,9 +479,19 @@ bool SheetClipboard::DropDataObject(const QMimeData& data, bool ctrlHeld) {
 namespace {
 
 // Within the sheet a drag moves unless Ctrl is held; from outside it copies.
+// A source that offers only the other action gets that one.
 Qt::DropAction dropActionOf(bool fromHere, Qt::KeyboardModifiers modifiers, Qt::DropActions possible) {
     const Qt::DropAction wanted = fromHere && !(modifiers & Qt::ControlModifier) ? Qt::MoveAction : Qt::CopyAction;
-    return (possible & wanted) ? wanted : Qt::CopyAction;
+    if (possible & wanted) return wanted;
+    if (possible & Qt::CopyAction) return Qt::CopyAction;
+    return (possible & Qt::MoveAction) ? Qt::MoveAction : Qt::IgnoreAction;
+}
+
+// A drop that brought nothing in: the source is told that nothing was done
+// with its data, so that a source that offered to move it keeps it.
+void refuseDrop(QDropEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
 }
 
 }  // namespace
@@ -491,11 +501,12 @@ bool SheetClipboard::takesDrop(const QMimeData* data) const {
 }
 
 bool SheetClipboard::AcceptDrag(QDropEvent* event) {
-    if (!takesDrop(event->mimeData())) {
+    const Qt::DropAction action = dropActionOf(m_dragFromHere, event->modifiers(), event->possibleActions());
+    if (action == Qt::IgnoreAction || !takesDrop(event->mimeData())) {
         event->ignore();
         return false;
     }
-    event->setDropAction(dropActionOf(m_dragFromHere, event->modifiers(), event->possibleActions()));
+    event->setDropAction(action);
     event->accept();
     return true;
 }
@@ -503,14 +514,14 @@ bool SheetClipboard::AcceptDrag(QDropEvent* event) {
 void SheetClipboard::Drop(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (!takesDrop(data)) {
-        event->ignore();
+        refuseDrop(event);
         return;
     }
     m_context.moveCaretToPoint(event->position().toPoint());
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const Qt::DropAction action = dropActionOf(m_dragFromHere, event->modifiers(), event->possibleActions());
-    if (!DropDataObject(*data, ctrl)) {
-        event->ignore();
+    if (action == Qt::IgnoreAction || !DropDataObject(*data, ctrl)) {
+        refuseDrop(event);
         return;
     }
     event->setDropAction(action);

@@ -32,14 +32,15 @@ LineCalcContext SheetLineEvaluation::lineCalcContext(EqModel* eq) {
 void SheetLineEvaluation::AfterInsertion(const EqElement* inserted) {
     const AppContext& app = m_context.app;
     if (inserted && inserted->type == EqTypeOperatorEquals && app.option(OptAutoCalc) && app.calcSwitch == 0)
-        CalcLine(GetEquationCaret(m_context.equation()), true);
+        CalcLine(GetEquationCaret(m_context.equation()), true, true);
 }
 
-bool SheetLineEvaluation::CalcLine(EqElement* element, bool output) {
+bool SheetLineEvaluation::CalcLine(EqElement* element, bool output, bool typedEquals) {
     EqModel* eq = m_context.equation();
     if (!eq || !element) return false;
     if (output) m_context.backend.setCursor(Qt::WaitCursor);
     LineCalcContext context = lineCalcContext(eq);
+    context.keepCaret = typedEquals;
     const bool placed = toliva::CalcLine(context, element);
     if (context.cycle && output) reportCycle(m_context.app.languageCode());
     if (m_calculatingAll && context.cycle) m_cycleMet = true;

@@ -41,9 +41,10 @@ public:
 
     // Evaluates every equals sign of the line that holds the element; with
     // output (a command, a typed "=") the equation is laid out and shown
-    // again and a cycle of definitions is reported. True when a result was
-    // placed.
-    bool CalcLine(EqElement* element, bool output);
+    // again and a cycle of definitions is reported. With typedEquals (the
+    // element is an "=" just typed at the caret) the caret stays after it, or
+    // on its own result. True when a result was placed.
+    bool CalcLine(EqElement* element, bool output, bool typedEquals = false);
     // Evaluates every line, definitions computed once.
     void CalcAll();
     // The value left of the equals sign as a result right after it.

@@ -79,6 +79,8 @@ bool CTolivaView::panelDragEvent(QEvent* event) {
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
         } else {
+            // Nothing was kept: a source that offered to move its data keeps it.
+            drop->setDropAction(Qt::IgnoreAction);
             drop->ignore();
         }
         return true;

@@ -1196,18 +1196,22 @@ TEST_F(DropTest, TheSheetsOwnDragStartsAndEndsWithoutChangingTheEquation) {
 // the window system delivers it: it goes in at the drop point as Ctrl+V of
 // the same text puts it there (LaTeX where it reads as LaTeX, else the
 // characters), in one undo step; text of nothing but blanks does nothing
-// and says nothing.
+// and says nothing. A drop that inserts nothing answers with no action, so
+// that a source that offered to move its text keeps it; a source that offers
+// only to move gets a move.
 TEST_F(DropTest, TextDroppedFromAnotherProgramGoesInAsCtrlVPutsItInOneUndoStep) {
     CTeXCode names;
     sheet->texRead.names = &names;
     sheet->texWrite.names = &names;
+    Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
     const auto dropAt = [&](const QMimeData& data, QPoint point) {
-        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(sheet.get(), &enter);
         if (!enter.isAccepted()) return false;
-        QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(point), offered, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(sheet.get(), &drop);
-        EXPECT_TRUE(!drop.isAccepted() || drop.dropAction() == Qt::CopyAction);
+        const Qt::DropAction taken = (offered & Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction;
+        EXPECT_EQ(drop.dropAction(), drop.isAccepted() ? taken : Qt::IgnoreAction);
         return drop.isAccepted();
     };
     // Where the caret goes for a drop at the end of the line.
@@ -1227,34 +1231,38 @@ TEST_F(DropTest, TextDroppedFromAnotherProgramGoesInAsCtrlVPutsItInOneUndoStep) 
         {"empty", QString(), false},
         {"only blanks", QStringLiteral(" \n\t \r\n"), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // What Ctrl+V of the same text puts at the same place.
-        clipboard.setText(c.text);
-        sheet->MoveCaretToPoint(end);
-        EXPECT_TRUE(sheet->HandleKeyPress(Qt::Key_V, Qt::ControlModifier, QString(), false));
-        const QByteArray pasted = bytes();
-        if (pasted != before) sheet->Undo();
-        ASSERT_EQ(bytes(), before);
-        messages.shown.clear();
+    for (const Qt::DropActions actions : {Qt::CopyAction | Qt::MoveAction, Qt::DropActions(Qt::MoveAction)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(actions & Qt::CopyAction ? "copy or move offered" : "only move offered");
+            offered = actions;
+            // What Ctrl+V of the same text puts at the same place.
+            clipboard.setText(c.text);
+            sheet->MoveCaretToPoint(end);
+            EXPECT_TRUE(sheet->HandleKeyPress(Qt::Key_V, Qt::ControlModifier, QString(), false));
+            const QByteArray pasted = bytes();
+            if (pasted != before) sheet->Undo();
+            ASSERT_EQ(bytes(), before);
+            messages.shown.clear();
 
-        const int undo = sheet->undoHistory().undoCount();
-        QMimeData data;
-        data.setText(c.text);
-        EXPECT_EQ(dropAt(data, end), c.inserts);
-        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
-        if (!c.inserts) {
+            const int undo = sheet->undoHistory().undoCount();
+            QMimeData data;
+            data.setText(c.text);
+            EXPECT_EQ(dropAt(data, end), c.inserts);
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
+            if (!c.inserts) {
+                EXPECT_EQ(bytes(), before);
+                EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
+                continue;
+            }
+            EXPECT_NE(bytes(), before);
+            EXPECT_EQ(bytes(), pasted);
+            EXPECT_EQ(sheet->undoHistory().undoCount(), undo + 1);
+            sheet->Undo();
             EXPECT_EQ(bytes(), before);
-            EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
-            continue;
         }
-        EXPECT_NE(bytes(), before);
-        EXPECT_EQ(bytes(), pasted);
-        EXPECT_EQ(sheet->undoHistory().undoCount(), undo + 1);
-        sheet->Undo();
-        EXPECT_EQ(bytes(), before);
-    }
     // Text that means to be MathML and does not read is refused, and says why.
+    offered = Qt::MoveAction;
     QMimeData broken;
     broken.setText(QStringLiteral("<math><mi>x</mi"));
     EXPECT_FALSE(dropAt(broken, end));

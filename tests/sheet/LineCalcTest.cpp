@@ -283,5 +283,85 @@ TEST_F(LineCalcSheetTest, TheCommandsEvaluateAsOneUndoStepAndReportACycle) {
     EXPECT_EQ(value(1), 2);
 }
 
+// What is typed after an "=" goes where the user typed it, wherever else in
+// the line results were placed or failed to be placed; an "=" whose left side
+// does not evaluate stays an ordinary character.
+TEST_F(LineCalcSheetTest, KeysAfterATypedEqualsSignGoWhereTheUserTyped) {
+    // A step: characters typed, a structure inserted as its bar cell does,
+    // or a key.
+    struct Step {
+        std::u16string_view text;
+        SymbolKey key{};
+        int qtKey = 0;
+    };
+    const auto T = [](std::u16string_view text) { return Step{text, {}, 0}; };
+    const auto S = [](int type) { return Step{{}, SymbolKey{3, type, 0}, 0}; };
+    const auto K = [](int qtKey) { return Step{{}, {}, qtKey}; };
+    struct Case {
+        std::vector<Step> steps;
+        const char* withCalc;
+        const char* withoutCalc;
+    };
+    const Case cases[] = {
+        // A limit typed in a fraction after a definition that does not evaluate.
+        {{T(u"y=2, "), S(EqTypeFraction), T(u"k=1")}, "$$y=2,\\ \\frac{k=1}{}$$", "$$y=2,\\ \\frac{k=1}{}$$"},
+        // A calculation in the fraction after one of the line.
+        {{T(u"1+1=, "), S(EqTypeFraction), T(u"2+3=7")},
+         "$$1+1=2,\\ \\frac{2+3=57}{}$$",
+         "$$1+1=,\\ \\frac{2+3=7}{}$$"},
+        // A lower limit of a sum on a line that holds "= 1".
+        {{T(u"n=1, "), S(EqTypeSumBoth), K(Qt::Key_Down), T(u"k=1")},
+         "$$n=1,\\ \\sum_{k=1}^{}{}$$",
+         "$$n=1,\\ \\sum_{k=1}^{}{}$$"},
+        // A calculation in its upper limit.
+        {{T(u"1+1=, "), S(EqTypeSumBoth), K(Qt::Key_Up), T(u"2+2=0")},
+         "$$1+1=2,\\ \\sum_{}^{2+2=40}{}$$",
+         "$$1+1=,\\ \\sum_{}^{2+2=0}{}$$"},
+        {{T(u"x"), S(EqTypeSubscript), T(u"n=1")}, "$$x_{n=1}$$", "$$x_{n=1}$$"},
+        {{T(u"1+1=, "), S(EqTypeSqrt), T(u"k=1")}, "$$1+1=2,\\ \\sqrt{k=1}$$", "$$1+1=,\\ \\sqrt{k=1}$$"},
+        {{T(u"2"), S(EqTypeSuperscript), T(u"1+2=0")}, "$$2^{1+2=30}$$", "$$2^{1+2=0}$$"},
+        {{T(u"y=2, "), Step{{}, SymbolKey{5, 69, 0}, 0}, T(u"k=1")},
+         "$$y=2,\\ \\begin{matrix}\n\tk=1&\t\\\\\n\t&\t\\\\\n\\end{matrix}$$",
+         "$$y=2,\\ \\begin{matrix}\n\tk=1&\t\\\\\n\t&\t\\\\\n\\end{matrix}$$"},
+        // The fraction being typed in stands where the line's result would go.
+        {{T(u"1+1="), K(Qt::Key_Backspace), S(EqTypeFraction), T(u"k=1")},
+         "$$1+1=\\frac{k=1}{}$$",
+         "$$1+1\\frac{k=1}{}$$"},
+    };
+    for (const bool autoCalc : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (autoCalc ? c.withCalc : c.withoutCalc));
+            ClearEquation(&eq);
+            show();
+            app.options =
+                autoCalc ? AppContext::kDefaultOptions | OptAutoCalc : AppContext::kDefaultOptions & ~OptAutoCalc;
+            app.calcSwitch = 0;
+            for (const Step& step : c.steps) {
+                if (!step.text.empty()) type(step.text);
+                else if (step.key.kind) sheet->ExecuteSymbolKey(step.key);
+                else sheet->HandleKeyPress(step.qtKey, Qt::NoModifier, QString(), false);
+            }
+            EXPECT_EQ(EquationToLaTeX(eq, writeContext()).toStdString(), autoCalc ? c.withCalc : c.withoutCalc)
+                << dump();
+            EXPECT_FALSE(EquationHasMarks(&eq));
+        }
+    }
+}
+
+// With the calculation waiting for Shift+Enter, Shift+Enter after a typed
+// "=" evaluates the line and leaves the caret after that "="'s result.
+TEST_F(LineCalcSheetTest, ShiftEnterAfterATypedEqualsSignLeavesTheCaretAtItsResult) {
+    show();
+    app.options = AppContext::kDefaultOptions | OptAutoCalc;
+    app.calcSwitch = 1;
+    type(u"1+1=, ");
+    sheet->ExecuteSymbolKey(SymbolKey{3, EqTypeFraction, 0});
+    type(u"2+3=");
+    EXPECT_EQ(EquationToLaTeX(eq, writeContext()).toStdString(), "$$1+1=,\\ \\frac{2+3=}{}$$");
+    sheet->HandleKeyPress(Qt::Key_Return, Qt::ShiftModifier, QString(), false);
+    type(u"7");
+    EXPECT_EQ(EquationToLaTeX(eq, writeContext()).toStdString(), "$$1+1=2,\\ \\frac{2+3=57}{}$$") << dump();
+}
+
 }  // namespace
 }  // namespace toliva::test

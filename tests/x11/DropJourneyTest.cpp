@@ -4,9 +4,12 @@
 // pulls on it; xdotool presses, moves and releases the mouse, and the drop
 // reaches the editor through XDND. The text goes into the sheet as Ctrl+V
 // puts it (read back with Ctrl+A, Ctrl+T and xclip) and onto the tiles
-// (read back from the tiles file). Also with real keys: Select All and
-// Delete leave one empty line. And a home that can keep nothing: the start
-// speaks the locale's language and says so once, Ctrl+W says nothing more.
+// (read back from the tiles file). A source that offers only to move its text
+// is told a move when the text went in, and no action when nothing did (empty,
+// blank or unreadable text), as the XdndFinished message it gets shows too.
+// Also with real keys: Select All and Delete leave one empty line. And a home
+// that can keep nothing: the start speaks the locale's language and says so
+// once, Ctrl+W says nothing more.
 // Screenshots go to screenshots/. Runs under xvfb-run with the xcb platform
 // (tests/CMakeLists.txt).
 #include "EmptyDocument.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -30,6 +34,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QWidget>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace toliva {
 namespace {
@@ -52,6 +59,8 @@ public:
     }
     int drags = 0;
     Qt::DropAction lastResult = Qt::IgnoreAction;
+    // The actions the drag offers.
+    Qt::DropActions offered = Qt::CopyAction;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -66,11 +75,51 @@ protected:
         data->setText(m_text);
         drag->setMimeData(data);
         ++drags;
-        lastResult = drag->exec(Qt::CopyAction);
+        lastResult = drag->exec(offered);
     }
 
 private:
     QString m_text;
+};
+
+// The drop target's last word to the drag's source, as the X server brings
+// it: the XdndFinished message, whose second field says whether the target
+// accepted the drop and whose third names the action it performed (XDND 5).
+class FinishedMessages : public QAbstractNativeEventFilter {
+public:
+    FinishedMessages() : m_display(XOpenDisplay(nullptr)) {
+        if (m_display) m_finished = XInternAtom(m_display, "XdndFinished", False);
+    }
+    ~FinishedMessages() override {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    FinishedMessages(const FinishedMessages&) = delete;
+    FinishedMessages& operator=(const FinishedMessages&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" || !m_display) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->type != m_finished) return false;
+        ++count;
+        accepted = client->data.data32[1] & 1;
+        action.clear();
+        if (const Atom atom = client->data.data32[2]) {
+            char* name = XGetAtomName(m_display, atom);
+            action = QString::fromLatin1(name);
+            XFree(name);
+        }
+        return false;
+    }
+
+    int count = 0;
+    bool accepted = false;
+    QString action;  // the action's atom name, empty for none
+
+private:
+    Display* m_display = nullptr;
+    Atom m_finished = 0;
 };
 
 class DropJourney : public test::EditorJourney {
@@ -135,7 +184,7 @@ protected:
     // A left-button drag from the source's middle to a point of the screen,
     // moved in steps as a hand moves it: one xdotool run, while this process
     // serves the drag.
-    void dragTextTo(const QString& text, QPoint to) {
+    void dragTextTo(const QString& text, QPoint to, Qt::DropAction expected = Qt::CopyAction) {
         showSource(text);
         if (HasFatalFailure()) return;
         const QPoint from = sourceRect.center();
@@ -164,7 +213,7 @@ protected:
         EXPECT_TRUE(pollUntil([&] { return hand.state() == QProcess::NotRunning && source.drags > drags; }))
             << "no drag started";
         hand.waitForFinished(-1);
-        EXPECT_EQ(source.lastResult, Qt::CopyAction) << "the editor did not take the drop";
+        EXPECT_EQ(source.lastResult, expected) << "the editor did not answer the drop as expected";
     }
     // The sheet's whole equation as LaTeX, copied with Ctrl+A, Ctrl+T and
     // read by xclip; empty when nothing came.
@@ -262,6 +311,68 @@ TEST_F(DropJourney, TextDraggedFromAnotherProgramGoesIntoTheSheetAndOntoTheTiles
     EXPECT_TRUE(both.contains(QStringLiteral("\u901F\u5EA6"))) << both.toStdString();
     EXPECT_TRUE(both.contains(QLatin1String("x^2+y"))) << both.toStdString();
     EXPECT_TRUE(mainWindowAnswers());
+}
+
+// A source that offers only to move its text: a drop that inserts something
+// takes it as a move; a drop of empty, blank or unreadable text inserts
+// nothing and tells the source so (not accepted, no action), so that it keeps
+// its text.
+TEST_F(DropJourney, ADropThatInsertsNothingLeavesTheSourceItsText) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const QPoint sheetMiddle = mainWindow.topLeft() + mainLayout().sheet.center();
+    FinishedMessages finished;
+    QCoreApplication::instance()->installNativeEventFilter(&finished);
+    source.offered = Qt::MoveAction;
+    struct Case {
+        const char* name;
+        QString text;
+        bool inserts;
+        bool says;  // a message says why nothing was inserted
+    };
+    const Case cases[] = {
+        {"blank", QStringLiteral(" \t "), false, false},
+        {"MathML that does not read", QStringLiteral("<math><mi>x</mi"), false, true},
+        {"empty", QString(), false, false},
+        {"LaTeX", QStringLiteral("a+b"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = finished.count;
+        dragTextTo(c.text, sheetMiddle, c.inserts ? Qt::MoveAction : Qt::IgnoreAction);
+        if (HasFatalFailure()) break;
+        // The text is offered, so the drag goes to the editor: what it answered.
+        if (finished.count > before) {
+            EXPECT_EQ(finished.accepted, c.inserts);
+            EXPECT_EQ(finished.action, c.inserts ? QStringLiteral("XdndActionMove") : QString());
+        } else {
+            // The editor took no part in the drag: it did not take the data.
+            EXPECT_FALSE(c.inserts) << "the editor did not answer the drop";
+        }
+        // Text that means to be MathML and does not read says why: the message
+        // is answered, and the editor goes on.
+        if (c.says) {
+            QString message;
+            EXPECT_TRUE(pollUntil([&] {
+                for (const QString& id : windowsOf(editor.processId()))
+                    if (id != mainWindowId) message = id;
+                return !message.isEmpty();
+            })) << "the refusal said nothing";
+            if (!message.isEmpty()) {
+                waitForStill(test::WindowRect(message));
+                test::screenshot(QStringLiteral("drop-journey-move-only-refused.png"), test::WindowRect(message));
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+                keys({QStringLiteral("Return")});
+                EXPECT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }));
+            }
+        }
+        EXPECT_TRUE(mainWindowAnswers());
+    }
+    QCoreApplication::instance()->removeNativeEventFilter(&finished);
+    // Only the LaTeX went in.
+    const QString latex = copiedLaTeX(QStringLiteral("a+b"));
+    EXPECT_EQ(latex, QStringLiteral("$$a+b$$"));
+    test::screenshot(QStringLiteral("drop-journey-move-only.png"), mainWindow);
 }
 
 // Typed "a", Enter, then Ctrl+A and Delete: one empty line is left, and what

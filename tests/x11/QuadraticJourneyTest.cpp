@@ -7,20 +7,14 @@
 // folder with a fresh home; the keys and clicks are real X events
 // (xdotool). Pictures of the window are left in screenshots/.
 #include "JourneySupport.h"
+#include "StripCells.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/SymbolKey.h"
-#include "panels/CKwTBG.h"
-#include "panels/CKwTBPanel.h"
-#include "panels/PanelContext.h"
-#include "panels/SymbolBarTables.h"
 #include "shell/core/AfxFile.h"
 #include "tests/sheet/SheetTestSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QResizeEvent>
-
-#include <optional>
 
 namespace toliva {
 namespace {
@@ -34,49 +28,16 @@ protected:
         copyProgramFolder(QStringLiteral("quadratic-journey"));
     }
     // Clicks the symbol strip's cell of the key: first the tab of its group,
-    // then the cell. Where they lie comes from the same strip laid out here
-    // for the main window's size (in a throwaway home: the strip keeps its
-    // order when it goes).
+    // then the cell.
     void clickStripSymbol(const SymbolKey& key) {
-        std::optional<test::ThrowawayHome> throwaway(std::in_place);
-        PanelContext context;
-        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
-        context.uiScale = context.dpiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
-        context.programFolder = programs + QLatin1Char('/');
-        context.userFolder = throwaway->path() + QLatin1Char('/');
         const QRect stripArea = mainLayout().strip;
-        QPoint tab(-1, -1), cell(-1, -1);
-        {
-            CKwTBPanel_Scr strip(context);
-            const auto& groups = MainStripGroups();
-            for (size_t i = 0; i < groups.size(); ++i) {
-                const MainStripGroup& g = groups[i];
-                strip.AddGroupWithPicture(g.rows, g.cols, g.cellWidth, g.cellHeight, g.id, 0, 0, g.records,
-                                          QString::asprintf("\\T%02d.bmp", int(i) + 1));
-            }
-            strip.SetTabWidths(int(context.uiScale * 60.0f), 8);
-            QResizeEvent resize(stripArea.size(), QSize());
-            QCoreApplication::sendEvent(&strip, &resize);
-            for (int g = 0; g < strip.groupCount() && cell.x() < 0; ++g) {
-                const CKwTBG* group = strip.group(g);
-                for (const TBCell& c : group->cells()) {
-                    if (!c.node || c.node->key() != key) continue;
-                    const StripTab& t = strip.tabs()[size_t(g)];
-                    tab = QRectF(t.x, t.y, t.width, t.height).center().toPoint();
-                    strip.SetCurrentGroup(g);
-                    const TBCell& placed = strip.group(g)->cells()[size_t(&c - group->cells().data())];
-                    cell = QRectF(placed.x, placed.y, placed.width, placed.height).center().toPoint();
-                    break;
-                }
-            }
-        }
-        throwaway.reset();
-        ASSERT_GE(cell.x(), 0) << "no strip cell holds the key";
+        const test::StripCellPlace place = test::StripCellOf(key, programs, stripArea.size());
+        ASSERT_TRUE(place.found()) << "no strip cell holds the key";
         const QRect onScreen = stripArea.translated(mainWindow.topLeft());
-        clickAt(onScreen.topLeft() + tab);
+        clickAt(onScreen.topLeft() + place.tab);
         // The strip has moved the group into view once it stands still.
         ASSERT_TRUE(waitForStill(onScreen));
-        clickAt(onScreen.topLeft() + cell);
+        clickAt(onScreen.topLeft() + place.cell);
     }
 };
 
