@@ -32,11 +32,16 @@ void SetUnkeptFolder(const QString& folder);
 // lies in the folder the user was told cannot keep files.
 bool TellSaveFailure(const QString& path);
 
-// Copies the file to path + ".bak", replacing an older copy; a file that
-// cannot be read whole (one larger than the read limit) is renamed to it
-// instead. The copy is noted (NoteKeptCopy). False with the reason when the
-// copy could not be made (the file is then not to be replaced).
+// Copies the file to path + ".bak"; a file that cannot be read whole (one
+// larger than the read limit) is renamed to it instead. A ".bak" already
+// there is never replaced: one with the same bytes serves as the copy, else
+// the copy takes the first free name path + ".2.bak", ".3.bak" and so on.
+// The copy is noted (NoteKeptCopy). False with the reason when the copy
+// could not be made (the file is then not to be replaced).
 bool KeepBackupCopy(const QString& path, QString* reason);
+// The name of the n-th kept copy of path (n from 1): path + ".bak", then
+// path + ".n.bak".
+QString BackupName(const QString& path, int n);
 
 // A list file as this copy read it at start.
 struct UserFileRead {
@@ -54,9 +59,10 @@ enum class UserFileSave {
 };
 // Decides for the file at path, given what was read and whether the list
 // changed since. A file read only in part (or unreadable) that is to be
-// replaced is first copied to path + ".bak"; false with the reason when that
-// fails (the file is then not to be replaced). For Merge, *now holds the
-// file's bytes as they are now.
+// replaced is first kept (KeepBackupCopy); false with the reason when that
+// fails (the file is then not to be replaced); when another copy wrote a
+// readable file there since, it is merged as well. For Merge, *now holds
+// the file's bytes as they are now.
 bool PrepareUserFileSave(const QString& path, const UserFileRead& read, bool changed, UserFileSave* step,
                          QByteArray* now, QString* reason);
 
@@ -71,6 +77,24 @@ QString MergedFilesText(const QStringList& files);
 void NoteKeptCopy(const QString& backupPath);
 QStringList TakeKeptCopies();
 QString KeptCopiesText(const QStringList& copies);
+
+// The message shown at start for a user's list file larger than the program
+// reads: the file is left as it is, and kept under another name when the
+// list is saved.
+QString TooLargeToReadText(const QString& path);
+// Items a list file could not take when it was saved (it would have grown
+// larger than the program reads): the file they were saved in instead, or,
+// for an item too large to be read back on its own, a line naming it.
+// The program takes the notes when it ends and says so (LeftOutText).
+void NoteItemsKeptElsewhere(const QString& keptPath);
+void NoteItemNotKept(const QString& description);
+struct LeftOutItems {
+    QStringList keptIn;
+    QStringList notKept;
+    bool isEmpty() const { return keptIn.isEmpty() && notKept.isEmpty(); }
+};
+LeftOutItems TakeLeftOutItems();
+QString LeftOutText(const LeftOutItems& items);
 
 // The three-way merge of a list whose items are told apart by a key: base is
 // the list as this copy read it, ours as this copy holds it now, theirs as

@@ -333,6 +333,10 @@ int CTolivaApp::ExitInstance(int code) {
     // Files set aside before they were replaced: the user finds them there.
     const QStringList kept = TakeKeptCopies();
     if (!kept.isEmpty()) showMessage(KeptCopiesText(kept), MB_OK | MB_ICONINFORMATION);
+    // Formulas a list file could not take: where they went, or which were lost.
+    const LeftOutItems leftOut = TakeLeftOutItems();
+    if (!leftOut.isEmpty())
+        showMessage(LeftOutText(leftOut), MB_OK | (leftOut.notKept.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
     // The control library stays mapped until the process ends; its windows
     // are gone.
     m_hLaTeXControlLib = SourceEditorLibrary{};

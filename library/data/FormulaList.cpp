@@ -10,6 +10,7 @@
 #include "platform/UserFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -156,6 +157,7 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
         DrawDuePictures(context, n, QDeadlineTimer(kSavePictureMs));
         std::vector<QByteArray> records;
         std::vector<CKwENH_EEL*> written;  // the item of each record
+        std::vector<CKwENH_EEL*> leftOut;  // the items the file cannot take
         qint64 total = head.size() + qint64(sizeof(int32_t));
         for (int i = 0; i < n; ++i) {
             CKwENH_EEL& entry = *items[size_t(i)];
@@ -181,8 +183,12 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
                     total -= freed;
                 }
             }
-            // Too large even then: left out.
-            if (total + record.size() > kMaxInputFileBytes) continue;
+            // Too large even then: kept in a file of its own after this one
+            // is written.
+            if (total + record.size() > kMaxInputFileBytes) {
+                leftOut.push_back(&entry);
+                continue;
+            }
             total += record.size();
             records.push_back(std::move(record));
             written.push_back(&entry);
@@ -202,6 +208,7 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
         if (!WriteFileSafely(filePath, file, &failure))
             throw FileException(FileException::CannotWrite, filePath, failure);
         keepFileRead(filePath, file, FileStampOf(filePath));
+        if (!leftOut.empty()) keepLeftOut(filePath, head, leftOut);
     } catch (const FileException& e) {
         if (reason) *reason = e.reason();
         return false;
@@ -211,6 +218,58 @@ bool CKwENHList::Save(const LibraryContext& context, const QString& filePath, QS
     }
     if (overPartial) m_partial = false;
     return true;
+}
+
+void CKwENHList::keepLeftOut(const QString& filePath, const QByteArray& head,
+                             const std::vector<CKwENH_EEL*>& leftOut) {
+    const QFileInfo info(filePath);
+    const QString extension = kind == kTilesList ? QStringLiteral(".til") : QStringLiteral(".mem");
+    const auto describe = [&](const CKwENH_EEL* entry) {
+        const auto at =
+            std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.get() == entry; });
+        QString text =
+            QDir::toNativeSeparators(filePath) + QStringLiteral(" #") + QString::number(at - items.begin() + 1);
+        if (!entry->title.isEmpty()) text += QLatin1Char(' ') + entry->title;
+        return text;
+    };
+    std::vector<std::pair<const CKwENH_EEL*, QByteArray>> batch;
+    qint64 total = head.size() + qint64(sizeof(int32_t));
+    int n = 0;
+    const auto flush = [&] {
+        if (batch.empty()) return;
+        // A name no file has yet: nothing there is replaced.
+        QString target;
+        do {
+            target =
+                info.dir().filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(++n) + extension);
+        } while (QFileInfo::exists(target) || QFileInfo(target).isSymLink());
+        QByteArray file;
+        ReserveLarge(&file, total);
+        {
+            Archive ar(&file, Archive::Store);
+            ar.writeBytes(head.constData(), head.size());
+            ar.writeI32(int32_t(batch.size()));
+            for (const auto& [entry, record] : batch) ar.writeBytes(record.constData(), record.size());
+        }
+        if (WriteFileSafely(target, file, nullptr)) {
+            NoteItemsKeptElsewhere(target);
+        } else {
+            for (const auto& [entry, record] : batch) NoteItemNotKept(describe(entry));
+        }
+        batch.clear();
+        total = head.size() + qint64(sizeof(int32_t));
+    };
+    for (CKwENH_EEL* entry : leftOut) {
+        QByteArray record = entry->StoredRecord(false);
+        if (head.size() + qint64(sizeof(int32_t)) + record.size() > kMaxInputFileBytes) {
+            NoteItemNotKept(describe(entry));
+            continue;
+        }
+        if (total + record.size() > kMaxInputFileBytes) flush();
+        total += record.size();
+        batch.emplace_back(entry, std::move(record));
+    }
+    flush();
 }
 
 bool CKwENHList::SaveIfChanged(const LibraryContext& context, QString* reason) {
@@ -259,8 +318,21 @@ void CKwENHList::RememberUserFile(const QString& userPath, bool unread) {
                 ReadFileCapped(userPath, kMaxInputFileBytes, &m_userFile.fileBytes, nullptr, &m_userFile.stamp);
         }
     }
+    // A file there that could not be read: which file it was, so that the
+    // save sets aside only that one.
+    if (unread) m_userFile.stamp = FileStampOf(userPath);
     m_userFile.partial = unread || (m_partial && samePath(path, userPath));
     m_userFile.keys = itemKeys();
+}
+
+bool CKwENHList::mergeOtherCopy(const LibraryContext& context, const QString& userPath) {
+    LibraryContext quiet = context;
+    quiet.messages = nullptr;
+    CKwENHList theirs(kind, colour);
+    if (!theirs.Load(quiet, userPath) || theirs.IsPartialLoad()) return false;
+    mergeWith(theirs);
+    NoteMergedFile(userPath);
+    return true;
 }
 
 bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& userPath, QString* reason) {
@@ -270,22 +342,24 @@ bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& user
     // Nothing changed: what is there stays, be it another copy's list or a
     // file read only in part.
     if (!changed && (read.existed || read.partial)) return true;
-    if (read.partial && !(m_partial && samePath(path, userPath))) {
-        // A file that could not be read at all is kept before it is replaced.
-        if (QFile::exists(userPath) && !KeepBackupCopy(userPath, reason)) return false;
-    } else if (read.loaded && !read.partial && !(read.existed && FileUnchangedSince(userPath, read.stamp))) {
+    if (read.partial) {
+        // The file read only in part (or not at all) is set aside before it
+        // is replaced, as long as it is still the one read. One that another
+        // copy of the program wrote since is merged as a whole file is; when
+        // it cannot be read whole either, it is set aside as well.
+        const FileStamp now = FileStampOf(userPath);
+        if (now.valid || QFileInfo::exists(userPath)) {
+            const bool asRead = now.valid && now == read.stamp;
+            if ((asRead || !mergeOtherCopy(context, userPath)) && !KeepBackupCopy(userPath, reason)) return false;
+        }
+        // Set aside or merged: the save does not keep it again.
+        if (samePath(path, userPath)) m_partial = false;
+    } else if (read.loaded && !(read.existed && FileUnchangedSince(userPath, read.stamp))) {
         // The file is no longer the one read: read again, and merged when
         // another copy wrote it.
         QByteArray now;
-        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || now != read.fileBytes)) {
-            LibraryContext quiet = context;
-            quiet.messages = nullptr;
-            CKwENHList theirs(kind, colour);
-            if (theirs.Load(quiet, userPath) && !theirs.IsPartialLoad()) {
-                mergeWith(theirs);
-                NoteMergedFile(userPath);
-            }
-        }
+        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || now != read.fileBytes))
+            mergeOtherCopy(context, userPath);
     }
     if (!Save(context, userPath, reason)) return false;
     path = userPath;

@@ -135,6 +135,14 @@ private:
     // Takes in what another copy changed in the user's file (theirs, as read
     // now) where this list left the items as read.
     void mergeWith(CKwENHList& theirs);
+    // Merges the list another copy wrote to userPath, when it reads whole,
+    // and notes the merge; false (nothing changed) when it does not.
+    bool mergeOtherCopy(const LibraryContext& context, const QString& userPath);
+    // The items a save to filePath left out (the file would have grown
+    // larger than Load reads) go to new files beside it, as many as they
+    // need, each within that limit; an item too large on its own is named
+    // as not kept (NoteItemNotKept).
+    void keepLeftOut(const QString& filePath, const QByteArray& head, const std::vector<CKwENH_EEL*>& leftOut);
     // The file as this list last read or wrote it: its bytes and stamp.
     void keepFileRead(const QString& filePath, const QByteArray& bytes, const FileStamp& stamp);
 

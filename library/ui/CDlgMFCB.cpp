@@ -7,6 +7,7 @@
 #include "panels/PanelContext.h"
 #include "platform/AppContext.h"
 #include "platform/MessageSink.h"
+#include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
@@ -18,6 +19,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace toliva {
 
@@ -119,8 +122,13 @@ void CDlgMFCB::OnInitDialog() {
         if (!m_tilesUnread) m_sheets[kTiles]->LoadList(LibraryFilePath(lib, kShippedTiles));
     }
     // The user is told, for the list is empty although he had one.
-    if (m_notesUnread) ShowLibraryMessage(lib, QStringLiteral("failed to open file : ") + notesPath);
-    if (m_tilesUnread) ShowLibraryMessage(lib, QStringLiteral("failed to open file : ") + tilesPath);
+    for (const auto& [unread, path] : {std::pair{m_notesUnread, notesPath}, std::pair{m_tilesUnread, tilesPath}}) {
+        if (!unread) continue;
+        // Too large: the file is left as it is (and kept under another name
+        // when the list is saved).
+        if (QFileInfo(path).size() > kMaxInputFileBytes) ShowLibraryMessage(lib, TooLargeToReadText(path));
+        else ShowLibraryMessage(lib, QStringLiteral("failed to open file : ") + path);
+    }
     m_sheets[kNotes]->list().RememberUserFile(notesPath, m_notesUnread);
     m_sheets[kTiles]->list().RememberUserFile(tilesPath, m_tilesUnread);
     m_sheets[kTiles]->MarkTileHotkeys();

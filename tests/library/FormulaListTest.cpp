@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -483,6 +484,10 @@ TEST_F(FormulaListTest, ASaveStaysWithinWhatLoadReads) {
         EXPECT_EQ(back.item(n)->stream, i.stream);
         EXPECT_EQ(back.item(n)->picture.bytes.size(), i.storedWithPicture ? i.pictureBytes : 0);
     }
+    // The item too large on its own is named at the end as not kept.
+    const LeftOutItems leftOut = TakeLeftOutItems();
+    EXPECT_TRUE(leftOut.keptIn.isEmpty());
+    EXPECT_EQ(leftOut.notKept, QStringList{QDir::toNativeSeparators(path) + QStringLiteral(" #3")});
     // With a renderer the missing picture is drawn when asked for.
     CKwENHList drawn(kNotesList);
     ASSERT_TRUE(drawn.Load(context, path));
@@ -523,6 +528,136 @@ TEST_F(FormulaListTest, AnEarlierPictureGivesWayBeforeAnItemIsLeftOut) {
     EXPECT_EQ(back.item(0)->picture.bytes.size(), picture);
     EXPECT_FALSE(back.item(1)->picture.hasBytes());
     for (int n = 0; n < 3; ++n) EXPECT_EQ(back.item(n)->stream, stream) << n;
+}
+
+// Five notes of a large document that the notes file cannot hold together:
+// the file takes what it can, the rest go to new files beside it that
+// the program reads (an earlier one of that name is left alone), and the
+// end names them.
+TEST_F(FormulaListTest, NotesTheFileCannotHoldAreKeptInAFileBeside) {
+    TakeLeftOutItems();
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    const QString taken = userFile(QStringLiteral("KwMEMO-1.mem"));
+    putFile(taken, "someone else's");
+    CKwENHList list(kNotesList);
+    const qsizetype large = qsizetype(20) << 20;
+    for (char c : {'a', 'b', 'c', 'd', 'e'}) {
+        auto item = std::make_unique<CKwENH_EEL>();
+        item->stream = QByteArray(large, c);
+        list.items.push_back(std::move(item));
+    }
+    ASSERT_TRUE(list.Save(context, path));
+    EXPECT_LE(QFileInfo(path).size(), kMaxInputFileBytes);
+    EXPECT_EQ(test::readFile(taken), QByteArray("someone else's"));
+
+    const LeftOutItems leftOut = TakeLeftOutItems();
+    const QString beside = userFile(QStringLiteral("KwMEMO-2.mem"));
+    EXPECT_EQ(leftOut.keptIn, QStringList{QDir::toNativeSeparators(beside)});
+    EXPECT_TRUE(leftOut.notKept.isEmpty());
+    EXPECT_LE(QFileInfo(beside).size(), kMaxInputFileBytes);
+    const LibraryContext noRender = WithoutRenderer(context);
+    QByteArray firsts;
+    for (const QString& file : {path, beside}) {
+        CKwENHList back(kNotesList);
+        ASSERT_TRUE(back.Load(noRender, file));
+        EXPECT_FALSE(back.IsPartialLoad());
+        for (const auto& item : back.items) {
+            EXPECT_EQ(item->stream.size(), large);
+            firsts += item->stream.front();
+        }
+    }
+    EXPECT_EQ(firsts, QByteArray("abcde"));
+    // The end of the run says where they are.
+    EXPECT_TRUE(LeftOutText(leftOut).contains(QDir::toNativeSeparators(beside)));
+}
+
+// Two copies of the program on one home, each with the notes (or tiles) file
+// it could not read whole, each filing an item, then ending one after the
+// other: the file they read is set aside once, under ".bak" (a ".bak" there
+// before stays), and the copy ending second merges with what the first one
+// wrote, so every item is kept.
+TEST_F(FormulaListTest, TwoCopiesWithAFileReadOnlyInPartKeepBothItemsAndTheFile) {
+    struct Case {
+        uint8_t kind;
+        bool overLimit;
+        bool firstEndsFirst;
+    };
+    const LibraryContext noRender = WithoutRenderer(context);
+    const auto equationOf = [](const char16_t* text) {
+        auto eq = std::make_unique<EqModel>(test::builtInStyle());
+        EqBuilder b(eq.get());
+        b.text(b.line(), text, EqTypeCharItalic);
+        return eq;
+    };
+    for (const Case& c :
+         {Case{kNotesList, false, true}, Case{kNotesList, false, false}, Case{kNotesList, true, true},
+          Case{kNotesList, true, false}, Case{kTilesList, false, true}, Case{kTilesList, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << (c.overLimit ? " over the limit" : " cut short")
+                                        << (c.firstEndsFirst ? ", first ends first" : ", second ends first"));
+        const QString path =
+            userFile(c.kind == kTilesList ? QStringLiteral("KwTiles.dat") : QStringLiteral("KwMEMO.dat"));
+        for (int n = 1; n <= 3; ++n) QFile::remove(BackupName(path, n));
+        TakeKeptCopies();
+        TakeMergedFiles();
+        // An earlier kept copy of another file.
+        putFile(BackupName(path, 1), "an earlier copy");
+        QByteArray original;
+        std::vector<QByteArray> wholeStreams;
+        if (c.overLimit) {
+            QFile::remove(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(kMaxInputFileBytes + 1));
+        } else {
+            CKwENHList written(c.kind);
+            for (const char16_t* text : {u"p+4", u"q+5"}) {
+                auto eq = equationOf(text);
+                ASSERT_TRUE(written.AddEquation(context, -1, eq.get(), false));
+            }
+            ASSERT_TRUE(written.Save(context, path));
+            for (const auto& item : written.items) wholeStreams.push_back(item->stream);
+            original = test::readFile(path);
+            original.chop(3);  // into the second item's picture
+            putFile(path, original);
+            wholeStreams.pop_back();
+        }
+        const qint64 originalSize = QFileInfo(path).size();
+        CKwENHList first(c.kind), second(c.kind);
+        for (CKwENHList* copy : {&first, &second}) {
+            const bool loaded = copy->Load(context, path);
+            EXPECT_EQ(loaded, !c.overLimit);
+            copy->RememberUserFile(path, !loaded);
+        }
+        auto a = equationOf(u"a+1"), b = equationOf(u"b+2");
+        ASSERT_TRUE(first.AddEquation(context, 0, a.get(), false, true));
+        ASSERT_TRUE(second.AddEquation(context, 0, b.get(), false, true));
+        QString reason;
+        CKwENHList& early = c.firstEndsFirst ? first : second;
+        CKwENHList& late = c.firstEndsFirst ? second : first;
+        ASSERT_TRUE(early.SaveUserFile(context, path, &reason)) << reason.toStdString();
+        ASSERT_TRUE(late.SaveUserFile(context, path, &reason)) << reason.toStdString();
+
+        EXPECT_EQ(test::readFile(BackupName(path, 1)), QByteArray("an earlier copy"));
+        const QString kept = BackupName(path, 2);
+        if (c.overLimit) {
+            EXPECT_EQ(QFileInfo(kept).size(), originalSize);
+        } else {
+            EXPECT_EQ(test::readFile(kept), original);
+        }
+        EXPECT_FALSE(QFileInfo::exists(BackupName(path, 3)));
+        EXPECT_EQ(TakeKeptCopies(), QStringList{QDir::toNativeSeparators(kept)});
+        EXPECT_EQ(TakeMergedFiles(), QStringList{QDir::toNativeSeparators(path)});
+
+        CKwENHList back(c.kind);
+        ASSERT_TRUE(back.Load(noRender, path));
+        EXPECT_FALSE(back.IsPartialLoad());
+        std::vector<QByteArray> streams;
+        for (const auto& item : back.items) streams.push_back(item->stream);
+        for (const QByteArray& stream : wholeStreams) EXPECT_EQ(std::count(streams.begin(), streams.end(), stream), 1);
+        for (EqModel* eq : {a.get(), b.get()})
+            EXPECT_EQ(std::count(streams.begin(), streams.end(), EquationToBytes(eq)), 1);
+        EXPECT_EQ(streams.size(), wholeStreams.size() + 2);
+    }
 }
 
 class CompactionTest : public LibraryFixture {};
@@ -593,8 +728,11 @@ TEST_F(FormulaListTest, AUserListTooLargeToReadIsSetAsideAndTheNewNotesWritten) 
     partial.RememberUserFile(path, false);
     ASSERT_TRUE(partial.AddEquation(context, 0, eq.get(), false, true));
     ASSERT_TRUE(partial.SaveUserFile(context, path, &reason)) << reason.toStdString();
-    EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), cut);
-    EXPECT_EQ(TakeKeptCopies(), QStringList{QDir::toNativeSeparators(path + QStringLiteral(".bak"))});
+    // The ".bak" there holds other notes: it stays, and the copy takes a
+    // name of its own.
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".bak")).size(), oversize);
+    EXPECT_EQ(test::readFile(path + QStringLiteral(".2.bak")), cut);
+    EXPECT_EQ(TakeKeptCopies(), QStringList{QDir::toNativeSeparators(path + QStringLiteral(".2.bak"))});
 }
 
 TEST_F(CompactionTest, SkipsFilesThatDoNotLoadWhole) {

@@ -4,12 +4,14 @@
 #include "platform/Archive.h"
 #include "platform/Folders.h"
 #include "platform/LangTable.h"
+#include "platform/UserFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <set>
@@ -466,3 +468,64 @@ TEST(SafeFile, LeftoversOfSavesWhoseProcessIsGoneAreRemovedAtOnce) {
     ::close(hold[1]);
     ::waitpid(running, nullptr, 0);
 }
+
+namespace toliva {
+namespace {
+
+// A kept copy never takes the place of another: the first goes to ".bak",
+// the next (of other bytes) to ".2.bak", one of the same bytes is the copy
+// already there; a file too large to read is renamed, to a free name too.
+// A file read in part that another copy replaced since is kept and merged.
+TEST(UserFiles, AKeptCopyNeverReplacesAnotherAndAnotherCopysFileIsMerged) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.dat"));
+    TakeKeptCopies();
+    struct Step {
+        QByteArray bytes;  // empty: one byte over the read limit
+        int keptAs;
+    };
+    for (const Step& step : {Step{"first", 1}, Step{"second", 2}, Step{"first", 1}, Step{{}, 3}, Step{"third", 4}}) {
+        SCOPED_TRACE(step.bytes.toStdString());
+        QFile::remove(path);
+        if (step.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(kMaxInputFileBytes + 1));
+        } else {
+            ASSERT_TRUE(test::writeFile(path, step.bytes));
+        }
+        QString reason;
+        ASSERT_TRUE(KeepBackupCopy(path, &reason)) << reason.toStdString();
+        EXPECT_EQ(TakeKeptCopies(), QStringList{QDir::toNativeSeparators(BackupName(path, step.keptAs))});
+        if (step.bytes.isEmpty()) {
+            EXPECT_EQ(QFileInfo(BackupName(path, step.keptAs)).size(), kMaxInputFileBytes + 1);
+        } else {
+            EXPECT_EQ(test::readFile(BackupName(path, step.keptAs)), step.bytes);
+        }
+    }
+    EXPECT_EQ(test::readFile(BackupName(path, 1)), QByteArray("first"));
+    EXPECT_EQ(test::readFile(BackupName(path, 2)), QByteArray("second"));
+
+    // Read in part at start; another copy wrote the file since: kept, and
+    // merged. Still the file read: kept, and written over.
+    for (const bool otherCopyWrote : {true, false}) {
+        ASSERT_TRUE(test::writeFile(path, "damaged"));
+        UserFileRead read{true, true, true, "damaged"};
+        if (otherCopyWrote) {
+            ASSERT_TRUE(test::writeFile(path, "the other copy's"));
+        }
+        UserFileSave step = UserFileSave::Keep;
+        QByteArray now;
+        QString reason;
+        ASSERT_TRUE(PrepareUserFileSave(path, read, true, &step, &now, &reason)) << reason.toStdString();
+        EXPECT_EQ(step, otherCopyWrote ? UserFileSave::Merge : UserFileSave::Write);
+        if (otherCopyWrote) {
+            EXPECT_EQ(now, QByteArray("the other copy's"));
+        }
+        EXPECT_EQ(TakeKeptCopies().size(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace toliva

@@ -9,6 +9,7 @@
 #include "editing/HotkeyTable.h"
 #include "editing/WordLists.h"
 #include "library/data/FormulaList.h"
+#include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 #include "shell/ShellTexts.h"
 
@@ -105,6 +106,86 @@ TEST_F(UserFilesAtExitTest, TwoCopiesOnOneHomeKeepEachOthersWork) {
     EXPECT_EQ(sheet().hotkeys().entries[0][20], (SymbolKey{3, 128, 0}));
     EXPECT_EQ(sheet().hotkeys().entries[3][21], (SymbolKey{3, 129, 0}));
     EXPECT_EQ(panel()->sheet(CDlgMFCB::kNotes)->list().count(), notes + 2);
+}
+
+// Two copies on one home whose notes file they could not read whole (larger
+// than the program reads, or cut short), each filing a note and ending in
+// either order: the start says what is wrong with the file and what becomes
+// of it, the file is set aside once (an earlier ".bak" stays), the copy
+// ending second merges with the notes the first wrote, and the next start
+// has both notes.
+TEST_F(UserFilesAtExitTest, TwoCopiesWithANotesFileTheyCouldNotReadKeepItAndBothNotes) {
+    for (const bool overLimit : {true, false}) {
+        for (const bool firstEndsFirst : {true, false}) {
+            SCOPED_TRACE(std::string(overLimit ? "over the limit" : "cut short") +
+                         (firstEndsFirst ? ", first ends first" : ", second ends first"));
+            startWithPanel(1);
+            const QString path = userFile("KwMEMO.dat");
+            int whole = 0;
+            if (!overLimit) {
+                copyIntoNotes(sheet(), u"c+3");
+                copyIntoNotes(sheet(), u"d+4");
+                whole = panel()->sheet(CDlgMFCB::kNotes)->list().count() - 1;
+            }
+            stopProgram();
+            for (int n = 1; n <= 3; ++n) QFile::remove(BackupName(path, n));
+            const QString earlier = QDir(QFileInfo(path).absolutePath()).filePath("KwMEMO.dat.bak");
+            ASSERT_TRUE(writeFile(earlier, "an earlier copy"));
+            QByteArray original;
+            if (overLimit) {
+                QFile::remove(path);
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(file.resize(kMaxInputFileBytes + 1));
+            } else {
+                original = readFile(path);
+                original.chop(3);  // into the last note
+                ASSERT_TRUE(writeFile(path, original));
+            }
+            messages.shown.clear();
+            TakeKeptCopies();
+            TakeMergedFiles();
+
+            startWithPanel(1);
+            startSecond();
+            if (overLimit) {
+                const QStringList shown = shownTexts();
+                EXPECT_EQ(shown.count(TooLargeToReadText(path)), 2) << shown.join('\n').toStdString();
+            }
+            copyIntoNotes(sheet(), u"a+1");
+            copyIntoNotes(*second->view()->sheet(), u"b+2");
+            if (firstEndsFirst) {
+                stopProgram();
+                stopSecond();
+            } else {
+                stopSecond();
+                stopProgram();
+            }
+            const QStringList shown = shownTexts();
+            const QString kept = BackupName(path, 2);
+            EXPECT_EQ(shown.count(KeptCopiesText({QDir::toNativeSeparators(kept)})), 1)
+                << shown.join("\n---\n").toStdString();
+            EXPECT_EQ(
+                std::count_if(shown.begin(), shown.end(),
+                              [](const QString& t) { return t.contains("Another copy") && t.contains("KwMEMO"); }),
+                1)
+                << shown.join("\n---\n").toStdString();
+            EXPECT_EQ(readFile(earlier), QByteArray("an earlier copy"));
+            if (overLimit) {
+                EXPECT_EQ(QFileInfo(kept).size(), kMaxInputFileBytes + 1);
+            } else {
+                EXPECT_EQ(readFile(kept), original);
+            }
+            EXPECT_FALSE(QFile::exists(BackupName(path, 3)));
+
+            startWithPanel(1);
+            EXPECT_EQ(panel()->sheet(CDlgMFCB::kNotes)->list().count(), whole + 2);
+            EXPECT_FALSE(panel()->sheet(CDlgMFCB::kNotes)->list().IsPartialLoad());
+            stopProgram();
+            QFile::remove(path);
+            for (int n = 1; n <= 3; ++n) QFile::remove(BackupName(path, n));
+        }
+    }
 }
 
 // "KwEAFEAC.dat" with one bad length byte: said at start, kept as it is by a

@@ -7,7 +7,8 @@
 // through the file dialog. The program runs from a copy of the build's
 // program folder with a fresh home; keys are real X events (xdotool).
 // A notes file larger than the program reads is set aside at the end of a
-// session that filed a note, and the note is kept.
+// session that filed a note, and the note is kept; two copies on one home
+// with such a file keep it once and both their notes.
 // Pictures of the messages are left in screenshots/.
 #include "EmptyDocument.h"
 #include "JourneySupport.h"
@@ -258,6 +259,143 @@ TEST_F(HostileFilesJourney, ANotesFileOverTheReadLimitIsSetAsideAndTheNewNoteKep
     ASSERT_TRUE(notes.item(0)->LoadEquation(&eq));
     const std::string text = test::equationText(eq);
     for (char c : {'a', 'b'}) EXPECT_NE(text.find(c), std::string::npos) << text;
+}
+
+// Two copies of the editor on one home whose notes file is larger than the
+// program reads: each says so at start, each files a note (Ctrl+C), then
+// they end one after the other, in both orders. The file is set aside once,
+// under ".bak", and the notes file holds both notes: the copy ending second
+// merged with what the first wrote.
+TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheNotesFileTheyCouldNotReadAndBothNotes) {
+    LibraryContext library;
+    library.programFolder = programs + QLatin1Char('/');
+    library.userFolder = home.path() + QStringLiteral("/Toliva/");
+    ASSERT_TRUE(QDir().mkpath(library.userFolder));
+    const QString notesPath = library.userFolder + QStringLiteral("KwMEMO.dat");
+    const qint64 oversize = kMaxInputFileBytes + 1;
+    const QString document = test::WriteEmptyDocument(home.path() + QStringLiteral("/start.afx"));
+    QProcessEnvironment env = editorEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+
+    QProcess second;
+    const auto stopSecond = [&] {
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(-1);
+        }
+    };
+    // The window of process p that was not among before, once it shows.
+    const auto newWindowOf = [&](QProcess& p, const QStringList& before) {
+        QString found;
+        pollUntil([&] {
+            for (const QString& id : windowsOf(p.processId()))
+                if (!before.contains(id)) found = id;
+            return !found.isEmpty() || p.state() == QProcess::NotRunning;
+        });
+        return found;
+    };
+    // The message p shows, answered with Enter; false when none came.
+    const auto answer = [&](QProcess& p, const QStringList& before, const QString& name) {
+        const QString message = newWindowOf(p, before);
+        if (message.isEmpty()) return false;
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+        const QRect box = test::WindowRect(message);
+        EXPECT_TRUE(waitForStill(box));
+        test::screenshot(name, box);
+        keys({QStringLiteral("Return")});
+        EXPECT_TRUE(pollUntil(
+            [&] { return p.state() == QProcess::NotRunning || !windowsOf(p.processId()).contains(message); }));
+        return true;
+    };
+    // Starts a copy, answers the start's message, files a note of text and
+    // leaves the copy's main window in *window.
+    const auto startAndFile = [&](QProcess& p, const QString& text, const QString& tag, QString* window) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(programs + QStringLiteral("/toliva"), {document});
+        ASSERT_TRUE(p.waitForStarted(-1));
+        ASSERT_TRUE(answer(p, {}, QStringLiteral("two-copies-too-large-%1.png").arg(tag)))
+            << "the start did not say the notes file is too large";
+        ASSERT_TRUE(pollUntil([&] {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(p.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
+                    &found);
+            *window = found.section(QLatin1Char('\n'), 0, 0);
+            return !window->isEmpty();
+        }));
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
+        type(text);
+        keys({QStringLiteral("ctrl+s"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        EXPECT_TRUE(test::WindowAnswers(*window, kAnswerMs));
+    };
+    // Ends a copy with Ctrl+W and answers what it says at its end.
+    const auto endCopy = [&](QProcess& p, const QString& window, const QString& tag) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        const QStringList before = windowsOf(p.processId());
+        keys({QStringLiteral("ctrl+w")});
+        EXPECT_TRUE(answer(p, before, QStringLiteral("two-copies-end-%1.png").arg(tag)))
+            << "the end said nothing of the notes";
+        EXPECT_TRUE(pollUntil([&] {
+            if (p.state() == QProcess::NotRunning) return true;
+            // A further message (the other copy's notes merged, say).
+            const QStringList now = windowsOf(p.processId());
+            for (const QString& id : now)
+                if (!before.contains(id) && id != window) {
+                    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+                    keys({QStringLiteral("Return")});
+                }
+            return false;
+        }));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    };
+
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "first ends first" : "second ends first");
+        for (const QString& name :
+             {notesPath, notesPath + QStringLiteral(".bak"), notesPath + QStringLiteral(".2.bak")})
+            QFile::remove(name);
+        {
+            QFile notes(notesPath);
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(notes.resize(oversize));
+        }
+        QString first, other;
+        startAndFile(editor, QStringLiteral("a+b"), QStringLiteral("first"), &first);
+        if (HasFatalFailure()) return;
+        startAndFile(second, QStringLiteral("c-d"), QStringLiteral("second"), &other);
+        if (HasFatalFailure()) {
+            stopSecond();
+            return;
+        }
+        if (firstEndsFirst) {
+            endCopy(editor, first, QStringLiteral("first-1"));
+            endCopy(second, other, QStringLiteral("second-2"));
+        } else {
+            endCopy(second, other, QStringLiteral("second-1"));
+            endCopy(editor, first, QStringLiteral("first-2"));
+        }
+        stopSecond();
+        stopEditor();
+
+        EXPECT_EQ(QFileInfo(notesPath + QStringLiteral(".bak")).size(), oversize)
+            << "the notes file they could not read was not kept";
+        EXPECT_FALSE(QFile::exists(notesPath + QStringLiteral(".2.bak")));
+        CKwENHList notes(kNotesList);
+        ASSERT_TRUE(notes.Load(library, notesPath)) << "the notes were not written";
+        EXPECT_FALSE(notes.IsPartialLoad());
+        ASSERT_EQ(notes.count(), 2) << "a copy's note was not kept";
+        std::string texts;
+        for (int i = 0; i < 2; ++i) {
+            EqModel eq;
+            ASSERT_TRUE(notes.item(i)->LoadEquation(&eq));
+            texts += test::equationText(eq) + '\n';
+        }
+        for (char c : {'a', 'b', 'c', 'd'}) EXPECT_NE(texts.find(c), std::string::npos) << texts;
+    }
 }
 
 }  // namespace
