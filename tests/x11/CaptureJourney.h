@@ -181,7 +181,7 @@ protected:
         wm.setProcessEnvironment(env);
         wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--config-file"),
-                                             QStringLiteral(TOLIVA_SOURCE_DIR "/tests/x11/monkey/openbox-rc.xml")});
+                                             QStringLiteral(TOLIVA_SOURCE_DIR "/tests/x11/capture-openbox-rc.xml")});
         ASSERT_TRUE(wm.waitForStarted(-1));
         ASSERT_TRUE(pollUntil([&] {
             QString answer;
