@@ -238,7 +238,7 @@ protected:
         return menu;
     }
     void expectProgramsName(const QString& id, const char* what) {
-        EXPECT_EQ(title(id), QStringLiteral("Pirnel")) << what;
+        EXPECT_EQ(title(id).toStdString(), "Pirnel") << what;
     }
 
     // Clicks each button of the recognition page: what opens lies on top
