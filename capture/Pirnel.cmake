@@ -8,6 +8,7 @@ add_library(toliva_pirnel STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CommandBar.cpp ${CMAKE_CURRENT_LIST_DIR}/CommandBar.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelApp.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelApp.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelDlg.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelDlg.h
+  ${CMAKE_CURRENT_LIST_DIR}/PirnelMessages.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelMessages.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelHotKey.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelHotKey.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelSession.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelSession.h
   ${CMAKE_CURRENT_LIST_DIR}/PirnelSettings.cpp ${CMAKE_CURRENT_LIST_DIR}/PirnelSettings.h

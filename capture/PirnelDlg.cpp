@@ -2,6 +2,7 @@
 
 #include "capture/CaptureWindow.h"
 #include "capture/PirnelHotKey.h"
+#include "capture/PirnelMessages.h"
 #include "capture/PirnelSession.h"
 #include "capture/X11Stacking.h"
 #include "platform/Folders.h"
@@ -62,7 +63,8 @@ enum HotKeyPageItem : int { kItemCtrl = 0, kItemShift = 1, kItemAlt = 2, kItemKe
 // item 6 the web service's page about its programming interface.
 class OcrSettingsDialog : public CDlgGU {
 public:
-    explicit OcrSettingsDialog(std::function<void()> openHelp) : CDlgGU(nullptr), m_openHelp(std::move(openHelp)) {}
+    OcrSettingsDialog(QWidget* owner, std::function<void()> openHelp)
+        : CDlgGU(owner), m_openHelp(std::move(openHelp)) {}
 
     intptr_t OnWindowMessage(int message, intptr_t wParam, intptr_t lParam) override {
         if (message != WM_PROPERTY_ITEM_CLICK) return CDlgGU::OnWindowMessage(message, wParam, lParam);
@@ -256,7 +258,7 @@ void CPirnelDlg::HideToTray() {
     m_window->hide();
     if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = std::make_unique<QSystemTrayIcon>(m_window->windowIcon());
-        m_tray->setToolTip(QStringLiteral("Pirnel"));
+        m_tray->setToolTip(kPirnelName);
         connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) OnTrayNotify();
         });
@@ -271,7 +273,7 @@ void CPirnelDlg::showBackgroundWindow() {
         LangTable texts(m_options.ui.languageCode(), kLanguageFile);
         auto window = std::make_unique<BackgroundWindow>();
         window->setObjectName(QStringLiteral("PirnelBackground"));
-        window->setWindowTitle(QStringLiteral("Pirnel"));
+        window->setWindowTitle(kPirnelName);
         window->setWindowIcon(m_window->windowIcon());
         window->onClose = [this] { RunMenuCommand(kMenuExit); };
         auto* note = new QLabel(LoadLangString(texts, QStringLiteral("gBKG"), 1), window.get());
@@ -462,7 +464,8 @@ void CPirnelDlg::SaveRunBackground() { m_settings.runBackground = FlipRunBackgro
 void CPirnelDlg::RunAtStartup() { m_settings.runAtStart = SetRunAtStartup(m_options.programPath); }
 
 CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg, bool comeBack) : m_dlg(dlg), m_comeBack(comeBack) {
-    m_active = dlg.m_window->captureRunning() && dlg.m_window->isVisible();
+    m_outer = dlg.m_dialogDepth++ == 0;
+    m_active = m_outer && dlg.m_window->captureRunning() && dlg.m_window->isVisible();
     if (!m_active) return;
     // The dialog takes the keys; the capture's keys come back afterwards.
     dlg.m_window->releaseKeyboard();
@@ -472,6 +475,7 @@ CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg, bool comeBac
 }
 
 CPirnelDlg::DialogAboveCapture::~DialogAboveCapture() {
+    --m_dlg.m_dialogDepth;
     m_filter.reset();
     if (!m_active || !m_comeBack || !m_dlg.m_window->captureRunning()) return;
     m_dlg.m_window->raise();
@@ -480,10 +484,16 @@ CPirnelDlg::DialogAboveCapture::~DialogAboveCapture() {
     if (m_dlg.m_window->selectionDone()) m_dlg.showCurrentBar();
 }
 
+QWidget* CPirnelDlg::dialogOwner() const {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (m_window->captureRunning() && m_window->isVisible()) return m_window.get();
+    return nullptr;
+}
+
 void CPirnelDlg::EditHotKeySettings() {
     const DialogAboveCapture above(*this);
     LangTable texts(m_options.ui.languageCode(), kLanguageFile);
-    CDlgGU dlg(nullptr);
+    CDlgGU dlg(dialogOwner());
     dlg.headerPicture = QStringLiteral("icons\\snap\\Pirnel.apx");
     dlg.widthFactor = 1.0f;
     dlg.heightFactor = 0.8f;
@@ -517,7 +527,7 @@ void CPirnelDlg::EditOcrSettings() {
     ReadRegString(key, QStringLiteral("LocalPath"), localPath, QString());
 
     LangTable dialogTexts(m_options.ui.languageCode(), QStringLiteral("DlgGU.xml"));
-    OcrSettingsDialog dlg([this] { OpenHelp(kOcrHelpFile); });
+    OcrSettingsDialog dlg(dialogOwner(), [this] { OpenHelp(kOcrHelpFile); });
     dlg.widthFactor = 0.86f;
     dlg.heightFactor = 1.08f;
     dlg.title = LoadLangString(dialogTexts, QStringLiteral("gTT_1"), 4);

@@ -131,6 +131,10 @@ public:
     QWidget* backgroundWindow() const { return m_background.get(); }
     // The capture output's context (folders, language, waits).
     CaptureOutputContext& outputContext() { return m_output; }
+    // The window a dialog or message opened now belongs to: the dialog
+    // that runs on top (a settings page, the save dialog), else the capture
+    // window while it shows; null between captures.
+    QWidget* dialogOwner() const;
 
     // ---- hooks for tests: how menus are tracked (returns the chosen id, 0
     // for none), how the settings pages run (IDOK or IDCANCEL) and where the
@@ -154,10 +158,13 @@ signals:
 private:
     // While a dialog or message runs during a capture, the capture window
     // (which lies above every other window) stays in view below it and lets
-    // go of the keyboard, and the command bar hides; the dialog is kept
-    // above the capture window and gets the keyboard. Afterwards, while the
-    // capture still runs and comeBack is set, the capture window takes the
-    // keyboard again and the bar shows.
+    // go of the keyboard, and the command bar hides; the dialog, and every
+    // window it opens in turn, is kept above the capture window and gets the
+    // keyboard. Afterwards, while the capture still runs and comeBack is
+    // set, the capture window takes the keyboard again and the bar shows.
+    // A dialog opened from another one (a message from a settings page)
+    // leaves all this to the outer one: the page keeps its place and the
+    // keys when the message closes.
     class DialogAboveCapture {
     public:
         explicit DialogAboveCapture(CPirnelDlg& dlg, bool comeBack = true);
@@ -166,6 +173,7 @@ private:
     private:
         CPirnelDlg& m_dlg;
         bool m_active = false;
+        bool m_outer = false;
         bool m_comeBack = true;
         std::unique_ptr<DialogsAboveCaptureFilter> m_filter;
     };
@@ -196,6 +204,7 @@ private:
     bool m_delivering = false;  // an output is being made
     bool m_inTray = false;
     bool m_captureOpen = false;  // a capture (or the start of an auto-started program) is to end
+    int m_dialogDepth = 0;       // dialogs running above the capture, one inside the other
 };
 
 }  // namespace toliva

@@ -6,8 +6,11 @@
 // the manager stacks. The command bars are override-redirect windows too,
 // raised above it whenever they show. A dialog the capture opens (the save
 // dialog, a settings page, a message) is a managed window: while it shows,
-// the capture window is put right below the dialog's frame, and the dialog
-// is asked for the keyboard. Off X11 nothing is done.
+// the capture window is put right below the lowest of the program's dialogs
+// (their frames under a window manager), so that a dialog, and every window
+// it opens in turn, lies above the capture. The dialog shown last is asked
+// for the keyboard; when it closes, the one below it that is still open
+// gets it back. Off X11 nothing is done.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -15,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWindow;
@@ -28,7 +32,8 @@ bool X11StackBelow(QWidget* lower, QWindow* upper);
 
 // While it lives, every window of this program that is mapped and is not
 // exempt (nor a menu, a tip or another override-redirect window) is kept
-// above the capture window and is asked for the keyboard once.
+// above the capture window and is asked for the keyboard once when it
+// shows; when one of them closes, the top-most one left takes the keyboard.
 class DialogsAboveCaptureFilter : public QAbstractNativeEventFilter {
 public:
     DialogsAboveCaptureFilter(QWidget* capture, std::function<bool(QWindow*)> exempt);
@@ -43,7 +48,9 @@ private:
 
     QPointer<QWidget> m_capture;
     std::function<bool(QWindow*)> m_exempt;
-    std::vector<QPointer<QWindow>> m_activated;
+    // The dialogs that were given the keyboard, with their X windows.
+    std::vector<std::pair<QPointer<QWindow>, unsigned>> m_activated;
+    unsigned m_stackingAtom = 0;
 };
 
 }  // namespace toliva

@@ -1,5 +1,6 @@
 // The capture program.
 #include "capture/PirnelApp.h"
+#include "capture/PirnelMessages.h"
 #include "platform/CaptureHandoff.h"
 #include "platform/DialogService.h"
 #include "platform/MessageSink.h"
@@ -27,19 +28,22 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Pirnel"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    toliva::QtMessageSink messages;
-    toliva::setMessageSink(&messages);
+    toliva::QtMessageSink boxes;
     toliva::QtDialogService dialogs;
     toliva::setDialogService(&dialogs);
 
     int code = 0;
     {
         toliva::CPirnelApp theApp(start, &lock);
+        // Titled "Pirnel", over the window that opened them.
+        toliva::PirnelMessageSink messages(
+            boxes, [&theApp]() -> QWidget* { return theApp.dialog() ? theApp.dialog()->dialogOwner() : nullptr; });
+        toliva::setMessageSink(&messages);
         QObject::connect(&theApp, &toliva::CPirnelApp::finished, &qapp, &QApplication::quit, Qt::QueuedConnection);
         if (theApp.InitInstance()) code = theApp.ExitInstance(QApplication::exec());
         else code = theApp.ExitInstance(0);
+        toliva::setMessageSink(nullptr);
     }
     toliva::setDialogService(nullptr);
-    toliva::setMessageSink(nullptr);
     return code;
 }

@@ -6,6 +6,7 @@
 #include "RegistryValues.h"
 #include "capture/PirnelApp.h"
 #include "capture/PirnelDlg.h"
+#include "capture/PirnelMessages.h"
 #include "capture/PirnelSession.h"
 #include "platform/AppContext.h"
 #include "platform/CaptureHandoff.h"
@@ -442,6 +443,63 @@ TEST_F(PirnelTest, ADialogDuringACaptureIsNotHiddenUnderTheFrozenScreen) {
     EXPECT_TRUE(d.currentBar()->isVisible());
     key(Qt::Key_Escape);
     EXPECT_EQ(readValue(kCaptureRegKey, kCaptureStateValue), CaptureStateNothing);
+}
+
+// A message opened from a settings page (its help link, the help file
+// missing) belongs to the page: when it closes, the page that is still open
+// keeps the keys and the capture window does not take them back; it does
+// when the page closes. The page and the message are owned by the windows
+// they show over, and the messages carry the program's name.
+TEST_F(PirnelTest, AMessageFromASettingsPageLeavesThePageTheKeys) {
+    struct OwnerSink : MessageSink {
+        int show(const QString&, const QString& caption, unsigned, void* owner) override {
+            captions.push_back(caption);
+            owners.push_back(static_cast<QWidget*>(owner));
+            grabbers.push_back(QWidget::keyboardGrabber());
+            return IDOK;
+        }
+        std::vector<QString> captions;
+        std::vector<QWidget*> owners, grabbers;
+    } shown;
+    CPirnelDlg& d = make();
+    PirnelMessageSink pirnelMessages(shown, [&d] { return d.dialogOwner(); });
+    ScopedMessageSink sinkGuard(&pirnelMessages);
+    ASSERT_EQ(QWidget::keyboardGrabber(), d.captureWindow());
+    // A click selects: the bar shows.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(150, 150), QPointF(150, 150), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.captureWindow(), &event);
+    }
+    settle();
+    ASSERT_NE(d.currentBar(), nullptr);
+    shell.forcedResult = ShellFileNotFound;
+    QWidget* pageOwner = nullptr;
+    QWidget* grabberAfterMessage = d.captureWindow();
+    bool barAfterMessage = true;
+    onSettings = [&](CDlgGU& page) {
+        pageOwner = page.parentWidget();
+        SendWindowMessage(&page, WM_PROPERTY_ITEM_CLICK, 5, 0);
+        grabberAfterMessage = QWidget::keyboardGrabber();
+        barAfterMessage = d.currentBar() && d.currentBar()->isVisible();
+    };
+    menuAnswer = kMenuOcr;
+    d.ShowContextMenu();
+    shell.forcedResult = 0;
+    EXPECT_EQ(pageOwner, d.captureWindow());
+    ASSERT_EQ(shown.captions.size(), 1u);
+    EXPECT_EQ(shown.captions[0], QStringLiteral("Pirnel"));
+    // Pages run here without a modal loop: the message goes over the capture window.
+    EXPECT_EQ(shown.owners[0], d.captureWindow());
+    EXPECT_NE(shown.grabbers[0], d.captureWindow());
+    EXPECT_NE(grabberAfterMessage, d.captureWindow()) << "the closing message gave the capture the keys";
+    EXPECT_FALSE(barAfterMessage);
+    // The page closed: the capture has the keys again, and its bar.
+    EXPECT_EQ(QWidget::keyboardGrabber(), d.captureWindow());
+    EXPECT_TRUE(d.currentBar()->isVisible());
+    // Between captures the messages belong to no window.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(d.dialogOwner(), nullptr);
 }
 
 TEST_F(PirnelTest, TheRecognitionPageEditsTheEditorsSettings) {
