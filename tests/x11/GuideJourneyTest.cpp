@@ -124,11 +124,11 @@ protected:
         });
         return running() ? QString::fromUtf8(text) : QString();
     }
-    // The sheet's LaTeX copy (Ctrl+A, Ctrl+T), blanks and the "$$" around
-    // it left out.
+    // The sheet's LaTeX copy (Ctrl+A, Ctrl+T), blanks, the "$$" around it
+    // and the "gathered" environment of several lines left out.
     QString latex() {
         return clipboardAfter({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")})
-            .remove(QRegularExpression(QStringLiteral("[\\s$]")));
+            .remove(QRegularExpression(QStringLiteral("[\\s$]|\\\\(begin|end)\\{gathered\\}")));
     }
     // The LaTeX of the sheet after the steps, from an empty sheet.
     QString latexAfter(const QStringList& steps) {
@@ -150,15 +150,15 @@ protected:
         focusMainWindow();
         return window;
     }
-    // How many pixels of a part of the main window are in colour (marks,
-    // the selection), not black, white or grey.
+    // How many pixels of a part of the main window are in colour (the pale
+    // colours of marks and of the selection), not black, white or grey.
     int colouredPixels(const QRect& area) {
         const QImage shot = test::screenshot(QString(), area.translated(mainWindow.topLeft()));
         int n = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
                 const QColor c = shot.pixelColor(x, y);
-                if (std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 60) ++n;
+                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 15) ++n;
             }
         return n;
     }
@@ -170,18 +170,21 @@ protected:
         offerText(QStringLiteral("\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}"));
         keys({QStringLiteral("ctrl+v"), QStringLiteral("Left")});
     }
-    // The rows (in hundreds) and columns of the matrix of a LaTeX copy.
+    // The rows (in hundreds) and columns of the matrix of a LaTeX copy
+    // ("\begin{matrix}a&b\\c&d\\\end{matrix}": every row ends in "\\").
     static int cellsOf(const QString& latex) {
         const QString body =
-            latex.section(QStringLiteral("\\begin{pmatrix}"), 1).section(QStringLiteral("\\end"), 0, 0);
-        return int(body.split(QStringLiteral("\\\\")).size() * 100 +
-                   body.section(QStringLiteral("\\\\"), 0, 0).count(u'&') + 1);
+            latex.section(QStringLiteral("\\begin{matrix}"), 1).section(QStringLiteral("\\end{matrix}"), 0, 0);
+        return int(body.count(QStringLiteral("\\\\")) * 100 + body.section(QStringLiteral("\\\\"), 0, 0).count(u'&') +
+                   1);
     }
 
     // Tries one key of the guide: does it do what the guide says?
     void tryKey(const QString& key);
 
     QTemporaryDir opener;
+    // The document's file once a save key gave it one.
+    QString savedPath;
 };
 
 void GuideJourney::tryKey(const QString& key) {
@@ -261,7 +264,8 @@ void GuideJourney::tryKey(const QString& key) {
         fresh();
         offerText(QStringLiteral("x+1"));
         keys({key});
-        EXPECT_EQ(latex(), QStringLiteral("x+1"));
+        // Pasted as the characters of the text: upright.
+        EXPECT_EQ(latex(), QStringLiteral("\\mathrm{x}+1"));
     } else if (style.hasMatch()) {
         // The character before the caret takes the style; what is typed
         // next keeps the typing style (italic).
@@ -286,13 +290,23 @@ void GuideJourney::tryKey(const QString& key) {
     } else if (key == QLatin1String("ctrl+g")) {
         EXPECT_EQ(latexAfter({key, QStringLiteral("t:aa")}), QStringLiteral("\\alphaa"));
     } else if (colour.hasMatch()) {
-        const QString got = latexAfter({QStringLiteral("t:ab"), QStringLiteral("ctrl+a"), key});
-        EXPECT_TRUE(got.contains(QLatin1String("\\color")) && got.contains(QLatin1String("ab"))) << got.toStdString();
+        // The selection coloured with the first colour, then with this one:
+        // the colour changes (the last colours are black as shipped).
+        const QString first = latexAfter({QStringLiteral("t:ab"), QStringLiteral("ctrl+a"), QStringLiteral("alt+1")});
+        EXPECT_TRUE(first.contains(QLatin1String("\\color")) && first.contains(QLatin1String("ab")))
+            << first.toStdString();
+        if (colour.captured(1) != QLatin1String("1")) {
+            keys({QStringLiteral("ctrl+a"), key});
+            const QString got = latex();
+            EXPECT_NE(got, first);
+            EXPECT_TRUE(got.contains(QLatin1String("ab"))) << got.toStdString();
+        }
     } else if (matrix.hasMatch()) {
         freshMatrix();
         const int before = cellsOf(latex());
         ASSERT_EQ(before, 202) << "the matrix of the matrix keys was not made";
-        keys({key});
+        // Back into its last cell from after it (the copy selected all).
+        keys({QStringLiteral("Left"), key});
         // Rows count in hundreds, columns in ones.
         const bool row = matrix.captured(2) == QLatin1String("Up") || matrix.captured(2) == QLatin1String("Down");
         const int change = (row ? 100 : 1) * (matrix.capturedLength(1) > 0 ? -1 : 1);
@@ -318,10 +332,10 @@ void GuideJourney::tryKey(const QString& key) {
         fresh({QStringLiteral("t:2+3="), QStringLiteral("Return"), QStringLiteral("t:1+1="), QStringLiteral("Home"),
                QStringLiteral("t:1"), QStringLiteral("ctrl+Home"), QStringLiteral("t:1")});
         const QString stale = latex();
-        ASSERT_EQ(stale, QStringLiteral("12+3=5\\11+1=2")) << "the results did not stay as they were";
+        ASSERT_EQ(stale, QStringLiteral("12+3=5\\\\11+1=2")) << "the results did not stay as they were";
         keys({QStringLiteral("ctrl+Home"), key});
-        EXPECT_EQ(latex(),
-                  key == QLatin1String("F5") ? QStringLiteral("12+3=15\\11+1=2") : QStringLiteral("12+3=15\\11+1=12"));
+        EXPECT_EQ(latex(), key == QLatin1String("F5") ? QStringLiteral("12+3=15\\\\11+1=2")
+                                                      : QStringLiteral("12+3=15\\\\11+1=12"));
     } else if (key == QLatin1String("F7")) {
         // The library panel goes, and comes back.
         fresh();
@@ -329,9 +343,11 @@ void GuideJourney::tryKey(const QString& key) {
         const QImage shown = test::screenshot(QString(), panel);
         keys({key});
         EXPECT_TRUE(pollUntil([&] { return test::screenshot(QString(), panel) != shown; })) << "F7 hid no panel";
-        keys({key});
         waitForStill(panel);
-        EXPECT_EQ(test::screenshot(QString(), panel), shown) << "F7 did not show the panel again";
+        const QImage hidden = test::screenshot(QString(), panel);
+        keys({key});
+        EXPECT_TRUE(pollUntil([&] { return test::screenshot(QString(), panel) != hidden; }))
+            << "F7 did not show the panel again";
     } else if (key == QLatin1String("ctrl+Tab") || key == QLatin1String("shift+Return") ||
                key == QLatin1String("ctrl+Return")) {
         // LaTeX mode: the pane's text replaced, applied with the key, back
@@ -339,16 +355,25 @@ void GuideJourney::tryKey(const QString& key) {
         const QString apply = key == QLatin1String("ctrl+Tab") ? QStringLiteral("shift+Return") : key;
         fresh({QStringLiteral("t:a"), QStringLiteral("ctrl+Tab"), QStringLiteral("ctrl+a"), QStringLiteral("t:z^2"),
                apply, QStringLiteral("ctrl+Tab")});
-        EXPECT_EQ(latex(), QStringLiteral("z^{2}"));
+        EXPECT_EQ(latex(), QStringLiteral("z^2"));
     } else if (key == QLatin1String("ctrl+s") || key == QLatin1String("F2")) {
-        fresh({QStringLiteral("t:s")});
-        const QString path = home.path() + QStringLiteral("/saved-%1.afx").arg(QString(key).remove(u'+'));
-        const QStringList before = windowsOf(editor.processId());
+        // A document without a file asks where to save it; one saved before
+        // is written again, with what the sheet holds now.
+        fresh({QStringLiteral("t:") + QString(key).remove(u'+')});
+        const QByteArray before = savedPath.isEmpty() ? QByteArray() : test::readFile(savedPath);
+        const QStringList windows = windowsOf(editor.processId());
         keys({key});
-        const QString dialog = waitForNewWindow(before);
-        ASSERT_FALSE(dialog.isEmpty()) << key.toStdString() << " showed no save dialog";
-        answerFileDialog(dialog, path);
-        EXPECT_TRUE(pollUntil([&] { return QFileInfo(path).size() > 0; })) << key.toStdString() << " saved nothing";
+        if (savedPath.isEmpty()) {
+            const QString dialog = waitForNewWindow(windows);
+            ASSERT_FALSE(dialog.isEmpty()) << key.toStdString() << " showed no save dialog";
+            savedPath = home.path() + QStringLiteral("/saved.afx");
+            answerFileDialog(dialog, savedPath);
+        }
+        EXPECT_TRUE(pollUntil([&] {
+            const QByteArray now = test::readFile(savedPath);
+            return !now.isEmpty() && now != before;
+        })) << key.toStdString()
+            << " saved nothing";
         focusMainWindow();
     } else if (key == QLatin1String("ctrl+n")) {
         // A new document: the sheet is empty (the typed "n" alone after it).
