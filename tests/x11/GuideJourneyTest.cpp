@@ -171,10 +171,12 @@ protected:
         keys({QStringLiteral("ctrl+v"), QStringLiteral("Left")});
     }
     // The rows (in hundreds) and columns of the matrix of a LaTeX copy
-    // ("\begin{matrix}a&b\\c&d\\\end{matrix}": every row ends in "\\").
+    // ("\begin{matrix}a&b\\c&d\\\end{matrix}": every row ends in "\\"; a
+    // single column is an "array").
     static int cellsOf(const QString& latex) {
-        const QString body =
-            latex.section(QStringLiteral("\\begin{matrix}"), 1).section(QStringLiteral("\\end{matrix}"), 0, 0);
+        static const QRegularExpression matrix(
+            QStringLiteral("\\\\begin\\{(matrix|array)\\}(\\{[a-z]*\\})?(.*)\\\\end\\{(matrix|array)\\}"));
+        const QString body = matrix.match(latex).captured(3);
         return int(body.count(QStringLiteral("\\\\")) * 100 + body.section(QStringLiteral("\\\\"), 0, 0).count(u'&') +
                    1);
     }
