@@ -279,7 +279,11 @@ std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const Cli
 }
 
 std::unique_ptr<EqModel> EquationFromClipboardText(const QString& text, const ClipboardReadContext& context) {
-    if (text.isEmpty()) return nullptr;
+    // Nothing to read: said as such, not as text the readers failed on.
+    if (text.trimmed().isEmpty()) {
+        refuse(context, PasteProblem::TextBlank);
+        return nullptr;
+    }
     // Refused before either reader sees it: reading takes time and memory
     // in proportion, with the window waiting.
     if (text.size() > kMaxPastedMarkupText) {

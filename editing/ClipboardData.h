@@ -55,6 +55,7 @@ enum class PasteProblem {
     NothingUsable,    // the clipboard holds no format an equation is read from
     PictureNotRead,   // a picture that cannot be read (damaged, or larger than a picture may be)
     TooDeep,          // an equation that, placed at the caret, would nest deeper than a stream holds
+    TextBlank,        // text that is empty or holds only blanks
 };
 struct PasteRefusal {
     PasteProblem problem;

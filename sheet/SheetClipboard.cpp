@@ -115,6 +115,10 @@ QString refusalText(const QString& languageCode, const std::vector<PasteRefusal>
                 9, "The picture on the clipboard could not be read: it is damaged, or larger than a picture may be.",
                 20, "The dropped picture could not be read: it is damaged, or larger than a picture may be.");
             break;
+        case PasteProblem::TextBlank:
+            lines << text(23, "The text on the clipboard is empty or holds only blanks.", 24,
+                          "The dropped text is empty or holds only blanks.");
+            break;
         case PasteProblem::TooDeep:
             lines << text(21,
                           "The equation on the clipboard would be nested more than 512 levels deep here, "

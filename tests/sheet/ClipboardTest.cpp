@@ -956,6 +956,7 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
         {"MathML cut short", QStringLiteral("  <math><mi>x</mi"), "MathML on the clipboard could not be read", true},
         {"MathML declared but not math", QStringLiteral("<?xml version=\"1.0\"?><p>x</p>"),
          "MathML on the clipboard could not be read", true},
+        {"blanks only", QStringLiteral(" \t\r\n\u3000\u00A0 "), "is empty or holds only blanks", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1029,6 +1030,9 @@ TEST_F(ClipboardTest, TheReadersReportSpeaksTheUsersLanguage) {
          u"<?xml version=\"1.0\"?><p>x</p>",
          {u"Nothing was pasted.", u"The MathML on the clipboard could not be read:",
           u"  The text holds no MathML \"math\" element."}},
+        // Blank text: nothing the readers failed on, only nothing to read.
+        {1, u"  \n ", {u"Nothing was pasted.", u"The text on the clipboard is empty or holds only blanks."}},
+        {2, u"\u3000 ", {u"未粘贴任何内容。", u"剪贴板上的文本为空或只有空白。"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());

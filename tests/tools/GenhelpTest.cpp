@@ -115,5 +115,44 @@ TEST(Genhelp, TheGuidesMenuPathsFollowTheMainMenu) {
     }
 }
 
+// The guides name keys through the hotkey table's names: a key written by
+// hand, a name that is no key, or a default hot key named as one of the
+// editor's own keys stops the run.
+TEST(Genhelp, TheGuidesKeysFollowTheHotkeyTable) {
+    const auto appending = [](const char* html) {
+        return [html](QByteArray& guide) { guide.replace("</body>", QByteArray(html) + "</body>"); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> changeGuide;
+        const char* said;
+    } cases[] = {
+        {"a combination written by hand", appending("<p>Ctrl+Q quits</p>"), "\"Ctrl+Q quits\" written by hand"},
+        {"a function key written by hand", appending("<p>F9 does</p>"), "\"F9 does\" written by hand"},
+        {"a key that is no key", appending("<p><!-- key ctrl+foo --></p>"), "no key is named \"ctrl+foo\""},
+        {"a modifier that is none", appending("<p><!-- key hyper+a --></p>"), "no key is named \"hyper+a\""},
+        {"a default hot key as the editor's own", appending("<p><!-- key ctrl+f --></p>"),
+         "ctrl+f is a default hot key"},
+        {"a default hot key with Shift", appending("<p><!-- key ctrl+shift+s --></p>"),
+         "ctrl+shift+s is a default hot key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchFolder folder;
+        const GenhelpRun run = runOn(
+            folder, [](QByteArray&) {}, c.changeGuide);
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
+    }
+    // Keys the editor keeps for itself, and keys outside the hotkey table,
+    // are named.
+    test::ScratchFolder folder;
+    const GenhelpRun run = runOn(
+        folder, [](QByteArray&) {},
+        appending("<p><!-- key ctrl+shift+c --> <!-- key alt+Left --> <!-- key ctrl+F3 --> <!-- key shift+Return --> "
+                  "<!-- key Prior --> <!-- key alt+1 --></p>"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+}
+
 }  // namespace
 }  // namespace toliva

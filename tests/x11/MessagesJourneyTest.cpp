@@ -6,6 +6,7 @@
 // without a word. Fractions nested past what an equation holds are refused
 // with a message, and the document saves whole after it. And F1 on a desktop with no program for PDF documents (its
 // opener, xdg-open, gives up): the message says where the help document is.
+// Ctrl+V with only blanks on the clipboard says that the text is blank.
 // The program runs from a copy of the build's program folder with a fresh
 // home; keys and clicks are real X events (xdotool). Pictures of the
 // messages are left in screenshots/.
@@ -195,6 +196,61 @@ TEST_F(MessagesJourney, F1WithoutAViewerSaysWhereTheHelpIs) {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
         keys({QStringLiteral("Return")});
         EXPECT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }));
+        stopEditor();
+    }
+}
+
+// Ctrl+V with only blanks on the clipboard (put there by another program,
+// xclip): nothing is pasted and the message says the text is empty or only
+// blanks, where it used to end at a colon with nothing after it. The words
+// are read off the message as a person reads them.
+TEST_F(MessagesJourney, PastingBlankTextSaysTheTextIsBlank) {
+    const struct {
+        const char* lanSel;
+        const char* language;
+        const char* ocrLanguage;
+        QString says;  // blanks left out, as the words are read
+    } cases[] = {
+        {"1", "en", "eng", QStringLiteral("isemptyorholdsonlyblanks")},
+        {"2", "cn", "chi_sim", QStringLiteral("为空或只有空白")},
+    };
+    requireTool("tesseract");
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.lanSel);
+        startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+        ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+        type(QStringLiteral("x"));
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        ASSERT_TRUE(xclip.waitForStarted(-1));
+        xclip.write(" \t\n  \n");
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(xclip.waitForFinished(-1));
+        focusMainWindow();
+        const QStringList before = windowsOf(editor.processId());
+        keys({QStringLiteral("ctrl+v")});
+        const QString message = waitForNewWindow(before);
+        ASSERT_FALSE(message.isEmpty()) << "the paste said nothing";
+        const QRect box = test::WindowRect(message);
+        ASSERT_TRUE(waitForStill(box));
+        const QString name = QStringLiteral("msgs-blank-paste-%1.png").arg(QLatin1String(c.language));
+        const QString told =
+            test::ReadWords(test::screenshot(name, box), name, QLatin1String(c.ocrLanguage)).remove(u'\u3002');
+        EXPECT_TRUE(told.contains(c.says)) << told.toStdString();
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
+        keys({QStringLiteral("Return")});
+        ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }));
+
+        // The sheet is as it was: its LaTeX copy is the typed x.
+        focusMainWindow();
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
+        QByteArray latex;
+        EXPECT_TRUE(pollUntil([&] {
+            return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) &&
+                   QString::fromUtf8(latex).remove(QRegularExpression(QStringLiteral("[\\s$]"))) == u"x";
+        })) << latex.toStdString();
         stopEditor();
     }
 }

@@ -19,6 +19,16 @@
 // own entries. A code the main menu lacks stops the run, and so does a menu
 // path written by hand (" &gt; " in a page's text): a changed menu cannot
 // leave the guide naming entries that are not there.
+//
+// Keys are named the same way: "<!-- key ctrl+shift+c -->" (the key as
+// xdotool names it: ctrl, shift and alt, then a letter, a digit, an arrow,
+// F1 to F12, Escape, Return, Tab, Home, End, Prior, Next, Delete, BackSpace
+// or space) becomes the combination as the shortcut settings page writes it
+// in the page's language. A key name that is not one of those, or a
+// combination written by hand ("Ctrl+", "Alt+", "Shift+" or F1 to F12 in a
+// page's text), stops the run. In the user guide (the page with the default
+// keys) a key it names with Ctrl or Alt must be one the editor keeps for
+// itself or no default hot key: a default hot key runs its symbol instead.
 #include "editing/HotkeyTable.h"
 #include "editing/MenuModel.h"
 #include "platform/LangTable.h"
@@ -201,6 +211,131 @@ bool replaceMenuMarkers(QString* text, const QString& page, const QString& langu
     return true;
 }
 
+// ---- keys
+
+// A key of a "<!-- key ... -->" marker: the virtual key and modifiers, and the
+// key's name when the hotkey table has no name for it.
+struct GuideKey {
+    int vk = -1;
+    bool ctrl = false, shift = false, alt = false;
+    QString name;
+};
+
+bool parseGuideKey(const QString& spec, GuideKey* out) {
+    QStringList parts = spec.split(u'+');
+    const QString key = parts.takeLast();
+    for (const QString& modifier : parts) {
+        if (modifier == QLatin1String("ctrl")) out->ctrl = true;
+        else if (modifier == QLatin1String("shift")) out->shift = true;
+        else if (modifier == QLatin1String("alt")) out->alt = true;
+        else return false;
+    }
+    static const std::map<QString, std::pair<int, QString>> kOthers = {
+        {QStringLiteral("Escape"), {0x1B, QStringLiteral("Esc")}},
+        {QStringLiteral("Return"), {0x0D, QStringLiteral("Enter")}},
+        {QStringLiteral("Tab"), {0x09, QStringLiteral("Tab")}},
+        {QStringLiteral("Home"), {0x24, QStringLiteral("Home")}},
+        {QStringLiteral("End"), {0x23, QStringLiteral("End")}},
+        {QStringLiteral("Prior"), {0x21, QStringLiteral("PgUp")}},
+        {QStringLiteral("Next"), {0x22, QStringLiteral("PgDn")}},
+        {QStringLiteral("Delete"), {0x2E, QStringLiteral("Delete")}},
+        {QStringLiteral("BackSpace"), {0x08, QStringLiteral("Backspace")}},
+        {QStringLiteral("space"), {0x20, QStringLiteral("Space")}},
+        {QStringLiteral("Left"), {0x25, QString()}},
+        {QStringLiteral("Up"), {0x26, QString()}},
+        {QStringLiteral("Right"), {0x27, QString()}},
+        {QStringLiteral("Down"), {0x28, QString()}},
+    };
+    static const QRegularExpression function(QStringLiteral("^F([1-9]|1[0-2])$"));
+    if (const auto found = kOthers.find(key); found != kOthers.end()) {
+        out->vk = found->second.first;
+        out->name = found->second.second;
+    } else if (const QRegularExpressionMatch m = function.match(key); m.hasMatch()) {
+        out->vk = 0x70 + m.captured(1).toInt() - 1;
+        out->name = key;
+    } else if (key.size() == 1 && ((key[0] >= u'a' && key[0] <= u'z') || (key[0] >= u'0' && key[0] <= u'9'))) {
+        out->vk = key[0].toUpper().unicode();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The combination as the shortcut settings page writes it: the hotkey
+// table's text of a binding of it, its modifiers' prefix for a key the table
+// has no place for, and "Shift+" alone before a key name.
+QString keyText(const GuideKey& key, toliva::LangTable& names) {
+    const toliva::SymbolKey probe{-2, -2, 1};
+    const auto bound = [&](int index) {
+        HotkeyTable table;
+        table.SetBinding(probe, index, key.ctrl, key.shift, key.alt);
+        return table.GetKeysText(probe, true, names);
+    };
+    const int index = HotkeyTable::KeyIndexOfVirtualKey(key.vk);
+    if (key.ctrl || key.alt) {
+        if (index >= 0) return bound(index);
+        // The prefix of the modifiers, from a key the table names alike in
+        // every language.
+        const QString withA = bound(HotkeyTable::KeyIndexOfVirtualKey('A'));
+        return withA.left(withA.size() - 1) + key.name;
+    }
+    const QString name = index >= 0 ? toliva::LoadLangString(names, QStringLiteral("gKP_1"), index + 1) : key.name;
+    return (key.shift ? QStringLiteral("Shift+") : QString()) + name;
+}
+
+// The page's key markers replaced by the combinations in the language; false
+// with a message for a key written by hand, a key name not known, or (in the
+// user guide) a default hot key named as the editor's own.
+bool replaceKeyMarkers(QString* text, const QString& page, const QString& language, const QString& languagesFolder,
+                       bool userGuide) {
+    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression byHand(
+        QStringLiteral("(Ctrl|Alt|Shift)\\+|(?<![A-Za-z0-9])F(1[0-2]|[1-9])(?![0-9])"));
+    QString visible = *text;
+    visible.replace(comment, QString());
+    if (const QRegularExpressionMatch m = byHand.match(visible); m.hasMatch()) {
+        fprintf(stderr, "genhelp: %s: the key \"%s\" written by hand; write <!-- key ... --> instead\n",
+                qPrintable(page), qPrintable(visible.mid(m.capturedStart(), 12).section(u'<', 0, 0)));
+        return false;
+    }
+    toliva::LangTable names;
+    toliva::OpenLangTableFile(names, language, languagesFolder + QStringLiteral("/LANG_05.xml"));
+    HotkeyTable defaults;
+    defaults.SetDefaults();
+    static const QRegularExpression marker(QStringLiteral("<!-- key (\\S+) -->"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = marker.globalMatch(*text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        GuideKey key;
+        if (!parseGuideKey(m.captured(1), &key)) {
+            fprintf(stderr, "genhelp: %s: no key is named \"%s\"\n", qPrintable(page), qPrintable(m.captured(1)));
+            return false;
+        }
+        const int index = HotkeyTable::KeyIndexOfVirtualKey(key.vk);
+        const int slot = HotkeyTable::SlotOf(key.ctrl, key.shift, key.alt);
+        if (userGuide && index >= 0 && slot >= 0 && !toliva::IsReservedHotkey(key.vk, key.ctrl, key.shift, key.alt) &&
+            !toliva::IsEmptyKey(defaults.entries[slot][index])) {
+            fprintf(stderr, "genhelp: %s: %s is a default hot key, not a key of the editor's own\n", qPrintable(page),
+                    qPrintable(m.captured(1)));
+            return false;
+        }
+        const QString shown = keyText(key, names);
+        if (shown.isEmpty()) {
+            fprintf(stderr, "genhelp: %s: no name for \"%s\" in \"%s\"\n", qPrintable(page), qPrintable(m.captured(1)),
+                    qPrintable(language));
+            return false;
+        }
+        out += text->mid(from, m.capturedStart() - from);
+        out += shown.toHtmlEscaped();
+        from = m.capturedEnd();
+    }
+    out += text->mid(from);
+    *text = out;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,7 +370,9 @@ int main(int argc, char** argv) {
         const QString pdf = output + u'/' + rel + QStringLiteral("pdf");
         QDir().mkpath(QFileInfo(pdf).absolutePath());
         QString text = QString::fromUtf8(file.readAll());
-        if (text.contains(kDefaultKeysMark)) {
+        const bool userGuide = text.contains(kDefaultKeysMark);
+        if (!replaceKeyMarkers(&text, html, rel.section(u'/', 0, 0), languagesFolder, userGuide)) return 1;
+        if (userGuide) {
             bool ok = false;
             const QString rows = defaultKeyRows(rel.section(u'/', 0, 0), languagesFolder, descriptions, &ok);
             if (!ok) return 1;
