@@ -3,11 +3,13 @@
 // sees windows mapped and repainted as a user would see them.
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 #include <QtGlobal>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
@@ -167,6 +169,86 @@ public:
         XFlush(m_display);
     }
 
+    // Asks the window what a window manager asks (_NET_WM_PING) and waits
+    // up to boundMs for its answer; the milliseconds it took, or -1. Events
+    // other than the answer are kept for the other waits.
+    double ping(Window w, int boundMs) {
+        const Atom protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        const Atom pingAtom = XInternAtom(m_display, "_NET_WM_PING", False);
+        // The answer goes to the root window, to those who listen to its
+        // structure (Qt) or its substructure.
+        XSelectInput(m_display, DefaultRootWindow(m_display), StructureNotifyMask | SubstructureNotifyMask);
+        const long token = ++m_pingToken;
+        XEvent question{};
+        question.xclient.type = ClientMessage;
+        question.xclient.window = w;
+        question.xclient.message_type = protocols;
+        question.xclient.format = 32;
+        question.xclient.data.l[0] = long(pingAtom);
+        question.xclient.data.l[1] = token;
+        question.xclient.data.l[2] = long(w);
+        const auto sent = Clock::now();
+        XSendEvent(m_display, w, False, NoEventMask, &question);
+        XFlush(m_display);
+        const auto deadline = sent + std::chrono::milliseconds(boundMs);
+        for (;;) {
+            while (XCheckTypedEvent(m_display, ClientMessage, &question)) {
+                if (question.xclient.message_type == protocols && Atom(question.xclient.data.l[0]) == pingAtom &&
+                    question.xclient.data.l[1] == token)
+                    return msBetween(sent, Clock::now());
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return -1;
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&fd, 1, int(std::min<long long>(left, 20)));
+            XEventsQueued(m_display, QueuedAfterReading);
+        }
+    }
+
+    // Dark pixels (the document's ink) in the part of window w from
+    // (x, y) of the given size.
+    int inkIn(Window w, int x, int y, int width, int height) {
+        XImage* image = XGetImage(m_display, w, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image) return 0;
+        int ink = 0;
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                const unsigned long p = XGetPixel(image, i, j);
+                ink += ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+            }
+        }
+        XDestroyImage(image);
+        return ink;
+    }
+
+    void ctrlShiftKey(KeySym sym) {
+        const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
+        XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
+        key(sym, true);
+        XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    // A drag with the left button from one point of window w to another, in
+    // a few moves.
+    void drag(Window w, QPoint from, QPoint to) {
+        const auto moveTo = [&](QPoint p) {
+            int rootX = 0, rootY = 0;
+            Window child = 0;
+            XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), p.x(), p.y(), &rootX, &rootY, &child);
+            XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+            XFlush(m_display);
+        };
+        moveTo(from);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        for (int i = 1; i <= 8; ++i) {
+            moveTo(from + (to - from) * i / 8);
+            usleep(20000);
+        }
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
     QSize sizeOf(Window w) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(m_display, w, &a)) return {};
@@ -212,6 +294,7 @@ private:
 
     Display* m_display = nullptr;
     bool m_watchNew = false;
+    long m_pingToken = 0;
     int m_damageEvent = 0;
     Damage m_damage = 0;
 };

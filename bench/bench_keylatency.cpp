@@ -32,6 +32,18 @@
 // - BM_StartToFirstFrame: from starting the program with the document to its
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
+// - BM_SelectLines: a document of a number of sample lines selected three
+//   ways, each from a still window with nothing selected: Ctrl+A; Ctrl+Home
+//   then Shift+Ctrl+End; a drag with the mouse from the first line's start
+//   to the window's lower right. For each, from the key (the button's
+//   release) to the first repaint, and the program's CPU time until it is
+//   idle again.
+// - BM_OpenLines: the program started with a document of a number of sample
+//   lines: from the start to the window's first answer to a window
+//   manager's ping, to the first frame showing the document's ink, and to
+//   the program idle; its CPU time until then, and the longest a ping
+//   waited for its answer meanwhile (one after another from the window's
+//   mapping on).
 // Without an X server with both extensions the benchmarks are skipped.
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
@@ -52,6 +64,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -411,5 +424,109 @@ void BM_SidewaysKey(benchmark::State& state) {
     state.counters["cpu_per_key_ms"] = cpus.empty() ? 0 : cpu / double(cpus.size());
 }
 BENCHMARK(BM_SidewaysKey)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SelectLines(benchmark::State& state) {
+    XSession x;
+    RunningProgram program(int(state.range(0)));
+    const Window w = startStill(state, x, program);
+    if (!w) return;
+    program.waitIdle();
+    const QSize size = x.sizeOf(w);
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+        double ms = 0, cpu = 0;
+    };
+    Way ways[] = {
+        {"select_all", [&] { x.ctrlKey(XK_a); }},
+        {"to_end", [&] { x.ctrlShiftKey(XK_End); }},
+        {"drag",
+         [&] {
+             x.drag(w, {size.width() / 4, size.height() / 4}, {size.width() - 60, size.height() - 60});
+         }},
+    };
+    Clock::time_point still;
+    for (auto _ : state) {
+        for (Way& way : ways) {
+            // Nothing selected, the caret at the start.
+            x.ctrlKey(XK_Home);
+            x.waitStill(300, &still);
+            program.waitIdle();
+            x.waitStill(30, &still);
+            const double cpuBefore = program.cpuMs();
+            const auto sent = Clock::now();
+            way.act();
+            Clock::time_point painted;
+            if (!x.waitRepaint(kRepaintBoundMs * 4, &painted)) {
+                state.SkipWithError((std::string(way.name) + " was not repainted").c_str());
+                return;
+            }
+            way.ms = msBetween(sent, painted);
+            x.waitStill(30, &painted);
+            program.waitIdle();
+            way.cpu = program.cpuMs() - cpuBefore;
+        }
+    }
+    for (const Way& way : ways) {
+        state.counters[std::string(way.name) + "_ms"] = way.ms;
+        state.counters[std::string(way.name) + "_cpu_ms"] = way.cpu;
+    }
+}
+BENCHMARK(BM_SelectLines)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLines(benchmark::State& state) {
+    double answered = -1, shown = -1, idle = -1, cpu = 0, longest = 0;
+    for (auto _ : state) {
+        XSession x;
+        if (!x.usable()) {
+            state.SkipWithError("no X server with the XTEST and DAMAGE extensions");
+            return;
+        }
+        RunningProgram program(int(state.range(0)));
+        const auto started = Clock::now();
+        if (!program.start()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        const auto deadline = started + std::chrono::milliseconds(kStartBoundMs);
+        Window w = 0;
+        while (!(w = x.windowOf(program.process.processId())) && Clock::now() < deadline) usleep(5000);
+        if (!w) {
+            state.SkipWithError("the program's window did not appear");
+            return;
+        }
+        // One ping after another until the document shows and the program
+        // is idle.
+        double lastCpu = program.cpuMs();
+        auto lastCpuAt = Clock::now();
+        while (Clock::now() < deadline) {
+            const double ms = x.ping(w, kStartBoundMs);
+            if (ms < 0) break;
+            longest = std::max(longest, ms);
+            if (answered < 0) answered = msBetween(started, Clock::now());
+            if (shown < 0) {
+                const QSize size = x.sizeOf(w);
+                // The left of the sheet, below the bars, where the lines begin.
+                if (x.inkIn(w, size.width() / 20, size.height() / 3, size.width() / 5, size.height() / 3) > 50)
+                    shown = msBetween(started, Clock::now());
+            }
+            if (Clock::now() - lastCpuAt >= std::chrono::milliseconds(300)) {
+                const double now = program.cpuMs();
+                if (shown >= 0 && now - lastCpu <= 2000.0 / double(sysconf(_SC_CLK_TCK))) break;
+                lastCpu = now;
+                lastCpuAt = Clock::now();
+            }
+            usleep(20000);
+        }
+        idle = msBetween(started, Clock::now());
+        cpu = program.cpuMs();
+    }
+    state.counters["first_answer_ms"] = answered;
+    state.counters["first_page_ms"] = shown;
+    state.counters["idle_ms"] = idle;
+    state.counters["cpu_ms"] = cpu;
+    state.counters["longest_ping_ms"] = longest;
+}
+BENCHMARK(BM_OpenLines)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

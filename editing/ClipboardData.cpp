@@ -121,7 +121,33 @@ QStringList latexReport(const ClipboardReadContext& context, const LaTeXReadResu
 }
 
 void refuse(const ClipboardReadContext& context, PasteProblem problem, QStringList details = {}) {
-    if (context.refused) context.refused->push_back({problem, std::move(details)});
+    if (!context.refused) return;
+    // The same refusal twice (two formats of one text too long) is said once.
+    if (details.isEmpty() && std::any_of(context.refused->begin(), context.refused->end(), [&](const PasteRefusal& r) {
+            return r.problem == problem && r.details.isEmpty();
+        }))
+        return;
+    context.refused->push_back({problem, std::move(details)});
+}
+
+// The UTF-16 units of UTF-8 text: one for every byte that starts a
+// character, two for a character beyond the first plane (a four-byte
+// sequence). Stops counting once past limit.
+qsizetype utf16LengthOfUtf8(const char* data, qsizetype size, qsizetype limit) {
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size && units <= limit; ++i) {
+        const auto byte = uchar(data[i]);
+        if ((byte & 0xC0) != 0x80) ++units;
+        if (byte >= 0xF0 && byte <= 0xF7) ++units;
+    }
+    return units;
+}
+
+// MathML of a format longer than text may be (kMaxPastedMarkupText) is not
+// read: reading it takes the window's time and memory in proportion, as
+// for text.
+bool mathMLTooLong(const char* data, qsizetype size) {
+    return size > kMaxPastedMarkupText && utf16LengthOfUtf8(data, size, kMaxPastedMarkupText) > kMaxPastedMarkupText;
 }
 
 // Whether text means to be MathML: after blanks it opens an XML
@@ -220,7 +246,7 @@ std::unique_ptr<EqModel> EquationFromMathMLBytes(const QByteArray& block, const 
     // The text ends at its zero, or with the block when it has none.
     qsizetype size = block.indexOf('\0');
     if (size < 0) size = block.size();
-    if (size == 0) return nullptr;
+    if (size == 0 || mathMLTooLong(block.constData(), size)) return nullptr;
     MathMLReader reader;
     MathMLReadResult read = context.style ? ReadMathML(reader, block.constData(), size_t(size), *context.style)
                                           : ReadMathML(reader, block.constData(), size_t(size));
@@ -266,6 +292,10 @@ std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const Cli
         qsizetype size = block.indexOf('\0');
         if (size < 0) size = block.size();
         if (size == 0) continue;
+        if (mathMLTooLong(block.constData(), size)) {
+            refuse(context, PasteProblem::TextTooLong);
+            continue;
+        }
         MathMLReader reader;
         MathMLReadResult read = context.style ? ReadMathML(reader, block.constData(), size_t(size), *context.style)
                                               : ReadMathML(reader, block.constData(), size_t(size));

@@ -51,7 +51,7 @@ enum class PasteProblem {
     MathMLPartly,     // MathML of which parts were left out (details: which)
     LaTeXNotRead,     // text that did not convert as LaTeX
     LaTeXPartly,      // text of which only a part converted (details: what was left out)
-    TextTooLong,      // text longer than kMaxPastedMarkupText, left unread
+    TextTooLong,      // text, or MathML of a format, longer than kMaxPastedMarkupText, left unread
     NothingUsable,    // the clipboard holds no format an equation is read from
     PictureNotRead,   // a picture that cannot be read (damaged, or larger than a picture may be)
     TooDeep,          // an equation that, placed at the caret, would nest deeper than a stream holds
@@ -101,7 +101,8 @@ std::unique_ptr<EqModel> EquationFromNativeData(const QMimeData& data, const Cli
 // The lite format of the data object.
 std::unique_ptr<EqModel> EquationFromLiteData(const QMimeData& data, const ClipboardReadContext& context);
 // The MathML formats in the order the data object offers them; the first
-// that reads wins.
+// that reads wins. One longer than kMaxPastedMarkupText characters is
+// refused unread (TextTooLong), as text is.
 std::unique_ptr<EqModel> EquationFromMathMLData(const QMimeData& data, const ClipboardReadContext& context);
 // Non-empty text up to kMaxPastedMarkupText units: as MathML when it reads
 // as MathML, else through the LaTeX reader (a block of lines alone, as a

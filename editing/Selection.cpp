@@ -13,6 +13,7 @@
 #include "platform/gdiplus/Graphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace toliva {
@@ -285,29 +286,16 @@ std::vector<EqElement*> FirstSelectedElements(const SheetSelection& selection) {
 
 namespace {
 
-void addHighlight(std::vector<QRect>& rects, int left, int top, int right, int bottom) {
-    for (QRect& r : rects) {
-        const int rRight = r.x() + r.width();
-        const int rBottom = r.y() + r.height();
-        if (r.y() == top && rBottom == bottom && left <= rRight && right >= r.x()) {
-            const int l = std::min(left, r.x()), rr = std::max(right, rRight);
-            r = QRect(l, top, rr - l, bottom - top);
-            return;
-        }
-    }
-    rects.emplace_back(left, top, right - left, bottom - top);
-}
-
-void paintChain(EqElement* head, SheetSelection& selection, gp::Graphics& graphics, const gp::SolidBrush& brush) {
+void paintChain(EqElement* head, HighlightBuilder& highlight, gp::Graphics& graphics, const gp::SolidBrush& brush) {
     for (EqElement* e = head; e; e = e->next) {
         if (IsElementSelected(e)) {
             if (e->type == EqTypeChainHead) continue;
             const gp::RectF& r = e->rect;
             graphics.FillRectangle(brush, r);
-            addHighlight(selection.highlight, int(std::lround(r.x)), int(std::lround(r.y)),
-                         int(std::lround(r.x + r.width)), int(std::lround(r.y + r.height)));
+            highlight.add(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.x + r.width)),
+                          int(std::lround(r.y + r.height)));
         } else {
-            for (EqElement* child : e->children) paintChain(child, selection, graphics, brush);
+            for (EqElement* child : e->children) paintChain(child, highlight, graphics, brush);
         }
     }
 }
@@ -394,14 +382,106 @@ void markChain(EqElement* head, const std::vector<EqElement*>& pattern) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kNoRectangle = size_t(-1);
+
+uint64_t rowKey(int top, int bottom) { return (uint64_t(uint32_t(top)) << 32) | uint32_t(bottom); }
+
+}  // namespace
+
+size_t HighlightBuilder::firstOver(Row& row, int left, int right) const {
+    size_t first = kNoRectangle;
+    if (left > right) {
+        // A box with a negative width (a negative space): the rectangles in
+        // the order made, as it is rare.
+        for (size_t i : row.all) {
+            const QRect& r = m_rects[i];
+            if (left <= r.x() + r.width() && right >= r.x()) return i;
+        }
+        return first;
+    }
+    auto it = row.spans.upper_bound(left);
+    if (it != row.spans.begin() && std::prev(it)->second.right >= left) --it;
+    for (; it != row.spans.end() && it->first <= right; ++it) first = std::min(first, it->second.first);
+    for (size_t i : row.reversed) {
+        const QRect& r = m_rects[i];
+        if (left <= r.x() + r.width() && right >= r.x()) first = std::min(first, i);
+    }
+    return first;
+}
+
+void HighlightBuilder::assign(Row& row, int left, int right, size_t index) {
+    auto it = row.spans.upper_bound(left);
+    if (it != row.spans.begin()) {
+        auto before = std::prev(it);
+        if (before->second.right >= left) {
+            // Begins before the run: its part before stays, and its part
+            // after the run too when it reaches beyond.
+            const Span whole = before->second;
+            before->second.right = left - 1;
+            if (whole.right > right) row.spans.emplace(right + 1, Span{whole.right, whole.first});
+        }
+    }
+    it = row.spans.lower_bound(left);
+    while (it != row.spans.end() && it->first <= right) {
+        const Span span = it->second;
+        it = row.spans.erase(it);
+        if (span.right > right) {
+            row.spans.emplace(right + 1, span);
+            break;
+        }
+    }
+    int from = left, to = right;
+    it = row.spans.find(right == INT_MAX ? right : right + 1);
+    if (right < INT_MAX && it != row.spans.end() && it->second.first == index) {
+        to = it->second.right;
+        row.spans.erase(it);
+    }
+    it = row.spans.lower_bound(left);
+    if (it != row.spans.begin()) {
+        auto before = std::prev(it);
+        if (left > INT_MIN && before->second.right == left - 1 && before->second.first == index) {
+            before->second.right = to;
+            return;
+        }
+    }
+    row.spans.emplace(from, Span{to, index});
+}
+
+void HighlightBuilder::add(int left, int top, int right, int bottom) {
+    Row& row = m_rows[rowKey(top, bottom)];
+    const size_t i = firstOver(row, left, right);
+    if (i == kNoRectangle) {
+        const size_t made = m_rects.size();
+        m_rects.emplace_back(left, top, right - left, bottom - top);
+        row.all.push_back(made);
+        if (left <= right) assign(row, left, right, made);
+        else row.reversed.push_back(made);
+        return;
+    }
+    QRect& r = m_rects[i];
+    const int x = r.x(), xRight = r.x() + r.width();
+    const int l = std::min(left, x), rr = std::max(right, xRight);
+    r = QRect(l, top, rr - l, bottom - top);
+    // A box with a negative width leaves the rectangle it lies in as it was
+    // (and never lies in one with a negative width). Otherwise every x of
+    // the box now has this rectangle as its first: none made before it
+    // reaches the box.
+    if (left > right) return;
+    if (x > xRight) std::erase(row.reversed, i);
+    assign(row, left, right, i);
+}
+
 void PaintSelection(EqModel* eq, SheetSelection& selection, gp::Graphics& graphics) {
     selection.highlight.clear();
     if (!eq || !selection.exists()) return;
     const gp::SolidBrush brush(kSelectionFill);
+    HighlightBuilder highlight(selection.highlight);
     for (const LinePlacement& p : eq->placements) {
         if (!p.head) continue;
         SettleLine(p.head);
-        paintChain(p.head, selection, graphics, brush);
+        paintChain(p.head, highlight, graphics, brush);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -113,8 +114,40 @@ bool PointInSelection(const SheetSelection& selection, QPoint point, QRect* unio
 int SelectionScope(EqModel* eq, const SheetSelection& selection);
 // The selection from its first non-head entry on; empty when a head follows.
 std::vector<EqElement*> FirstSelectedElements(const SheetSelection& selection);
+// Builds highlight rectangles from boxes added one by one: a box joins the
+// first rectangle made (in the order made) with its top and bottom that it
+// touches or overlaps, which then spans both (left = minimum, right =
+// maximum); otherwise it starts a rectangle of its own. The rectangles met
+// are found through the spans each top and bottom covers, so that a box costs
+// the same however many rectangles there are.
+class HighlightBuilder {
+public:
+    // Appends to rects, which is expected empty and kept for the builder's
+    // lifetime.
+    explicit HighlightBuilder(std::vector<QRect>& rects) : m_rects(rects) {}
+    void add(int left, int top, int right, int bottom);
+
+private:
+    // A run of x that the rectangles of one top and bottom cover, with the
+    // first rectangle over it.
+    struct Span {
+        int right;
+        size_t first;
+    };
+    struct Row {
+        std::map<int, Span> spans;     // by left, disjoint
+        std::vector<size_t> reversed;  // rectangles with right below left
+        std::vector<size_t> all;       // every rectangle, in the order made
+    };
+    size_t firstOver(Row& row, int left, int right) const;
+    static void assign(Row& row, int left, int right, size_t index);
+
+    std::vector<QRect>& m_rects;
+    std::unordered_map<uint64_t, Row> m_rows;
+};
+
 // Fills each selected element's box of the placed lines and rebuilds the
-// highlight rectangles (neighbours with the same top and bottom merged).
+// highlight rectangles (HighlightBuilder).
 void PaintSelection(EqModel* eq, SheetSelection& selection, gp::Graphics& graphics);
 
 // Style 1-5, 16, 17 (the character types), or -1 to toggle upright/italic

@@ -24,12 +24,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -38,6 +40,21 @@
 namespace toliva {
 
 namespace {
+
+// An equation of more lines than this shows its first page before the rest
+// is laid out, in slices of about this many milliseconds; the lines laid
+// out so far are placed (the scroll range grows) this often.
+constexpr size_t kLinesLaidOutAtOnce = 2000;
+constexpr qint64 kLayoutSliceMs = 12;
+constexpr qint64 kLayoutShownMs = 500;
+
+// Whether the caret stands in a line after the first laidOut ones.
+bool caretBeyond(EqModel* eq, size_t laidOut) {
+    if (!eq || laidOut >= eq->lines.size()) return false;
+    const EqElement* caretLine = FindLineHead(GetEquationCaret(eq));
+    const auto end = eq->lines.begin() + std::ptrdiff_t(laidOut);
+    return std::find(eq->lines.begin(), end, caretLine) == end;
+}
 
 // A host for a sheet without a program around it.
 SheetHost& idleHost() {
@@ -137,11 +154,14 @@ void CKwEESheet::SetEquation(EqModel* eq) {
     m_sel.forgetElements();
     m_eq = eq;
     forgetTypedKeys();
+    m_laidOutLines = SIZE_MAX;
     if (!eq) {
         m_backend->invalidate(QRect());
         return;
     }
     if (eq->lines.empty()) AddEmptyLine(eq);
+    // Many lines: the first page is shown before the rest is laid out.
+    if (eq->lines.size() > kLinesLaidOutAtOnce) m_laidOutLines = 0;
     EqElement* head = eq->lines.front();
     SetEquationCaret(eq, head->children.empty() ? head : head->children.front());
     // Pictures cached for another view of the equation are not this one's.
@@ -282,7 +302,7 @@ void CKwEESheet::RenderEquation(int mode) {
         MeasureFontMetrics(&graphics, m_eq);
         m_eq->needsLayout = 0;
     }
-    LayoutLines(m_render, m_eq, &graphics, s, mode < 0 ? -1 : 0, true);
+    const size_t placed = layOutLines(graphics, s, mode);
     EqElement* caret = GetEquationCaret(m_eq);
     const EqElement* caretLine = caret ? caretLineHead(caret) : nullptr;
     // The equation's size may have changed, and the scroll bars keep their
@@ -300,7 +320,7 @@ void CKwEESheet::RenderEquation(int mode) {
         const float y = m_eq->settings.fontSize * m_eq->settings.spacing[0] * s * 0.5f + s - float(sy);
         const gp::RectF view{x, y, float(m_client.width()) - 6 * s, float(m_client.height())};
         m_caretElementVisible =
-            DrawEquationView(m_render, view, m_eq, &painter, s, m_app.option(OptDottedSeparators), caretLine);
+            DrawEquationView(m_render, view, m_eq, &painter, s, m_app.option(OptDottedSeparators), caretLine, placed);
         UpdateScrollRanges();
         if (scrollX() == sx && scrollY() == sy) break;
     }
@@ -341,6 +361,84 @@ void CKwEESheet::RenderEquation(int mode) {
     m_shownView = std::move(now);
     // A family the layout loaded on first use may have left a note.
     if (HasEquationNotes(m_eq)) postEquationNotes();
+}
+
+size_t CKwEESheet::layOutLines(gp::Graphics& graphics, float scale, int mode) {
+    const std::vector<EqElement*>& lines = m_eq->lines;
+    if (m_laidOutLines < lines.size()) {
+        if (mode >= 0) {
+            // The lines laid out so far (those changed since again), then
+            // more until they fill the window twice from where it shows.
+            LayoutLineRange(m_render, m_eq, &graphics, scale, 0, m_laidOutLines, true);
+            float height = 0;
+            for (size_t i = 0; i < m_laidOutLines; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
+            const float wanted = 2.0f * float(m_client.height()) + float(scrollY());
+            while (m_laidOutLines < lines.size() && height < wanted) {
+                const size_t end = std::min(lines.size(), m_laidOutLines + 16);
+                LayoutLineRange(m_render, m_eq, &graphics, scale, m_laidOutLines, end, true);
+                for (size_t i = m_laidOutLines; i < end; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
+                m_laidOutLines = end;
+            }
+        }
+        // A caret beyond them needs the whole layout now.
+        if (m_laidOutLines < lines.size() && !caretBeyond(m_eq, m_laidOutLines)) {
+            postLayoutSlice();
+            return m_laidOutLines;
+        }
+        m_laidOutLines = SIZE_MAX;
+        mode = 0;
+    }
+    LayoutLines(m_render, m_eq, &graphics, scale, mode < 0 ? -1 : 0, true);
+    return SIZE_MAX;
+}
+
+void CKwEESheet::postLayoutSlice() {
+    if (m_layoutSlicePosted) return;
+    m_layoutSlicePosted = true;
+    // After the events at hand: the window answers and repaints between
+    // two slices.
+    QTimer::singleShot(0, this, [this] {
+        m_layoutSlicePosted = false;
+        layOutSlice();
+    });
+}
+
+void CKwEESheet::layOutSlice() {
+    if (!m_eq || m_tearingDown || m_laidOutLines == SIZE_MAX || m_renderBitmap.isNull()) return;
+    if (m_eq->needsLayout) {
+        // The style changed: a render measures it first, and goes on.
+        refresh(-1, false);
+        return;
+    }
+    const size_t count = m_eq->lines.size();
+    {
+        std::lock_guard lock(m_cs);
+        QPainter painter(&m_renderBitmap);
+        gp::PainterGraphics graphics(&painter);
+        graphics.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+        graphics.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
+        QElapsedTimer timer;
+        timer.start();
+        while (m_laidOutLines < count && !timer.hasExpired(kLayoutSliceMs)) {
+            const size_t end = std::min(count, m_laidOutLines + 8);
+            LayoutLineRange(m_render, m_eq, &graphics, displayScale(), m_laidOutLines, end, true);
+            m_laidOutLines = end;
+        }
+    }
+    if (m_laidOutLines < count) {
+        // Now and then the lines so far are placed, and the scroll range
+        // grows with them.
+        if (!m_layoutShownTimer.isValid() || m_layoutShownTimer.hasExpired(kLayoutShownMs)) {
+            m_layoutShownTimer.start();
+            refresh(-1, false);
+        }
+        postLayoutSlice();
+        return;
+    }
+    // Every line laid out: all of them placed, the scroll range whole.
+    m_laidOutLines = SIZE_MAX;
+    m_layoutShownTimer.invalidate();
+    refresh(-1, false);
 }
 
 void CKwEESheet::postEquationNotes() {
@@ -527,6 +625,12 @@ void CKwEESheet::EnsureCaretVisible() {
     if (!m_caretEnabled || !m_eq) {
         StartCaret();
         return;
+    }
+    // A caret moved beyond the lines laid out so far: the rest now, so that
+    // it has a place to be brought to.
+    if (caretBeyond(m_eq, m_laidOutLines)) {
+        m_pictureCurrent = false;
+        refresh(0, false);
     }
     EqElement* caret = GetEquationCaret(m_eq);
     bool scrolled = false;

@@ -34,6 +34,7 @@
 #include "tex/TeXContext.h"
 #include "uikit/WindowMessages.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QStringList>
@@ -591,6 +592,17 @@ private:
     bool m_flushPosted = false;
     // The equation's notes are to be shown once the render is over.
     bool m_notesPosted = false;
+    // A large equation just set shows its first lines at once; the lines
+    // from this one on are laid out afterwards, a slice at a time from the
+    // event loop, and are neither placed nor drawn until then. SIZE_MAX:
+    // every render lays out every line that needs it.
+    size_t m_laidOutLines = SIZE_MAX;
+    bool m_layoutSlicePosted = false;
+    QElapsedTimer m_layoutShownTimer;
+    // The layout of a render; how many lines it leaves to be placed.
+    size_t layOutLines(gp::Graphics& graphics, float scale, int mode);
+    void postLayoutSlice();
+    void layOutSlice();
     void postEquationNotes();
     // After a key, from the render to the caret drawn: the caret element's
     // line head, found once (a line of many elements is long to walk), as

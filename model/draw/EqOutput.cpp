@@ -317,7 +317,7 @@ EqPictureMetrics DrawEquationPicture(const RenderContext& context, gp::Graphics&
 }
 
 bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqModel* eq, QPainter* dc, float scale,
-                      bool separators, const EqElement* keepVisible) {
+                      bool separators, const EqElement* keepVisible, size_t lineCount) {
     const RenderScope pass(eq, context);
     eq->outputMode = 0;
     eq->phantomColour = eq->settings.colours[EqLayoutSettings::ColourPhantom];
@@ -326,6 +326,15 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
     SpaceMarkerFlag spaceMarks(eq, context);
 
     PlaceEquationLines(eq, view.x, view.y, scale);
+    if (lineCount < eq->placements.size()) {
+        // The lines after them are not laid out: the picture ends with the
+        // last line kept.
+        eq->placements.resize(lineCount);
+        eq->widestLine = 0;
+        for (const LinePlacement& p : eq->placements) eq->widestLine = std::max(eq->widestLine, p.width);
+        eq->totalHeight =
+            eq->placements.empty() ? 0 : eq->placements.back().y + eq->placements.back().descent - view.y;
+    }
     AlignEquationLines(eq, view.x, view.y, view.width, view.height);
 
     bool shown = true;

@@ -67,8 +67,10 @@ EqPictureMetrics DrawEquationPicture(const RenderContext& context, gp::Graphics&
 // outside the target are only placed. A line whose bitmap cannot be made is
 // drawn on dc directly. With separators, a dotted line is set under each
 // drawn line. Returns false when keepVisible's line lies outside the view.
+// Only the first lineCount lines are placed and drawn (the others are not
+// laid out yet).
 bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqModel* eq, QPainter* dc, float scale,
-                      bool separators, const EqElement* keepVisible);
+                      bool separators, const EqElement* keepVisible, size_t lineCount = SIZE_MAX);
 
 // The largest side and the most pixels of a line's cached bitmap; a larger
 // line is drawn without a cache.

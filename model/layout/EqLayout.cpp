@@ -192,10 +192,20 @@ EqElement* FindPlainCharBack(EqElement* e) {
 void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphics, float scale, int skipCount,
                  bool keepCached) {
     if (!eq) return;
+    if (skipCount < 0) {
+        const EqLayoutSettings& s = eq->settings;
+        eq->minScale = s.fontSize > 0 ? s.size2 * scale / s.fontSize : 0.0f;
+        return;
+    }
+    LayoutLineRange(context, eq, graphics, scale, size_t(skipCount), eq->lines.size(), keepCached);
+}
+
+void LayoutLineRange(const RenderContext& context, EqModel* eq, gp::Graphics* graphics, float scale, size_t begin,
+                     size_t end, bool keepCached) {
+    if (!eq) return;
     const RenderScope pass(eq, context);
     const EqLayoutSettings& s = eq->settings;
     eq->minScale = s.fontSize > 0 ? s.size2 * scale / s.fontSize : 0.0f;
-    if (skipCount < 0) return;
     ViewLayoutKey key;
     key.context = &context;
     key.fonts = eq->fonts.get();
@@ -209,7 +219,7 @@ void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphi
         for (EqElement* line : eq->lines) line->viewLayoutKept = false;
         eq->viewLayoutKey = std::move(key);
     }
-    for (size_t i = size_t(skipCount); i < eq->lines.size() && !PassStopped(); ++i) {
+    for (size_t i = begin; i < std::min(end, eq->lines.size()) && !PassStopped(); ++i) {
         EqElement* line = eq->lines[i];
         // A line with a bitmap is drawn from it; one that kept its layout is
         // placed from its metrics.

@@ -7,6 +7,7 @@
 // at the current scale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace toliva {
@@ -77,6 +78,9 @@ EqElement* FindPlainCharBack(EqElement* e);
 // scale first.
 void LayoutLines(const RenderContext& context, EqModel* eq, gp::Graphics* graphics, float scale, int skipCount,
                  bool keepCached);
+// LayoutLines for the lines from begin up to (not including) end only.
+void LayoutLineRange(const RenderContext& context, EqModel* eq, gp::Graphics* graphics, float scale, size_t begin,
+                     size_t end, bool keepCached);
 
 // ---- character kerning (em)
 

@@ -998,6 +998,68 @@ TEST_F(ClipboardTest, TextThatIsNotPastedSaysWhyWithTheReadersReport) {
         << shown.toStdString();
 }
 
+// MathML offered in one of its formats is refused by its length, as text
+// is, before it is read: the same message, with no lines of the reader. Its
+// characters are counted, not its bytes.
+TEST_F(ClipboardTest, MathMLLongerThanTextMayBeIsRefusedUnread) {
+    lines({u"ab"});
+    show();
+    caretAt("L0/1");
+    const QByteArray before = bytes();
+    const int undo = sheet->undoHistory().undoCount();
+    const qsizetype limit = kMaxPastedMarkupText;
+    const QByteArray spaces = "<math><mi>x</mi>" + QByteArray(limit, ' ') + "</math>";
+    // A character beyond the first plane is two units of text.
+    const QByteArray wide = "<math><mi>x</mi><!--" + QByteArray("\xF0\x9F\x98\x80").repeated(limit / 2) + "--></math>";
+    struct Case {
+        const char* name;
+        QByteArray block;
+        bool alsoAsText;  // the same MathML offered as text too
+    };
+    const std::vector<Case> cases = {
+        {"blanks", spaces, false}, {"beyond the first plane", wide, false}, {"and as text", spaces, true}};
+    for (const QString& format : kMathMLFormats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(format.toStdString() + ": " + c.name);
+            const auto offer = [&] {
+                auto mime = std::make_unique<QMimeData>();
+                mime->setData(format, c.block);
+                if (c.alsoAsText) mime->setText(QString::fromUtf8(c.block));
+                clipboard.setMimeData(std::move(mime));
+            };
+            offer();
+            messages.shown.clear();
+            sheet->ExecuteCommand(CMD_PASTE);
+            EXPECT_EQ(bytes(), before);
+            EXPECT_EQ(sheet->undoHistory().undoCount(), undo);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text.split(QLatin1Char('\n')),
+                      (QStringList{QStringLiteral("Nothing was pasted."),
+                                   QStringLiteral("The text on the clipboard is longer than 1048576 characters; it "
+                                                  "is not read as LaTeX or MathML.")}));
+
+            offer();
+            messages.shown.clear();
+            EXPECT_FALSE(sheet->DropDataObject(*clipboard.mimeData(), false));
+            EXPECT_EQ(bytes(), before);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text.split(QLatin1Char('\n')),
+                      (QStringList{QStringLiteral("Nothing was inserted from what was dropped."),
+                                   QStringLiteral("The dropped text is longer than 1048576 characters; it is not "
+                                                  "read as LaTeX or MathML.")}));
+        }
+    }
+    // Characters of three bytes each: more bytes than the limit, fewer
+    // characters; it is read and pasted.
+    const QByteArray han = "<math><mi>y</mi><!--" + QByteArray("\xE4\xB8\xAD").repeated(limit / 2) + "--></math>";
+    ASSERT_GT(han.size(), limit);
+    clipboard.setData(kMathMLFormats[0], han);
+    messages.shown.clear();
+    sheet->ExecuteCommand(CMD_PASTE);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(text(), "ayb");
+}
+
 // The readers' lines in the refusal speak the user's language, as the
 // message around them does; in English they are what they always were.
 TEST_F(ClipboardTest, TheReadersReportSpeaksTheUsersLanguage) {

@@ -14,6 +14,10 @@
 
 #include <QImage>
 
+#include <array>
+#include <climits>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace toliva {
@@ -256,6 +260,70 @@ TEST(SelectionPaint, HighlightMergesNeighboursAndFillsBoxes) {
     EXPECT_EQ(tested, QRect(0, 0, 40, 20));
     EXPECT_FALSE(PointInSelection(sel, {25, 5}, &tested));
     EXPECT_FALSE(PointInSelection(sel, {20, 5}, nullptr));  // right edge is outside
+}
+
+// The rectangles a box at a time against every rectangle made before it,
+// in the order made: what the builder must give.
+std::vector<QRect> mergedOneByOne(const std::vector<std::array<int, 4>>& boxes) {
+    std::vector<QRect> rects;
+    for (const auto& [left, top, right, bottom] : boxes) {
+        bool joined = false;
+        for (QRect& r : rects) {
+            const int rRight = r.x() + r.width();
+            if (r.y() == top && r.y() + r.height() == bottom && left <= rRight && right >= r.x()) {
+                const int l = std::min(left, r.x()), rr = std::max(right, rRight);
+                r = QRect(l, top, rr - l, bottom - top);
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) rects.emplace_back(left, top, right - left, bottom - top);
+    }
+    return rects;
+}
+
+std::vector<QRect> built(const std::vector<std::array<int, 4>>& boxes) {
+    std::vector<QRect> rects;
+    HighlightBuilder builder(rects);
+    for (const auto& [left, top, right, bottom] : boxes) builder.add(left, top, right, bottom);
+    return rects;
+}
+
+TEST(SelectionPaint, HighlightBuilderMergesAsBoxByBox) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 4>> boxes;  // left, top, right, bottom
+    };
+    const Case cases[] = {
+        {"Neighbours", {{0, 0, 10, 20}, {10, 0, 20, 20}, {20, 0, 25, 20}}},
+        {"GapThenBridge", {{0, 0, 10, 20}, {30, 0, 40, 20}, {10, 0, 30, 20}, {35, 0, 50, 20}}},
+        // The bridge joins the first; the second stays, overlapped, and
+        // takes nothing more.
+        {"FirstTakesAll", {{0, 0, 10, 20}, {30, 0, 40, 20}, {5, 0, 35, 20}, {38, 0, 45, 20}, {60, 0, 70, 20}}},
+        {"OtherHeights", {{0, 0, 10, 20}, {10, 2, 20, 18}, {20, 0, 30, 20}, {30, 2, 40, 18}}},
+        {"BackwardsInX", {{50, 0, 60, 20}, {40, 0, 50, 20}, {0, 0, 10, 20}, {10, 0, 40, 20}}},
+        {"EmptyWidth", {{10, 0, 10, 20}, {10, 0, 10, 20}, {11, 0, 11, 20}, {9, 0, 11, 20}}},
+        {"NegativeWidth",
+         {{20, 0, 10, 20}, {0, 0, 5, 20}, {8, 0, 25, 20}, {30, 0, 40, 20}, {36, 0, 32, 20}, {15, 0, 12, 20}}},
+        {"NegativeWidthFirst", {{40, 0, 30, 20}, {35, 0, 36, 20}, {20, 0, 50, 20}, {45, 0, 46, 20}}},
+        {"NestedChains", {{0, 0, 30, 20}, {5, 2, 15, 9}, {5, 11, 15, 18}, {16, 2, 25, 9}, {15, 2, 16, 9}}},
+        {"FarOut", {{INT_MIN / 2, 0, INT_MIN / 2 + 5, 20}, {INT_MAX / 2, 0, INT_MAX / 2 + 5, 20}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(built(c.boxes), mergedOneByOne(c.boxes)) << c.name;
+
+    // Many boxes over a few rows of a narrow strip: every way they can meet.
+    std::mt19937 random(79);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::array<int, 4>> boxes;
+        const int count = 1 + int(random() % 60);
+        for (int k = 0; k < count; ++k) {
+            const int left = int(random() % 80);
+            const int width = int(random() % 14) - 3;
+            const int row = int(random() % 3);
+            boxes.push_back({left, row * 5, left + width, row * 5 + 4 + (row == 2 ? int(random() % 2) : 0)});
+        }
+        ASSERT_EQ(built(boxes), mergedOneByOne(boxes)) << "round " << round;
+    }
 }
 
 TEST(SelectionFind, F3MarksBothOccurrences) {

@@ -374,6 +374,47 @@ TEST_F(SheetWidgetTest, AfterEditsUndoAndScrollingTheSheetDrawsWhatAFreshSheetDr
     }
 }
 
+// A large equation shows its first page at once; the rest of its lines
+// are laid out from the event loop, and the scroll range grows to hold them
+// all. The first page is drawn as when every line is laid out. A key that
+// takes the caret beyond the lines laid out lays out the rest at once.
+TEST_F(SheetWidgetTest, ALargeEquationShowsItsFirstPageFirstAndTheRestAfter) {
+    constexpr size_t kLines = 2600;
+    addLines(int(kLines));
+    makeSheet(&eq, QSize(400, 300));
+    ASSERT_TRUE(sheet->shownPicture());
+    const QRect used = sheet->clientRect();
+    const QImage firstPage = sheet->shownPicture()->copy(used);
+    EXPECT_GT(eq.placements.size(), 10u);
+    EXPECT_LT(eq.placements.size(), kLines / 4);
+    const int firstRange = backend->scrollBar(Qt::Vertical).maximum;
+    for (int turn = 0; turn < 100000 && eq.placements.size() < kLines; ++turn) QApplication::processEvents();
+    ASSERT_EQ(eq.placements.size(), kLines);
+    EXPECT_GT(backend->scrollBar(Qt::Vertical).maximum, firstRange * 10);
+    EXPECT_EQ(sheet->shownPicture()->copy(used), firstPage);
+
+    // The same lines in a sheet of their own, every line laid out at once.
+    EqModel copy(test::builtInStyle());
+    CopyEquationContent(&eq, &copy);
+    AppContext otherApp;
+    auto otherBackend = std::make_unique<HeadlessSheetBackend>();
+    HeadlessSheetBackend* otherBackendPtr = otherBackend.get();
+    CKwEESheet other(otherApp, test::programContext(), nullptr, std::move(otherBackend));
+    ShowSheetOffscreen(other, QSize(400, 300), &copy);
+    ASSERT_LT(copy.placements.size(), kLines);
+    SheetScript script(other, otherBackendPtr);
+    QString error;
+    ASSERT_TRUE(script.runLine(QStringLiteral("key Ctrl+End"), &error)) << error.toStdString();
+    EXPECT_EQ(copy.placements.size(), kLines);
+    EXPECT_EQ(otherBackendPtr->scrollBar(Qt::Vertical).maximum, backend->scrollBar(Qt::Vertical).maximum);
+    EXPECT_GT(other.scrollY(), 0);
+    // The sheet laid out in slices shows the end as the other does.
+    SheetScript first(*sheet, backend);
+    ASSERT_TRUE(first.runLine(QStringLiteral("key Ctrl+End"), &error)) << error.toStdString();
+    EXPECT_EQ(sheet->scrollY(), other.scrollY());
+    EXPECT_EQ(sheet->shownPicture()->copy(used), other.shownPicture()->copy(used));
+}
+
 // A key repaints the lines it changed; what moved the whole picture (a new
 // line above others, a scroll) repaints the whole window.
 TEST_F(SheetWidgetTest, AKeyRepaintsTheLinesItChangedAndAScrollEverything) {

@@ -15,6 +15,9 @@
 //   program answers;
 // - a document of thousands of lines opened at start-up, and gone through
 //   to its end, keeps the window answering;
+// - Select All of ten thousand lines, Shift+Ctrl+End from the start and a
+//   drag over the first lines each show their selection with the window
+//   answering;
 // - another program pasting the PNG of a copy of those lines as soon as it
 //   is copied: the window answers while the PNG is drawn, and the PNG comes.
 // Real keys and clicks through xdotool, from a copy of the build's program
@@ -34,6 +37,7 @@
 #include <QProcess>
 
 #include <bit>
+#include <functional>
 
 namespace toliva {
 namespace {
@@ -306,6 +310,83 @@ TEST_F(AnsweringJourney, ALargeDocumentOpensAndIsGoneThroughWithTheWindowAnsweri
         EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after " << key;
         EXPECT_LT(timer.elapsed(), kAnswerMs) << key;
     }
+}
+
+// Pixels of the sheet tinted by the selection's brush (blue over white).
+int selectionTinted(const QImage& sheet) {
+    const QImage image = sheet.convertToFormat(QImage::Format_RGB32);
+    int tinted = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            tinted += qBlue(row[x]) > 240 && qBlue(row[x]) - qRed(row[x]) > 12 && qBlue(row[x]) - qGreen(row[x]) > 12;
+    }
+    return tinted;
+}
+
+TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString path = scratch.filePath(QStringLiteral("selected.afx"));
+    {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < 10000; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    ASSERT_TRUE(mainWindowAnswers()) << "the window did not answer with the document open";
+    const QRect sheet = sheetOnScreen();
+    ASSERT_TRUE(waitForStill(sheet));
+    ASSERT_EQ(selectionTinted(test::screenshot(QString(), sheet)), 0) << "a selection before any was made";
+
+    // Select All, then the rest of the document from its start, then a
+    // drag over the first lines: each shows, the window answering.
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"ctrl+a", [&] { keys({QStringLiteral("ctrl+a")}); }},
+        {"shift+ctrl+End",
+         [&] {
+             keys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+End")});
+         }},
+        {"a drag",
+         [&] {
+             keys({QStringLiteral("ctrl+Home")});
+             const QPoint from = sheet.topLeft() + QPoint(6, 6);
+             const QPoint to = sheet.bottomRight() - QPoint(40, 40);
+             xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1")});
+             for (int i = 1; i <= 8; ++i) {
+                 const QPoint at = from + (to - from) * i / 8;
+                 xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+             }
+             xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after " << step.name;
+        EXPECT_LT(timer.elapsed(), kAnswerMs);
+        // The tint covers much of the visible sheet.
+        int tinted = 0;
+        EXPECT_TRUE(pollUntil([&] {
+            tinted = selectionTinted(test::screenshot(QString(), sheet));
+            return tinted > sheet.width() * sheet.height() / 8;
+        })) << "the selection did not show: "
+            << tinted << " pixels tinted";
+        test::screenshot(QStringLiteral("answering-journey-selected-%1.png").arg(&step - steps), sheet);
+    }
+    // Esc clears it.
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(pollUntil([&] { return selectionTinted(test::screenshot(QString(), sheet)) == 0; }));
 }
 
 TEST_F(AnsweringJourney, AnotherProgramPastingTheCopysPngKeepsTheWindowAnswering) {
