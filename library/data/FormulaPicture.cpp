@@ -2,16 +2,64 @@
 
 #include "library/data/StoredFormula.h"
 
+#include "model/draw/EqDraw.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/EqSpacing.h"
+#include "model/layout/PassStop.h"
 #include "model/layout/RenderContext.h"
 #include "model/tree/EqModel.h"
 #include "platform/emf/EmfPlayer.h"
+#include "platform/emf/EmfRecorder.h"
 #include "platform/gdiplus/Graphics.h"
 
+#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace toliva {
+
+namespace {
+
+// The top of the laid-out equation (laid out from (0, 0); the caller holds
+// the pass) drawn into a bitmap of at most kFormulaRasterPixels, at most
+// kFormulaRasterWidth wide, and stored as a metafile that stretches it over
+// that part's size: width x height is the whole picture's size with the
+// margin, of which only the top part is drawn.
+QByteArray recordTopOfPicture(EqModel* eq, double width, double height) {
+    const double scale = std::min(1.0, double(kFormulaRasterWidth) / width);
+    const int w = std::max(1, int(std::ceil(width * scale)));
+    const double rows = double(kFormulaRasterPixels) / w;
+    const double shown = std::min(height, rows / scale);
+    const int h = std::max(1, int(std::floor(shown * scale)));
+    QImage bitmap(w, h, QImage::Format_RGB32);
+    if (bitmap.isNull()) return {};
+    bitmap.fill(Qt::white);
+    {
+        QPainter painter(&bitmap);
+        painter.scale(double(w) / width, double(h) / shown);
+        gp::PainterGraphics g(&painter);
+        SetPictureAntiAlias(g);
+        const float m = kFormulaPictureMargin;
+        for (const LinePlacement& p : eq->placements) {
+            if (PassStopped()) break;
+            const float y = p.y + m;
+            if (y - p.ascent > float(shown) || y + p.descent < 0) continue;
+            DrawElement(p.head, g, p.x + m, y, nullptr, 1.0f, false);
+        }
+    }
+    if (PassStopped()) return {};
+    const QSizeF size(width, shown);
+    emf::EmfRecorder recorder(size);
+    {
+        QPainter painter(&recorder);
+        painter.drawImage(QRectF(QPointF(0, 0), size), bitmap);
+    }
+    return recorder.toEmf();
+}
+
+}  // namespace
 
 QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq) {
     if (!eq) return {};
@@ -22,6 +70,22 @@ QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq) {
     eq->settings.spacing[SpacingLineGap] = 0.5f;
     eq->outputMode = 2;
 
+    {
+        const RenderScope pass(eq, render);
+        const PictureOutputFlags flags(eq);
+        gp::PainterGraphics measuring(nullptr);
+        SetPictureAntiAlias(measuring);
+        LayoutForOutput(render, &measuring, eq, {0, 0}, 1.0f);
+        if (PassStopped()) return {};
+        const double width = double(eq->widestLine) + 2 * kFormulaPictureMargin;
+        const double height = double(eq->totalHeight) + 2 * kFormulaPictureMargin;
+        if (!std::isfinite(width) || !std::isfinite(height)) return {};
+        // A large equation's vectors would make a picture of megabytes that
+        // takes a second and more to play at every drawing: its top is kept
+        // as a bitmap of bounded size instead.
+        if (height > kFormulaVectorSide || width > kFormulaVectorSide || width * height > double(kFormulaVectorPixels))
+            return recordTopOfPicture(eq, width, height);
+    }
     return RecordEquationMetafile(render, eq, kFormulaPictureMargin);
 }
 
