@@ -207,6 +207,12 @@ void DeferredMimeData::makeAll() const {
 void DeferredMimeData::makeAll(const QDeadlineTimer& deadline) const {
     for (Deferred& d : m_deferred) {
         if (d.made || d.withdrawn) continue;
+        if (!d.ahead && deadline.hasExpired()) {
+            // No time left to begin it.
+            d.make = nullptr;
+            d.withdrawn = true;
+            continue;
+        }
         if (d.ahead) {
             std::unique_lock lock(d.ahead->mutex);
             if (!d.ahead->doneChanged.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),

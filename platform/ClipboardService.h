@@ -93,7 +93,7 @@ public:
     void makeAll() const;
     // Makes every deferred format not made yet, waiting for one being made
     // ahead until deadline at most: one not done by then is stopped and no
-    // longer offered.
+    // longer offered, and so is one not begun by then.
     void makeAll(const QDeadlineTimer& deadline) const;
 
     QStringList formats() const override;

@@ -11,7 +11,10 @@
 namespace toliva {
 
 IdleMemoryTrim::IdleMemoryTrim(QObject* parent, int lookMs)
-    : QObject(parent), m_lastInput(std::chrono::steady_clock::now()) {
+    : QObject(parent),
+      m_lookEvery(lookMs),
+      m_lastActivity(std::chrono::steady_clock::now()),
+      m_lastLook(m_lastActivity) {
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     auto* timer = new QTimer(this);
     timer->setInterval(lookMs);
@@ -27,14 +30,19 @@ bool IdleMemoryTrim::eventFilter(QObject*, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
     case QEvent::Wheel:
-    case QEvent::ShortcutOverride: m_lastInput = std::chrono::steady_clock::now(); break;
+    case QEvent::ShortcutOverride: m_lastActivity = std::chrono::steady_clock::now(); break;
     default: break;
     }
     return false;
 }
 
 void IdleMemoryTrim::look() {
-    if (std::chrono::steady_clock::now() - m_lastInput < kIdleAfter) return;
+    const auto now = std::chrono::steady_clock::now();
+    // A look that comes late found the event loop busy: work counts as
+    // activity as input does (an undo in a very long line takes seconds).
+    if (now - m_lastLook > m_lookEvery + std::chrono::milliseconds(250)) m_lastActivity = now;
+    m_lastLook = now;
+    if (now - m_lastActivity < kIdleAfter) return;
     if (TrimNow()) ++trims;
 }
 

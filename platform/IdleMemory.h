@@ -17,7 +17,8 @@ public:
     // Watches the application's input from now on; looks every lookMs.
     explicit IdleMemoryTrim(QObject* parent = nullptr, int lookMs = 1000);
 
-    // Without input for this long the program counts as idle.
+    // Without input, and with the event loop free, for this long the
+    // program counts as idle.
     static constexpr std::chrono::milliseconds kIdleAfter{2000};
     // Freed memory the allocator may keep for the next work: less than
     // this is not worth a trim.
@@ -37,7 +38,9 @@ protected:
 private:
     void look();
 
-    std::chrono::steady_clock::time_point m_lastInput;
+    std::chrono::milliseconds m_lookEvery;
+    std::chrono::steady_clock::time_point m_lastActivity;
+    std::chrono::steady_clock::time_point m_lastLook;
 };
 
 }  // namespace toliva

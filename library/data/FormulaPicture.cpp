@@ -4,9 +4,12 @@
 
 #include "model/draw/EqDraw.h"
 #include "model/draw/EqOutput.h"
+#include "model/layout/EqFonts.h"
+#include "model/layout/EqLayout.h"
 #include "model/layout/EqSpacing.h"
 #include "model/layout/PassStop.h"
 #include "model/layout/RenderContext.h"
+#include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "platform/emf/EmfPlayer.h"
 #include "platform/emf/EmfRecorder.h"
@@ -59,6 +62,39 @@ QByteArray recordTopOfPicture(EqModel* eq, double width, double height) {
     return recorder.toEmf();
 }
 
+// Lays the lines out for output at scale 1 from (0, 0), as a picture lays
+// them out, from the first on until they are taller than limit (all of them
+// when they are not): only those lines are placed. Whether all were.
+bool layOutTop(gp::Graphics* graphics, EqModel* eq, double limit) {
+    eq->outputMode = 1;
+    eq->phantomColour = 0x00FFFFFF;
+    MeasureFontMetrics(graphics, eq);
+    eq->needsLayout = 1;
+    eq->minScale = eq->settings.size2 / eq->settings.fontSize;
+    const float gap = SpacingOf(eq, SpacingLineGap) * eq->settings.fontSize;
+    eq->placements.clear();
+    eq->widestLine = 0;
+    eq->totalHeight = -gap;
+    float top = 0;
+    for (EqElement* head : eq->lines) {
+        if (PassStopped() || double(eq->totalHeight) > limit) return false;
+        head->viewLayoutKept = false;
+        LayoutElement(head, graphics, 1.0f, 0);
+        LinePlacement p;
+        p.head = head;
+        p.y = top + head->chainAscent;
+        p.width = head->chainWidth;
+        p.ascent = head->chainAscent;
+        p.descent = head->chainDescent;
+        eq->placements.push_back(p);
+        top = p.y + gap + head->chainDescent;
+        eq->widestLine = std::max(eq->widestLine, head->chainWidth);
+        eq->totalHeight += gap + head->chainAscent + head->chainDescent;
+    }
+    AlignEquationLines(eq, 0, 0, eq->widestLine, eq->totalHeight);
+    return true;
+}
+
 }  // namespace
 
 QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq) {
@@ -75,7 +111,9 @@ QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq) {
         const PictureOutputFlags flags(eq);
         gp::PainterGraphics measuring(nullptr);
         SetPictureAntiAlias(measuring);
-        LayoutForOutput(render, &measuring, eq, {0, 0}, 1.0f);
+        // Only as many lines as the largest picture shows are laid out: a
+        // document of thousands of lines is pictured in milliseconds.
+        const bool whole = layOutTop(&measuring, eq, kFormulaVectorSide);
         if (PassStopped()) return {};
         const double width = double(eq->widestLine) + 2 * kFormulaPictureMargin;
         const double height = double(eq->totalHeight) + 2 * kFormulaPictureMargin;
@@ -83,7 +121,8 @@ QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq) {
         // A large equation's vectors would make a picture of megabytes that
         // takes a second and more to play at every drawing: its top is kept
         // as a bitmap of bounded size instead.
-        if (height > kFormulaVectorSide || width > kFormulaVectorSide || width * height > double(kFormulaVectorPixels))
+        if (!whole || height > kFormulaVectorSide || width > kFormulaVectorSide ||
+            width * height > double(kFormulaVectorPixels))
             return recordTopOfPicture(eq, width, height);
     }
     return RecordEquationMetafile(render, eq, kFormulaPictureMargin);

@@ -27,8 +27,8 @@ constexpr int kFormulaRasterWidth = 2048;
 // Beyond the vector limits above the metafile instead holds one bitmap of
 // the equation's top, as much as the bitmap's limits hold at scale 1 (less
 // for an equation wider than kFormulaRasterWidth), stretched over that
-// part's size. Empty without an equation, or when the thread's passes were
-// stopped meanwhile.
+// part's size; only the lines of that part are laid out. Empty without an
+// equation, or when the thread's passes were stopped meanwhile.
 QByteArray RecordFormulaPicture(const RenderContext& render, EqModel* eq);
 
 // Plays the metafile so that its picture rectangle fills target on painter.
