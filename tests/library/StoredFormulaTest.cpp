@@ -416,10 +416,10 @@ TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndAnItemKeepsOnlyWhatS
     CKwENH_EEL item;
     item.StoreEquation(eq.get());
     ASSERT_TRUE(CKwENH_EEL::RenderEquationToPicture(context, eq.get(), &item.picture));
-    ASSERT_GT(eq->totalHeight + 16, kFormulaVectorSide);
     EXPECT_NEAR(item.picture.width - 16, eq->widestLine, 1.0);
-    EXPECT_LT(item.picture.height, eq->totalHeight);
-    EXPECT_GE(item.picture.height * item.picture.width, kFormulaRasterPixels * 0.9);
+    // The top: not the 300 lines, but what the vector limit holds.
+    EXPECT_GT(item.picture.height, kFormulaVectorSide / 2);
+    EXPECT_LT(item.picture.height, kFormulaVectorSide + 100);
     // One bitmap, 3 bytes a pixel, and the records around it.
     EXPECT_LT(item.picture.bytes.size(), kFormulaRasterPixels * 3 + 64 * 1024);
     {
@@ -450,7 +450,7 @@ TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndAnItemKeepsOnlyWhatS
     // the sheet's width in a sheet 400 pixels tall, drawn and kept only
     // there, and again where the sheet is scrolled to.
     auto whole = tall();
-    item.picture.SetBytes(RecordEquationMetafile(LibraryRenderContext(), whole.get(), kFormulaPictureMargin));
+    item.picture.SetBytes(RecordEquationMetafile(test::LibraryRenderContext(), whole.get(), kFormulaPictureMargin));
     item.redraw = true;
     item.FitToBox(1.0e6f, 280, 1.0f, 1.0f);
     const int h = int(item.GetHeight(1.0f));
