@@ -28,11 +28,16 @@
 #include "library/ui/CKwCTSheet.h"
 #include "model/tree/EqModel.h"
 #include "platform/ClipboardService.h"
-#include "platform/IdleMemory.h"
 #include "sheet/CKwEESheet.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
+// Built against an older tree, for its figures, the benchmark leaves out the
+// hand-back of idle memory that tree lacks.
+#if __has_include("platform/IdleMemory.h")
+#include "platform/IdleMemory.h"
+#define TOLIVA_IDLE_TRIM 1
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -217,7 +222,9 @@ void BM_TwentyCopies(benchmark::State& state) {
                                }));
             if (copy == 1 || copy == 20) {
                 for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+#ifdef TOLIVA_IDLE_TRIM
                 IdleMemoryTrim::TrimNow();
+#endif
                 (copy == 1 ? after1 : after20) = residentMb();
             }
         }

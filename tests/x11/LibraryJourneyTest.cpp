@@ -10,7 +10,6 @@
 // Screenshots in both languages go to screenshots/. Runs under xvfb-run with
 // the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
-#include "WindowProbe.h"
 #include "library/data/BookLibrary.h"
 #include "library/data/BookTree.h"
 #include "library/data/FormulaList.h"
@@ -341,14 +340,14 @@ TEST_F(LibraryJourney, LargeNotesGetTheirPicturesOnceAndKeepThemSmall) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
-        EXPECT_TRUE(WindowAnswers(id, kAnswerMs)) << "the window did not answer as the notes came";
+        EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs)) << "the window did not answer as the notes came";
         // The first note shows once its picture is there: ink in the panel.
         const QRect panel = panelOf();
         ASSERT_TRUE(pollUntil([&] { return test::InkBox(screen().copy(panel)).height() > panel.height() / 3; }))
             << "the first note's picture did not show";
         screen(QStringLiteral("library-journey-large-notes.png"));
         keys(QStringLiteral("x"));
-        EXPECT_TRUE(WindowAnswers(id, kAnswerMs));
+        EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs));
         quit();
         CKwENHList read(kNotesList);
         ASSERT_TRUE(loadList(read, notesPath));
