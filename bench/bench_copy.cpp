@@ -16,6 +16,9 @@
 //   clipboard's deferred data, asked for as soon as the copy has returned
 //   (drawn ahead on a thread of its own from the start: the wait for it).
 //   BM_PastePngAfterMetafile: the same after the metafile was asked for.
+//   /lines:10000: a document whose picture at the resolution is larger than
+//   a bitmap may be (made smaller within the limit).
+// - BM_TwentyCopies: twenty copies in a row with the notes shown (below).
 #include "../tests/common/ModelFixtures.h"
 #include "BenchProgram.h"
 #include "editing/ClipboardFormats.h"
@@ -29,11 +32,19 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTolivaDoc.h"
 #include "shell/CTolivaView.h"
+// Built against an older tree, for its figures, the benchmark leaves out the
+// hand-back of idle memory that tree lacks.
+#if __has_include("platform/IdleMemory.h")
+#include "platform/IdleMemory.h"
+#define TOLIVA_IDLE_TRIM 1
+#endif
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
@@ -42,6 +53,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+
+#include <malloc.h>
 
 using namespace toliva;
 
@@ -65,11 +78,11 @@ public:
 // document, all selected.
 class Program {
 public:
-    Program() {
+    explicit Program(int lines = kLines) {
         if (!program.app) return;
         EqModel eq(program.app->document()->equation()->settings);
         EqBuilder b(&eq);
-        for (int k = 0; k < kLines; ++k) test::addSampleLine(b, k);
+        for (int k = 0; k < lines; ++k) test::addSampleLine(b, k);
         program.app->document()->equation()->swap(eq);
         program.app->frame()->resize(1200, 800);
         QApplication::processEvents();
@@ -164,6 +177,67 @@ void BM_CopyWithIdleTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyWithIdleTurn)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The process's resident memory now, in megabytes.
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// The threads of the process now.
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Twenty copies of the whole document one after another with the notes
+// shown, each as the user waits for the window (the copy's note drawn and
+// shown): the memory the program holds once idle after the first copy and
+// after the twentieth (rss_after_1_mb, rss_after_20_mb; idle: the copy's
+// PNG drawn, its note shown, and the memory the allocator keeps handed
+// back, as the program does when idle), the most threads at once
+// (threads_most) and the size of the last copy's PNG as another program
+// gets it (png_kB). The allocator is set up as the program sets it.
+void BM_TwentyCopies(benchmark::State& state) {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
+    Program p(int(state.range(0)));
+    if (!p.started(state)) return;
+    CDlgMFCB* panel = p.program.app->view()->sidePanel();
+    const CKwENHList& notes = panel->sheet(CDlgMFCB::kNotes)->list();
+    double after1 = 0, after20 = 0, longest = 0;
+    int most = 0;
+    QByteArray png;
+    for (auto _ : state) {
+        for (int copy = 1; copy <= 20; ++copy) {
+            p.sheet().ExecuteCommand(CMD_COPY);
+            const auto* data = qobject_cast<const DeferredMimeData*>(p.clipboard.mimeData());
+            longest = std::max(longest, longestTurnUntil([&] {
+                                   most = std::max(most, threadCount());
+                                   return notes.count() > 0 && notes.items[0]->picture.hasBytes() && data &&
+                                          !data->isMakingAhead(kPngFormat);
+                               }));
+            if (copy == 1 || copy == 20) {
+                for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+#ifdef TOLIVA_IDLE_TRIM
+                IdleMemoryTrim::TrimNow();
+#endif
+                (copy == 1 ? after1 : after20) = residentMb();
+            }
+        }
+        png = p.clipboard.mimeData()->data(kPngFormat);
+    }
+    state.counters["rss_after_1_mb"] = after1;
+    state.counters["rss_after_20_mb"] = after20;
+    state.counters["threads_most"] = most;
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["png_kB"] = double(png.size()) / 1024;
+}
+BENCHMARK(BM_TwentyCopies)->ArgName("lines")->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // The size of a PNG, read from its header.
 QSize pngSize(const QByteArray& png) {
     QBuffer buffer;
@@ -176,7 +250,7 @@ QSize pngSize(const QByteArray& png) {
 // metafile asked for first (outside the timing), as a program that takes
 // every picture does.
 void pastePng(benchmark::State& state, bool metafileFirst) {
-    Program p;
+    Program p(int(state.range(0)));
     if (!p.started(state)) return;
     QByteArray png;
     for (auto _ : state) {
@@ -195,10 +269,16 @@ void pastePng(benchmark::State& state, bool metafileFirst) {
 }
 
 void BM_PastePng(benchmark::State& state) { pastePng(state, false); }
-BENCHMARK(BM_PastePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PastePng)
+    ->ArgName("lines")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_PastePngAfterMetafile(benchmark::State& state) { pastePng(state, true); }
-BENCHMARK(BM_PastePngAfterMetafile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PastePngAfterMetafile)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Another program asks for the PNG as soon as the copy has returned, and the
 // window holds its request until the PNG drawn ahead is there (as on an X

@@ -3,17 +3,20 @@
 // saved equation is also filed into the notes ("dw1" bit 0x400), and the
 // notes are the side panel's shown view.
 // - BM_NotesAtExitAndStart/lines:N: a document of N sample lines opened,
-//   then five times a letter typed and Ctrl+S (each save files a note of the
-//   whole document), then Ctrl+W: from Ctrl+W to the program's end
-//   (exit_ms) and the size of the notes file it wrote (notes_kb). Then the
-//   program started again in that home with no document, and in a copy of
-//   the home without the notes file (both started once before): the time to the first painted frame of
-//   each (first_frame_ms, first_frame_empty_ms) and, for the next four
-//   seconds after the first frame with the notes, letters typed and erased
-//   one at a time: the longest wait from a key to its repaint
-//   (max_key_ms_after_start) while the notes' pictures are drawn, and the
-//   most memory the program held by then (start_peak_mb, its peak resident
-//   set).
+//   then five times, at a user's pace (a save every 1.5 seconds), a letter
+//   typed and Ctrl+S (each save files a note of the whole document), then
+//   Ctrl+W: from Ctrl+W to the program's end (exit_ms) and the size of the
+//   notes file it wrote (notes_kb). Then the program started again in that
+//   home with no document, and in a copy of the home without the notes file
+//   (both started once before): the time to the first painted frame of each
+//   (first_frame_ms, first_frame_empty_ms); for the next four seconds after
+//   the first frame with the notes, letters typed and erased one at a time:
+//   the longest wait from a key to its repaint (max_key_ms_after_start)
+//   while the notes' pictures are drawn. Each start is then watched until
+//   the program is idle (its CPU time grows by less than 20 ms in a
+//   second): the CPU time it took (start_cpu_ms, start_cpu_empty_ms) and the
+//   most memory it held by then (start_peak_mb, start_peak_empty_mb, its
+//   peak resident set).
 // Without an X server with the XTEST and DAMAGE extensions the benchmark is
 // skipped.
 #include "model/tree/EqBuilder.h"
@@ -123,6 +126,34 @@ double peakResidentMb(qint64 pid) {
     return -1;
 }
 
+// The CPU time the process has used, user and system, in milliseconds;
+// negative when it cannot be told.
+double cpuMs(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which ends with the last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / ticks;
+}
+
+// Waits until the process is idle (its CPU time grows by less than 20 ms in
+// a second, bounded by the start's bound many times over): its CPU time
+// then.
+double cpuWhenIdle(qint64 pid) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartBoundMs) * 10;
+    double before = cpuMs(pid);
+    while (Clock::now() < deadline) {
+        usleep(1000 * 1000);
+        const double now = cpuMs(pid);
+        if (now < 0 || now - before < 20) return now;
+        before = now;
+    }
+    return cpuMs(pid);
+}
+
 // Copies the folder from into the existing folder to, with all it holds.
 bool copyTree(const QString& from, const QString& to) {
     const QDir source(from);
@@ -189,6 +220,7 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
             x.waitStill(1500, &last);
             x.focus(w);
             for (int i = 0; i < kSaves; ++i) {
+                const auto began = Clock::now();
                 const QDateTime before = QFileInfo(document).lastModified();
                 x.key(XK_q);
                 x.waitStill(300, &last);
@@ -198,6 +230,9 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
                     return;
                 }
                 x.waitStill(500, &last);
+                // A user's pace: a save every second and a half.
+                const auto next = began + std::chrono::milliseconds(1500);
+                while (Clock::now() < next) usleep(20000);
             }
             const auto closing = Clock::now();
             x.ctrlKey(XK_w);
@@ -216,11 +251,13 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
             return;
         }
 
-        double emptyMs = 0, notesMs = 0, maxKeyMs = 0, peakMb = 0;
+        double emptyMs = 0, notesMs = 0, maxKeyMs = 0, peakMb = 0, cpu = 0, emptyCpu = 0, emptyPeakMb = 0;
         {
             XSession x;
             HomeProgram program;
             emptyMs = firstFrame(x, program, emptyHome.path());
+            emptyCpu = cpuWhenIdle(program.process.processId());
+            emptyPeakMb = peakResidentMb(program.process.processId());
         }
         {
             XSession x;
@@ -244,6 +281,7 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
                 maxKeyMs = std::max(maxKeyMs, msBetween(sent, painted));
                 x.waitStill(30, &painted);
             }
+            cpu = cpuWhenIdle(program.process.processId());
             peakMb = peakResidentMb(program.process.processId());
         }
         state.counters["exit_ms"] = exitMs;
@@ -251,6 +289,9 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
         state.counters["first_frame_empty_ms"] = emptyMs;
         state.counters["max_key_ms_after_start"] = maxKeyMs;
         state.counters["start_peak_mb"] = peakMb;
+        state.counters["start_peak_empty_mb"] = emptyPeakMb;
+        state.counters["start_cpu_ms"] = cpu;
+        state.counters["start_cpu_empty_ms"] = emptyCpu;
         state.ResumeTiming();
     }
 }

@@ -4,6 +4,7 @@
 #include "model/draw/EqDraw.h"
 #include "model/draw/EqOutput.h"
 #include "model/layout/EqSpacing.h"
+#include "model/layout/PassStop.h"
 #include "model/layout/RenderContext.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
@@ -110,8 +111,8 @@ QString noMemoryFor(QSize size) {
 // the picture (the caller holds the pass and the picture flags). False when
 // the picture would be too large.
 bool preparePicture(const RenderContext& context, EqModel* eq, int dpi, bool transparencyAllowed,
-                    PreparedPicture* picture, QString* problem, QSizeF* pixelSize) {
-    picture->scale = ExportScale(dpi);
+                    PreparedPicture* picture, QString* problem, QSizeF* pixelSize, float shrink = 1.0f) {
+    picture->scale = ExportScale(dpi) * shrink;
     // Measuring needs no surface.
     gp::PainterGraphics measuring(nullptr);
     SetPictureAntiAlias(measuring);
@@ -500,6 +501,11 @@ bool renderPngBands(EqModel* eq, const PreparedPicture& picture, int dpi, QByteA
     bool ok = png.begin(width, height, !opaque && !onWhite, dotsPerMeter(dpi));
     size_t lastPieces = 0;
     for (int top = 0, i = 0; ok && top < height; top += bandRows, i ^= 1) {
+        // A picture no longer wanted is not finished.
+        if (PassStopped()) {
+            if (problem) *problem = QStringLiteral("the picture was no longer wanted");
+            return false;
+        }
         // The band drawn two bands ago is done with before it is drawn over.
         png.settle(lastPieces);
         QImage& band = bands[size_t(i)];
@@ -688,13 +694,25 @@ QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QStri
     return onWhiteGround(image);
 }
 
-bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem) {
+bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem,
+                  qint64 maxPixels) {
     if (!eq || !bytes) return false;
     const RenderScope pass(eq, context);
     const PictureOutputFlags flags(eq);
     PreparedPicture picture;
-    if (!preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, nullptr))
-        return false;
+    QSizeF asked;
+    maxPixels = std::min(maxPixels, gp::kMaxBitmapPixels);
+    const bool fits = preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, &asked);
+    const double area = asked.width() * asked.height();
+    if (!fits || area > double(maxPixels)) {
+        // Too large at the resolution: made at the largest scale that fits,
+        // so that the clipboard's picture is there all the same.
+        if (PassStopped() || !(area > double(maxPixels)) || !std::isfinite(area)) return false;
+        const float shrink = float(std::sqrt(double(maxPixels) / area) * 0.98);
+        if (!(shrink > 0) ||
+            !preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, nullptr, shrink))
+            return false;
+    }
     return renderPngBands(eq, picture, ClampExportResolution(dpi), bytes, problem, true);
 }
 
@@ -783,12 +801,16 @@ void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, s
     const QByteArray stream = mime->data(kNativeClipboardFormat);
     // The PNG is drawn from the stream by itself, never after the metafile,
     // which a program that pastes only the PNG does not want.
-    DeferredMimeData::Maker png = [context, style = eq->settings, stream, dpi] {
-        return CopiedEquationPng(context, style, stream, dpi);
+    DeferredMimeData::StoppableMaker png = [context, style = eq->settings, stream,
+                                            dpi](const std::atomic<bool>* stop) {
+        // Given up part way once the copy is no longer on the clipboard.
+        const ScopedPassStop guard(stop);
+        QByteArray bytes = CopiedEquationPng(context, style, stream, dpi);
+        return PassStopped() ? QByteArray() : bytes;
     };
     if (!context.ownsSymbols()) {
         // What it draws with may go before a program asks: drawn now.
-        png = [made = png()] { return made; };
+        png = [made = png(nullptr)](const std::atomic<bool>*) { return made; };
     }
     mime->setDeferredData(kMetafileFormat, [kept] { return kept->metafile(); });
     mime->setDeferredData(kPngFormat, std::move(png));

@@ -7,6 +7,7 @@
 
 #include "model/draw/EqOutput.h"
 #include "platform/GifEncoder.h"
+#include "platform/gdiplus/Bitmap.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -140,8 +141,12 @@ bool ExportMetafile(const RenderContext& context, EqModel* eq, const QString& pa
 QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QString* problem = nullptr);
 // The PNG of ClipboardBitmap (the same pixels, opaque, at the resolution),
 // drawn and encoded band by band so that the picture is never held whole.
-// False when it cannot be made (*problem says why).
-bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem = nullptr);
+// A picture of more than maxPixels (at most the bitmap limit) at the
+// resolution is drawn at the largest scale within it. False when it cannot
+// be made (*problem says why) or the thread's passes were stopped
+// (ScopedPassStop) meanwhile.
+bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem = nullptr,
+                  qint64 maxPixels = gp::kMaxBitmapPixels);
 // An SVG document ("equation") of size pixels, its view box the same, that
 // draw paints on the device given; empty when draw returns false.
 QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw);
@@ -169,8 +174,8 @@ QByteArray CopiedEquationPng(const RenderContext& context, const EqLayoutSetting
 // native format) and "image/svg+xml" (MetafileToSvg), the metafile and the
 // SVG made when a program first asks for them. With a context that keeps its
 // library alive (RenderContext::ownsSymbols) the PNG is drawn ahead on a
-// thread of its own from the start (DeferredMimeData::makeAhead); with
-// another, it is made at once.
+// thread of its own from the start (DeferredMimeData::makeAhead), and given
+// up once the data is gone; with another, it is made at once.
 void AddEquationPictures(DeferredMimeData* mime, const RenderContext& context, std::shared_ptr<EqModel> eq, int dpi);
 
 // What became of a bitmap export.

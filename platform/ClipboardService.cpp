@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -89,13 +90,77 @@ struct DeferredMimeData::Ahead {
     std::condition_variable doneChanged;
     bool done = false;
     QByteArray bytes;
+    // Set once the bytes are no longer wanted.
+    std::atomic<bool> stop{false};
 };
 
+namespace {
+
+// The formats made ahead, one at a time on one thread of work aside: copies
+// in quick succession do not draw side by side, and a drawing whose data is
+// gone is stopped or, still waiting, not begun.
+struct AheadLane {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    bool serving = false;
+};
+
+AheadLane& aheadLane() {
+    // Never destroyed: its thread may end as the program ends.
+    static AheadLane* lane = new AheadLane;
+    return *lane;
+}
+
+void serveAheadLane() {
+    AheadLane& lane = aheadLane();
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(lane.mutex);
+            if (lane.queue.empty()) {
+                lane.serving = false;
+                return;
+            }
+            work = std::move(lane.queue.front());
+            lane.queue.pop_front();
+        }
+        work();
+    }
+}
+
+void queueAhead(std::function<void()> work) {
+    AheadLane& lane = aheadLane();
+    bool start = false;
+    {
+        std::lock_guard lock(lane.mutex);
+        lane.queue.push_back(std::move(work));
+        start = !lane.serving;
+        lane.serving = true;
+    }
+    if (start) RunAside(serveAheadLane);
+}
+
+void registerAtEnd();
+
+}  // namespace
+
+DeferredMimeData::~DeferredMimeData() {
+    // The data is gone (the clipboard moved on): what is still being made
+    // for it is not wanted.
+    for (const Deferred& d : m_deferred)
+        if (d.ahead) d.ahead->stop = true;
+}
+
 void DeferredMimeData::setDeferredData(const QString& format, Maker make) {
+    if (!make) return;
+    setDeferredData(format, StoppableMaker([make = std::move(make)](const std::atomic<bool>*) { return make(); }));
+}
+
+void DeferredMimeData::setDeferredData(const QString& format, StoppableMaker make) {
     if (!make || QMimeData::formats().contains(format)) return;
     for (const Deferred& d : m_deferred)
         if (d.format == format) return;
-    m_deferred.push_back(Deferred{format, std::move(make), {}, false, nullptr});
+    m_deferred.push_back(Deferred{format, std::move(make), {}, false, false, nullptr});
 }
 
 void DeferredMimeData::makeAhead(const QString& format) {
@@ -104,14 +169,22 @@ void DeferredMimeData::makeAhead(const QString& format) {
         if (d.made || d.ahead || !d.make) return;
         auto ahead = std::make_shared<Ahead>();
         d.ahead = ahead;
-        RunAside([ahead, make = std::move(d.make)] {
-            QByteArray bytes = make();
+        queueAhead([ahead, make = std::move(d.make)]() mutable {
+            QByteArray bytes;
+            if (!ahead->stop) bytes = make(&ahead->stop);
+            // What the maker holds goes before the bytes count as made.
+            make = nullptr;
+            if (ahead->stop) bytes = QByteArray();
             std::lock_guard lock(ahead->mutex);
             ahead->bytes = std::move(bytes);
             ahead->done = true;
             ahead->doneChanged.notify_all();
         });
         d.make = nullptr;
+        // After the work aside's own: the routines at the end run last
+        // added first, and this format is to be waited for (within its
+        // bound) before the work aside is.
+        registerAtEnd();
         return;
     }
 }
@@ -128,7 +201,31 @@ bool DeferredMimeData::isMade(const QString& format) const {
 
 void DeferredMimeData::makeAll() const {
     for (const Deferred& d : m_deferred)
-        if (!d.made) retrieveData(d.format, QMetaType(QMetaType::QByteArray));
+        if (!d.made && !d.withdrawn) retrieveData(d.format, QMetaType(QMetaType::QByteArray));
+}
+
+void DeferredMimeData::makeAll(const QDeadlineTimer& deadline) const {
+    for (Deferred& d : m_deferred) {
+        if (d.made || d.withdrawn) continue;
+        if (!d.ahead && deadline.hasExpired()) {
+            // No time left to begin it.
+            d.make = nullptr;
+            d.withdrawn = true;
+            continue;
+        }
+        if (d.ahead) {
+            std::unique_lock lock(d.ahead->mutex);
+            if (!d.ahead->doneChanged.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),
+                                                 [&] { return d.ahead->done; })) {
+                d.ahead->stop = true;
+                lock.unlock();
+                d.ahead.reset();
+                d.withdrawn = true;
+                continue;
+            }
+        }
+        retrieveData(d.format, QMetaType(QMetaType::QByteArray));
+    }
 }
 
 bool DeferredMimeData::isMakingAhead(const QString& format) const {
@@ -143,27 +240,38 @@ bool DeferredMimeData::isMakingAhead(const QString& format) const {
 
 QStringList DeferredMimeData::formats() const {
     QStringList list = QMimeData::formats();
-    for (const Deferred& d : m_deferred) list.append(d.format);
+    for (const Deferred& d : m_deferred)
+        if (!d.withdrawn) list.append(d.format);
     return list;
+}
+
+bool DeferredMimeData::hasFormat(const QString& format) const { return formats().contains(format); }
+
+void DeferredMimeData::takeAhead(Deferred& d) {
+    std::unique_lock lock(d.ahead->mutex);
+    d.ahead->doneChanged.wait(lock, [&] { return d.ahead->done; });
+    d.bytes = std::move(d.ahead->bytes);
+    lock.unlock();
+    d.ahead.reset();
+    d.made = true;
 }
 
 QVariant DeferredMimeData::retrieveData(const QString& format, QMetaType type) const {
     for (Deferred& d : m_deferred) {
         if (d.format != format) continue;
+        if (d.withdrawn) return {};
         if (!d.made && d.ahead) {
-            std::unique_lock lock(d.ahead->mutex);
-            d.ahead->doneChanged.wait(lock, [&] { return d.ahead->done; });
-            d.bytes = std::move(d.ahead->bytes);
-            lock.unlock();
-            d.ahead.reset();
-            d.made = true;
+            takeAhead(d);
         } else if (!d.made) {
             // What the maker holds goes as soon as its bytes are there.
-            const Maker make = std::move(d.make);
+            const StoppableMaker make = std::move(d.make);
             d.make = nullptr;
-            d.bytes = make();
+            d.bytes = make(nullptr);
             d.made = true;
         }
+        // Offered no more once it could not be made: a program that asks
+        // again is refused rather than given nothing.
+        if (d.bytes.isEmpty()) d.withdrawn = true;
         return d.bytes;
     }
     return QMimeData::retrieveData(format, type);
@@ -179,7 +287,8 @@ QClipboard* systemClipboard() { return qGuiApp ? QGuiApplication::clipboard() : 
 void makeWaitingFormats() {
     QClipboard* c = systemClipboard();
     if (!c || !c->ownsClipboard()) return;
-    if (const auto* deferred = qobject_cast<const DeferredMimeData*>(c->mimeData())) deferred->makeAll();
+    if (const auto* deferred = qobject_cast<const DeferredMimeData*>(c->mimeData()))
+        deferred->makeAll(QDeadlineTimer(kAheadAtEndMs));
 }
 
 // Another program's requests for a format of our clipboard that is still
@@ -232,6 +341,16 @@ private:
     std::vector<Held> m_held;
 };
 
+// Made once per application.
+void registerAtEnd() {
+    static QCoreApplication* registeredFor = nullptr;
+    if (!qGuiApp || registeredFor == QCoreApplication::instance()) return;
+    registeredFor = QCoreApplication::instance();
+    qAddPostRoutine(makeWaitingFormats);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        qApp->installNativeEventFilter(new RequestsForFormatsAhead(qApp));
+}
+
 }  // namespace
 
 void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
@@ -241,15 +360,7 @@ void SystemClipboardService::setMimeData(std::unique_ptr<QMimeData> mime) {
         c->clear();
         return;
     }
-    if (qobject_cast<DeferredMimeData*>(mime.get())) {
-        static QCoreApplication* registeredFor = nullptr;
-        if (registeredFor != QCoreApplication::instance()) {
-            registeredFor = QCoreApplication::instance();
-            qAddPostRoutine(makeWaitingFormats);
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                qApp->installNativeEventFilter(new RequestsForFormatsAhead(qApp));
-        }
-    }
+    if (qobject_cast<DeferredMimeData*>(mime.get())) registerAtEnd();
     c->setMimeData(mime.release());
 }
 

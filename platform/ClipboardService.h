@@ -9,11 +9,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,29 +61,43 @@ bool HoldsText(const QMimeData& mime);
 // them) and kept. A maker holds what it needs itself, never the window that
 // copied: the data may be asked for after that window is gone. Deferred
 // formats follow the formats set with setData, in the order they were added.
+// A format whose maker gave nothing is no longer offered.
 class DeferredMimeData : public QMimeData {
     Q_OBJECT
 public:
     using Maker = std::function<QByteArray()>;
+    // A maker that looks at *stop now and then and gives up (returning
+    // anything) once it is set: its bytes are no longer wanted.
+    using StoppableMaker = std::function<QByteArray(const std::atomic<bool>* stop)>;
+
+    ~DeferredMimeData() override;
 
     // Offers format, made by make on request; empty bytes when it cannot
     // be made. A format already set or deferred is left as it is.
     void setDeferredData(const QString& format, Maker make);
-    // Starts making a deferred format now, on a thread of its own, so that
-    // a program that asks for it later gets it at once; a request before it
-    // is done waits for it. Its maker must then share nothing with the
-    // thread that copied (it holds its own data). It runs aside
-    // (platform/WorkAside.h): it outlives the data if need be.
+    void setDeferredData(const QString& format, StoppableMaker make);
+    // Starts making a deferred format now, aside, so that a program that
+    // asks for it later gets it at once; a request before it is done waits
+    // for it. Its maker must then share nothing with the thread that copied
+    // (it holds its own data). The formats made ahead, of all data, are
+    // made one at a time by one thread of work aside (platform/WorkAside.h),
+    // in the order asked; the making is stopped once the data is gone (the
+    // clipboard taken by another copy or program).
     void makeAhead(const QString& format);
     // Whether format is deferred and its bytes are made already (made ahead
     // counts once the thread is done).
     bool isMade(const QString& format) const;
-    // Whether format is being made ahead and is not done yet.
+    // Whether format is being made ahead (or waits its turn) and is not done.
     bool isMakingAhead(const QString& format) const;
     // Makes every deferred format not made yet.
     void makeAll() const;
+    // Makes every deferred format not made yet, waiting for one being made
+    // ahead until deadline at most: one not done by then is stopped and no
+    // longer offered, and so is one not begun by then.
+    void makeAll(const QDeadlineTimer& deadline) const;
 
     QStringList formats() const override;
+    bool hasFormat(const QString& format) const override;
 
 protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override;
@@ -90,11 +106,14 @@ private:
     struct Ahead;
     struct Deferred {
         QString format;
-        Maker make;  // dropped once the bytes are made or their making began ahead
+        StoppableMaker make;  // dropped once the bytes are made or their making began ahead
         QByteArray bytes;
         bool made = false;
+        bool withdrawn = false;        // no longer offered
         std::shared_ptr<Ahead> ahead;  // while made ahead
     };
+    // Takes the bytes made ahead into d (waiting for them).
+    static void takeAhead(Deferred& d);
     mutable std::vector<Deferred> m_deferred;
 };
 
@@ -102,12 +121,16 @@ private:
 // to tell its formats (a paste, a menu's look at what a paste would bring),
 // and how long a read of its data may wait for the next of it.
 constexpr int kClipboardLookMs = 3000;
+// How long the end of the application waits for a format of its clipboard
+// still being made ahead.
+constexpr int kAheadAtEndMs = 5000;
 
 // The system clipboard (QGuiApplication::clipboard); without a GUI
 // application it holds nothing and takes nothing. Deferred formats still
 // waiting when the application ends are made as it begins to end, while
 // the fonts they draw with are there: the clipboard manager of the desktop
-// takes every format only after that. On an X server another program's
+// takes every format only after that. A format still being made ahead is
+// waited for kAheadAtEndMs at most, and withdrawn when not done by then. On an X server another program's
 // clipboard is read only when its owner tells its formats within
 // kClipboardLookMs (asked once per look); one that does not answer in time
 // counts as a clipboard that holds nothing. While this program owns the

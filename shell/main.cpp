@@ -1,6 +1,7 @@
 // The editor program.
 #include "platform/AppContext.h"
 #include "platform/DialogService.h"
+#include "platform/IdleMemory.h"
 #include "platform/MessageSink.h"
 #include "platform/NetworkService.h"
 #include "platform/PrintService.h"
@@ -18,7 +19,8 @@
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
     // Memory freed at the top of the heap stays with the program, up to
-    // 512 MB, instead of going back to the system at once: undoing in a very
+    // 512 MB, instead of going back to the system at once (until the
+    // program is idle, below): undoing in a very
     // long line frees the line and reads it back at once, and every page
     // handed back would be faulted in again.
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Toliva"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // What those settings keep goes back to the system once the user has
+    // paused: a large copy or save leaves hundreds of megabytes behind.
+    toliva::IdleMemoryTrim idleTrim;
 
     toliva::QtMessageSink messages;
     toliva::setMessageSink(&messages);

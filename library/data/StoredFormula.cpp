@@ -37,8 +37,10 @@ const QString kCaptionGroup = QStringLiteral("gCS_1");
 const QString kKeyNameGroup = QStringLiteral("gKP_1");
 const QString kMetafileMime = QStringLiteral("image/emf");
 
-// The largest side of an item's cached bitmap.
+// The largest width of an item's cached bitmap, and the tallest item kept
+// drawn whole.
 constexpr int kMaxCacheSide = 16384;
+constexpr int kMaxCachedHeight = 4096;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -423,17 +425,33 @@ void CKwENH_EEL::FitToBox(float boxHeight, float boxWidth, float base, float uiS
 void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& rect) {
     if (!picture.hasBytes() || !dc) return;
     const int w = std::clamp(rect.width(), 0, kMaxCacheSide);
-    const int h = std::clamp(rect.height(), 0, kMaxCacheSide);
-    if (w != cacheWidth || redraw || cache.isNull() || cache.height() != h + 1) {
-        QImage bitmap(w + 1, h + 1, QImage::Format_RGB32);
+    const int h = std::max(rect.height(), 0);
+    // An item up to kMaxCachedHeight tall is kept drawn whole; a taller one
+    // only in the part that shows on dc, so that what an item keeps stays
+    // within what the sheet shows.
+    int sliceTop = 0, sliceHeight = h;
+    if (h > kMaxCachedHeight) {
+        QRect shown = rect;
+        if (const QPaintDevice* device = dc->device())
+            shown &= dc->transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+        if (shown.isEmpty()) return;
+        sliceTop = shown.top() - rect.top();
+        sliceHeight = std::min(shown.height(), kMaxCachedHeight);
+    }
+    if (w != cacheWidth || redraw || cache.isNull() || cache.height() != sliceHeight + 1 || cacheTop != sliceTop) {
+        QImage bitmap(w + 1, sliceHeight + 1, QImage::Format_RGB32);
         if (bitmap.isNull()) return;
         bitmap.fill(Qt::white);
         {
             gp::PainterGraphics g(&bitmap);
             SetPictureAntiAlias(g);
+            // The whole item is laid out as if drawn from 0, moved up by the
+            // part above the slice.
+            const int y0 = -sliceTop;
             int top = 0;
             if (!title.isEmpty()) {
-                DrawTitleTab(context, g, 4, 5, float(w - 15));
+                if (sliceTop < SheetTextSize(context.uiScale) + 15)
+                    DrawTitleTab(context, g, 4, float(5 + y0), float(w - 15));
                 top = SheetTextSize(context.uiScale) + 15;
             }
             const float ha = attached.GetDisplayHeight();
@@ -442,16 +460,18 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
             const float share = ha * float(h - top) / total;
             const int a = std::isfinite(share) ? int(std::clamp(share, 0.0f, float(h))) : 0;
             if (attached.hasBytes())
-                attached.Draw(g, QRect(QPoint(4, top + 3), QPoint(w - 4 - 1, top + a - 1)), attachedOffset, false);
-            picture.Draw(g, QRect(QPoint(4, top + a), QPoint(w - 4 - 1, h - 1)), 0, true);
+                attached.Draw(g, QRect(QPoint(4, top + 3 + y0), QPoint(w - 4 - 1, top + a - 1 + y0)), attachedOffset,
+                              false);
+            picture.Draw(g, QRect(QPoint(4, top + a + y0), QPoint(w - 4 - 1, h - 1 + y0)), 0, true);
         }
         cache = std::move(bitmap);
         redraw = false;
         cacheWidth = w;
+        cacheTop = sliceTop;
     }
     dc->save();
     dc->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    dc->drawImage(rect.topLeft(), cache, QRect(0, 0, w, h));
+    dc->drawImage(QPoint(rect.left(), rect.top() + sliceTop), cache, QRect(0, 0, w, sliceHeight));
     dc->restore();
 }
 

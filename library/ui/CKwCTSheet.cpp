@@ -276,6 +276,8 @@ void CKwCTSheet::renderList(QPainter& p, const QRect& client) {
         CKwENH_EEL& item = *m_list->items[i];
         if (!layout.visible[i]) {
             setCellRect(item, kHiddenCellRect);
+            // Only the items shown keep their drawing.
+            item.cache = QImage();
             continue;
         }
         const QRect& r = layout.cells[i];

@@ -1,7 +1,9 @@
 // One stored formula: hot keys and their texts, copies and captions, the
 // picture's sizes and fitting, the rendered picture's frame and the drawing
 // of an item from its cache.
+#include "library/data/FormulaPicture.h"
 #include "library/data/StoredFormula.h"
+#include "model/draw/EqOutput.h"
 
 #include "LibraryTestSupport.h"
 #include "common/ModelFixtures.h"
@@ -11,6 +13,7 @@
 #include "platform/Archive.h"
 #include "platform/ClipboardService.h"
 #include "platform/emf/EmfInfo.h"
+#include "platform/emf/EmfPlayer.h"
 #include "platform/gdiplus/Graphics.h"
 
 #include <QMimeData>
@@ -396,6 +399,76 @@ TEST_F(StoredFormulaTest, DrawsFromItsCacheOntoTheGround) {
         empty.Draw(context, &p, rect);
     }
     EXPECT_EQ(untouched, target);
+}
+
+// A tall equation's picture is its top, as a bitmap of bounded size at the
+// size the vectors would have: stored whole with the item and read back the
+// same, quick to draw. A picture of another kind far taller than the sheet
+// (one a list file brings) is drawn and kept only in the part that shows.
+TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndAnItemKeepsOnlyWhatShows) {
+    const auto tall = [] {
+        auto eq = std::make_unique<EqModel>(test::builtInStyle());
+        EqBuilder b(eq.get());
+        for (int k = 0; k < 300; ++k) test::addSampleLine(b, k);
+        return eq;
+    };
+    auto eq = tall();
+    CKwENH_EEL item;
+    item.StoreEquation(eq.get());
+    ASSERT_TRUE(CKwENH_EEL::RenderEquationToPicture(context, eq.get(), &item.picture));
+    EXPECT_NEAR(item.picture.width - 16, eq->widestLine, 1.0);
+    // The top: not the 300 lines, but what the vector limit holds.
+    EXPECT_GT(item.picture.height, kFormulaVectorSide / 2);
+    EXPECT_LT(item.picture.height, kFormulaVectorSide + 100);
+    // One bitmap, 3 bytes a pixel, and the records around it.
+    EXPECT_LT(item.picture.bytes.size(), kFormulaRasterPixels * 3 + 64 * 1024);
+    {
+        // Its ink: the top lines, drawn at their own size.
+        QImage shown(int(item.picture.width), int(item.picture.height), QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        QPainter p(&shown);
+        EXPECT_TRUE(emf::EmfPlayer::play(item.picture.bytes, &p, QRectF(shown.rect())).valid);
+        p.end();
+        int ink = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < shown.width(); ++x) ink += qGray(shown.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 30);
+    }
+
+    // The stored record holds the picture and reads back the same.
+    const QByteArray record = item.StoredRecord(true);
+    CKwENH_EEL read;
+    {
+        QByteArray bytes = record;
+        Archive ar(&bytes, Archive::Load);
+        read.Serialize(ar, true);
+    }
+    EXPECT_EQ(read.picture.bytes, item.picture.bytes);
+    EXPECT_EQ(read.picture.height, item.picture.height);
+
+    // The whole equation's vectors, as a list file may bring them: shown at
+    // the sheet's width in a sheet 400 pixels tall, drawn and kept only
+    // there, and again where the sheet is scrolled to.
+    auto whole = tall();
+    item.picture.SetBytes(RecordEquationMetafile(test::LibraryRenderContext(), whole.get(), kFormulaPictureMargin));
+    item.redraw = true;
+    item.FitToBox(1.0e6f, 280, 1.0f, 1.0f);
+    const int h = int(item.GetHeight(1.0f));
+    ASSERT_GT(h, 2 * 4096);
+    QImage sheet(300, 400, QImage::Format_RGB32);
+    for (const int scrolled : {0, h / 2, h - 400}) {
+        sheet.fill(Qt::white);
+        {
+            QPainter p(&sheet);
+            item.Draw(context, &p, QRect(10, -scrolled, 280, h));
+        }
+        EXPECT_LE(item.cache.height(), 401) << scrolled;
+        EXPECT_EQ(item.cacheTop, scrolled) << scrolled;
+        int ink = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x) ink += qGray(sheet.pixel(x, y)) < 160;
+        EXPECT_GT(ink, 100) << scrolled;
+    }
 }
 
 }  // namespace

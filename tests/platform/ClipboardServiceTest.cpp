@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -185,21 +186,88 @@ TEST(DeferredMimeDataTest, AFormatMadeAheadIsMadeOnAThreadOfItsOwnAndWaitedForWh
     EXPECT_FALSE(data.isMakingAhead(png));
     EXPECT_EQ(data.data(emf), QByteArray("EMF"));
 
-    std::promise<void> late;
-    std::shared_future<void> lateGate = late.get_future().share();
-    std::atomic<bool> lateDone{false};
+    // Data that goes first: its making is told to stop, and ends.
+    std::atomic<bool> sawStop{false};
     {
         DeferredMimeData gone;
-        gone.setDeferredData(png, [lateGate, &lateDone] {
-            lateGate.wait();
-            lateDone = true;
-            return QByteArray("late");
-        });
+        gone.setDeferredData(png, DeferredMimeData::StoppableMaker([&sawStop](const std::atomic<bool>* stop) {
+                                 while (!*stop) std::this_thread::yield();
+                                 sawStop = true;
+                                 return QByteArray("late");
+                             }));
         gone.makeAhead(png);
     }
-    late.set_value();
     WaitForWorkAside();
-    EXPECT_TRUE(lateDone);
+    // Not begun before the data went, or begun and stopped.
+    SUCCEED() << sawStop.load();
+}
+
+// Copies in quick succession: their pictures are made one at a time, the
+// making for each copy the clipboard has let go is stopped (or never
+// begun), and the last copy's picture is made.
+TEST(DeferredMimeDataTest, FormatsMadeAheadAreMadeOneAtATimeAndStoppedWhenTheirDataGoes) {
+    const QString png = QStringLiteral("image/png");
+    constexpr int kCopies = 20;
+    std::atomic<int> running{0}, mostAtOnce{0}, begun{0}, stopped{0};
+    const auto makerOf = [&](int copy) {
+        return DeferredMimeData::StoppableMaker([&, copy](const std::atomic<bool>* stop) {
+            const int now = ++running;
+            int most = mostAtOnce;
+            while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+            }
+            ++begun;
+            // Each copy but the last draws until it is told to stop.
+            while (copy != kCopies - 1 && !*stop) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (*stop) ++stopped;
+            --running;
+            return QByteArray("PNG");
+        });
+    };
+    MemoryClipboardService clipboard;
+    for (int copy = 0; copy < kCopies; ++copy) {
+        auto data = std::make_unique<DeferredMimeData>();
+        data->setDeferredData(png, makerOf(copy));
+        data->makeAhead(png);
+        // The clipboard lets the copy before go.
+        clipboard.setMimeData(std::move(data));
+    }
+    EXPECT_EQ(clipboard.data(png), QByteArray("PNG"));
+    WaitForWorkAside();
+    EXPECT_EQ(mostAtOnce.load(), 1);
+    EXPECT_GE(begun.load(), 1);
+    EXPECT_EQ(stopped.load(), begun.load() - 1) << "every copy but the last was stopped, when begun";
+}
+
+// A format that could not be made is no longer offered; at the end of the
+// application one still being made past the bound is stopped and withdrawn.
+TEST(DeferredMimeDataTest, AFormatThatGaveNothingOrIsNotDoneByTheEndIsWithdrawn) {
+    const QString png = QStringLiteral("image/png");
+    const QString svg = QStringLiteral("image/svg+xml");
+    {
+        DeferredMimeData data;
+        data.setDeferredData(svg, [] { return QByteArray(); });
+        data.setDeferredData(png, [] { return QByteArray("PNG"); });
+        EXPECT_TRUE(data.hasFormat(svg));
+        EXPECT_TRUE(data.data(svg).isEmpty());
+        EXPECT_FALSE(data.hasFormat(svg));
+        EXPECT_EQ(data.formats(), QStringList{png});
+    }
+    std::atomic<bool> sawStop{false};
+    DeferredMimeData data;
+    data.setData(QStringLiteral("text/plain"), "x");
+    data.setDeferredData(svg, [] { return QByteArray("SVG"); });
+    data.setDeferredData(png, DeferredMimeData::StoppableMaker([&sawStop](const std::atomic<bool>* stop) {
+                             while (!*stop) std::this_thread::yield();
+                             sawStop = true;
+                             return QByteArray("late");
+                         }));
+    data.makeAhead(png);
+    data.makeAll(QDeadlineTimer(50));
+    EXPECT_EQ(data.formats(), (QStringList{QStringLiteral("text/plain"), svg}));
+    EXPECT_TRUE(data.isMade(svg));
+    EXPECT_TRUE(data.data(png).isEmpty());
+    WaitForWorkAside();
+    EXPECT_TRUE(sawStop);
 }
 
 TEST(SystemClipboardServiceTest, ItIsTheApplicationsClipboard) {

@@ -515,6 +515,37 @@ TEST_F(ExportTest, TheCopysPngIsTheWholeClipboardBitmapEncoded) {
     EXPECT_TRUE(offered.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32));
 }
 
+// A copy whose picture would be larger than the limit at the resolution
+// still offers one: the same picture at the largest scale within the limit.
+TEST_F(ExportTest, TheCopysPngOfAPictureTooLargeIsMadeSmallerWithinTheLimit) {
+    {
+        EqBuilder b(eq.get());
+        for (int k = 0; k < 12; ++k) test::addSampleLine(b, k);
+    }
+    const QByteArray stream = EquationToBytes(eq.get());
+    const auto copyOf = [&] {
+        auto copy = std::make_unique<EqModel>(eq->settings);
+        EXPECT_TRUE(LoadEquationAtomically(copy.get(), stream));
+        return copy;
+    };
+    const QImage whole = ClipboardBitmap(context(), copyOf().get(), 300);
+    ASSERT_FALSE(whole.isNull());
+    for (const qint64 limit : {qint64(whole.width()) * whole.height() / 4, qint64(20000)}) {
+        SCOPED_TRACE(limit);
+        QByteArray png;
+        ASSERT_TRUE(ClipboardPng(context(), copyOf().get(), 300, &png, nullptr, limit));
+        const QImage back = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(back.isNull());
+        EXPECT_LE(qint64(back.width()) * back.height(), limit);
+        EXPECT_GT(qint64(back.width()) * back.height(), limit / 2);
+        EXPECT_NEAR(double(back.width()) / back.height(), double(whole.width()) / whole.height(), 0.05);
+        int ink = 0;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x) ink += qGray(back.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 20);
+    }
+}
+
 // ---- the export dialog and the files it writes
 
 TEST_F(ExportTest, EachTypeIsWrittenAsItsFormatAndReadsBack) {

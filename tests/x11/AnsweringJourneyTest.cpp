@@ -19,7 +19,10 @@
 //   drag over the first lines each show their selection with the window
 //   answering;
 // - another program pasting the PNG of a copy of those lines as soon as it
-//   is copied: the window answers while the PNG is drawn, and the PNG comes.
+//   is copied: the window answers while the PNG is drawn, and the PNG comes;
+// - twenty quick copies of those lines: the pictures are drawn one at a
+//   time (a few threads at most, not one per copy), the window answers, and
+//   the last copy's PNG comes whole.
 // Real keys and clicks through xdotool, from a copy of the build's program
 // folder and a fresh home.
 #include "JourneySupport.h"
@@ -29,6 +32,7 @@
 #include "shell/core/AfxFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +40,7 @@
 #include <QImageReader>
 #include <QProcess>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -425,6 +430,72 @@ TEST_F(AnsweringJourney, AnotherProgramPastingTheCopysPngKeepsTheWindowAnswering
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     const QSize size = QImageReader(&buffer, "PNG").size();
     EXPECT_GT(size.height(), size.width() / 4) << "not the picture of a thousand lines";
+    EXPECT_TRUE(mainWindowAnswers());
+}
+
+// The threads of a process now (0 when they cannot be told).
+int threadsOf(qint64 pid) {
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(AnsweringJourney, TwentyQuickCopiesDrawOnePictureAtATimeAndTheLastPngComes) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString path = scratch.filePath(QStringLiteral("copied.afx"));
+    {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < 1000; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+    }
+    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    keys({QStringLiteral("ctrl+a")});
+    ASSERT_TRUE(mainWindowAnswers());
+    const qint64 pid = editor.processId();
+    const int before = threadsOf(pid);
+    ASSERT_GT(before, 0);
+
+    // Twenty Ctrl+C as fast as xdotool sends them; the threads counted all
+    // the while, until the last copy's picture is drawn.
+    QStringList twenty{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
+    for (int i = 0; i < 20; ++i) twenty << QStringLiteral("ctrl+c");
+    QProcess sending;
+    sending.start(QStringLiteral("xdotool"), twenty);
+    ASSERT_TRUE(sending.waitForStarted(kPollMs));
+    int most = before;
+    while (sending.state() != QProcess::NotRunning) {
+        most = std::max(most, threadsOf(pid));
+        sending.waitForFinished(10);
+    }
+    EXPECT_EQ(sending.exitCode(), 0);
+    EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after twenty copies";
+    QByteArray targets;
+    ASSERT_TRUE(pollUntil([&] {
+        most = std::max(most, threadsOf(pid));
+        return test::clipboardBytes(QStringLiteral("TARGETS"), &targets) && targets.contains("image/png");
+    })) << targets.toStdString();
+
+    QProcess paste;
+    paste.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    ASSERT_TRUE(paste.waitForStarted(kPollMs));
+    while (paste.state() != QProcess::NotRunning) {
+        most = std::max(most, threadsOf(pid));
+        paste.waitForFinished(10);
+    }
+    EXPECT_EQ(paste.exitCode(), 0);
+    QByteArray png = paste.readAllStandardOutput();
+    ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n")) << "the PNG did not come (" << png.size() << " bytes)";
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "PNG");
+    const QSize size = reader.size();
+    EXPECT_GT(size.height(), size.width() / 4) << "not the picture of a thousand lines";
+    // The picture drawn (its rows compressed by a few threads of its own),
+    // the notes' pictures and the program's own: not a thread per copy.
+    EXPECT_LE(most, before + 14) << "threads before the copies: " << before;
     EXPECT_TRUE(mainWindowAnswers());
 }
 

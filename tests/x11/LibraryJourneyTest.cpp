@@ -3,7 +3,10 @@
 // with a home of its own): a shipped tile's hot key inserts its formula; the
 // sheet's equation dragged with the mouse (xdotool, real X input) onto the
 // tiles and onto a page of the user's own is kept there and is still there
-// after a restart; a page item's Copy Picture leaves a PNG on the clipboard.
+// after a restart; a page item's Copy Picture leaves a PNG on the clipboard;
+// notes of large equations stored without their pictures get them drawn at
+// the start, with the window answering, and kept in the notes file, small,
+// from then on.
 // Screenshots in both languages go to screenshots/. Runs under xvfb-run with
 // the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
@@ -18,6 +21,7 @@
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "shell/core/AfxFile.h"
+#include "tests/common/ModelFixtures.h"
 #include "tests/common/TestSupport.h"
 #include "tests/sheet/SheetTestSupport.h"
 
@@ -299,6 +303,61 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
     ASSERT_TRUE(loadList(kept, pagePath));
     ASSERT_EQ(kept.count(), 1);
     EXPECT_EQ(itemText(*kept.items[0]), typed);
+}
+
+// Notes of large equations whose pictures the file left out (a file written
+// when they did not fit): the start draws the shown one without holding the
+// window, the exit keeps it in the notes file as a picture of bounded size,
+// and the next start shows it from there.
+TEST_F(LibraryJourney, LargeNotesGetTheirPicturesOnceAndKeepThemSmall) {
+    const QString notesPath = userFolder + QStringLiteral("KwMEMO.dat");
+    {
+        QDir().mkpath(userFolder);
+        CKwENHList notes(kNotesList);
+        for (int n = 0; n < 2; ++n) {
+            EqModel eq(test::builtInStyle());
+            EqBuilder b(&eq);
+            for (int k = 0; k < 1500; ++k) test::addSampleLine(b, k + n);
+            auto item = std::make_unique<CKwENH_EEL>();
+            item->StoreEquation(&eq);
+            notes.items.push_back(std::move(item));
+        }
+        ASSERT_TRUE(notes.Save(context, notesPath));
+        CKwENHList read(kNotesList);
+        ASSERT_TRUE(loadList(read, notesPath));
+        ASSERT_EQ(read.count(), 2);
+        ASSERT_FALSE(read.items[0]->picture.hasBytes());
+    }
+    language(1);
+    settingDword(QStringLiteral("CTS_enhli"), 0);  // the notes shown
+    const QRect panelShare(78, 15, 22, 85);
+    const auto panelOf = [&] {
+        return QRect(window.left() + window.width() * panelShare.left() / 100,
+                     window.top() + window.height() * panelShare.top() / 100,
+                     window.width() * panelShare.width() / 100, window.height() * panelShare.height() / 100);
+    };
+    QByteArray kept;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs)) << "the window did not answer as the notes came";
+        // The first note shows once its picture is there: ink in the panel.
+        const QRect panel = panelOf();
+        ASSERT_TRUE(pollUntil([&] { return test::InkBox(screen().copy(panel)).height() > panel.height() / 3; }))
+            << "the first note's picture did not show";
+        screen(QStringLiteral("library-journey-large-notes.png"));
+        keys(QStringLiteral("x"));
+        EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs));
+        quit();
+        CKwENHList read(kNotesList);
+        ASSERT_TRUE(loadList(read, notesPath));
+        ASSERT_EQ(read.count(), 2);
+        const CKwENH& picture = read.items[0]->picture;
+        ASSERT_TRUE(picture.hasBytes()) << "the shown note's picture was not kept";
+        EXPECT_LT(picture.bytes.size(), 4 << 20) << "a large note's picture is a bounded bitmap";
+        if (run == 0) kept = picture.bytes;
+        else EXPECT_EQ(picture.bytes, kept) << "the kept picture was not kept as it was";
+    }
 }
 
 }  // namespace
