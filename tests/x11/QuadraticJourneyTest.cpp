@@ -5,7 +5,9 @@
 // started again on the file, and the LaTeX copy (Ctrl+T) read by another
 // program (xclip). The program runs from a copy of the build's program
 // folder with a fresh home; the keys and clicks are real X events
-// (xdotool). Pictures of the window are left in screenshots/.
+// (xdotool). Pictures of the window are left in screenshots/. A second
+// journey clicks a symbol that no LaTeX command draws between two letters
+// and reads its LaTeX copy.
 #include "JourneySupport.h"
 #include "StripCells.h"
 #include "model/tree/EqModel.h"
@@ -95,6 +97,26 @@ TEST_F(QuadraticJourney, EnteredSavedReopenedAndCopiedAsLaTeX) {
         return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) && !latex.isEmpty();
     })) << "Ctrl+T put no text on the clipboard";
     EXPECT_EQ(latex.toStdString(), "$$x=\\frac{-b\\pm \\sqrt{b^2-4ac}}{2a}$$");
+    stopEditor();
+}
+
+// A symbol that no LaTeX command draws (the slanted parallel of the operator
+// group) clicked between AB and CD: the LaTeX copy keeps it, as its
+// character in \text, which reads back as the same operator.
+TEST_F(QuadraticJourney, ASymbolWithoutACommandIsKeptInTheLaTeXCopy) {
+    setLanguage("1");
+    startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
+    ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
+    type(QStringLiteral("AB"));
+    clickStripSymbol(SymbolKey{3, 1095, 0});
+    type(QStringLiteral("CD"));
+    test::screenshot(QStringLiteral("slanted-parallel-en.png"), mainWindow);
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+t")});
+    QByteArray latex;
+    ASSERT_TRUE(pollUntil([&] {
+        return test::clipboardBytes(QStringLiteral("UTF8_STRING"), &latex) && !latex.isEmpty();
+    })) << "Ctrl+T put no text on the clipboard";
+    EXPECT_EQ(QString::fromUtf8(latex).toStdString(), QStringLiteral("$$AB\\text{\u20EB}CD$$").toStdString());
     stopEditor();
 }
 
