@@ -500,11 +500,31 @@ bool SheetClipboard::takesDrop(const QMimeData* data) const {
     return m_context.equation() && data && IsDroppableData(*data);
 }
 
+bool SheetClipboard::dropInsertsSomething(const QMimeData& data) {
+    ClipboardReadContext context = readContext();
+    std::vector<PasteRefusal> refused;
+    context.refused = &refused;
+    std::unique_ptr<EqModel> dropped = toliva::EquationFromDataObject(data, context);
+    return dropped && !IsEquationEmpty(dropped.get());
+}
+
 bool SheetClipboard::AcceptDrag(QDropEvent* event) {
     const Qt::DropAction action = dropActionOf(m_dragFromHere, event->modifiers(), event->possibleActions());
     if (action == Qt::IgnoreAction || !takesDrop(event->mimeData())) {
         event->ignore();
         return false;
+    }
+    // A source that is told while the drag moves that its data will be
+    // moved takes that as the outcome: data that would insert nothing is
+    // refused before the drop, or the source would drop it as moved. (A
+    // source told a copy keeps its data, and hears why at the drop.)
+    if (action == Qt::MoveAction && !m_dragFromHere) {
+        if (event->type() == QEvent::DragEnter) m_enteredDragInserts = dropInsertsSomething(*event->mimeData());
+        if (!m_enteredDragInserts) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+            return false;
+        }
     }
     event->setDropAction(action);
     event->accept();

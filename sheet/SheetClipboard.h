@@ -168,6 +168,8 @@ private:
     void pastedStep(const std::function<void()>& change);
     // Whether dropped data can go into the equation.
     bool takesDrop(const QMimeData* data) const;
+    // Whether dropping the data would insert something, read quietly.
+    bool dropInsertsSomething(const QMimeData& data);
     // An image handed to recognition and its formula inserted.
     void recognizeImage(const QImage& image);
 
@@ -175,6 +177,9 @@ private:
     // The clipboard equation; the drag that started in this sheet.
     std::unique_ptr<EqModel> m_clipboardEq;
     bool m_dragFromHere = false;
+    // For a drag from another program that may only move its data: whether
+    // its data inserts something, read when it enters the sheet.
+    bool m_enteredDragInserts = false;
     RecognitionService* m_recognition = nullptr;
     std::unique_ptr<UnavailableRecognition> m_noRecognition;
 };
