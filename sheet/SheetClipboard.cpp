@@ -446,7 +446,15 @@ bool SheetClipboard::DropDataObject(const QMimeData& data, bool ctrlHeld) {
     // Dropped onto itself: nothing.
     if (move && !MayDropSelectionAtCaret(eq, sel)) return false;
     std::vector<PasteRefusal> refused;
-    std::unique_ptr<EqModel> dropped = readDropped(data, refused);
+    std::unique_ptr<EqModel> dropped;
+    if (m_enteredDrop) {
+        // Read when the drag entered.
+        dropped = std::move(m_enteredDrop);
+        refused = std::move(m_enteredRefused);
+        m_enteredRefused.clear();
+    } else {
+        dropped = readDropped(data, refused);
+    }
     if (!dropped) return false;
     const QString languageCode = m_context.app.languageCode();
     if (!fitsAtCaret(*dropped)) {
@@ -504,11 +512,36 @@ bool SheetClipboard::takesDrop(const QMimeData* data) const {
     return m_context.equation() && data && IsDroppableData(*data);
 }
 
+bool SheetClipboard::readEnteredDrag(const QMimeData& data) {
+    m_enteredRefused.clear();
+    ClipboardReadContext context = readContext();
+    context.refused = &m_enteredRefused;
+    m_enteredDrop = toliva::EquationFromDataObject(data, context);
+    if (m_enteredDrop && IsEquationEmpty(m_enteredDrop.get())) m_enteredDrop.reset();
+    return m_enteredDrop != nullptr;
+}
+
 bool SheetClipboard::AcceptDrag(QDropEvent* event) {
+    if (event->type() == QEvent::DragEnter) {
+        m_enteredDrop.reset();
+        m_enteredRefused.clear();
+    }
     const Qt::DropAction action = dropActionOf(m_dragFromHere, event->modifiers(), event->possibleActions());
     if (action == Qt::IgnoreAction || !takesDrop(event->mimeData())) {
         event->ignore();
         return false;
+    }
+    // A source that is told while the drag moves that its data will be
+    // moved takes that as the outcome: data that would insert nothing is
+    // refused before the drop, or the source would drop it as moved. (A
+    // source told a copy keeps its data, and hears why at the drop.)
+    if (action == Qt::MoveAction && !m_dragFromHere) {
+        if (event->type() == QEvent::DragEnter) m_enteredDragInserts = readEnteredDrag(*event->mimeData());
+        if (!m_enteredDragInserts) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+            return false;
+        }
     }
     event->setDropAction(action);
     event->accept();

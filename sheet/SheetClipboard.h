@@ -168,6 +168,9 @@ private:
     void pastedStep(const std::function<void()>& change);
     // Whether dropped data can go into the equation.
     bool takesDrop(const QMimeData* data) const;
+    // Reads the data of a drag that enters quietly and keeps what it read
+    // for its drop; whether that inserts something.
+    bool readEnteredDrag(const QMimeData& data);
     // An image handed to recognition and its formula inserted.
     void recognizeImage(const QImage& image);
 
@@ -175,6 +178,13 @@ private:
     // The clipboard equation; the drag that started in this sheet.
     std::unique_ptr<EqModel> m_clipboardEq;
     bool m_dragFromHere = false;
+    // For a drag from another program that may only move its data: whether
+    // its data inserts something, read when it enters the sheet.
+    bool m_enteredDragInserts = false;
+    // What was read of it (the data is read once: the source is asked for it
+    // over the X server), and what was left out, kept for its drop.
+    std::unique_ptr<EqModel> m_enteredDrop;
+    std::vector<PasteRefusal> m_enteredRefused;
     RecognitionService* m_recognition = nullptr;
     std::unique_ptr<UnavailableRecognition> m_noRecognition;
 };

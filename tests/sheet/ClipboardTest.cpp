@@ -1327,10 +1327,17 @@ TEST_F(DropTest, TextDroppedFromAnotherProgramGoesInAsCtrlVPutsItInOneUndoStep) 
             sheet->Undo();
             EXPECT_EQ(bytes(), before);
         }
-    // Text that means to be MathML and does not read is refused, and says why.
+    // Text that means to be MathML and does not read: a source that may only
+    // move it is refused while the drag enters, so that it keeps its text...
     offered = Qt::MoveAction;
     QMimeData broken;
     broken.setText(QStringLiteral("<math><mi>x</mi"));
+    QDragEnterEvent enter(end, offered, &broken, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_TRUE(messages.shown.empty());
+    // ... and a drop that may copy it is refused and says why.
+    offered = Qt::CopyAction | Qt::MoveAction;
     EXPECT_FALSE(dropAt(broken, end));
     EXPECT_EQ(bytes(), before);
     ASSERT_EQ(messages.shown.size(), 1u);
