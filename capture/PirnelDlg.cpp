@@ -464,8 +464,8 @@ void CPirnelDlg::SaveRunBackground() { m_settings.runBackground = FlipRunBackgro
 void CPirnelDlg::RunAtStartup() { m_settings.runAtStart = SetRunAtStartup(m_options.programPath); }
 
 CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg, bool comeBack) : m_dlg(dlg), m_comeBack(comeBack) {
-    m_outer = dlg.m_dialogDepth++ == 0;
-    if (!m_outer || !dlg.m_window->captureRunning()) return;
+    const bool outer = dlg.m_dialogDepth++ == 0;
+    if (!outer || !dlg.m_window->captureRunning()) return;
     // The dialog takes the keys, also when the capture window has gone
     // already (a message about a hand-over shows over the desktop).
     m_filter = std::make_unique<DialogsAboveCaptureFilter>(
