@@ -464,14 +464,17 @@ void CPirnelDlg::SaveRunBackground() { m_settings.runBackground = FlipRunBackgro
 void CPirnelDlg::RunAtStartup() { m_settings.runAtStart = SetRunAtStartup(m_options.programPath); }
 
 CPirnelDlg::DialogAboveCapture::DialogAboveCapture(CPirnelDlg& dlg, bool comeBack) : m_dlg(dlg), m_comeBack(comeBack) {
-    m_outer = dlg.m_dialogDepth++ == 0;
-    m_active = m_outer && dlg.m_window->captureRunning() && dlg.m_window->isVisible();
-    if (!m_active) return;
-    // The dialog takes the keys; the capture's keys come back afterwards.
-    dlg.m_window->releaseKeyboard();
-    if (dlg.m_currentBar) dlg.m_currentBar->hide();
+    const bool outer = dlg.m_dialogDepth++ == 0;
+    if (!outer || !dlg.m_window->captureRunning()) return;
+    // The dialog takes the keys, also when the capture window has gone
+    // already (a message about a hand-over shows over the desktop).
     m_filter = std::make_unique<DialogsAboveCaptureFilter>(
         dlg.m_window.get(), [&dlg](QWindow* window) { return dlg.isCommandBar(window); });
+    m_active = dlg.m_window->isVisible();
+    if (!m_active) return;
+    // The capture's keys come back afterwards.
+    dlg.m_window->releaseKeyboard();
+    if (dlg.m_currentBar) dlg.m_currentBar->hide();
 }
 
 CPirnelDlg::DialogAboveCapture::~DialogAboveCapture() {

@@ -173,7 +173,6 @@ private:
     private:
         CPirnelDlg& m_dlg;
         bool m_active = false;
-        bool m_outer = false;
         bool m_comeBack = true;
         std::unique_ptr<DialogsAboveCaptureFilter> m_filter;
     };
