@@ -1,12 +1,16 @@
 // The user guide tried in the running editor on an X server, in English and
 // in Chinese: every key the guide names (its "<!-- key ... -->" marks) is
-// pressed with real X keys (xdotool) and does what the guide says of it, and
-// every worked example (a paragraph with the keys to type, <kbd>, and the
-// result, <samp>) typed as written gives its result. The keys and examples
-// are read from the guide's own source, so a key or example added to the
-// guide that this journey cannot try fails it. What the sheet holds is read
-// back as its LaTeX copy (Ctrl+A, Ctrl+T) through xclip.
+// pressed with real X keys (xdotool) and does what the guide says of it,
+// every menu path it gives ("<!-- menu CODE -->") is followed from the menu
+// button with the keys to the entry and does what the guide says, and every
+// worked example (a paragraph with the keys to type, <kbd>, and the result,
+// <samp>) typed as written gives its result. The keys, paths and examples
+// are read from the guide's own source, so one added to the guide that this
+// journey cannot try fails it. What the sheet holds is read back as its
+// LaTeX copy (Ctrl+A, Ctrl+T) through xclip.
 #include "JourneySupport.h"
+#include "editing/CommandCodes.h"
+#include "editing/MenuModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +31,8 @@ struct GuideExample {
     QString result;
 };
 struct Guide {
-    QStringList keys;  // each key once, in the guide's order
+    QStringList keys;            // each key once, in the guide's order
+    std::vector<int> menuCodes;  // the commands of the menu paths it gives
     std::vector<GuideExample> examples;
 };
 
@@ -41,6 +46,8 @@ Guide readGuide(const QString& language) {
         const QString key = it.next().captured(1);
         if (!guide.keys.contains(key)) guide.keys << key;
     }
+    static const QRegularExpression menuMark(QStringLiteral("<!-- menu (\\d+) -->"));
+    for (auto it = menuMark.globalMatch(html); it.hasNext();) guide.menuCodes.push_back(it.next().captured(1).toInt());
     static const QRegularExpression paragraph(QStringLiteral("<p>(.*?)</p>"),
                                               QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression part(QStringLiteral("<kbd>(.*?)</kbd>|<!-- key (\\S+) -->|<samp>(.*?)</samp>"));
@@ -183,6 +190,9 @@ protected:
 
     // Tries one key of the guide: does it do what the guide says?
     void tryKey(const QString& key);
+    // Follows the guide's menu path to the entry of the command, and sees
+    // it do what the guide says.
+    void tryMenuPath(int code);
 
     QTemporaryDir opener;
     // The document's file once a save key gave it one.
@@ -399,6 +409,80 @@ void GuideJourney::tryKey(const QString& key) {
     }
 }
 
+// The keys that go from the main menu, opened with its button, to the entry
+// of the command: Down to each entry on the way (the first Down reaches the
+// menu's first entry, a submenu opens on its first), Right into a submenu,
+// Return on the entry. Empty when the menu has no such entry.
+QStringList menuKeysTo(int code) {
+    const MenuEntries menu = BuildMainMenu(MenuState{});
+    QStringList out;
+    const MenuEntries* level = &menu;
+    for (bool top = true;; top = false) {
+        int before = 0;
+        const MenuEntry* way = nullptr;
+        for (const MenuEntry& entry : *level) {
+            if (entry.isSeparator()) continue;
+            if (entry.code == code || (entry.isPopup() && FindMenuEntry(entry.children, code))) {
+                way = &entry;
+                break;
+            }
+            ++before;
+        }
+        if (!way) return {};
+        for (int i = 0; i < before + (top ? 1 : 0); ++i) out << QStringLiteral("Down");
+        if (way->code == code) return out << QStringLiteral("Return");
+        out << QStringLiteral("Right");
+        level = &way->children;
+    }
+}
+
+void GuideJourney::tryMenuPath(int code) {
+    const QStringList path = menuKeysTo(code);
+    ASSERT_FALSE(path.isEmpty()) << "the main menu has no entry of the command";
+    fresh({QStringLiteral("t:m")});
+    QFile::remove(openedLog());
+    const QStringList before = windowsOf(editor.processId());
+    ASSERT_FALSE(clickMenuButton().isEmpty()) << "the main menu did not open";
+    keys(path);
+    switch (code) {
+    case CMD_TOGGLE_LATEX_MODE:
+        // The LaTeX pane: its text replaced and applied, back to the sheet.
+        keys({QStringLiteral("ctrl+a")});
+        type(QStringLiteral("w"));
+        keys({QStringLiteral("shift+Return"), QStringLiteral("ctrl+Tab")});
+        EXPECT_EQ(latex(), QStringLiteral("w"));
+        break;
+    case CMD_OCR_HELP: {
+        // The recognition guide of the language, handed to the opener.
+        const QString help = programs + QStringLiteral("/Help/%1/OCR_Help.pdf").arg(language());
+        EXPECT_TRUE(pollUntil([&] { return QFileInfo::exists(openedLog()); })) << "the entry opened nothing";
+        EXPECT_EQ(QFileInfo(QString::fromUtf8(test::readFile(openedLog())).trimmed()).canonicalFilePath(),
+                  QFileInfo(help).canonicalFilePath());
+        break;
+    }
+    case CMD_EXPORT:
+    case CMD_PRINT:
+    case CMD_EQ_SETTINGS:
+    case CMD_APP_SETTINGS: {
+        // Its dialog (the export's file dialog, the print dialog, the
+        // settings), closed again with Esc.
+        const QString dialog = waitForNewWindow(before);
+        ASSERT_FALSE(dialog.isEmpty()) << "the entry showed no dialog";
+        waitForStill(test::WindowRect(dialog));
+        test::screenshot(QStringLiteral("guide-menu-%1-%2.png").arg(code).arg(language()), test::WindowRect(dialog));
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(dialog); }))
+            << "the dialog did not close with Esc";
+        focusMainWindow();
+        break;
+    }
+    default:
+        ADD_FAILURE() << "the guide names the menu entry of the command " << code
+                      << ", which this journey does not try";
+    }
+}
+
 TEST_P(GuideJourney, EveryKeyAndExampleOfTheGuideDoesWhatItSays) {
     const Guide guide = readGuide(language());
     ASSERT_FALSE(guide.keys.isEmpty()) << "the guide names no key";
@@ -414,6 +498,11 @@ TEST_P(GuideJourney, EveryKeyAndExampleOfTheGuideDoesWhatItSays) {
     for (const QString& key : guide.keys) {
         SCOPED_TRACE(key.toStdString());
         tryKey(key);
+        ASSERT_TRUE(running()) << "the editor ended";
+    }
+    for (const int code : guide.menuCodes) {
+        SCOPED_TRACE(code);
+        tryMenuPath(code);
         ASSERT_TRUE(running()) << "the editor ended";
     }
     if (guide.keys.contains(QStringLiteral("ctrl+w"))) {
