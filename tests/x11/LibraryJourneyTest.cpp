@@ -4,9 +4,8 @@
 // sheet's equation dragged with the mouse (xdotool, real X input) onto the
 // tiles and onto a page of the user's own is kept there and is still there
 // after a restart; a page item's Copy Picture leaves a PNG on the clipboard;
-// notes of large equations stored without their pictures get them drawn at
-// the start, with the window answering, and kept in the notes file, small,
-// from then on.
+// a copy of a large document filed into the notes gets its picture without
+// holding the window, kept in the notes file, small, for the next start.
 // Screenshots in both languages go to screenshots/. Runs under xvfb-run with
 // the xcb platform (tests/CMakeLists.txt).
 #include "JourneySupport.h"
@@ -305,55 +304,52 @@ TEST_F(LibraryJourney, TheEquationDraggedOntoTheTilesAndAUserPageStaysThere) {
     EXPECT_EQ(itemText(*kept.items[0]), typed);
 }
 
-// Notes of large equations whose pictures the file left out (a file written
-// when they did not fit): the start draws the shown one without holding the
-// window, the exit keeps it in the notes file as a picture of bounded size,
-// and the next start shows it from there.
-TEST_F(LibraryJourney, LargeNotesGetTheirPicturesOnceAndKeepThemSmall) {
-    const QString notesPath = userFolder + QStringLiteral("KwMEMO.dat");
+// A copy of a large document filed into the shown notes: its picture is
+// drawn without holding the window and kept with the note in the notes file,
+// of bounded size; the next start shows it from there, as it was.
+TEST_F(LibraryJourney, ACopyOfALargeDocumentIsFiledIntoTheNotesWithABoundedPictureKept) {
     {
-        QDir().mkpath(userFolder);
-        CKwENHList notes(kNotesList);
-        for (int n = 0; n < 2; ++n) {
-            EqModel eq(test::builtInStyle());
-            EqBuilder b(&eq);
-            for (int k = 0; k < 1500; ++k) test::addSampleLine(b, k + n);
-            auto item = std::make_unique<CKwENH_EEL>();
-            item->StoreEquation(&eq);
-            notes.items.push_back(std::move(item));
-        }
-        ASSERT_TRUE(notes.Save(context, notesPath));
-        CKwENHList read(kNotesList);
-        ASSERT_TRUE(loadList(read, notesPath));
-        ASSERT_EQ(read.count(), 2);
-        ASSERT_FALSE(read.items[0]->picture.hasBytes());
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < 1500; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(document, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
     }
+    const QString notesPath = userFolder + QStringLiteral("KwMEMO.dat");
     language(1);
     settingDword(QStringLiteral("CTS_enhli"), 0);  // the notes shown
-    const QRect panelShare(78, 15, 22, 85);
     const auto panelOf = [&] {
-        return QRect(window.left() + window.width() * panelShare.left() / 100,
-                     window.top() + window.height() * panelShare.top() / 100,
-                     window.width() * panelShare.width() / 100, window.height() * panelShare.height() / 100);
+        return QRect(window.left() + window.width() * 78 / 100, window.top() + window.height() * 15 / 100,
+                     window.width() * 22 / 100, window.height() * 85 / 100);
     };
     QByteArray kept;
+    QImage emptyNotes;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
-        EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs)) << "the window did not answer as the notes came";
-        // The first note shows once its picture is there: ink in the panel.
         const QRect panel = panelOf();
-        ASSERT_TRUE(pollUntil([&] { return test::InkBox(screen().copy(panel)).height() > panel.height() / 3; }))
-            << "the first note's picture did not show";
-        screen(QStringLiteral("library-journey-large-notes.png"));
-        keys(QStringLiteral("x"));
+        if (run == 0) {
+            emptyNotes = screen().copy(panel);
+            keys(QStringLiteral("ctrl+a"));
+            keys(QStringLiteral("ctrl+c"));
+        }
+        EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs)) << "the window did not answer as the note came";
+        // The note shows once its picture is there: the panel changed far
+        // down from the empty notes.
+        ASSERT_TRUE(pollUntil([&] {
+            const QImage now = screen().copy(panel);
+            return changed(emptyNotes, now, now.rect()).height() > panel.height() / 3;
+        })) << "the note's picture did not show";
+        screen(QStringLiteral("library-journey-large-note.png"));
+        // A key that changes nothing, as the window answers it.
+        keys(QStringLiteral("Right"));
         EXPECT_TRUE(test::WindowAnswers(id, kAnswerMs));
         quit();
         CKwENHList read(kNotesList);
         ASSERT_TRUE(loadList(read, notesPath));
-        ASSERT_EQ(read.count(), 2);
+        ASSERT_EQ(read.count(), 1);
         const CKwENH& picture = read.items[0]->picture;
-        ASSERT_TRUE(picture.hasBytes()) << "the shown note's picture was not kept";
+        ASSERT_TRUE(picture.hasBytes()) << "the note's picture was not kept";
         EXPECT_LT(picture.bytes.size(), 4 << 20) << "a large note's picture is a bounded bitmap";
         if (run == 0) kept = picture.bytes;
         else EXPECT_EQ(picture.bytes, kept) << "the kept picture was not kept as it was";
