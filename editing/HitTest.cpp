@@ -112,21 +112,27 @@ EqElement* CaretHitInLines(EqModel* eq, QPointF point, float d) {
 
 EqElement* FindTypedElementForMenu(EqModel* eq, const SheetSelection& selection, QPointF cursor, int lo, int hi,
                                    bool ancestors) {
+    return FindElementForMenu(
+        eq, selection, cursor, [lo, hi](const EqElement* e) { return inTypeRange(e->type, lo, hi); }, ancestors);
+}
+
+EqElement* FindElementForMenu(EqModel* eq, const SheetSelection& selection, QPointF cursor,
+                              const std::function<bool(const EqElement*)>& accepts, bool ancestors) {
     if (!eq) return nullptr;
     if (!selection.exists()) {
         EqElement* e = ElementAtPointInLines(eq, cursor);
         if (!e) return nullptr;
-        if (inTypeRange(e->type, lo, hi)) return e;
+        if (accepts(e)) return e;
         if (!ancestors) return nullptr;
         for (EqElement* p = e->parent; p; p = p->parent) {
-            if (inTypeRange(p->type, lo, hi)) return p;
+            if (accepts(p)) return p;
         }
         return nullptr;
     }
     EqElement* first = selection.items.front();
-    if (inTypeRange(first->type, lo, hi)) return first;
+    if (accepts(first)) return first;
     for (EqElement* e = first->next; e && IsElementSelected(e); e = e->next) {
-        if (inTypeRange(e->type, lo, hi)) return e;
+        if (accepts(e)) return e;
     }
     return nullptr;
 }

@@ -11,6 +11,8 @@
 
 #include <QPointF>
 
+#include <functional>
+
 namespace toliva {
 
 class EqModel;
@@ -42,6 +44,9 @@ EqElement* CaretHitInLines(EqModel* eq, QPointF point, float displayScale);
 // selected element, else the first following selected element in the range.
 EqElement* FindTypedElementForMenu(EqModel* eq, const SheetSelection& selection, QPointF cursor, int lo, int hi,
                                    bool ancestors);
+// The same for the elements accepts takes, whatever their types.
+EqElement* FindElementForMenu(EqModel* eq, const SheetSelection& selection, QPointF cursor,
+                              const std::function<bool(const EqElement*)>& accepts, bool ancestors);
 // The one selected matrix, or the matrix that is the first element of the
 // only child chain of the one selected element; null otherwise.
 EqElement* SelectedMatrix(const SheetSelection& selection);

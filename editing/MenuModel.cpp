@@ -2,7 +2,9 @@
 
 #include "editing/CommandCodes.h"
 #include "editing/EditOps.h"
+#include "editing/HitTest.h"
 #include "editing/MatrixOps.h"
+#include "editing/Selection.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqTypes.h"
@@ -11,6 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 namespace toliva {
 
@@ -397,6 +401,46 @@ ElementMenuTargets FindElementMenuTargets(EqModel* eq) {
     t.matrix = MatrixAroundCaret(eq);
     if (caret->type == EqTypeCalcResult) t.result = caret;
     return t;
+}
+
+ElementMenuTargets FindElementMenuTargets(EqModel* eq, const SheetSelection& selection,
+                                          std::optional<QPointF> pointed) {
+    ElementMenuTargets t = FindElementMenuTargets(eq);
+    if (!eq || (!selection.exists() && !pointed)) return t;
+    const QPointF at = pointed.value_or(QPointF());
+    const auto pick = [&](EqElement* atCaret, const std::function<bool(const EqElement*)>& accepts) {
+        EqElement* e = FindElementForMenu(eq, selection, at, accepts, true);
+        return e ? e : atCaret;
+    };
+    t.bracket = pick(t.bracket, [](const EqElement* e) {
+        return e->type >= kBracketMenuFirstType && e->type <= kBracketMenuLastType;
+    });
+    t.matrix = pick(t.matrix, [](const EqElement* e) { return IsMatrixType(e->type); });
+    t.swap = pick(t.swap, [](const EqElement* e) { return VariantPartner(e->type) != 0; });
+    t.chemForm = pick(t.chemForm, [](const EqElement* e) { return e->type == EqTypeChemForm; });
+    t.customSpace = pick(t.customSpace, [](const EqElement* e) { return e->type == EqTypeSpaceCustom; });
+    t.result = pick(t.result, [](const EqElement* e) { return e->type == EqTypeCalcResult; });
+    return t;
+}
+
+namespace {
+
+void collectElements(EqElement* head, std::unordered_set<const EqElement*>& out) {
+    for (EqElement* e = head; e; e = e->next) {
+        out.insert(e);
+        for (EqElement* child : e->children) collectElements(child, out);
+    }
+}
+
+}  // namespace
+
+void DropTargetsNotIn(EqModel* eq, ElementMenuTargets* targets) {
+    std::unordered_set<const EqElement*> standing;
+    if (eq)
+        for (EqElement* line : eq->lines) collectElements(line, standing);
+    for (EqElement** target : {&targets->bracket, &targets->direction, &targets->swap, &targets->chemForm,
+                               &targets->customSpace, &targets->matrix, &targets->result})
+        if (*target && !standing.count(*target)) *target = nullptr;
 }
 
 EqElement* StructureTarget(const ElementMenuTargets& targets, int code) {

@@ -13,10 +13,12 @@
 
 #include "model/tree/EqTypes.h"
 
+#include <QPointF>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace toliva {
 
 class EqModel;
 struct EqElement;
+struct SheetSelection;
 
 // The language files of the captions.
 inline const QString kMenuCaptionFile = QStringLiteral("LANG_03.xml");
@@ -136,6 +139,16 @@ struct ElementMenuTargets {
 // Looks around the equation's caret. The moves are those the sheet's row and
 // column operations would carry out (CheckMatrixLine).
 ElementMenuTargets FindElementMenuTargets(EqModel* eq);
+// The targets of a context menu the user opened on something: the bracket,
+// the matrix and the structures of the selected element (FindElementForMenu)
+// when there is a selection, else of the element under pointed (sheet
+// coordinates; none for a menu opened from the keyboard); where that finds
+// none, the one at the caret. Rows and columns go where the caret is.
+ElementMenuTargets FindElementMenuTargets(EqModel* eq, const SheetSelection& selection,
+                                          std::optional<QPointF> pointed);
+// Clears the targets that no longer stand in the equation (freed or taken
+// out while the menu was open): a code for them then goes nowhere.
+void DropTargetsNotIn(EqModel* eq, ElementMenuTargets* targets);
 // The element of the structure submenus that a code is meant for; null for
 // codes of no structure submenu.
 EqElement* StructureTarget(const ElementMenuTargets& targets, int code);

@@ -783,7 +783,7 @@ void CKwEESheet::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         setFocus();
-        if (!(event->modifiers() & Qt::ShiftModifier)) ShowContextMenu(mapToGlobal(point));
+        if (!(event->modifiers() & Qt::ShiftModifier)) ShowContextMenu(mapToGlobal(point), point);
         return;
     }
     if (event->button() != Qt::LeftButton || !m_eq) return;

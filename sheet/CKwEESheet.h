@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace toliva {
@@ -345,7 +346,11 @@ public:
     // Build the menu, track it at the point and carry out the choice; the
     // chosen identifier (0: none).
     unsigned ShowMainMenu(QPoint screenPoint);
-    unsigned ShowContextMenu(QPoint screenPoint);
+    // The context menu's element submenus are those of the element under
+    // pointed (the sheet point right-clicked; none from the menu key) or the
+    // selected one, else of the element at the caret, and a code chosen in
+    // them goes to the element they were built for.
+    unsigned ShowContextMenu(QPoint screenPoint, std::optional<QPoint> pointed = std::nullopt);
     // A context-menu element code on the element its submenu was built for;
     // false when not handled.
     bool ApplyElementMenuCode(EqElement* element, int code);

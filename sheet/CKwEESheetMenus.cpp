@@ -118,14 +118,18 @@ unsigned CKwEESheet::ShowMainMenu(QPoint screenPoint) {
     return chosen;
 }
 
-unsigned CKwEESheet::ShowContextMenu(QPoint screenPoint) {
-    const unsigned chosen = trackEntries(
-        *this, BuildContextMenu(menuStateOf(*this), BuildElementSubmenus(FindElementMenuTargets(m_eq))), screenPoint);
+unsigned CKwEESheet::ShowContextMenu(QPoint screenPoint, std::optional<QPoint> pointed) {
+    const std::optional<QPointF> at = pointed ? std::optional<QPointF>(QPointF(*pointed)) : std::nullopt;
+    ElementMenuTargets targets = FindElementMenuTargets(m_eq, m_sel, at);
+    const unsigned chosen =
+        trackEntries(*this, BuildContextMenu(menuStateOf(*this), BuildElementSubmenus(targets)), screenPoint);
     if (chosen == 0) return 0;
     const int code = int(chosen);
-    // Looked up again: the menu's own loop may have let something else
-    // change the equation, and an element taken before could be gone.
-    const ElementMenuTargets targets = FindElementMenuTargets(m_eq);
+    // The menu's own loop may have let something else change the equation:
+    // an element that is gone since takes no code. Rows and columns go
+    // where the caret is now.
+    DropTargetsNotIn(m_eq, &targets);
+    targets.direction = FindElementMenuTargets(m_eq).direction;
     if (ApplyElementMenuCode(targets.bracket, code) || ApplyElementMenuCode(StructureTarget(targets, code), code) ||
         ApplyElementMenuCode(targets.direction, code))
         return chosen;

@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <functional>
@@ -757,6 +759,110 @@ TEST_F(MenusTest, ElementSubmenusFollowTheCaret) {
     EXPECT_EQ(shown.items[0].first, unsigned(CMD_MOVE_FIRST_KIND));
     EXPECT_TRUE(shown.offers(CMD_MATRIX_TRANSPOSE));
     EXPECT_TRUE(shown.greyedIds.empty());
+}
+
+// A right click (through the sheet's mouse handling) acts on the bracket or
+// matrix under the mouse, or on the selected one, wherever the caret is;
+// pointing at nothing, the caret's applies, and so does it for the menu
+// key. The code chosen goes to the element the menu was built for, even
+// when the caret moves meanwhile, and to none when that element is gone.
+TEST_F(MenusTest, ContextMenuActsOnTheElementPointedAtOrSelected) {
+    EqBuilder b(eq.get());
+    EqElement* bracketLine = b.line();
+    EqElement* bracket = b.add(bracketLine, 337, 1);
+    b.text(bracket->children[0], u"t");
+    EqElement* otherLine = b.line();
+    EqElement* other = b.add(otherLine, 337, 1);
+    b.text(other->children[0], u"u");
+    sheet->SetEquation(eq.get());
+    sheet->EnsureLaidOut();
+    const auto centre = [](const EqElement* e) {
+        return QPointF(e->rect.x + e->rect.width / 2, e->rect.y + e->rect.height / 2);
+    };
+    const auto rightClick = [&](QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, sheet->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(sheet.get(), &press);
+    };
+    EqElement* lineEnd = line0->next->next;
+    EqElement* inBracket = bracket->children[0]->next;
+    EqElement* cell = matrix->children[3]->next;
+
+    // On the bracket's character, the caret in another line.
+    sheet->SetCaretElement(lineEnd);
+    choice = 770;
+    rightClick(centre(inBracket));
+    EXPECT_TRUE(shown.offers(769));
+    EXPECT_TRUE(shown.checkedIds.count(769));
+    EXPECT_FALSE(shown.offers(CMD_MATRIX_ALIGN_FIRST));
+    EXPECT_EQ(bracket->type, 338);
+    EXPECT_EQ(other->type, 337);
+    EXPECT_EQ(GetEquationCaret(eq.get()), lineEnd);
+
+    // On a matrix cell, the caret in the first line.
+    choice = 163;  // right
+    rightClick(centre(cell));
+    EXPECT_TRUE(shown.offers(CMD_MATRIX_TRANSPOSE));
+    EXPECT_FALSE(shown.offers(769));
+    EXPECT_EQ(matrix->ch & 0x0F, 2);
+
+    // The bracket selected, the caret in the matrix, the click elsewhere.
+    sheet->SetCaretElement(cell);
+    sheet->SelectRange(bracketLine, bracket);
+    ASSERT_EQ(sheet->selection().items, std::vector<EqElement*>{bracket});
+    choice = 771;
+    rightClick(centre(line0->next));
+    EXPECT_TRUE(shown.checkedIds.count(770));
+    EXPECT_EQ(bracket->type, 339);
+    sheet->ClearSelection(true);
+
+    // Nothing under the mouse: the bracket the caret is in.
+    sheet->SetCaretElement(inBracket);
+    choice = 772;
+    rightClick(QPointF(sheet->width() - 2, sheet->height() - 2));
+    EXPECT_EQ(bracket->type, 340);
+
+    // The menu key: the caret's matrix, whatever is under the mouse.
+    sheet->SetCaretElement(cell);
+    choice = 161;  // left
+    run(QStringLiteral("key Apps"));
+    EXPECT_TRUE(shown.offers(CMD_MATRIX_TRANSPOSE));
+    EXPECT_EQ(matrix->ch & 0x0F, 1);
+
+    // The caret goes into the other bracket while the menu is open: the
+    // code still goes to the bracket clicked.
+    sheet->SetCaretElement(lineEnd);
+    refetch();
+    bracket = eq->lines[2]->next;
+    other = eq->lines[3]->next;
+    inBracket = bracket->children[0]->next;
+    const auto track = sheet->trackMenu;
+    sheet->trackMenu = [&](CKwMenu& menu, QPoint at) {
+        const unsigned chosen = track(menu, at);
+        sheet->SetCaretElement(other->children[0]->next);
+        return chosen;
+    };
+    choice = 769;
+    rightClick(centre(inBracket));
+    EXPECT_EQ(bracket->type, 337);
+    EXPECT_EQ(other->type, 337);
+    choice = 770;
+    rightClick(centre(inBracket));
+    EXPECT_EQ(bracket->type, 338);
+    EXPECT_EQ(other->type, 337);
+
+    // The bracket taken out while the menu is open: the code goes nowhere.
+    sheet->SetCaretElement(lineEnd);
+    sheet->trackMenu = [&](CKwMenu& menu, QPoint at) {
+        const unsigned chosen = track(menu, at);
+        sheet->SelectRange(eq->lines[2], bracket);
+        sheet->ExecuteCommand(CMD_CUT);
+        return chosen;
+    };
+    choice = 769;
+    rightClick(centre(inBracket));
+    EXPECT_EQ(eq->lines[2]->next, nullptr) << test::equationText(*eq);
+    EXPECT_EQ(eq->lines[3]->next->type, 337);
 }
 
 TEST_F(MenusTest, MatrixEntriesAMatrixCannotTakeAreGreyed) {
