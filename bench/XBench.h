@@ -221,14 +221,6 @@ public:
         return ink;
     }
 
-    void ctrlShiftKey(KeySym sym) {
-        const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
-        XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
-        key(sym, true);
-        XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
-        XFlush(m_display);
-    }
-
     // A drag with the left button from one point of window w to another, in
     // a few moves.
     void drag(Window w, QPoint from, QPoint to) {

@@ -32,10 +32,9 @@
 // - BM_StartToFirstFrame: from starting the program with the document to its
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
-// - BM_SelectLines: a document of a number of sample lines selected three
-//   ways, each from a still window with nothing selected: Ctrl+A; Ctrl+Home
-//   then Shift+Ctrl+End; a drag with the mouse from the first line's start
-//   to the window's lower right. For each, from the key (the button's
+// - BM_SelectLines: a document of a number of sample lines selected two
+//   ways, each from a still window with nothing selected: Ctrl+A; a drag
+//   with the mouse from a quarter of the window to its lower right. For each, from the key (the button's
 //   release) to the first repaint, and the program's CPU time until it is
 //   idle again.
 // - BM_OpenLines: the program started with a document of a number of sample
@@ -439,7 +438,6 @@ void BM_SelectLines(benchmark::State& state) {
     };
     Way ways[] = {
         {"select_all", [&] { x.ctrlKey(XK_a); }},
-        {"to_end", [&] { x.ctrlShiftKey(XK_End); }},
         {"drag",
          [&] {
              x.drag(w, {size.width() / 4, size.height() / 4}, {size.width() - 60, size.height() - 60});

@@ -478,8 +478,10 @@ void PaintSelection(EqModel* eq, SheetSelection& selection, gp::Graphics& graphi
     if (!eq || !selection.exists()) return;
     const gp::SolidBrush brush(kSelectionFill);
     HighlightBuilder highlight(selection.highlight);
+    // The lines drawn: a line outside the view shows nothing of the
+    // selection and holds no point of the window.
     for (const LinePlacement& p : eq->placements) {
-        if (!p.head) continue;
+        if (!p.head || !p.visible) continue;
         SettleLine(p.head);
         paintChain(p.head, highlight, graphics, brush);
     }
