@@ -2,7 +2,7 @@
 // more-symbols cell included, carried out in the running program on an
 // empty equation and between the letters a and b: the LaTeX copy (Ctrl+A,
 // Ctrl+T) writes it as something, and the copy read back gives a line of as
-// many elements (the operators: the very same elements).
+// many elements (the operators and the accents: the very same elements).
 //
 // Keys left out, as they insert nothing of their own or ask first:
 // commands (kind 1), the more-symbols cell, the user-symbol panel (6, 1),
@@ -50,18 +50,21 @@ void elementList(const EqElement* head, QStringList* out) {
 
 // Keys whose LaTeX is still nothing, with why.
 const char* writtenAsNothing(const SymbolKey& k) {
-    if (k.kind == 2 && k.code != 139 && (k.code == 23 || k.code == 24 || k.code > 128))
-        return "an accent mark that no command draws";
-    if (k.kind == 3 && (k.code == 133 || k.code == 134)) return "an empty stack: it writes its parts only";
-    if (k.kind == 3 && k.code == 135) return "an empty arc mark: it writes its part only";
-    if (k.kind == 5 && k.code == 57) return "a template of one empty cell";
+    if (k.kind == 3 && (k.code == 133 || k.code == 134))
+        return "an empty stack: only its empty places, which print nothing";
+    if (k.kind == 3 && k.code == 135) return "an arc mark: its arcs have no command; it writes its part only";
+    if (k.kind == 5 && k.code == 57) return "a template of one empty place, which prints nothing";
     if (k.kind == 3 && k.code == EqTypeOperatorLast) return "an operator with neither a character nor an outline";
-    if (k.kind == 13 && k.code == 302) return "a glyph with neither a name nor a character";
+    if (k.kind == 13 && k.code == 302) return "a glyph without a shape: an empty place of the arrow run";
     return nullptr;
 }
 
-// Operators that read back as another operator: the two share a command.
+// Operators that read back as another operator, and accents that read back
+// as another accent: the two share a command (the arrows and harpoons over
+// the symbol are all \vec, the turned hat \hat, the turned caron \check,
+// the long tilde \tilde).
 bool sharesItsCommand(const SymbolKey& k) {
+    if (k.kind == 2) return (k.code >= 6 && k.code <= 10) || (k.code >= 15 && k.code <= 19 && k.code != 16);
     return k.kind == 3 && (k.code == 1215 || k.code == 1216 || k.code == 1280 || k.code == 1283);
 }
 
@@ -100,8 +103,8 @@ protected:
 };
 
 // Every key is written as something, and what is written reads back to a
-// line of as many elements; the operators (their group) read back to the
-// very same elements.
+// line of as many elements; the operators (their group) and the accents
+// read back to the very same elements.
 TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
     ASSERT_TRUE(startProgram());
     constexpr int kOperatorGroup = 2;
@@ -132,7 +135,7 @@ TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
                 EqModel back(eq.settings);
                 ReadLaTeXDocument(copy, &back, sheet().texRead, nullptr);
                 EXPECT_EQ(lineLength(back), lineLength(eq) + (readsBackInTwo(key) ? 1 : 0)) << copy.toStdString();
-                if (g == kOperatorGroup && !sharesItsCommand(key)) {
+                if ((g == kOperatorGroup || accent) && !sharesItsCommand(key)) {
                     EXPECT_EQ(elementsOf(back).toStdString(), inserted.toStdString()) << copy.toStdString();
                 }
             }

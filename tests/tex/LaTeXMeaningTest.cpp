@@ -8,6 +8,8 @@
 #include "tex/LaTeX.h"
 
 #include "model/tree/EqElement.h"
+#include "model/tree/EqModel.h"
+#include "model/tree/EqTreeOps.h"
 #include "model/tree/EqTypes.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +387,39 @@ TEST(LaTeXMeaningTest, AccentsAndBoxesCoverTheirWholeArgument) {
          "line 0\n  type=ColourBox ch=0000 payload=FF FF 00\n    arg 0\n      type=Box ch=0000 colour=FFFF0000\n"
          "        arg 0\n          type=CharItalic ch=0061 'a'\n          type=CharItalic ch=0062 'b'",
          "", "\\fcolorbox{red}{yellow}{{\\color{black} ab}}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// Every accent code on a letter: one without a command of its own is written
+// as its mark over or under the letter (accents package), and reads back to
+// the same accent without a word.
+TEST(LaTeXMeaningTest, AnAccentWithoutACommandIsWrittenAsItsMark) {
+    int marked = 0;
+    for (int code = 1; code <= 255; ++code) {
+        SCOPED_TRACE(code);
+        EqModel eq(builtInStyle());
+        ASSERT_TRUE(ReadLaTeXInto(QStringLiteral("x"), &eq, readContext()).ok);
+        AddAccentMark(eq.lines.front()->next, uint8_t(code));
+        const QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+        if (!written.contains(QLatin1String("accentset{")) && !written.contains(QLatin1String("underaccent{")))
+            continue;
+        ++marked;
+        EqModel again(builtInStyle());
+        const LaTeXReadResult back = ReadLaTeXInto(written, &again, readContext());
+        EXPECT_TRUE(LaTeXReadReport(back, written).isEmpty()) << flat(written).toStdString();
+        EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString()) << flat(written).toStdString();
+    }
+    EXPECT_GE(marked, 27);
+
+    const MeaningCase cases[] = {
+        {"an accent command under the letter", "\\underaccent{\\bar}{x}",
+         "line 0\n  type=CharItalic ch=0078 'x' payload=8B", "", "\\ul{x}"},
+        {"a mark that is no accent here leaves the letter", "\\underaccent{\\heartsuit}{x}+\\accentset{\\star}{y}",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=OperatorPlus ch=0000\n  type=CharItalic ch=0079 'y'",
+         "1:1: \\underaccent: this accent has no mark here; the letter is kept without it\n"
+         "1:29: \\accentset: this accent has no mark here; the letter is kept without it",
+         "x+y"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }

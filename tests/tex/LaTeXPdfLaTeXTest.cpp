@@ -45,6 +45,7 @@ const char* const kPackages[] = {
     "gensymb",    // \degree
     "harpoon",    // harpoon accents
     "xcolor",     // \color
+    "accents",    // \accentset, \underaccent: accent marks without a command of their own
 };
 
 // Commands the writer uses that no package of Debian's TeX Live has, with

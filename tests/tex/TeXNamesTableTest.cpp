@@ -192,7 +192,9 @@ TEST_F(ShippedTable, KeysAreWellFormed) {
         case 4: ok = (e.value1 == 0 || e.value1 == 1) && e.value2 > 0x20 && e.value2 <= 0xFFFF; break;
         case 6: ok = e.value1 >= 0x20 && e.value1 <= 0xFFFF && e.value2 == 0; break;
         case 13: ok = e.value1 >= 1 && e.value1 <= 476 && e.value2 == 0; break;
-        case 149: ok = std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 32, 48, 65, 66, 67, 68, 80}.count(e.value1) > 0; break;
+        case 149:
+            ok = std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 32, 48, 65, 66, 67, 68, 80, 81, 82}.count(e.value1) > 0;
+            break;
         case 150: ok = e.value1 >= 1 && e.value1 <= 4; break;
         case 151: ok = (e.value1 >= 1 && e.value1 <= 24) || e.value1 == 224; break;
         case 152: ok = e.value1 >= 1 && e.value1 <= 12; break;

@@ -1681,8 +1681,27 @@ private:
         }
         case 68: return buildCustomSpace(t, c);
         case 80: return buildSideset(t, c);
+        case 81:
+        case 82: return buildAccentSet(t, c, t->value1 == 82);
         default: return n;
         }
+    }
+
+    // "\accentset{mark}{..}" and "\underaccent{mark}{..}": the accent whose
+    // mark it is, or under the symbol the accent command given as the mark;
+    // an unknown mark is left out, which the report tells.
+    LaTeXToken* buildAccentSet(LaTeXToken* t, Chain& c, bool under) {
+        LaTeXToken* mark = skipInsignificant(t->next);
+        if (!mark || !mark->isBraceGroup()) return missingArgument(t);
+        LaTeXToken* base = skipInsignificant(mark->next);
+        if (!base) return missingArgument(t);
+        int code = LaTeXAccentSetCode(GroupText(mark, m_text), under);
+        const LaTeXToken* inner = skipInsignificant(mark->content);
+        if (!code && under && inner && !skipInsignificant(inner->next) && inner->keyKind == TeXKeyAccent &&
+            inner->value1 > 0 && inner->value1 < 128)
+            code = inner->value1 + 128;
+        if (!code) m_report->noteNotKept(QLatin1Char('\\') + t->text, t->pos, LaTeXReportItem::AccentHasNoMark);
+        return buildAccent(base, c, code, t);
     }
 
     LaTeXToken* buildCustomSpace(LaTeXToken* t, Chain& c) {

@@ -483,12 +483,69 @@ const char* LaTeXAccentOverCommand(char16_t ch) {
     return nullptr;
 }
 
+namespace {
+// Accent marks without a command of their own, set by the accents package:
+// \accentset{mark}{..} over the symbol, \underaccent{mark}{..} under it.
+// Each mark is written as it stands here and read back by the same text.
+struct AccentSet {
+    uint8_t code;
+    const char* mark;
+};
+const AccentSet kAccentSets[] = {
+    {23, "\\twoheadrightarrow"},
+    {24, "\\rightharpoonup\\mkern-14mu\\rightharpoonup"},
+    {129, "\\dot"},
+    {130, "\\ddot"},
+    {131, ".\\mkern-1mu.\\mkern-1mu."},
+    {132, ".\\mkern-1mu.\\mkern-1mu.\\mkern-1mu."},
+    {133, "\\rightarrow"},
+    {134, "\\leftarrow"},
+    {135, "\\rightharpoondown"},
+    {136, "\\leftharpoondown"},
+    {137, "\\leftrightarrow"},
+    {138, "\\leftrightharpoons"},
+    {140, "\\tilde"},
+    {141, "\\hat"},
+    {142, "\\check"},
+    {143, "\\frown"},
+    {144, "\\breve"},
+    {145, "\\wedge"},
+    {146, "\\vee"},
+    {147, "\\sim"},
+    {148, "\\mathring"},
+    {149, "\\grave"},
+    {150, "\\acute"},
+    {151, "\\twoheadrightarrow"},
+    {152, "\\rightharpoondown\\mkern-14mu\\rightharpoondown"},
+    {153, "\\sqcup"},
+    {154, "*"},
+};
+}  // namespace
+
+const char* LaTeXAccentSetMark(int code) {
+    for (const AccentSet& a : kAccentSets)
+        if (a.code == code) return a.mark;
+    return nullptr;
+}
+
+int LaTeXAccentSetCode(QStringView mark, bool under) {
+    QString plain;
+    for (QChar c : mark)
+        if (!c.isSpace()) plain += c;
+    for (const AccentSet& a : kAccentSets)
+        if ((a.code > 128) == under && plain == QLatin1String(a.mark)) return a.code;
+    return 0;
+}
+
 QString ApplyLaTeXAccents(const EqElement* e, const QString& text) {
     if (e->payload.empty()) return text;
     QString out = text;
     for (uint8_t code : e->payload) {
         if (const char* command = accentCommand(code))
             out = QLatin1String(command) + QLatin1Char('{') + out + QLatin1Char('}');
+        else if (const char* mark = LaTeXAccentSetMark(code))
+            out = QLatin1String(code > 128 ? "\\underaccent{" : "\\accentset{") + QLatin1String(mark) +
+                  QLatin1String("}{") + out + QLatin1Char('}');
     }
     // " }" becomes "}", except for a control space "\ ".
     QString cleaned;

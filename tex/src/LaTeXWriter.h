@@ -94,6 +94,11 @@ QString ApplyLaTeXAccents(const EqElement* e, const QString& text);
 // (0 for none), and the accent command of such a character (none for none).
 char16_t LaTeXAccentOverChar(int code);
 const char* LaTeXAccentOverCommand(char16_t ch);
+// The accents without a command, set as a mark over (\accentset) or under
+// (\underaccent) the symbol: the mark of an accent code (none for an accent
+// with a command), and the accent code of a mark (0 for none).
+const char* LaTeXAccentSetMark(int code);
+int LaTeXAccentSetCode(QStringView mark, bool under);
 
 // ---- Brackets and matrices ------------------------------------------------
 
