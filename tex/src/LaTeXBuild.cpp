@@ -1114,17 +1114,7 @@ private:
         for (; e->prev; e = e->prev)
             if (!IsCharType(e->type) || e->ch < kPrime || e->ch > kTriplePrime) break;
         if (e->type != EqTypeChainHead || !e->parent) return false;
-        switch (e->parent->type) {
-        case EqTypeSuperscript:
-        case EqTypeSubscript:
-        case EqTypeSubSuperscript:
-        case EqTypeBarScripts:
-        case EqTypeSideScripts:
-        case EqTypePreSuperscript:
-        case EqTypePreSubscript:
-        case EqTypePreScripts: return true;
-        default: return false;
-        }
+        return IsRaisedScriptType(e->parent->type);
     }
 
     LaTeXToken* buildSymbol(LaTeXToken* t, Chain& c) {

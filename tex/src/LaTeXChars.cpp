@@ -223,19 +223,7 @@ bool leadsScript(const EqElement* e) {
         p = p->prev;
         if (!isPrimeChar(p) || p->ch == u'\'') return false;
     }
-    const EqElement* parent = e->parent;
-    if (!parent) return false;
-    switch (parent->type) {
-    case EqTypeSuperscript:
-    case EqTypeSubscript:
-    case EqTypeSubSuperscript:
-    case EqTypeBarScripts:
-    case EqTypeSideScripts:
-    case EqTypePreSuperscript:
-    case EqTypePreSubscript:
-    case EqTypePreScripts: return true;
-    default: return false;
-    }
+    return e->parent && IsRaisedScriptType(e->parent->type);
 }
 
 // Primes after their base are TeX's primes "'", which set them raised and

@@ -21,6 +21,13 @@ namespace toliva {
 
 struct EqElement;
 
+// The scripts whose argument TeX sets raised or lowered beside or around a
+// base, where a leading prime is a script's own prime: every script but the
+// baseline script.
+constexpr bool IsRaisedScriptType(int32_t t) {
+    return IsSubSupScriptType(t) || t == EqTypeBarScripts || t == EqTypeSideScripts || IsPreScriptType(t);
+}
+
 // ---- Chains and elements -------------------------------------------------
 
 // Appends the LaTeX of e to out. With cont set, goes on along e's chain to
