@@ -59,12 +59,8 @@ const char* writtenAsNothing(const SymbolKey& k) {
     return nullptr;
 }
 
-// Operators that read back as another operator, and accents that read back
-// as another accent: the two share a command (the arrows and harpoons over
-// the symbol are all \vec, the turned hat \hat, the turned caron \check,
-// the long tilde \tilde).
+// Operators that read back as another operator: the two share a command.
 bool sharesItsCommand(const SymbolKey& k) {
-    if (k.kind == 2) return (k.code >= 6 && k.code <= 10) || (k.code >= 15 && k.code <= 19 && k.code != 16);
     return k.kind == 3 && (k.code == 1215 || k.code == 1216 || k.code == 1280 || k.code == 1283);
 }
 

@@ -410,7 +410,7 @@ TEST(LaTeXMeaningTest, AnAccentWithoutACommandIsWrittenAsItsMark) {
         EXPECT_TRUE(LaTeXReadReport(back, written).isEmpty()) << flat(written).toStdString();
         EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString()) << flat(written).toStdString();
     }
-    EXPECT_GE(marked, 27);
+    EXPECT_GE(marked, 36);
 
     const MeaningCase cases[] = {
         {"an accent command under the letter", "\\underaccent{\\bar}{x}",

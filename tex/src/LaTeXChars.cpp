@@ -169,20 +169,11 @@ const char* accentCommand(uint8_t code) {
     case 2: return "\\ddot";
     case 3: return "\\dddot";
     case 4: return "\\ddddot";
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10: return "\\vec";
+    case 5: return "\\vec";
     case 11: return "\\bar";
-    case 12:
-    case 19: return "\\tilde";
-    case 13:
-    case 15:
-    case 17: return "\\hat";
-    case 14:
-    case 18: return "\\check";
+    case 12: return "\\tilde";
+    case 13: return "\\hat";
+    case 14: return "\\check";
     case 16: return "\\breve";
     case 20: return "\\mathring";
     case 21: return "\\grave";
@@ -480,6 +471,15 @@ struct AccentSet {
     const char* mark;
 };
 const AccentSet kAccentSets[] = {
+    {6, "\\leftarrow"},
+    {7, "\\rightharpoonup"},
+    {8, "\\leftharpoonup"},
+    {9, "\\leftrightarrow"},
+    {10, "\\leftrightharpoons"},
+    {15, "\\frown"},
+    {17, "\\wedge"},
+    {18, "\\vee"},
+    {19, "\\sim"},
     {23, "\\twoheadrightarrow"},
     {24, "\\rightharpoonup\\mkern-14mu\\rightharpoonup"},
     {129, "\\dot"},
