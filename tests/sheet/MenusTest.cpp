@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -863,6 +864,32 @@ TEST_F(MenusTest, ContextMenuActsOnTheElementPointedAtOrSelected) {
     rightClick(centre(inBracket));
     EXPECT_EQ(eq->lines[2]->next, nullptr) << test::equationText(*eq);
     EXPECT_EQ(eq->lines[3]->next->type, 337);
+}
+
+// Scrolled down, a right click finds the bracket drawn under the mouse, not
+// the element at that place of the unscrolled sheet.
+TEST_F(MenusTest, RightClickInAScrolledSheetActsOnTheBracketDrawnThere) {
+    EqBuilder b(eq.get());
+    for (int i = 0; i < 30; ++i) b.text(b.line(), u"n");
+    EqElement* bracket = b.add(b.line(), 337, 1);
+    b.text(bracket->children[0], u"t");
+    sheet->SetEquation(eq.get());
+    sheet->SetCaretElement(line0->next->next);
+    sheet->EnsureLaidOut();
+    const QPointF top(10, 10);
+    QWheelEvent wheel(top, top, QPoint(), QPoint(0, -12000), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(sheet.get(), &wheel);
+    sheet->EnsureLaidOut();
+    ASSERT_GT(sheet->scrollY(), 0);
+    const EqElement* inBracket = bracket->children[0]->next;
+    const QPointF at(inBracket->rect.x + inBracket->rect.width / 2, inBracket->rect.y + inBracket->rect.height / 2);
+    ASSERT_TRUE(QRectF(0, 0, sheet->width(), sheet->height()).contains(at));
+    choice = 770;
+    QMouseEvent press(QEvent::MouseButtonPress, at, sheet->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet.get(), &press);
+    EXPECT_TRUE(shown.offers(769));
+    EXPECT_EQ(bracket->type, 338);
 }
 
 TEST_F(MenusTest, MatrixEntriesAMatrixCannotTakeAreGreyed) {
