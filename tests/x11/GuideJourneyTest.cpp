@@ -11,6 +11,7 @@
 #include "JourneySupport.h"
 #include "editing/CommandCodes.h"
 #include "editing/MenuModel.h"
+#include "editing/TeXCandidates.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +189,15 @@ protected:
                    1);
     }
 
+    // The TeX prompt bar: the begun command typed, then the keys, the last
+    // of which picks a cell; the sheet then holds the command that the same
+    // moves and pick give on the bar's own list (the shipped candidates,
+    // ranked as the bar ranks them, with the use counts of every pick made
+    // before).
+    void tryPromptPick(const QStringList& promptKeys);
+    // Esc closes the bar and leaves the begun command as typed.
+    void tryPromptEscape();
+
     // Tries one key of the guide: does it do what the guide says?
     void tryKey(const QString& key);
     // Follows the guide's menu path to the entry of the command, and sees
@@ -195,9 +205,69 @@ protected:
     void tryMenuPath(int code);
 
     QTemporaryDir opener;
+    TeXCandidateList candidates;
     // The document's file once a save key gave it one.
     QString savedPath;
 };
+
+const QString kBegunCommand = QStringLiteral("\\al");
+
+void GuideJourney::tryPromptPick(const QStringList& promptKeys) {
+    if (!candidates.loaded()) {
+        candidates.setFiles({programs + QStringLiteral("/Dat/KwTCMData.dat"), QString()});
+        candidates.LoadCandidates();
+        ASSERT_TRUE(candidates.loaded()) << "the bar's candidates were not read";
+    }
+    static const std::map<QString, int> kMoves = {{QStringLiteral("Down"), 4},   {QStringLiteral("Next"), 4},
+                                                  {QStringLiteral("Up"), 3},     {QStringLiteral("Prior"), 3},
+                                                  {QStringLiteral("period"), 2}, {QStringLiteral("comma"), 1}};
+    candidates.RankCandidates(kBegunCommand);
+    for (const QString& key : promptKeys.mid(0, promptKeys.size() - 1)) {
+        ASSERT_TRUE(kMoves.count(key)) << key.toStdString();
+        candidates.MovePage(kMoves.at(key));
+    }
+    const QString pick = promptKeys.last();
+    const int cell = pick == QLatin1String("space") ? 1 : pick.toInt();
+    QString text;
+    ASSERT_NE(candidates.PickCandidate(cell, &text), -1) << "the bar has no cell " << cell;
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!text.startsWith(u'\\')) text.prepend(u'\\');
+
+    fresh({QStringLiteral("t:") + kBegunCommand});
+    keys(promptKeys);
+    const QString got = latex();
+    SCOPED_TRACE(promptKeys.join(QLatin1Char(' ')).toStdString() + ": " + got.toStdString() + ", picked " +
+                 text.toStdString());
+    // A command the sheet cannot read stays as typed text ("\backslash"
+    // and its name); one it reads is copied as it stands, or as the same
+    // command pasted as LaTeX is copied ("\smallfrown" as "\frown").
+    const QString typed = QStringLiteral("\\backslash") + text.mid(1);
+    const auto heads = [&](const QString& name) {
+        return got.startsWith(name) && (got.size() == name.size() || !got[name.size()].isLetter());
+    };
+    if (heads(text) || heads(typed)) return;
+    EXPECT_FALSE(got.startsWith(QStringLiteral("\\backslash"))) << "the picked command did not replace the typed one";
+    fresh();
+    offerText(text);
+    keys({QStringLiteral("ctrl+v")});
+    EXPECT_EQ(got, latex());
+}
+
+void GuideJourney::tryPromptEscape() {
+    fresh();
+    const QStringList before = windowsOf(editor.processId());
+    type(kBegunCommand);
+    QStringList shown;
+    EXPECT_TRUE(pollUntil([&] {
+        shown = windowsOf(editor.processId());
+        return shown.size() > before.size();
+    })) << "the prompt bar did not show";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(pollUntil([&] { return windowsOf(editor.processId()).size() == before.size(); }))
+        << "Esc left the prompt bar";
+    // The backslash and the letters, as typed.
+    EXPECT_EQ(latex(), QStringLiteral("\\backslash") + kBegunCommand.mid(1));
+}
 
 void GuideJourney::tryKey(const QString& key) {
     const ViewLayout layout = mainLayout();
@@ -334,6 +404,7 @@ void GuideJourney::tryKey(const QString& key) {
         EXPECT_GT(marked, selected) << "F3 marked nothing";
         keys({QStringLiteral("Escape")});
         EXPECT_LT(colouredPixels(layout.sheet), selected) << "Esc left marks or the selection";
+        if (key == QLatin1String("Escape")) tryPromptEscape();
     } else if (key == QLatin1String("ctrl+F3") || key == QLatin1String("F4")) {
         fresh();
         EXPECT_FALSE(windowOfKey(key).isEmpty()) << key.toStdString() << " showed no window";
@@ -402,6 +473,19 @@ void GuideJourney::tryKey(const QString& key) {
         focusMainWindow();
         type(QStringLiteral("n"));
         EXPECT_EQ(latex(), QStringLiteral("n"));
+    } else if (key == QLatin1String("space") || QRegularExpression(QStringLiteral("^[1-9]$")).match(key).hasMatch()) {
+        // The prompt bar's cells: the first, and the cell of the digit.
+        tryPromptPick({key});
+    } else if (key == QLatin1String("Down") || key == QLatin1String("Next")) {
+        tryPromptPick({key, QStringLiteral("1")});
+        tryPromptPick({key, key, QStringLiteral("2")});
+    } else if (key == QLatin1String("Up") || key == QLatin1String("Prior")) {
+        tryPromptPick({QStringLiteral("Down"), QStringLiteral("Down"), key, QStringLiteral("1")});
+    } else if (key == QLatin1String("period")) {
+        tryPromptPick({key, QStringLiteral("1")});
+        tryPromptPick({key, key, QStringLiteral("space")});
+    } else if (key == QLatin1String("comma")) {
+        tryPromptPick({QStringLiteral("period"), QStringLiteral("period"), key, QStringLiteral("2")});
     } else if (key == QLatin1String("ctrl+w")) {
         // Tried last: the program ends.
     } else {

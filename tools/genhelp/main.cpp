@@ -22,8 +22,8 @@
 //
 // Keys are named the same way: "<!-- key ctrl+shift+c -->" (the key as
 // xdotool names it: ctrl, shift and alt, then a letter, a digit, an arrow,
-// F1 to F12, Escape, Return, Tab, Home, End, Prior, Next, Delete, BackSpace
-// or space) becomes the combination as the shortcut settings page writes it
+// F1 to F12, Escape, Return, Tab, Home, End, Prior, Next, Delete, BackSpace,
+// space, comma or period) becomes the combination as the shortcut settings page writes it
 // in the page's language. A key name that is not one of those, or a
 // combination written by hand ("Ctrl+", "Alt+", "Shift+" or F1 to F12 in a
 // page's text), stops the run. In the user guide (the page with the default
@@ -241,6 +241,8 @@ bool parseGuideKey(const QString& spec, GuideKey* out) {
         {QStringLiteral("Delete"), {0x2E, QStringLiteral("Delete")}},
         {QStringLiteral("BackSpace"), {0x08, QStringLiteral("Backspace")}},
         {QStringLiteral("space"), {0x20, QStringLiteral("Space")}},
+        {QStringLiteral("comma"), {0xBC, QStringLiteral(",")}},
+        {QStringLiteral("period"), {0xBE, QStringLiteral(".")}},
         {QStringLiteral("Left"), {0x25, QString()}},
         {QStringLiteral("Up"), {0x26, QString()}},
         {QStringLiteral("Right"), {0x27, QString()}},
