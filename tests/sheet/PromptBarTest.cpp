@@ -499,7 +499,7 @@ const char* const kCandidatesThatNeedWhatFollows[] = {
     "cr",       "newline",  "hline",     "vline",      "hdashline",    "vdashline",   "textstyle", "verb",
     "genfrac",  "substack", "smash",     "rlap",       "llap",         "clap",        "mathrlap",  "mathllap",
     "mathclap", "label",    "tag",       "eqref",      "def",          "definecolor", "fcolorbox", "Set",
-    "Braket",   "htmlId",   "htmlClass", "htmlData",   "htmlStyle",    "mathchoice"};
+    "Braket",   "htmlId",   "htmlClass", "htmlData",   "htmlStyle",    "mathchoice",  "accentset", "underaccent"};
 
 // Every candidate the bar offers must become a formula: the text the sheet
 // types for it (with an amount typed into a unit's place) and the preview

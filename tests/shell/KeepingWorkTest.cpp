@@ -17,6 +17,7 @@
 #include "model/tree/EqStream.h"
 #include "model/tree/EqTypes.h"
 #include "platform/SafeFile.h"
+#include "platform/UserFiles.h"
 #include "platform/WorkAside.h"
 #include "shell/core/AfxFile.h"
 
@@ -316,8 +317,8 @@ TEST_F(NotesFileTest, NotesTooLargeWithTheirPicturesAreStoredSoTheyReadBack) {
     }
 }
 
-// A notes file the reader refuses (here larger than it reads) is named at
-// start, and left as it is when no note was added.
+// A notes file larger than the reader reads is named at start as such, and
+// left as it is when no note was added.
 TEST_F(NotesFileTest, ANotesFileThatCannotBeReadIsNamedAtStart) {
     ASSERT_TRUE(startProgram());
     const QString path = notesPath();
@@ -330,7 +331,7 @@ TEST_F(NotesFileTest, ANotesFileThatCannotBeReadIsNamedAtStart) {
     }
     messages.shown.clear();
     startWithPanel(1);
-    EXPECT_EQ(texts(messages), QStringList{QStringLiteral("failed to open file : ") + path});
+    EXPECT_EQ(texts(messages), QStringList{TooLargeToReadText(path)});
     EXPECT_EQ(notes().count(), 0);
     stopProgram();
     EXPECT_EQ(QFileInfo(path).size(), kMaxInputFileBytes + 1);
