@@ -318,8 +318,9 @@ TEST_P(HandoverAloneJourney, WithoutTheEditorBesideItTheHandoverSaysSoAndLeavesT
 
     startPirnel();
     captureTargetAndSend(QStringLiteral("handover-alone-selection-%1.png").arg(language));
-    // Pirnel tells the user it cannot find the program; meanwhile the flag is set.
-    const QString box = window(QStringLiteral("^Toliva$"));
+    // Pirnel tells the user it cannot find the program, in a message under
+    // its own name; meanwhile the flag is set.
+    const QString box = window(QStringLiteral("^Pirnel$"));
     ASSERT_FALSE(box.isEmpty()) << "no message";
     QThread::msleep(500);
     screenshot(QStringLiteral("handover-alone-message-%1.png").arg(language));
