@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include "tests/common/NetWmPing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -179,22 +181,13 @@ public:
         // structure (Qt) or its substructure.
         XSelectInput(m_display, DefaultRootWindow(m_display), StructureNotifyMask | SubstructureNotifyMask);
         const long token = ++m_pingToken;
-        XEvent question{};
-        question.xclient.type = ClientMessage;
-        question.xclient.window = w;
-        question.xclient.message_type = protocols;
-        question.xclient.format = 32;
-        question.xclient.data.l[0] = long(pingAtom);
-        question.xclient.data.l[1] = token;
-        question.xclient.data.l[2] = long(w);
         const auto sent = Clock::now();
-        XSendEvent(m_display, w, False, NoEventMask, &question);
-        XFlush(m_display);
+        test::SendNetWmPing(m_display, w, protocols, pingAtom, token);
         const auto deadline = sent + std::chrono::milliseconds(boundMs);
         for (;;) {
-            while (XCheckTypedEvent(m_display, ClientMessage, &question)) {
-                if (question.xclient.message_type == protocols && Atom(question.xclient.data.l[0]) == pingAtom &&
-                    question.xclient.data.l[1] == token)
+            XEvent answer{};
+            while (XCheckTypedEvent(m_display, ClientMessage, &answer)) {
+                if (test::IsNetWmPingAnswer(answer, protocols, pingAtom) && answer.xclient.data.l[1] == token)
                     return msBetween(sent, Clock::now());
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

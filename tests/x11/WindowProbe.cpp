@@ -2,7 +2,7 @@
 
 #include <QDeadlineTimer>
 
-#include "NetWmPing.h"
+#include "tests/common/NetWmPing.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>

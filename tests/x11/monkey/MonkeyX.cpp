@@ -1,6 +1,6 @@
 #include "MonkeyX.h"
 
-#include "../NetWmPing.h"
+#include "tests/common/NetWmPing.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
