@@ -20,6 +20,7 @@
 #include "tests/common/ModelFixtures.h"
 #include "tex/LaTeX.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -66,12 +67,50 @@ const char* writtenAsNothing(const SymbolKey& k) {
     return nullptr;
 }
 
-// Keys written as something that reads back as other elements, with why.
-const char* readsBackAsAnother(const SymbolKey& k) {
-    if (k.kind == 3 && IsArrowSymbolType(k.code))
+// Keys written as something that reads back as another element, with why.
+const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
+    auto in = [&k](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), k.code) != codes.end();
+    };
+    // (\leftsquigarrow names the arrow symbol itself.)
+    if (k.kind == 3 && IsArrowSymbolType(k.code) && k.code != 537)
         return "an arrow symbol: its command (\\rightarrow) is the name of a glyph symbol, which the reader gives";
+    if (k.kind == 3 &&
+        (in({218, 219, 224, 225, 227, 234, 235, 244, 245, 246, 247, 252}) || (k.code >= 590 && k.code <= 597)))
+        return "a decoration that shares its command (\\overline, \\underline, \\cancel) with another: the command "
+               "reads as the first";
+    if (k.kind == 3 && (k.code == 250 || k.code == 251))
+        return "a hatched box: written as a colour box (\\bbox), which it reads as";
+    if ((k.kind == 3 && k.code == 129) || (k.kind == 15 && k.code == 65))
+        return "the bevelled fraction: written as the slash fraction ({..}\\Bigg/{..}), which it reads as";
+    if (k.kind == 3 && k.code == 176) return "the script on the baseline: written as a subscript, which it reads as";
+    if (k.kind == 3 && k.code == 178)
+        return "over and under text: \\underset{..}{\\overset{..}{..}} reads as an under script holding an over script";
+    if (k.kind == 3 && k.code == 180)
+        return "a limit under a name: \\mathop{..}\\limits_{..} reads as the operator-name form, marked as such";
+    if (k.kind == 3 && k.code == 182)
+        return "stacked scripts with no big operator after them: written on an empty base, which reads as prescripts";
+    if (k.kind == 5 && k.code == 121)
+        return "a one-column array of several rows: the reader makes every such array the column matrix (370)";
+    if (k.kind == 6 && in({163, 165, 169, 174, 182, 240, 433, 1014, 8364, 8465, 8467, 8472, 8476, 8501}))
+        return "a symbol the key sets italic: its name reads as the upright symbol the name table gives";
+    if (k.kind == 6 && k.code == 8733) return "the proportional sign: \\propto reads as the operator";
+    if (k.kind == 13 && copy.contains(QLatin1String("\\symbol{")) && !(k.code >= 148 && k.code <= 158))
+        return "a glyph written by its character's code: \\symbol gives the upright character";
+    if (k.kind == 13 && ((k.code >= 141 && k.code <= 147) || (k.code >= 198 && k.code <= 223)))
+        return "a letter of the second script alphabet: \\mathscr gives the letter of the first";
+    if (k.kind == 13 && in({162, 171, 177, 193, 194, 264, 265, 293}))
+        return "a glyph whose name another key owns (\\eth, \\P, \\leftarrow...): the name reads as that key";
     return nullptr;
 }
+
+// The number of elements of a line.
+int lineLength(const EqModel& eq) {
+    int n = 0;
+    for (const EqElement* e = eq.lines.empty() ? nullptr : eq.lines.front()->next; e; e = e->next) ++n;
+    return n;
+}
+
 class BarCellsLaTeXTest : public ProgramFixture {
 protected:
     // The LaTeX copy of the whole equation, as Ctrl+A and Ctrl+T make it;
@@ -123,16 +162,18 @@ TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
                 ++tried;
                 if (writtenAsNothing(key)) {
                     named.insert(name);
-                    if (copy != without) namedButFine.insert(name + QStringLiteral(" is written"));
+                    if (between && copy != without) namedButFine.insert(name + QStringLiteral(" is written"));
                     continue;
                 }
                 EXPECT_NE(copy, without) << "written as nothing: " << inserted.toStdString();
                 EqModel back(eq.settings);
                 ReadLaTeXDocument(copy, &back, sheet().texRead, nullptr);
                 const QString read = elementsOf(back);
-                if (readsBackAsAnother(key)) {
+                if (readsBackAsAnother(key, copy)) {
                     named.insert(name);
                     if (read == inserted) namedButFine.insert(name + QStringLiteral(" reads back"));
+                    // It reads as one element in its place.
+                    EXPECT_EQ(lineLength(back), lineLength(eq)) << copy.toStdString();
                     continue;
                 }
                 EXPECT_EQ(read.toStdString(), inserted.toStdString()) << copy.toStdString();
