@@ -1,14 +1,16 @@
 // Every node of every group of the main symbol strip, those behind the
 // more-symbols cell included, carried out in the running program on an
 // empty equation and between the letters a and b: the LaTeX copy (Ctrl+A,
-// Ctrl+T) writes it as something, and the copy read back gives a line of as
-// many elements (the operators and the accents: the very same elements).
+// Ctrl+T) writes it as something, and the copy read back gives the very
+// same elements (types, characters and accents), brackets compared by
+// their delimiters.
 //
 // Keys left out, as they insert nothing of their own or ask first:
 // commands (kind 1), the more-symbols cell, the user-symbol panel (6, 1),
 // and the keys that open a dialog (the matrix dialog, the custom space, the
 // chemical mark, a big operator's own outline). Accents (kind 2) go on the
-// letter x. The keys still written as nothing are named with why.
+// letter x. The keys still written as nothing, and those that read back as
+// other elements, are named with why.
 #include "ShellTestSupport.h"
 
 #include "editing/CommandCodes.h"
@@ -18,6 +20,7 @@
 #include "tests/common/ModelFixtures.h"
 #include "tex/LaTeX.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -37,10 +40,16 @@ const char* notInserted(const SymbolKey& k) {
 }
 
 // The elements of a chain and of its child chains, as "type:ch" with the
-// accents, one after the other; the chain heads are left out.
+// accents, one after the other; the chain heads are left out. A bracket is
+// its two delimiters: the reader makes every pair of delimiters the bracket
+// that holds them as codes.
 void elementList(const EqElement* head, QStringList* out) {
     for (const EqElement* e = head ? head->next : nullptr; e; e = e->next) {
         QString item = QStringLiteral("%1:%2").arg(e->type).arg(e->ch, 0, 16);
+        if (IsBracketType(e->type)) {
+            const BracketDelimiters d = GetBracketDelimiters(e);
+            item = QStringLiteral("bracket:%1,%2").arg(d.left).arg(d.right);
+        }
         if (IsCharType(e->type) || IsGlyphSymbolType(e->type))
             for (uint8_t accent : e->payload) item += QStringLiteral("/%1").arg(accent);
         *out << item;
@@ -52,22 +61,47 @@ void elementList(const EqElement* head, QStringList* out) {
 const char* writtenAsNothing(const SymbolKey& k) {
     if (k.kind == 3 && (k.code == 133 || k.code == 134))
         return "an empty stack: only its empty places, which print nothing";
-    if (k.kind == 3 && k.code == 135) return "an arc mark: its arcs have no command; it writes its part only";
     if (k.kind == 5 && k.code == 57) return "a template of one empty place, which prints nothing";
     if (k.kind == 3 && k.code == EqTypeOperatorLast) return "an operator with neither a character nor an outline";
     if (k.kind == 13 && k.code == 302) return "a glyph without a shape: an empty place of the arrow run";
     return nullptr;
 }
 
-// Operators that read back as another operator: the two share a command.
-bool sharesItsCommand(const SymbolKey& k) {
-    return k.kind == 3 && (k.code == 1215 || k.code == 1216 || k.code == 1280 || k.code == 1283);
-}
-
-// Keys written as a form that reads back as two elements drawn alike.
-bool readsBackInTwo(const SymbolKey& k) {
-    return k.kind == 3 && (k.code == EqTypeSpaceHair        // "\!\:": two spaces
-                           || k.code == EqTypeBarScripts);  // "\mid_{}^{}": the bar and its scripts
+// Keys written as something that reads back as another element, with why.
+const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
+    auto in = [&k](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), k.code) != codes.end();
+    };
+    // (\leftsquigarrow names the arrow symbol itself.)
+    if (k.kind == 3 && IsArrowSymbolType(k.code) && k.code != 537)
+        return "an arrow symbol: its command (\\rightarrow) is the name of a glyph symbol, which the reader gives";
+    if (k.kind == 3 &&
+        (in({218, 219, 224, 225, 227, 234, 235, 244, 245, 246, 247, 252}) || (k.code >= 590 && k.code <= 597)))
+        return "a decoration that shares its command (\\overline, \\underline, \\cancel) with another: the command "
+               "reads as the first";
+    if (k.kind == 3 && (k.code == 250 || k.code == 251))
+        return "a hatched box: written as a colour box (\\bbox), which it reads as";
+    if ((k.kind == 3 && k.code == 129) || (k.kind == 15 && k.code == 65))
+        return "the bevelled fraction: written as the slash fraction ({..}\\Bigg/{..}), which it reads as";
+    if (k.kind == 3 && k.code == 176) return "the script on the baseline: written as a subscript, which it reads as";
+    if (k.kind == 3 && k.code == 178)
+        return "over and under text: \\underset{..}{\\overset{..}{..}} reads as an under script holding an over script";
+    if (k.kind == 3 && k.code == 180)
+        return "a limit under a name: \\mathop{..}\\limits_{..} reads as the operator-name form, marked as such";
+    if (k.kind == 3 && k.code == 182)
+        return "stacked scripts with no big operator after them: written on an empty base, which reads as prescripts";
+    if (k.kind == 5 && k.code == 121)
+        return "a one-column array of several rows: the reader makes every such array the column matrix (370)";
+    if (k.kind == 6 && in({163, 165, 169, 174, 182, 240, 433, 1014, 8364, 8465, 8467, 8472, 8476, 8501}))
+        return "a symbol the key sets italic: its name reads as the upright symbol the name table gives";
+    if (k.kind == 6 && k.code == 8733) return "the proportional sign: \\propto reads as the operator";
+    if (k.kind == 13 && copy.contains(QLatin1String("\\symbol{")) && !(k.code >= 148 && k.code <= 158))
+        return "a glyph written by its character's code: \\symbol gives the upright character";
+    if (k.kind == 13 && ((k.code >= 141 && k.code <= 147) || (k.code >= 198 && k.code <= 223)))
+        return "a letter of the second script alphabet: \\mathscr gives the letter of the first";
+    if (k.kind == 13 && in({162, 171, 177, 193, 194, 264, 265, 293}))
+        return "a glyph whose name another key owns (\\eth, \\P, \\leftarrow...): the name reads as that key";
+    return nullptr;
 }
 
 // The number of elements of a line.
@@ -98,13 +132,13 @@ protected:
     }
 };
 
-// Every key is written as something, and what is written reads back to a
-// line of as many elements; the operators (their group) and the accents
-// read back to the very same elements.
+// Every key is written as something, and what is written reads back to the
+// very same elements, but for the keys named above.
 TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
     ASSERT_TRUE(startProgram());
-    constexpr int kOperatorGroup = 2;
     int tried = 0;
+    std::set<QString> namedButFine;
+    std::set<QString> named;
     for (int g = 0; g < kMainStripGroupCount; ++g) {
         for (const SymbolKey& key : ExpandBarRecords(MainStripGroups()[size_t(g)].records)) {
             if (notInserted(key)) continue;
@@ -126,18 +160,32 @@ TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
                 ASSERT_NE(inserted, before) << "nothing inserted";
                 const QString copy = copyAsLaTeX();
                 ++tried;
-                if (writtenAsNothing(key)) continue;
+                if (writtenAsNothing(key)) {
+                    named.insert(name);
+                    if (between && copy != without) namedButFine.insert(name + QStringLiteral(" is written"));
+                    continue;
+                }
                 EXPECT_NE(copy, without) << "written as nothing: " << inserted.toStdString();
                 EqModel back(eq.settings);
                 ReadLaTeXDocument(copy, &back, sheet().texRead, nullptr);
-                EXPECT_EQ(lineLength(back), lineLength(eq) + (readsBackInTwo(key) ? 1 : 0)) << copy.toStdString();
-                if ((g == kOperatorGroup || accent) && !sharesItsCommand(key)) {
-                    EXPECT_EQ(elementsOf(back).toStdString(), inserted.toStdString()) << copy.toStdString();
+                const QString read = elementsOf(back);
+                if (readsBackAsAnother(key, copy)) {
+                    named.insert(name);
+                    if (read == inserted) namedButFine.insert(name + QStringLiteral(" reads back"));
+                    // It reads as one element in its place.
+                    EXPECT_EQ(lineLength(back), lineLength(eq)) << copy.toStdString();
+                    continue;
                 }
+                EXPECT_EQ(read.toStdString(), inserted.toStdString()) << copy.toStdString();
             }
         }
     }
     EXPECT_GT(tried, 1000);
+    // Each name still holds: a key named that now writes or reads back
+    // comes off the list.
+    EXPECT_TRUE(namedButFine.empty())
+        << QStringList(namedButFine.begin(), namedButFine.end()).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(named.empty());
 }
 
 }  // namespace

@@ -424,5 +424,54 @@ TEST(LaTeXMeaningTest, AnAccentWithoutACommandIsWrittenAsItsMark) {
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
 
+// Every operator that has a character, alone on a line, reads back as
+// itself: those that share their command with another are written with
+// the command in their class word.
+TEST(LaTeXMeaningTest, EveryOperatorReadsBackAsItself) {
+    for (int type = EqTypeOperatorFirst; type < EqTypeOperatorLast; ++type) {
+        SCOPED_TRACE(type);
+        EqModel eq(builtInStyle());
+        NewElementAfter(AddEmptyLine(&eq), 0, &eq, type);
+        const QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+        EqModel again(builtInStyle());
+        const LaTeXReadResult back = ReadLaTeXInto(written, &again, readContext());
+        EXPECT_TRUE(LaTeXReadReport(back, written).isEmpty()) << flat(written).toStdString();
+        EXPECT_EQ(readerTree(again).toStdString(), readerTree(eq).toStdString()) << flat(written).toStdString();
+    }
+}
+
+// The writer's forms of the arc mark, the hair space and the bar with
+// scripts read back to them; the same commands in other company keep
+// their own reading.
+TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresWithoutACommandReadBack) {
+    const MeaningCase cases[] = {
+        {"an arc mark", "x{\\Bigr)\\mkern-3mu AB}",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=ArcMark ch=0000\n    arg 0\n      type=CharItalic ch=0041 'A'\n"
+         "      type=CharItalic ch=0042 'B'",
+         "", "x{\\Bigr)\\mkern-3mu AB}"},
+        {"an empty arc mark", "{\\Bigr)\\mkern-3mu }", "line 0\n  type=ArcMark ch=0000\n    arg 0", "",
+         "{\\Bigr)\\mkern-3mu }"},
+        {"a closing parenthesis and a kern of another size", "{\\Bigr)\\mkern-2mu A}", nullptr, "",
+         "\\left.  \\Bigr) \\right. \\mkern -2mu A"},
+        {"the hair space", "a\\!\\:b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=SpaceHair ch=0000\n  type=CharItalic ch=0062 'b'", "",
+         "a\\!\\:b"},
+        {"the two spaces apart", "a\\! \\:b", nullptr, "", "a\\!\\:b"},
+        {"the bar with both scripts", "f\\mid_{0}^{1}",
+         "line 0\n  type=CharItalic ch=0066 'f'\n  type=BarScripts ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'\n"
+         "    arg 1\n      type=CharUpright ch=0030 '0'",
+         "", "f\\mid_{0}^{1}"},
+        {"the bar with a subscript", "f\\mid_{0}",
+         "line 0\n  type=CharItalic ch=0066 'f'\n  type=BarScripts ch=0000\n    arg 0\n      type=CharUpright ch=0030 '0'",
+         "", "f\\mid_0"},
+        {"a divides sign with a superscript stays so", "a\\mid^{2}b", nullptr, "", "a\\mid ^2b"},
+        {"an operator in its class word, with a slash", "a\\not \\mathbin{\\setminus}b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=1283 ch=EEFF\n  type=CharItalic ch=0062 'b'", "",
+         "a\\not \\mathbin{\\setminus}b"},
+        {"a class word around another operator leaves it", "a\\mathrel{\\setminus}b", nullptr, "", "a\\setminus b"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
 }  // namespace
 }  // namespace toliva::test

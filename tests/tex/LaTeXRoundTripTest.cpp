@@ -27,8 +27,8 @@ bool hasNegatedForm(int type) {
 // Trees as the editor and the readers make them: every type with the child
 // chains it takes and values it can hold. Left out are forms the writer
 // itself does not keep apart (see KnownWriterLosses below): alignment marks
-// outside aligned blocks, sans-serif glyph letters, the groups without a LaTeX form (133,
-// 134, 135, 608) and 181.
+// outside aligned blocks, sans-serif glyph letters and the groups without a LaTeX form (133,
+// 134, 608).
 class CanonicalTrees {
 public:
     CanonicalTrees(Tree& t, unsigned seed) : m_t(t), m_rng(seed) {}
@@ -61,8 +61,10 @@ private:
         v.push_back(65);
         range(96, 105);
         range(128, 132);
+        v.push_back(135);
         range(136, 137);
         range(173, 180);
+        v.push_back(181);
         range(189, 191);
         range(208, 219);
         range(224, 235);
@@ -246,6 +248,7 @@ private:
     EqElement* addStructure(EqElement* chain, int type) {
         switch (type) {
         case 64:
+        case 135:
         case 136:
         case 173:
         case 174:
@@ -259,6 +262,7 @@ private:
         case 132:
         case 137:
         case 175:
+        case 181:
         case 191:
         case 1536: return add(chain, type, 2);
         case 131: return add(chain, type, 3);

@@ -361,7 +361,8 @@ TEST(LaTeXWriterTest, Structures) {
              t.with(t.line, 134, {u"a", u"b"});
          },
          u"{a}{b}"},
-        {"arc mark keeps its argument", [](Tree& t) { t.with(t.line, 135, {u"a"}); }, u"{a}"},
+        {"arc mark: its argument in the gap of a closing parenthesis", [](Tree& t) { t.with(t.line, 135, {u"a"}); },
+         u"{\\Bigr)\\mkern-3mu a}"},
         {"chemical mark keeps its arguments",
          [](Tree& t) {
              t.with(t.line, 608, {u"a", u"", u"", u"", u""});

@@ -736,7 +736,9 @@ private:
             return t->next;
         case TokSub:
         case TokSup: return buildScript(t, c);
-        case TokGroup: buildContent(t, c); return t->next;
+        case TokGroup:
+            if (!buildArcMark(t, c)) buildContent(t, c);
+            return t->next;
         case TokOptional: {
             EqElement* b = add(c, EqTypeBracketSquare);
             buildContentArgument(t, b);
@@ -777,8 +779,43 @@ private:
             // \displaystyle, \textstyle, \scriptstyle, \scriptscriptstyle:
             // up to the end of the group.
             if (t->keyKind == TeXKeyReaderWord && isMathStyleWord(t->text)) return buildMathStyle(t, c);
+            if (t->keyKind == TeXKeyReaderWord) return buildClassWord(t, c);
             return t->next;
         }
+    }
+
+    // "{\Bigr)\mkern-3mu x}", as the writer writes an arc mark: the arc
+    // mark holding x.
+    bool buildArcMark(LaTeXToken* group, Chain& c) {
+        if (!group->isBraceGroup()) return false;
+        const QStringView inside = GroupText(group, m_text);
+        const QStringView open = QStringView(kLaTeXArcMarkOpen).mid(1).trimmed();
+        if (!inside.startsWith(open)) return false;
+        const int contentFrom = group->pos + 1 + int(open.size());
+        LaTeXToken* t = group->content;
+        while (t && t->pos < contentFrom) t = t->next;
+        EqElement* e = add(c, EqTypeArcMark);
+        Chain sub = chainAt(newChain(e));
+        const uint32_t colour = c.colour;
+        buildSequence(t, sub);
+        c.cur = e;
+        c.colour = colour;
+        return true;
+    }
+
+    // A class word (\mathrel, \mathbin, \mathord) leaves its argument as it
+    // stands, but around the command of an operator that shares it with
+    // another it is that other operator, as the writer writes it.
+    LaTeXToken* buildClassWord(LaTeXToken* t, Chain& c) {
+        LaTeXToken* group = skipInsignificant(t->next);
+        if (!group || !group->isBraceGroup()) return t->next;
+        LaTeXToken* inner = skipInsignificant(group->content);
+        if (!inner || skipInsignificant(inner->next) || inner->kind != TokSymbol || inner->keyKind != TeXKeyElement)
+            return t->next;
+        const int type = LaTeXOperatorOfClassWord(t->text, inner->value1);
+        if (!type) return t->next;
+        add(c, type);
+        return group->next;
     }
 
     // A math style word: text style makes fractions small and sets the
@@ -1217,6 +1254,17 @@ private:
     }
 
     LaTeXToken* buildNegation(LaTeXToken* t, Chain& c) {
+        // "\not \mathbin{\setminus}": the operator of the class word, negated.
+        LaTeXToken* w = t->next;
+        while (w && !isSignificant(w) && w->keyKind != TeXKeyReaderWord) w = w->next;
+        if (w && !isSignificant(w)) {
+            EqElement* before = c.cur;
+            LaTeXToken* next = buildClassWord(w, c);
+            if (c.cur != before) {
+                negate(c.cur);
+                return next;
+            }
+        }
         LaTeXToken* n = skipInsignificant(t->next);
         if (!n) return missingArgument(t);
         if (n->isOperatorSymbol()) {
@@ -1493,8 +1541,36 @@ private:
             EqElement* e = add(c, type, t->value2);
             return buildArgument(buildArgument(n, e), e, ChainPrepend);
         }
-        default: add(c, type, t->value2); return n;
+        case EqTypeSpaceNegThin:
+            // "\!\:" is the hair space, as the writer writes it.
+            if (n && n->kind == TokSymbol && n->keyKind == TeXKeyElement && n->value1 == EqTypeSpaceMedium) {
+                add(c, EqTypeSpaceHair);
+                return n->next;
+            }
+            add(c, type, t->value2);
+            return n;
+        default:
+            if (n && t->text == QLatin1String("mid") && (n->kind == TokSub || n->kind == TokSup))
+                if (LaTeXToken* after = buildBarScripts(n, c); after != n) return after;
+            add(c, type, t->value2);
+            return n;
         }
+    }
+
+    // "\mid_{b}^{a}" and "\mid_{b}", as the writer writes the bar with
+    // scripts: that element, its superscript first. A bar with a
+    // superscript only is the bar and its script.
+    LaTeXToken* buildBarScripts(LaTeXToken* n, Chain& c) {
+        LaTeXToken* argument = skipScriptGap(n->next);
+        LaTeXToken* other = argument ? skipInsignificant(argument->next) : nullptr;
+        if (n->kind == TokSup && !(other && other->kind == TokSub)) return n;
+        EqElement* e = add(c, EqTypeBarScripts);
+        Scripts s;
+        LaTeXToken* after = collectScripts(n, e, &s);
+        for (EqElement* chain : {s.sup, s.sub})
+            if (chain) AttachChildChain(e, chain, ChainAppend);
+        c.cur = e;
+        return after;
     }
 
     // ---- Big operators and integrals

@@ -162,7 +162,33 @@ constexpr const char* kArrowSymbolNames[] = {
 };
 static_assert(std::size(kArrowSymbolNames) == EqTypeArrowSymbolLast - EqTypeArrowSymbolFirst + 1);
 
+// Operators that draw the character of an earlier operator, whose command
+// they share, with the class word that sets that command as it stands.
+struct ClassWordOperator {
+    int type;
+    int sharesWith;  // the operator the command alone reads as
+    const char* word;
+};
+constexpr ClassWordOperator kClassWordOperators[] = {
+    {1215, 1193, "mathrel"},  // \nsupseteq
+    {1216, 1194, "mathrel"},  // \subsetneq
+    {1280, 1279, "mathrel"},  // \mathratio
+    {1283, 1263, "mathbin"},  // \setminus
+};
+
 }  // namespace
+
+const char* LaTeXOperatorClassWord(int type) {
+    for (const ClassWordOperator& o : kClassWordOperators)
+        if (o.type == type) return o.word;
+    return nullptr;
+}
+
+int LaTeXOperatorOfClassWord(QStringView word, int type) {
+    for (const ClassWordOperator& o : kClassWordOperators)
+        if (o.sharesWith == type && word == QLatin1String(o.word)) return o.type;
+    return 0;
+}
 
 void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
     QString name;
@@ -176,6 +202,8 @@ void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString*
     case EqTypeOperatorAllEqual: name = QStringLiteral("\\text{\u224C}"); break;
     default:
         if (ctx.names) ctx.names->TeXNameOfOperator(e->type, &name);
+        if (const char* word = LaTeXOperatorClassWord(e->type); word && !name.isEmpty())
+            name = QLatin1Char('\\') + QLatin1String(word) + QLatin1Char('{') + name.trimmed() + QLatin1Char('}');
         // No command draws it: its character as text, which the reader
         // reads back as the operator.
         if (name.isEmpty()) {

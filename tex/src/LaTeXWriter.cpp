@@ -294,7 +294,13 @@ QString smallFractionText(const TeXWriteContext& ctx, const EqElement* e, const 
     return twoArguments(ctx, "\\tfrac", e);
 }
 
-// Stacks, arc marks and chemical formulas.
+// An arc mark: its content in the gap of a closing parenthesis that it
+// overlaps, as the two arcs stand beside the content.
+QString arcMarkText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    return kLaTeXArcMarkOpen + child(ctx, e, 1) + QLatin1Char('}');
+}
+
+// Stacks and chemical formulas.
 QString argumentsOnlyText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
     return argumentsOnly(ctx, e);
 }
@@ -432,8 +438,8 @@ LaTeXFamilyWriter LaTeXWriterOf(EqFamily family) {
     case EqFamily::LongDivision: return longDivisionText;
     case EqFamily::SmallFraction: return smallFractionText;
     case EqFamily::Stack:
-    case EqFamily::ArcMark:
     case EqFamily::ChemForm: return argumentsOnlyText;
+    case EqFamily::ArcMark: return arcMarkText;
     case EqFamily::Radical: return radicalText;
     case EqFamily::Superscript:
     case EqFamily::Subscript:

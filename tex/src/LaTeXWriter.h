@@ -130,6 +130,18 @@ void WriteLaTeXGlyph(const TeXWriteContext& ctx, const EqElement* e, QString* te
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text);
 void WriteLaTeXBigOperator(const TeXWriteContext& ctx, const EqElement* e, QString* text);
 void WriteLaTeXIntegral(const TeXWriteContext& ctx, const EqElement* e, QString* text);
+// Operators that draw the character of an earlier operator and share its
+// command are written with the command in their class word
+// ("\mathrel{\nsupseteq}"), which sets the same and reads back to them:
+// the class word of such an operator (none for others), and the operator
+// that a class word around the command of type reads as (0 for none).
+const char* LaTeXOperatorClassWord(int type);
+int LaTeXOperatorOfClassWord(QStringView word, int type);
+
+// An arc mark is written as a group that sets its content in the gap of a
+// closing parenthesis: this text, the content, then "}".
+inline const QString kLaTeXArcMarkOpen = QStringLiteral("{\\Bigr)\\mkern-3mu ");
+
 // command plus the limits and operand by e's number of child chains.
 void WriteLaTeXLimits(const TeXWriteContext& ctx, const EqElement* e, const QString& command, QString* text);
 
