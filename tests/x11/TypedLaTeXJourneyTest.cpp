@@ -281,6 +281,21 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     // The pictures' names: the desktop, and "-cn" in Chinese.
     const QString shots = desktop() + QLatin1String(QLatin1String(lanSel()) == QLatin1String("2") ? "-cn" : "");
+    // Typed in two parts, the first up to the first Space after a command
+    // name, with a picture between them (the prompt bar with the
+    // candidates of the name begun).
+    auto typeShowingTheBar = [&](const QString& typed, const QString& shot) {
+        const qsizetype slash = typed.indexOf(u'\\');
+        const qsizetype space = slash < 0 ? -1 : typed.indexOf(u' ', slash);
+        if (space < 0) {
+            type(typed);
+            return;
+        }
+        type(typed.left(space));
+        waitForStill(mainWindow);
+        test::screenshot(shot, mainWindow);
+        type(typed.mid(space));
+    };
     int n = 0;
     for (const MeantCommand& command : kMeantCommands) {
         SCOPED_TRACE(command.typed);
@@ -294,7 +309,7 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
             // Into the emptied sheet, then Enter where the text stays typed.
             clickInto(layoutIn(0).sheet);
             keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-            type(typed);
+            typeShowingTheBar(typed, QStringLiteral("typed-command-%1-sheet-bar-%2.png").arg(shots).arg(n));
             if (command.sheet == 2) keys({QStringLiteral("Return")});
             test::screenshot(QStringLiteral("typed-command-%1-sheet-%2.png").arg(shots).arg(n), mainWindow);
             ASSERT_TRUE(running()) << "the editor ended";
@@ -310,7 +325,7 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
         keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete"), QStringLiteral("ctrl+Tab")});
         clickInto(layoutIn(1).latexPane);
         keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-        type(typed);
+        typeShowingTheBar(typed, QStringLiteral("typed-command-%1-pane-bar-%2.png").arg(shots).arg(n));
         test::screenshot(QStringLiteral("typed-command-%1-pane-%2.png").arg(shots).arg(n), mainWindow);
         keys({QStringLiteral("shift+Return")});
         ASSERT_TRUE(running()) << "the editor ended when the pane's text was applied";
@@ -366,7 +381,9 @@ TEST_P(TypedLaTeXLanguageJourney, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) 
     const QString told = test::ReadWords(test::screenshot(shot, box), shot,
                                          chinese() ? QStringLiteral("chi_sim") : QStringLiteral("eng"));
     if (chinese()) {
-        EXPECT_TRUE(told.contains(QStringLiteral("只读入了前4096个记号"))) << told.toStdString();
+        // "只读入了前 4096 个记号": tesseract may read 入 as 人.
+        EXPECT_TRUE(told.contains(QStringLiteral("只读")) && told.contains(QStringLiteral("了前4096个记号")))
+            << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("缺少参数"))) << told.toStdString();
     } else {
         EXPECT_TRUE(told.contains(QStringLiteral("onlythefirst4096tokenswereread"))) << told.toStdString();
