@@ -163,10 +163,11 @@ public:
         XFlush(m_display);
     }
 
-    void ctrlKey(KeySym sym) {
+    // Ctrl (and Shift when shift is set) with the key.
+    void ctrlKey(KeySym sym, bool shift = false) {
         const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
         XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
-        key(sym);
+        key(sym, shift);
         XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
         XFlush(m_display);
     }

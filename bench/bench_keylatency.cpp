@@ -32,9 +32,10 @@
 // - BM_StartToFirstFrame: from starting the program with the document to its
 //   window mapped, to its first painted frame and to its last repaint before
 //   it stays still.
-// - BM_SelectLines: a document of a number of sample lines selected two
-//   ways, each from a still window with nothing selected: Ctrl+A; a drag
-//   with the mouse from a quarter of the window to its lower right. For each, from the key (the button's
+// - BM_SelectLines: a document of a number of sample lines selected three
+//   ways, each from a still window with nothing selected and the caret at
+//   the start: Ctrl+A; Shift+Ctrl+End; a drag with the mouse from a quarter
+//   of the window to its lower right. For each, from the key (the button's
 //   release) to the first repaint, and the program's CPU time until it is
 //   idle again.
 // - BM_OpenLines: the program started with a document of a number of sample
@@ -438,6 +439,7 @@ void BM_SelectLines(benchmark::State& state) {
     };
     Way ways[] = {
         {"select_all", [&] { x.ctrlKey(XK_a); }},
+        {"shift_ctrl_end", [&] { x.ctrlKey(XK_End, true); }},
         {"drag",
          [&] {
              x.drag(w, {size.width() / 4, size.height() / 4}, {size.width() - 60, size.height() - 60});

@@ -22,7 +22,8 @@ EqElement* CaretEnd(EqElement* caret);
 // after the structure from its last chain; else the head of the first chain
 // of the structure after the caret.
 EqElement* CaretTab(EqElement* caret);
-// Ctrl+Home, Ctrl+End: the head of the first line, the end of the last line.
+// Ctrl+Home, Ctrl+End (with Shift, selecting to there): the head of the
+// first line, the end of the last line.
 EqElement* DocumentStart(EqModel* eq);
 EqElement* DocumentEnd(EqModel* eq);
 

@@ -194,11 +194,25 @@ void SelectRange(EqModel* eq, SheetSelection& selection, EqElement* anchor, EqEl
     // The start is a caret position: its own element is not selected, unless
     // the start was raised to a structure that holds the position.
     EqElement* start = startRaised ? a : elementAfter(a);
-    const bool acrossLines = FindLineHead(a) != FindLineHead(c);
+    if (!start) return;
+    if (FindLineHead(a) == FindLineHead(c)) {
+        SelectRun(selection, start, c);
+        return;
+    }
+    // Across lines the ends are top-level elements: the lines are walked by
+    // their place in the list, looked up once (the line after each by a
+    // search of its own would cost the number of lines for each line).
+    const std::vector<EqElement*>& lines = eq->lines;
+    auto line = std::find(lines.begin(), lines.end(), FindLineHead(start));
     for (EqElement* e = start; e;) {
         AddToSelection(selection, e);
         if (e == c) break;
-        e = acrossLines ? elementAfter(e) : e->next;
+        if (e->next) {
+            e = e->next;
+        } else {
+            if (line == lines.end() || ++line == lines.end()) break;
+            e = *line;
+        }
     }
 }
 

@@ -349,6 +349,12 @@ bool CKwEESheet::OnKeyDown(const KeyMessage& m) {
         m_sel.anchor = nullptr;
         moveCaretByKey(m.vk == vk::Home ? DocumentStart(m_eq) : DocumentEnd(m_eq), false);
         return true;
+    case C | S | vk::Home:
+    case C | S | vk::End:
+        // From the caret (or the selection's anchor) to the start or end of
+        // the equation, as Shift+Home and Shift+End do to their chain's.
+        moveCaretByKey(m.vk == vk::Home ? DocumentStart(m_eq) : DocumentEnd(m_eq), true);
+        return true;
     default: return false;
     }
 }

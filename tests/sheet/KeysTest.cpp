@@ -219,6 +219,78 @@ TEST_F(KeysTest, SelectAllThenDeleteLeavesOneEmptyLine) {
     }
 }
 
+// Shift+Ctrl+End and Shift+Ctrl+Home select from the caret to the end or
+// the start of the equation, across lines, and extend a selection from its
+// anchor as Shift+End and Shift+Home do; plain Ctrl+End and Ctrl+Home clear
+// it. Three lines "ab", a fraction with "c" after it, and "ef".
+TEST_F(KeysTest, ShiftCtrlEndAndHomeSelectToTheEndAndStartOfTheEquation) {
+    // The selected elements in order: characters as themselves, a line's
+    // head as "/", other elements as "[type]".
+    auto selectedText = [this] {
+        std::string out;
+        for (const EqElement* e : sheet->selection().items) {
+            if (e->type == EqTypeChainHead) out += "/";
+            else if (IsCharType(e->type)) out += QString(QChar(e->ch)).toStdString();
+            else out += "[" + std::to_string(e->type) + "]";
+        }
+        return out;
+    };
+    struct Case {
+        const char* keys;      // after the caret is put at the start
+        const char* selected;  // by then
+        const char* caret;     // "start", "end" or "" (elsewhere)
+    };
+    const Case cases[] = {
+        {"key Shift+Ctrl+End", "ab/[128]c/ef", "end"},
+        {"key Right\nkey Shift+Ctrl+End", "b/[128]c/ef", "end"},
+        // From inside the fraction: it is taken whole.
+        {"key Down\nkey Right\nkey Right\nkey Shift+Ctrl+End", "[128]c/ef", "end"},
+        {"key Down\nkey End\nkey Shift+Ctrl+Home", "ab/[128]c", "start"},
+        {"key Down\nkey End\nkey Shift+Ctrl+End", "/ef", "end"},
+        {"key Ctrl+End\nkey Shift+Ctrl+Home", "ab/[128]c/ef", "start"},
+        // An existing selection keeps its anchor.
+        {"key Right\nkey Shift+Right\nkey Shift+Ctrl+End", "b/[128]c/ef", "end"},
+        {"key Down\nkey End\nkey Shift+Ctrl+End\nkey Shift+Ctrl+Home", "ab/[128]c", "start"},
+        {"key Shift+Ctrl+End\nkey Shift+Home", "ab/[128]c/", ""},
+        {"key Ctrl+End\nkey Shift+Ctrl+Home\nkey Shift+End", "/[128]c/ef", ""},
+        // Nothing to take.
+        {"key Shift+Ctrl+Home", "", "start"},
+        {"key Ctrl+End\nkey Shift+Ctrl+End", "", "end"},
+        // Without Shift the selection goes.
+        {"key Shift+Ctrl+End\nkey Ctrl+End", "", "end"},
+        {"key Shift+Ctrl+End\nkey Ctrl+Home", "", "start"},
+        {"key Ctrl+End\nkey Shift+Ctrl+Home\nkey Ctrl+End", "", "end"},
+    };
+    freshSheet();
+    run("type ab\nkey Return\nkey Ctrl+F\ntype x\nkey Tab\ntype y\nkey Tab\ntype c\nkey Return\ntype ef");
+    ASSERT_EQ(equationText(eq), "ab/[128:x|y]c/ef");
+    EqElement* const start = eq.lines.front();
+    EqElement* const end = FindChainEnd(eq.lines.back());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        run(std::string("key Ctrl+Home\n") + c.keys);
+        EXPECT_EQ(selectedText(), c.selected);
+        if (std::string(c.caret) == "start") EXPECT_EQ(caret(), start);
+        if (std::string(c.caret) == "end") EXPECT_EQ(caret(), end);
+        // Nothing outside the list is marked selected.
+        size_t marked = 0;
+        for (EqElement* head : eq.lines)
+            for (EqElement* e = head; e; e = e->next) marked += IsElementSelected(e);
+        EXPECT_EQ(marked, sheet->selection().items.size());
+    }
+    // From the start to the end it is what Ctrl+A selects, and Delete then
+    // takes every line as after Ctrl+A.
+    run("key Ctrl+Home\nkey Shift+Ctrl+End");
+    const std::vector<EqElement*> toEnd = sheet->selection().items;
+    run("key Ctrl+A");
+    EXPECT_EQ(sheet->selection().items, toEnd);
+    run("key Ctrl+Home\nkey Shift+Ctrl+End\nkey Delete");
+    EXPECT_EQ(eq.lines.size(), 1u);
+    EXPECT_EQ(equationText(eq), "");
+    run("undo");
+    EXPECT_EQ(equationText(eq), "ab/[128:x|y]c/ef");
+}
+
 TEST_F(KeysTest, ATypedRunOfOneStyleIsOneUndoStep) {
     run("type abc");
     EXPECT_EQ(sheet->undoHistory().undoCount(), 1);

@@ -64,6 +64,8 @@ QString randomStep(std::mt19937& rng, QSize client) {
                                         "Shift+End",
                                         "Ctrl+Home",
                                         "Ctrl+End",
+                                        "Shift+Ctrl+Home",
+                                        "Shift+Ctrl+End",
                                         "Backspace",
                                         "Delete",
                                         "Ctrl+1",

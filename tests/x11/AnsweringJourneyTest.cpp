@@ -15,7 +15,8 @@
 //   program answers;
 // - a document of thousands of lines opened at start-up, and gone through
 //   to its end, keeps the window answering;
-// - Select All of ten thousand lines and a drag over the first lines each
+// - Select All of ten thousand lines, Shift+Ctrl+End from their start,
+//   Shift+Ctrl+Home from their end and a drag over the first lines each
 //   show their selection with the window answering;
 // - another program pasting the PNG of a copy of those lines as soon as it
 //   is copied: the window answers while the PNG is drawn, and the PNG comes;
@@ -346,7 +347,8 @@ TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering)
     ASSERT_TRUE(waitForStill(sheet));
     ASSERT_EQ(selectionTinted(test::screenshot(QString(), sheet)), 0) << "a selection before any was made";
 
-    // Select All, then a drag over the first lines: each shows, the window
+    // Select All, Shift+Ctrl+End from the start and Shift+Ctrl+Home from
+    // the end, then a drag over the first lines: each shows, the window
     // answering.
     struct Step {
         const char* name;
@@ -354,6 +356,14 @@ TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering)
     };
     const Step steps[] = {
         {"ctrl+a", [&] { keys({QStringLiteral("ctrl+a")}); }},
+        {"shift+ctrl+End",
+         [&] {
+             keys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+End")});
+         }},
+        {"shift+ctrl+Home",
+         [&] {
+             keys({QStringLiteral("ctrl+End"), QStringLiteral("shift+ctrl+Home")});
+         }},
         {"a drag",
          [&] {
              keys({QStringLiteral("ctrl+Home")});
@@ -383,10 +393,10 @@ TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering)
         })) << "the selection did not show: "
             << tinted << " pixels tinted";
         test::screenshot(QStringLiteral("answering-journey-selected-%1.png").arg(&step - steps), sheet);
+        // Esc clears it, so that the next step's tint is its own.
+        keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(pollUntil([&] { return selectionTinted(test::screenshot(QString(), sheet)) == 0; }));
     }
-    // Esc clears it.
-    keys({QStringLiteral("Escape")});
-    EXPECT_TRUE(pollUntil([&] { return selectionTinted(test::screenshot(QString(), sheet)) == 0; }));
 }
 
 TEST_F(AnsweringJourney, AnotherProgramPastingTheCopysPngKeepsTheWindowAnswering) {

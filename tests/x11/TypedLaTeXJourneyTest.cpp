@@ -16,6 +16,8 @@
 
 #include <QApplication>
 
+#include <tuple>
+
 namespace toliva {
 namespace {
 
@@ -207,7 +209,7 @@ TEST_F(TypedLaTeXJourney, ASpaceAfterAWholeCommandNameKeepsThatCommand) {
 }
 
 // Commands typed as a user types them, Space included, under a window
-// manager (openbox) and without one: a command the reader knows typed whole
+// manager (openbox) and without one, in English and in Chinese: a command the reader knows typed whole
 // and ended by Space stays that command (\sgn is no \sin, \choose no
 // \cancel), and a name begun and ended by Space gives the symbol a user
 // means (\ti is \times, \be \beta, \cd \cdot, never \tiny, \begin or \cr).
@@ -234,9 +236,14 @@ const MeantCommand kMeantCommands[] = {
     {"\\begin{array}{c} a \\\\ \\hline b \\end{array}", "\\begin{array}{c} a \\\\ \\hline b \\end{array}", "hskip", 2},
 };
 
-class TypedCommandJourney : public TypedLaTeXJourney, public ::testing::WithParamInterface<const char*> {
+// A desktop ("openbox" or "nowm") and a language ("1" English, "2" Chinese).
+using DesktopAndLanguage = std::tuple<const char*, const char*>;
+
+class TypedCommandJourney : public TypedLaTeXJourney, public ::testing::WithParamInterface<DesktopAndLanguage> {
 protected:
-    bool withWindowManager() const { return QLatin1String(GetParam()) == QLatin1String("openbox"); }
+    QString desktop() const { return QLatin1String(std::get<0>(GetParam())); }
+    const char* lanSel() const { return std::get<1>(GetParam()); }
+    bool withWindowManager() const { return desktop() == QLatin1String("openbox"); }
     void SetUp() override {
         TypedLaTeXJourney::SetUp();
         if (IsSkipped() || HasFatalFailure() || !withWindowManager()) return;
@@ -269,10 +276,26 @@ protected:
 };
 
 TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSymbolMeant) {
-    setLanguage("1");
+    setLanguage(lanSel());
     startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
-    const QString desktop = QLatin1String(GetParam());
+    // The pictures' names: the desktop, and "-cn" in Chinese.
+    const QString shots = desktop() + QLatin1String(QLatin1String(lanSel()) == QLatin1String("2") ? "-cn" : "");
+    // Typed in two parts, the first up to the first Space after a command
+    // name, with a picture between them (the prompt bar with the
+    // candidates of the name begun).
+    auto typeShowingTheBar = [&](const QString& typed, const QString& shot) {
+        const qsizetype slash = typed.indexOf(u'\\');
+        const qsizetype space = slash < 0 ? -1 : typed.indexOf(u' ', slash);
+        if (space < 0) {
+            type(typed);
+            return;
+        }
+        type(typed.left(space));
+        waitForStill(mainWindow);
+        test::screenshot(shot, mainWindow);
+        type(typed.mid(space));
+    };
     int n = 0;
     for (const MeantCommand& command : kMeantCommands) {
         SCOPED_TRACE(command.typed);
@@ -286,9 +309,9 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
             // Into the emptied sheet, then Enter where the text stays typed.
             clickInto(layoutIn(0).sheet);
             keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-            type(typed);
+            typeShowingTheBar(typed, QStringLiteral("typed-command-%1-sheet-bar-%2.png").arg(shots).arg(n));
             if (command.sheet == 2) keys({QStringLiteral("Return")});
-            test::screenshot(QStringLiteral("typed-command-%1-sheet-%2.png").arg(desktop).arg(n), mainWindow);
+            test::screenshot(QStringLiteral("typed-command-%1-sheet-%2.png").arg(shots).arg(n), mainWindow);
             ASSERT_TRUE(running()) << "the editor ended";
             copied = copiedLaTeX();
             EXPECT_EQ(readLines(copied), expected) << "sheet, copied: " << copied.toStdString();
@@ -302,8 +325,8 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
         keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete"), QStringLiteral("ctrl+Tab")});
         clickInto(layoutIn(1).latexPane);
         keys({QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
-        type(typed);
-        test::screenshot(QStringLiteral("typed-command-%1-pane-%2.png").arg(desktop).arg(n), mainWindow);
+        typeShowingTheBar(typed, QStringLiteral("typed-command-%1-pane-bar-%2.png").arg(shots).arg(n));
+        test::screenshot(QStringLiteral("typed-command-%1-pane-%2.png").arg(shots).arg(n), mainWindow);
         keys({QStringLiteral("shift+Return")});
         ASSERT_TRUE(running()) << "the editor ended when the pane's text was applied";
         keys({QStringLiteral("ctrl+Tab")});
@@ -316,21 +339,29 @@ TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSy
     stopEditor();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, TypedCommandJourney, ::testing::Values("openbox", "nowm"));
+INSTANTIATE_TEST_SUITE_P(DesktopsAndLanguages, TypedCommandJourney,
+                         ::testing::Combine(::testing::Values("openbox", "nowm"), ::testing::Values("1", "2")));
+
+// In English ("1") and in Chinese ("2").
+class TypedLaTeXLanguageJourney : public TypedLaTeXJourney, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool chinese() const { return QLatin1String(GetParam()) == QLatin1String("2"); }
+};
 
 // A LaTeX text longer than the reader's token cap, lines of roots joined by
 // " \\\\" and a line feed, put on the clipboard by another program (xclip)
 // and pasted with Ctrl+V: the lines that fit are pasted, each whole, and a
-// message says that only the first tokens were read (its text read off the
-// screen, as a person reads it); the window answers after it.
-TEST_F(TypedLaTeXJourney, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) {
+// message says, in the program's language, that only the first tokens were
+// read (its text read off the screen, as a person reads it); the window
+// answers after it.
+TEST_P(TypedLaTeXLanguageJourney, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) {
     constexpr int kLines = 452;
     QString latex;
     for (int n = 0; n < kLines; ++n) latex += QStringLiteral("\\sqrt{c_{%1}} \\\\\n").arg(n);
     latex.chop(4);
     const QString file = home.path() + QStringLiteral("/long.tex");
     ASSERT_TRUE(test::writeFile(file, latex.toUtf8()));
-    setLanguage("1");
+    setLanguage(GetParam());
     startEditor(programs + QStringLiteral("/toliva"), {}, editorEnvironment());
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     clickInto(layoutIn(0).sheet);
@@ -345,16 +376,25 @@ TEST_F(TypedLaTeXJourney, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) {
     const QRect box = test::WindowRect(message);
     ASSERT_TRUE(waitForStill(box));
     // The message as a person reads it.
-    const QString told = test::ReadWords(test::screenshot(QStringLiteral("long-latex-paste-message.png"), box),
-                                         QStringLiteral("long-latex-paste-message.png"), QStringLiteral("eng"));
-    EXPECT_TRUE(told.contains(QStringLiteral("onlythefirst4096tokenswereread"))) << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("withoutitsargument"))) << told.toStdString();
+    const QString suffix = QLatin1String(chinese() ? "-cn" : "");
+    const QString shot = QStringLiteral("long-latex-paste-message%1.png").arg(suffix);
+    const QString told = test::ReadWords(test::screenshot(shot, box), shot,
+                                         chinese() ? QStringLiteral("chi_sim") : QStringLiteral("eng"));
+    if (chinese()) {
+        // "只读入了前 4096 个记号": tesseract may read 入 as 人.
+        EXPECT_TRUE(told.contains(QStringLiteral("只读")) && told.contains(QStringLiteral("了前4096个记号")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("缺少参数"))) << told.toStdString();
+    } else {
+        EXPECT_TRUE(told.contains(QStringLiteral("onlythefirst4096tokenswereread"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("withoutitsargument"))) << told.toStdString();
+    }
     test::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
     keys({QStringLiteral("Return")});
     ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(message); }))
         << "the message did not close";
     EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer after the paste";
-    test::screenshot(QStringLiteral("long-latex-paste-sheet.png"), mainWindow);
+    test::screenshot(QStringLiteral("long-latex-paste-sheet%1.png").arg(suffix), mainWindow);
 
     // The lines that fit, each whole and in order: the copy holds the
     // roots of the first of them, one a line.
@@ -373,6 +413,8 @@ TEST_F(TypedLaTeXJourney, ALongLaTeXTextPastesTheLinesThatFitAndSaysSo) {
     ASSERT_TRUE(running());
     stopEditor();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TypedLaTeXLanguageJourney, ::testing::Values("1", "2"));
 
 }  // namespace
 }  // namespace toliva
