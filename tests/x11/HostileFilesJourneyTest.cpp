@@ -282,7 +282,7 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
     library.programFolder = programs + QLatin1Char('/');
     library.userFolder = home.path() + QStringLiteral("/Toliva/");
     ASSERT_TRUE(QDir().mkpath(library.userFolder));
-    const QString document = test::WriteEmptyDocument(home.path() + QStringLiteral("/start.afx"));
+    QString document;  // a fresh one for each case
     QProcessEnvironment env = editorEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
 
@@ -337,19 +337,17 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         xdotool({QStringLiteral("windowraise"), c.window});
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), c.window});
     };
-    // Starts copy n, answers what its start says (of a file over the
-    // limit), and places its window in its half of the screen.
-    const auto start = [&](int n, bool startSays, const QString& tag) {
+    // Starts copy n, answers what its start says of the file (as too large,
+    // or naming it) and places its window in its half of the screen.
+    const auto start = [&](int n, const QString& says, const QString& tag) {
         Copy& c = copies[n];
         c.said.clear();
         c.process.setProcessEnvironment(env);
         c.process.setProcessChannelMode(QProcess::ForwardedChannels);
         c.process.start(programs + QStringLiteral("/toliva"), {document});
         ASSERT_TRUE(c.process.waitForStarted(-1));
-        if (startSays) {
-            const QString said = answer(c, {}, QStringLiteral("two-copies-start-%1.png").arg(tag));
-            ASSERT_TRUE(said.contains(QStringLiteral("largerthanToliva"))) << said.toStdString();
-        }
+        const QString said = answer(c, {}, QStringLiteral("two-copies-start-%1.png").arg(tag));
+        ASSERT_TRUE(said.contains(says)) << said.toStdString();
         ASSERT_TRUE(pollUntil([&] {
             QString found;
             // Both conditions (xdotool takes either by default): the
@@ -444,7 +442,7 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
             if (said.isEmpty()) break;
             c.said += said + QLatin1Char('\n');
         }
-        EXPECT_TRUE(c.process.waitForFinished(-1));
+        EXPECT_TRUE(c.process.state() == QProcess::NotRunning || c.process.waitForFinished(-1));
         EXPECT_EQ(c.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(c.process.exitCode(), 0);
     };
@@ -481,6 +479,7 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         QDir(library.userFolder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(library.userFolder));
         setRegistryDword(kAppSettingsKey, QStringLiteral("CTS_enhli"), c.tiles ? 1 : 0);
+        document = test::WriteEmptyDocument(home.path() + QStringLiteral("/%1.afx").arg(tag));
         QByteArray old;
         QStringList kept;  // what is read of the old file
         if (c.overLimit) {
@@ -518,7 +517,8 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         }
 
         for (int n = 0; n < 2; ++n) {
-            start(n, c.overLimit, QStringLiteral("%1-%2").arg(tag).arg(n + 1));
+            start(n, c.overLimit ? QStringLiteral("largerthanToliva") : QFileInfo(path).fileName(),
+                  QStringLiteral("%1-%2").arg(tag).arg(n + 1));
             if (HasFatalFailure()) return stopCopies();
         }
         QStringList items;
@@ -545,14 +545,20 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         }
         stopCopies();
 
-        // The copy that wrote first set the file aside; the other merged.
+        // The copy that wrote first set the file aside and names the kept
+        // file; the other merged with what the first wrote and names the
+        // list file among the files another copy changed (with others the
+        // copy that ended first wrote at its end).
         const int firstWriter = c.tiles ? 0 : order[0];
-        const QString keptWords = QStringLiteral("couldnotbereadwhole");
-        const QString mergedWords = QStringLiteral("AnothercopyofToliva");
-        EXPECT_TRUE(copies[firstWriter].said.contains(keptWords)) << copies[firstWriter].said.toStdString();
-        EXPECT_FALSE(copies[firstWriter].said.contains(mergedWords)) << copies[firstWriter].said.toStdString();
-        EXPECT_TRUE(copies[1 - firstWriter].said.contains(mergedWords)) << copies[1 - firstWriter].said.toStdString();
-        EXPECT_FALSE(copies[1 - firstWriter].said.contains(keptWords)) << copies[1 - firstWriter].said.toStdString();
+        const QString name = QFileInfo(path).fileName();
+        const QString& kept1 = copies[firstWriter].said;
+        const QString& merged2 = copies[1 - firstWriter].said;
+        EXPECT_TRUE(kept1.contains(QStringLiteral("couldnotbereadwhole")) &&
+                    kept1.contains(name + QStringLiteral(".bak")))
+            << kept1.toStdString();
+        EXPECT_TRUE(merged2.contains(QStringLiteral("AnothercopyofToliva")) && merged2.contains(name))
+            << merged2.toStdString();
+        EXPECT_FALSE(merged2.contains(QStringLiteral("couldnotbereadwhole"))) << merged2.toStdString();
 
         const QString bak = path + QStringLiteral(".bak");
         if (c.overLimit) {
