@@ -1,8 +1,8 @@
 // Ctrl+C of a 1,000-line equation in the program as it runs (started in
 // this process, its library panel open, the whole equation selected),
 // through the copy command of the sheet and the system clipboard:
-// - BM_CopyUntilServed/1 with the notes shown, /0 with the tiles shown and
-//   the notes hidden: from the command to the first moment another
+// - BM_CopyUntilServed/notes:1 with the notes shown, /notes:0 with the
+//   tiles shown and the notes hidden (/side:0 and /side:1 as BM_PastePng's): from the command to the first moment another
 //   program's request would be answered (a request posted as the command
 //   returns: "served_ms"); "written_ms" when the clipboard was written.
 //   Then, outside the timing, the program goes on until the copy's note has
@@ -17,12 +17,14 @@
 //   (drawn ahead on a thread of its own from the start: the wait for it).
 //   BM_PastePngAfterMetafile: the same after the metafile was asked for.
 //   /lines:10000: a document whose picture at the resolution is larger than
-//   a bitmap may be (made smaller within the limit).
+//   a bitmap may be (made smaller within the limit); /side:0 the picture
+//   with no bound on its sides, /side:1 within the clipboard's longest side.
 // - BM_TwentyCopies: twenty copies in a row with the notes shown (below).
 #include "../tests/common/ModelFixtures.h"
 #include "BenchProgram.h"
 #include "editing/ClipboardFormats.h"
 #include "editing/CommandCodes.h"
+#include "editing/PictureExport.h"
 #include "library/data/FormulaList.h"
 #include "library/ui/CDlgMFCB.h"
 #include "library/ui/CKwCTSheet.h"
@@ -53,6 +55,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include <malloc.h>
 
@@ -133,6 +137,9 @@ void BM_CopyUntilServed(benchmark::State& state) {
     if (!p.started(state)) return;
     CDlgMFCB* panel = p.program.app->view()->sidePanel();
     const bool notesShown = state.range(0) != 0;
+    // side:0 as BM_PastePng's: the copy's picture with no bound on its sides.
+    std::optional<ScopedCopyPngBounds> unbounded;
+    if (state.range(1) == 0) unbounded.emplace(gp::kMaxBitmapPixels, std::numeric_limits<int>::max());
     panel->SelectView(notesShown ? CDlgMFCB::kNotes : CDlgMFCB::kTiles, true);
     QApplication::processEvents();
     const CKwENHList& notes = panel->sheet(CDlgMFCB::kNotes)->list();
@@ -165,7 +172,15 @@ void BM_CopyUntilServed(benchmark::State& state) {
     state.counters["note_ms"] = benchmark::Counter(note, benchmark::Counter::kAvgIterations);
     state.counters["longest_turn_ms"] = longest;
 }
-BENCHMARK(BM_CopyUntilServed)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_CopyUntilServed)
+    ->ArgNames({"notes", "side"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
 
 void BM_CopyWithIdleTurn(benchmark::State& state) {
     Program p;
@@ -252,6 +267,11 @@ QSize pngSize(const QByteArray& png) {
 void pastePng(benchmark::State& state, bool metafileFirst) {
     Program p(int(state.range(0)));
     if (!p.started(state)) return;
+    // side:0 draws the picture with no bound on its sides (only on its
+    // pixels), as copies were drawn before the bound; side:1 as the program
+    // draws it.
+    std::optional<ScopedCopyPngBounds> unbounded;
+    if (state.range(1) == 0) unbounded.emplace(gp::kMaxBitmapPixels, std::numeric_limits<int>::max());
     QByteArray png;
     for (auto _ : state) {
         state.PauseTiming();
@@ -270,15 +290,22 @@ void pastePng(benchmark::State& state, bool metafileFirst) {
 
 void BM_PastePng(benchmark::State& state) { pastePng(state, false); }
 BENCHMARK(BM_PastePng)
-    ->ArgName("lines")
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"lines", "side"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
 
 void BM_PastePngAfterMetafile(benchmark::State& state) { pastePng(state, true); }
-BENCHMARK(BM_PastePngAfterMetafile)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PastePngAfterMetafile)
+    ->ArgNames({"lines", "side"})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // Another program asks for the PNG as soon as the copy has returned, and the
 // window holds its request until the PNG drawn ahead is there (as on an X

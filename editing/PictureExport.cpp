@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -695,23 +696,38 @@ QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QStri
 }
 
 bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem,
-                  qint64 maxPixels) {
+                  qint64 maxPixels, int maxSide) {
     if (!eq || !bytes) return false;
     const RenderScope pass(eq, context);
     const PictureOutputFlags flags(eq);
     PreparedPicture picture;
     QSizeF asked;
     maxPixels = std::min(maxPixels, gp::kMaxBitmapPixels);
+    const auto within = [&](const QSizeF& size) {
+        return size.width() * size.height() <= double(maxPixels) && size.width() <= maxSide &&
+               size.height() <= maxSide;
+    };
     const bool fits = preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, &asked);
-    const double area = asked.width() * asked.height();
-    if (!fits || area > double(maxPixels)) {
-        // Too large at the resolution: made at the largest scale that fits,
-        // so that the clipboard's picture is there all the same.
-        if (PassStopped() || !(area > double(maxPixels)) || !std::isfinite(area)) return false;
-        const float shrink = float(std::sqrt(double(maxPixels) / area) * 0.98);
-        if (!(shrink > 0) ||
-            !preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, nullptr, shrink))
-            return false;
+    if (!fits || !within(asked)) {
+        // Too large at the resolution: made at the largest scale within the
+        // bounds, so that the clipboard's picture is there all the same.
+        const double area = asked.width() * asked.height();
+        if (PassStopped() || within(asked) || !std::isfinite(area) || !(area > 0)) return false;
+        // The margins and the lines do not shrink quite in proportion: a
+        // little less, and less again while it does not fit.
+        double shrink = std::min(
+            {std::sqrt(double(maxPixels) / area), double(maxSide) / asked.width(), double(maxSide) / asked.height()});
+        QSizeF made;
+        for (int attempt = 0;; ++attempt) {
+            shrink *= 0.98;
+            if (!(shrink > 0) || attempt == 4 || PassStopped()) return false;
+            if (!preparePicture(context, eq, dpi, ExportAllowsTransparency(QString()), &picture, problem, &made,
+                                float(shrink)))
+                continue;
+            if (within(made)) break;
+            shrink *= std::min(1.0, std::min({std::sqrt(double(maxPixels) / (made.width() * made.height())),
+                                              double(maxSide) / made.width(), double(maxSide) / made.height()}));
+        }
     }
     return renderPngBands(eq, picture, ClampExportResolution(dpi), bytes, problem, true);
 }
@@ -781,6 +797,20 @@ private:
 
 }  // namespace
 
+namespace {
+// The bounds of a copy's PNG, lowered by tests (ScopedCopyPngBounds).
+std::atomic<qint64> g_copyPngMaxPixels{gp::kMaxBitmapPixels};
+std::atomic<int> g_copyPngMaxSide{kMaxClipboardPictureSide};
+}  // namespace
+
+ScopedCopyPngBounds::ScopedCopyPngBounds(qint64 maxPixels, int maxSide)
+    : m_pixels(g_copyPngMaxPixels.exchange(maxPixels)), m_side(g_copyPngMaxSide.exchange(maxSide)) {}
+
+ScopedCopyPngBounds::~ScopedCopyPngBounds() {
+    g_copyPngMaxPixels = m_pixels;
+    g_copyPngMaxSide = m_side;
+}
+
 QByteArray CopiedEquationPng(const RenderContext& context, const EqLayoutSettings& style, const QByteArray& stream,
                              int dpi) {
     // An equation of its own, read from the copy's stream: nothing it draws
@@ -791,7 +821,7 @@ QByteArray CopiedEquationPng(const RenderContext& context, const EqLayoutSetting
     RenderContext own = context;
     own.drawingLock = nullptr;
     QByteArray bytes;
-    if (!ClipboardPng(own, &eq, dpi, &bytes)) return {};
+    if (!ClipboardPng(own, &eq, dpi, &bytes, nullptr, g_copyPngMaxPixels, g_copyPngMaxSide)) return {};
     return bytes;
 }
 

@@ -139,14 +139,18 @@ bool ExportMetafile(const RenderContext& context, EqModel* eq, const QString& pa
 // The bitmap of a picture copy: RenderExportBitmap at the resolution, on an
 // opaque white ground. Null when it cannot be made (*problem says why).
 QImage ClipboardBitmap(const RenderContext& context, EqModel* eq, int dpi, QString* problem = nullptr);
+// The longest side of a picture put on the clipboard, in pixels: programs
+// that paste pictures refuse longer ones (the image surfaces of cairo, and so
+// of GTK programs, end at 32767 a side).
+constexpr int kMaxClipboardPictureSide = 32767;
 // The PNG of ClipboardBitmap (the same pixels, opaque, at the resolution),
 // drawn and encoded band by band so that the picture is never held whole.
-// A picture of more than maxPixels (at most the bitmap limit) at the
-// resolution is drawn at the largest scale within it. False when it cannot
-// be made (*problem says why) or the thread's passes were stopped
-// (ScopedPassStop) meanwhile.
+// A picture of more than maxPixels (at most the bitmap limit), or longer
+// than maxSide on a side, at the resolution is drawn at the largest scale
+// within both. False when it cannot be made (*problem says why) or the
+// thread's passes were stopped (ScopedPassStop) meanwhile.
 bool ClipboardPng(const RenderContext& context, EqModel* eq, int dpi, QByteArray* bytes, QString* problem = nullptr,
-                  qint64 maxPixels = gp::kMaxBitmapPixels);
+                  qint64 maxPixels = gp::kMaxBitmapPixels, int maxSide = kMaxClipboardPictureSide);
 // An SVG document ("equation") of size pixels, its view box the same, that
 // draw paints on the device given; empty when draw returns false.
 QByteArray DrawSvgDocument(QSize size, const std::function<bool(QPaintDevice*)>& draw);
@@ -168,6 +172,20 @@ void AddPictureFormats(DeferredMimeData* mime, const QByteArray& metafile, std::
 // thread of its own.
 QByteArray CopiedEquationPng(const RenderContext& context, const EqLayoutSettings& style, const QByteArray& stream,
                              int dpi);
+// For the scope of the object, the copy's PNG (CopiedEquationPng) is bound to
+// these pixels and this side instead of ClipboardPng's bounds: a test makes
+// a copy whose picture cannot be made so.
+class ScopedCopyPngBounds {
+public:
+    ScopedCopyPngBounds(qint64 maxPixels, int maxSide);
+    ~ScopedCopyPngBounds();
+    ScopedCopyPngBounds(const ScopedCopyPngBounds&) = delete;
+    ScopedCopyPngBounds& operator=(const ScopedCopyPngBounds&) = delete;
+
+private:
+    qint64 m_pixels;
+    int m_side;
+};
 // Offers, after the formats mime already holds (the native format among
 // them), the pictures of a copy of eq, which the data keeps: "image/emf"
 // (RecordEquationMetafile), then "image/png" (CopiedEquationPng from the

@@ -160,7 +160,7 @@ void DeferredMimeData::setDeferredData(const QString& format, StoppableMaker mak
     if (!make || QMimeData::formats().contains(format)) return;
     for (const Deferred& d : m_deferred)
         if (d.format == format) return;
-    m_deferred.push_back(Deferred{format, std::move(make), {}, false, false, nullptr});
+    m_deferred.push_back(Deferred{format, std::move(make), {}, false, false, false, nullptr});
 }
 
 void DeferredMimeData::makeAhead(const QString& format) {
@@ -169,16 +169,29 @@ void DeferredMimeData::makeAhead(const QString& format) {
         if (d.made || d.ahead || !d.make) return;
         auto ahead = std::make_shared<Ahead>();
         d.ahead = ahead;
-        queueAhead([ahead, make = std::move(d.make)]() mutable {
+        queueAhead([ahead, make = std::move(d.make), self = QPointer<DeferredMimeData>(this), format]() mutable {
             QByteArray bytes;
             if (!ahead->stop) bytes = make(&ahead->stop);
             // What the maker holds goes before the bytes count as made.
             make = nullptr;
             if (ahead->stop) bytes = QByteArray();
-            std::lock_guard lock(ahead->mutex);
-            ahead->bytes = std::move(bytes);
-            ahead->done = true;
-            ahead->doneChanged.notify_all();
+            const bool gaveNothing = bytes.isEmpty() && !ahead->stop;
+            {
+                std::lock_guard lock(ahead->mutex);
+                ahead->bytes = std::move(bytes);
+                ahead->done = true;
+                ahead->doneChanged.notify_all();
+            }
+            // Nothing made for data still wanted: the data's thread learns
+            // it now, not when a program next asks. The application waits
+            // for this thread before it goes.
+            if (gaveNothing && QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, format] {
+                        if (self) self->aheadDone(format);
+                    },
+                    Qt::QueuedConnection);
         });
         d.make = nullptr;
         // After the work aside's own: the routines at the end run last
@@ -271,10 +284,34 @@ QVariant DeferredMimeData::retrieveData(const QString& format, QMetaType type) c
         }
         // Offered no more once it could not be made: a program that asks
         // again is refused rather than given nothing.
-        if (d.bytes.isEmpty()) d.withdrawn = true;
+        if (d.bytes.isEmpty()) gaveNothing(d);
         return d.bytes;
     }
     return QMimeData::retrieveData(format, type);
+}
+
+void DeferredMimeData::gaveNothing(Deferred& d) const {
+    d.withdrawn = true;
+    if (d.told) return;
+    d.told = true;
+    // Said from the event loop: the request that asked may be another
+    // program's, answered inside Qt's clipboard.
+    auto* self = const_cast<DeferredMimeData*>(this);
+    QMetaObject::invokeMethod(
+        self, [self, format = d.format] { emit self->formatGaveNothing(format); }, Qt::QueuedConnection);
+}
+
+void DeferredMimeData::aheadDone(const QString& format) {
+    for (Deferred& d : m_deferred) {
+        if (d.format != format || d.made || !d.ahead) continue;
+        {
+            std::lock_guard lock(d.ahead->mutex);
+            if (!d.ahead->done) return;
+        }
+        takeAhead(d);
+        if (d.bytes.isEmpty()) gaveNothing(d);
+        return;
+    }
 }
 
 // ---- the system clipboard

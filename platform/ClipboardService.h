@@ -61,7 +61,8 @@ bool HoldsText(const QMimeData& mime);
 // them) and kept. A maker holds what it needs itself, never the window that
 // copied: the data may be asked for after that window is gone. Deferred
 // formats follow the formats set with setData, in the order they were added.
-// A format whose maker gave nothing is no longer offered.
+// A format whose maker gave nothing is no longer offered, and the data says
+// so (formatGaveNothing), so that whoever copied can tell the user.
 class DeferredMimeData : public QMimeData {
     Q_OBJECT
 public:
@@ -99,6 +100,14 @@ public:
     QStringList formats() const override;
     bool hasFormat(const QString& format) const override;
 
+signals:
+    // A deferred format's maker gave nothing, made ahead or on request: the
+    // format is no longer offered. Emitted once per format, from the event
+    // loop of the data's thread (never inside the request that asked), and
+    // neither for a making stopped because its data was no longer wanted nor
+    // for a format withdrawn at the end (makeAll with a deadline).
+    void formatGaveNothing(const QString& format);
+
 protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override;
 
@@ -110,10 +119,15 @@ private:
         QByteArray bytes;
         bool made = false;
         bool withdrawn = false;        // no longer offered
+        bool told = false;             // formatGaveNothing was sent
         std::shared_ptr<Ahead> ahead;  // while made ahead
     };
     // Takes the bytes made ahead into d (waiting for them).
     static void takeAhead(Deferred& d);
+    // Marks d, made with no bytes, as withdrawn and says so once.
+    void gaveNothing(Deferred& d) const;
+    // A format made ahead is done: taken, and said when it gave nothing.
+    void aheadDone(const QString& format);
     mutable std::vector<Deferred> m_deferred;
 };
 

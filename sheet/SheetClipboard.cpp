@@ -57,6 +57,8 @@ const QString kRecognitionImage = QStringLiteral("src0.png");
 constexpr int kMsgCannotLoadLaTeX = 5;
 // A selection too deep to be copied (same group).
 constexpr int kMsgCannotCopyTooDeep = 7;
+// A copy for which no picture could be made (same group).
+constexpr int kMsgCopiedWithoutPicture = 8;
 
 QString fileErrorText(const QString& path) { return QStringLiteral("failed to open file : ") + path; }
 
@@ -215,6 +217,20 @@ bool SheetClipboard::Copy() {
     }
     const std::shared_ptr<EqModel> copied(std::move(m_clipboardEq));
     AddEquationPictures(data.get(), m_context.render, copied, ReadExportResolution());
+    // The picture is drawn after the copy has returned, made smaller as far
+    // as it must be; only when none could be made at all is the user told,
+    // once for this copy, whenever that turns out.
+    QObject::connect(data.get(), &DeferredMimeData::formatGaveNothing, data.get(),
+                     [languageCode = m_context.app.languageCode()](const QString& format) {
+                         if (format != kPngFormat) return;
+                         LangTable table(languageCode, QStringLiteral("LANG_03.xml"));
+                         QString text = LoadLangString(table, QStringLiteral("gMSG_2"), kMsgCopiedWithoutPicture);
+                         if (text.isEmpty())
+                             text = QStringLiteral(
+                                 "The equation was copied without a picture: no picture of it "
+                                 "could be made at any size.");
+                         notifyMessage(text, MB_OK | MB_ICONWARNING);
+                     });
     clipboardService().setMimeData(std::move(data));
     // The clipboard first, then the notes, which only keep the equation
     // now and draw its picture after the copy has returned.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -268,6 +269,72 @@ TEST(DeferredMimeDataTest, AFormatThatGaveNothingOrIsNotDoneByTheEndIsWithdrawn)
     EXPECT_TRUE(data.data(png).isEmpty());
     WaitForWorkAside();
     EXPECT_TRUE(sawStop);
+}
+
+// A format whose maker gave nothing is said once, from the event loop:
+// made ahead, as soon as it is done with no program asking; made on
+// request, after the request; asked for again, not said again. A making
+// stopped because the data went, or not done by the end, says nothing.
+TEST(DeferredMimeDataTest, AFormatThatGaveNothingIsSaidOnceFromTheEventLoop) {
+    const QString png = QStringLiteral("image/png");
+    const QString svg = QStringLiteral("image/svg+xml");
+    const auto settle = [] {
+        WaitForWorkAside();
+        for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    };
+    for (const bool askedBeforeDone : {false, true}) {
+        SCOPED_TRACE(askedBeforeDone ? "asked before the events ran" : "not asked");
+        DeferredMimeData data;
+        QStringList said;
+        QObject::connect(&data, &DeferredMimeData::formatGaveNothing, [&](const QString& f) { said << f; });
+        data.setData(kText, "x");
+        data.setDeferredData(png, [] { return QByteArray(); });
+        data.setDeferredData(svg, [] { return QByteArray(); });
+        data.makeAhead(png);
+        if (askedBeforeDone) {
+            EXPECT_TRUE(data.data(png).isEmpty());
+            EXPECT_TRUE(said.isEmpty()) << "said inside the request";
+        }
+        settle();
+        EXPECT_EQ(said, QStringList{png});
+        EXPECT_EQ(data.formats(), (QStringList{kText, svg}));
+        EXPECT_TRUE(data.data(png).isEmpty());
+        EXPECT_TRUE(data.data(svg).isEmpty());
+        EXPECT_TRUE(data.data(svg).isEmpty());
+        EXPECT_EQ(said, QStringList{png}) << "said inside the request";
+        settle();
+        EXPECT_EQ(said, (QStringList{png, svg}));
+        EXPECT_EQ(data.formats(), QStringList{kText});
+    }
+
+    int saidOfGone = 0;
+    {
+        std::atomic<bool> began{false};
+        auto data = std::make_unique<DeferredMimeData>();
+        QObject::connect(data.get(), &DeferredMimeData::formatGaveNothing, [&] { ++saidOfGone; });
+        data->setDeferredData(png, DeferredMimeData::StoppableMaker([&began](const std::atomic<bool>* stop) {
+                                  began = true;
+                                  while (!*stop) std::this_thread::yield();
+                                  return QByteArray();
+                              }));
+        data->makeAhead(png);
+        while (!began) std::this_thread::yield();
+        data.reset();
+    }
+    {
+        DeferredMimeData data;
+        QObject::connect(&data, &DeferredMimeData::formatGaveNothing, [&] { ++saidOfGone; });
+        data.setDeferredData(png, DeferredMimeData::StoppableMaker([](const std::atomic<bool>* stop) {
+                                 while (!*stop) std::this_thread::yield();
+                                 return QByteArray();
+                             }));
+        data.makeAhead(png);
+        data.makeAll(QDeadlineTimer(50));
+        EXPECT_FALSE(data.hasFormat(png));
+        settle();
+    }
+    settle();
+    EXPECT_EQ(saidOfGone, 0);
 }
 
 TEST(SystemClipboardServiceTest, ItIsTheApplicationsClipboard) {

@@ -515,8 +515,9 @@ TEST_F(ExportTest, TheCopysPngIsTheWholeClipboardBitmapEncoded) {
     EXPECT_TRUE(offered.convertToFormat(QImage::Format_RGB32) == whole.convertToFormat(QImage::Format_RGB32));
 }
 
-// A copy whose picture would be larger than the limit at the resolution
-// still offers one: the same picture at the largest scale within the limit.
+// A copy whose picture would be larger than the limit, or longer on a side,
+// at the resolution still offers one: the same picture at the largest scale
+// within both. Bounded to nothing, there is none.
 TEST_F(ExportTest, TheCopysPngOfAPictureTooLargeIsMadeSmallerWithinTheLimit) {
     {
         EqBuilder b(eq.get());
@@ -530,19 +531,38 @@ TEST_F(ExportTest, TheCopysPngOfAPictureTooLargeIsMadeSmallerWithinTheLimit) {
     };
     const QImage whole = ClipboardBitmap(context(), copyOf().get(), 300);
     ASSERT_FALSE(whole.isNull());
-    for (const qint64 limit : {qint64(whole.width()) * whole.height() / 4, qint64(20000)}) {
-        SCOPED_TRACE(limit);
+    ASSERT_GT(whole.height(), whole.width());
+    const qint64 area = qint64(whole.width()) * whole.height();
+    const struct {
+        qint64 pixels;
+        int side;
+    } bounds[] = {
+        {area / 4, kMaxClipboardPictureSide},
+        {20000, kMaxClipboardPictureSide},
+        {area, whole.height() / 3},
+        {area / 2, whole.height() / 3},
+    };
+    for (const auto& bound : bounds) {
+        SCOPED_TRACE(testing::Message() << bound.pixels << " pixels, " << bound.side << " a side");
         QByteArray png;
-        ASSERT_TRUE(ClipboardPng(context(), copyOf().get(), 300, &png, nullptr, limit));
+        ASSERT_TRUE(ClipboardPng(context(), copyOf().get(), 300, &png, nullptr, bound.pixels, bound.side));
         const QImage back = QImage::fromData(png, "PNG");
         ASSERT_FALSE(back.isNull());
-        EXPECT_LE(qint64(back.width()) * back.height(), limit);
-        EXPECT_GT(qint64(back.width()) * back.height(), limit / 2);
+        const qint64 made = qint64(back.width()) * back.height();
+        EXPECT_LE(made, bound.pixels);
+        EXPECT_LE(back.height(), bound.side);
+        // As large as the tighter bound lets it be.
+        EXPECT_TRUE(made > bound.pixels / 2 || back.height() > bound.side * 9 / 10)
+            << back.width() << "x" << back.height();
         EXPECT_NEAR(double(back.width()) / back.height(), double(whole.width()) / whole.height(), 0.05);
         int ink = 0;
         for (int y = 0; y < back.height(); ++y)
             for (int x = 0; x < back.width(); ++x) ink += qGray(back.pixel(x, y)) < 128;
         EXPECT_GT(ink, 20);
+    }
+    for (const auto& [pixels, side] : {std::pair<qint64, int>{0, kMaxClipboardPictureSide}, {area, 0}}) {
+        QByteArray png;
+        EXPECT_FALSE(ClipboardPng(context(), copyOf().get(), 300, &png, nullptr, pixels, side));
     }
 }
 

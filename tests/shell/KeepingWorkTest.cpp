@@ -9,6 +9,7 @@
 #include "ShellTestSupport.h"
 
 #include "editing/ClipboardFormats.h"
+#include "editing/PictureExport.h"
 #include "library/data/FormulaList.h"
 #include "library/data/StoredFormula.h"
 #include "model/tree/EqBuilder.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -72,6 +74,59 @@ protected:
     QStringList shownTexts() const { return texts(messages); }
     int depth() { return EquationNestingDepth(*sheet().equation()); }
 };
+
+// Ctrl+C of a copy for which no picture can be made at any size (the copy's
+// picture bounded to nothing): the equation is on the clipboard, the PNG is
+// no longer offered, and the user is told once for that copy, in the
+// program's language; a copy whose picture is made says nothing.
+TEST_F(KeepingWorkTest, ACopyForWhichNoPictureCanBeMadeSaysSoOnce) {
+    const struct {
+        int lanSel;
+        QString says;
+    } cases[] = {
+        {1, QStringLiteral("The equation was copied without a picture: no picture of it could be made at any size. "
+                           "Programs that paste only pictures get nothing from this copy.")},
+        {2,
+         QStringLiteral(
+             "公式已复制，但没有图片：无法为其生成任何大小的图片。只能粘贴图片的程序无法从这次复制中得到任何内容。")},
+    };
+    // Every picture made aside is done, and what it posted is handled.
+    const auto settle = [] {
+        WaitForWorkAside();
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lanSel);
+        stopProgram();
+        context.lanSel = c.lanSel;
+        SaveLanguageSetting(context);
+        ASSERT_TRUE(startProgram());
+        messages.shown.clear();
+        key(&sheet(), Qt::Key_X, {}, QStringLiteral("x"));
+        key(&sheet(), Qt::Key_A, Qt::ControlModifier);
+        {
+            const ScopedCopyPngBounds nothing(0, 0);
+            key(&sheet(), Qt::Key_C, Qt::ControlModifier);
+            settle();
+            // A second copy is a copy of its own, told of its own.
+            key(&sheet(), Qt::Key_C, Qt::ControlModifier);
+            settle();
+        }
+        EXPECT_EQ(shownTexts(), (QStringList{c.says, c.says}));
+        ASSERT_NE(clipboard.mimeData(), nullptr);
+        EXPECT_TRUE(clipboard.mimeData()->hasFormat(kNativeClipboardFormat));
+        EXPECT_FALSE(clipboard.mimeData()->hasFormat(kPngFormat));
+        EXPECT_TRUE(clipboard.data(kPngFormat).isEmpty());
+        settle();
+        EXPECT_EQ(messages.shown.size(), 2u) << "asked again, the copy said it again";
+
+        messages.shown.clear();
+        key(&sheet(), Qt::Key_C, Qt::ControlModifier);
+        settle();
+        EXPECT_FALSE(QImage::fromData(clipboard.data(kPngFormat), "PNG").isNull());
+        EXPECT_TRUE(messages.shown.empty()) << shownTexts().join('\n').toStdString();
+    }
+}
 
 // Ctrl+F 513 times: the 513th fraction is refused with a message and leaves
 // no undo step; the 512 made before save, copy and undo as usual.

@@ -8,24 +8,29 @@
 // program folder with a fresh home; keys are real X events (xdotool).
 // A notes file larger than the program reads is set aside at the end of a
 // session that filed a note, and the note is kept; two copies on one home
-// with such a file keep it once and both their notes.
+// with a notes or tiles file they cannot read whole keep it once and both
+// their items, whichever ends first.
 // Pictures of the messages are left in screenshots/.
 #include "EmptyDocument.h"
 #include "JourneySupport.h"
 #include "ModelFixtures.h"
 #include "library/data/FormulaList.h"
 #include "library/data/LibraryContext.h"
+#include "library/data/StoredFormula.h"
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/Archive.h"
 #include "platform/SafeFile.h"
 #include "shell/core/AfxFile.h"
+#include "shell/core/ViewLayout.h"
 #include "tests/sheet/SheetTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -261,141 +266,322 @@ TEST_F(HostileFilesJourney, ANotesFileOverTheReadLimitIsSetAsideAndTheNewNoteKep
     for (char c : {'a', 'b'}) EXPECT_NE(text.find(c), std::string::npos) << text;
 }
 
-// Two copies of the editor on one home whose notes file is larger than the
-// program reads: each says so at start, each files a note (Ctrl+C), then
-// they end one after the other. The file is set aside once,
-// under ".bak", and the notes file holds both notes: the copy ending second
-// merged with what the first wrote.
-TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheNotesFileTheyCouldNotReadAndBothNotes) {
+// Two copies of the editor side by side on one home whose notes or tiles
+// file they cannot read whole (larger than the program reads, or cut
+// short). Each files an item: a note by Ctrl+C, or a tile by dragging its
+// equation onto the tiles, which keep it at once. Then they end one after
+// the other through the main menu's Exit, in both orders. The file they
+// read is set aside once, under ".bak", by the copy that writes the list
+// first, and that copy says so when it ends; the copy that writes second
+// merges with what the first wrote and says so; the list file then holds
+// both items and what was read of the old file.
+TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAndBothItemsInEitherExitOrder) {
+    requireTool("tesseract");
+    if (IsSkipped() || HasFatalFailure()) return;
     LibraryContext library;
     library.programFolder = programs + QLatin1Char('/');
     library.userFolder = home.path() + QStringLiteral("/Toliva/");
     ASSERT_TRUE(QDir().mkpath(library.userFolder));
-    const QString notesPath = library.userFolder + QStringLiteral("KwMEMO.dat");
-    const qint64 oversize = kMaxInputFileBytes + 1;
-    const QString document = test::WriteEmptyDocument(home.path() + QStringLiteral("/start.afx"));
+    QString document;  // a fresh one for each case
     QProcessEnvironment env = editorEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
 
-    QProcess second;
-    const auto stopSecond = [&] {
-        if (second.state() != QProcess::NotRunning) {
-            second.kill();
-            second.waitForFinished(-1);
-        }
+    struct Copy {
+        QProcess process;
+        QString window;
+        QRect place;
+        QString said;  // the words of its messages at its end, blanks left out
     };
-    // The window of process p that was not among before, once it shows.
-    const auto newWindowOf = [&](QProcess& p, const QStringList& before) {
+    Copy copies[2];
+    const auto stopCopies = [&] {
+        for (Copy& c : copies)
+            if (c.process.state() != QProcess::NotRunning) {
+                c.process.kill();
+                c.process.waitForFinished(-1);
+            }
+    };
+    // The window of a copy that was not among before, once it shows.
+    const auto newWindowOf = [&](Copy& c, const QStringList& before) {
         QString found;
         pollUntil([&] {
-            for (const QString& id : windowsOf(p.processId()))
+            for (const QString& id : windowsOf(c.process.processId()))
                 if (!before.contains(id)) found = id;
-            return !found.isEmpty() || p.state() == QProcess::NotRunning;
+            return !found.isEmpty() || c.process.state() == QProcess::NotRunning;
         });
         return found;
     };
-    // The message p shows, answered with Enter; false when none came.
-    const auto answer = [&](QProcess& p, const QStringList& before, const QString& name) {
-        const QString message = newWindowOf(p, before);
-        if (message.isEmpty()) return false;
+    // The message a copy shows, its words read and answered with Enter;
+    // empty when none came.
+    const auto answer = [&](Copy& c, const QStringList& before, const QString& name) {
+        const QString message = newWindowOf(c, before);
+        if (message.isEmpty()) return QString();
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), message});
         const QRect box = test::WindowRect(message);
         EXPECT_TRUE(waitForStill(box));
-        test::screenshot(name, box);
+        const QString words = test::ReadWords(test::screenshot(name, box), name, QStringLiteral("eng"));
         keys({QStringLiteral("Return")});
-        EXPECT_TRUE(pollUntil(
-            [&] { return p.state() == QProcess::NotRunning || !windowsOf(p.processId()).contains(message); }));
-        return true;
+        EXPECT_TRUE(pollUntil([&] {
+            return c.process.state() == QProcess::NotRunning || !windowsOf(c.process.processId()).contains(message);
+        }));
+        return words.isEmpty() ? QStringLiteral("(a message tesseract did not read)") : words;
     };
-    // Starts a copy, answers the start's message, files a note of text and
-    // leaves the copy's main window in *window.
-    const auto startAndFile = [&](QProcess& p, const QString& text, const QString& tag, QString* window) {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(programs + QStringLiteral("/toliva"), {document});
-        ASSERT_TRUE(p.waitForStarted(-1));
-        ASSERT_TRUE(answer(p, {}, QStringLiteral("two-copies-too-large-%1.png").arg(tag)))
-            << "the start did not say the notes file is too large";
+    const auto layoutOf = [](const QRect& place) {
+        ViewLayoutInput input;
+        input.client = place.size();
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        input.uiScale = dpi > 0 ? float(dpi / 96.0) : 1.0f;
+        input.panelShown = true;
+        return ComputeViewLayout(input);
+    };
+    const auto focus = [&](const Copy& c) {
+        xdotool({QStringLiteral("windowraise"), c.window});
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), c.window});
+    };
+    // Starts copy n, answers what its start says of the file (as too large,
+    // or naming it) and places its window in its half of the screen.
+    const auto start = [&](int n, const QString& says, const QString& tag) {
+        Copy& c = copies[n];
+        c.said.clear();
+        c.process.setProcessEnvironment(env);
+        c.process.setProcessChannelMode(QProcess::ForwardedChannels);
+        c.process.start(programs + QStringLiteral("/toliva"), {document});
+        ASSERT_TRUE(c.process.waitForStarted(-1));
+        const QString said = answer(c, {}, QStringLiteral("two-copies-start-%1.png").arg(tag));
+        ASSERT_TRUE(said.contains(says)) << said.toStdString();
         ASSERT_TRUE(pollUntil([&] {
             QString found;
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(p.processId()), QStringLiteral("--name"), QStringLiteral("Toliva")},
+            // Both conditions (xdotool takes either by default): the
+            // other copy's window has the same name.
+            xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(c.process.processId()), QStringLiteral("--name"),
+                     QStringLiteral("Toliva")},
                     &found);
-            *window = found.section(QLatin1Char('\n'), 0, 0);
-            return !window->isEmpty();
+            c.window = found.section(QLatin1Char('\n'), 0, 0);
+            return !c.window.isEmpty();
         }));
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window});
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), *window});
+        const QRect place(n * 805, 0, 790, 600);
+        ASSERT_TRUE(pollUntil([&] {
+            xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), c.window, QString::number(place.x()),
+                     QString::number(place.y())});
+            xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), c.window, QString::number(place.width()),
+                     QString::number(place.height())});
+            c.place = test::WindowRect(c.window);
+            return c.place == place;
+        })) << "the window stays at "
+            << c.place.x() << "," << c.place.y() << " " << c.place.width() << "x" << c.place.height();
+        ASSERT_TRUE(pollUntil([&] {
+            const QImage shot = test::screenshot(QString(), c.place);
+            return !shot.isNull() && shot.pixelColor(shot.width() / 3, shot.height() / 4) == QColor(Qt::white);
+        })) << "the window was not drawn";
+        ASSERT_TRUE(waitForStill(c.place));
+    };
+    // Types text into copy n and saves it.
+    const auto typeInto = [&](int n, const QString& text) {
+        focus(copies[n]);
         type(text);
-        keys({QStringLiteral("ctrl+s"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-        EXPECT_TRUE(test::WindowAnswers(*window, kAnswerMs));
+        keys({QStringLiteral("ctrl+s")});
     };
-    // Ends a copy with Ctrl+W and answers what it says at its end.
-    const auto endCopy = [&](QProcess& p, const QString& window, const QString& tag) {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        // The main window counts as there even when a search missed it.
-        const QStringList before = windowsOf(p.processId()) << window;
-        keys({QStringLiteral("ctrl+w")});
-        EXPECT_TRUE(answer(p, before, QStringLiteral("two-copies-end-%1.png").arg(tag)))
-            << "the end said nothing of the notes";
-        EXPECT_TRUE(pollUntil([&] {
-            if (p.state() == QProcess::NotRunning) return true;
-            // A further message (the other copy's notes merged, say).
-            const QStringList now = windowsOf(p.processId());
-            for (const QString& id : now)
-                if (!before.contains(id) && id != window) {
-                    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-                    keys({QStringLiteral("Return")});
-                }
-            return false;
-        }));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
+    // Ctrl+A and a drag of the selection onto copy n's tiles.
+    const auto dragOntoTiles = [&](int n) {
+        Copy& c = copies[n];
+        focus(c);
+        const QRect sheet = layoutOf(c.place).sheet.translated(c.place.topLeft());
+        const QImage before = test::screenshot(QString(), sheet);
+        keys({QStringLiteral("ctrl+a")});
+        QRect selection;
+        ASSERT_TRUE(pollUntil([&] {
+            const QImage now = test::screenshot(QString(), sheet);
+            selection = QRect();
+            for (int y = 0; y < now.height() && y < before.height(); ++y)
+                for (int x = 0; x < now.width() && x < before.width(); ++x)
+                    if (now.pixel(x, y) != before.pixel(x, y)) selection |= QRect(x, y, 1, 1);
+            return !selection.isEmpty();
+        })) << "Ctrl+A showed no selection";
+        const QRect panel = layoutOf(c.place).sidePanel.translated(c.place.topLeft());
+        ASSERT_FALSE(panel.isEmpty());
+        const QPoint from = sheet.topLeft() + selection.center();
+        const QPoint to(panel.center().x(), panel.top() + panel.height() * 3 / 4);
+        const auto move = [](QPoint p) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                     QString::number(p.y())});
+            QThread::msleep(60);
+        };
+        move(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        QThread::msleep(200);
+        for (int i = 1; i <= 20; ++i) move(from + (to - from) * i / 20);
+        QThread::msleep(400);
+        move(to + QPoint(2, 2));
+        QThread::msleep(400);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     };
-
-    for (const bool firstEndsFirst : {true}) {
-        SCOPED_TRACE(firstEndsFirst ? "first ends first" : "second ends first");
-        for (const QString& name :
-             {notesPath, notesPath + QStringLiteral(".bak"), notesPath + QStringLiteral(".2.bak")})
-            QFile::remove(name);
-        {
-            QFile notes(notesPath);
-            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(notes.resize(oversize));
+    // Ends copy n through the main menu's Exit (its last entry) and reads
+    // every message it shows before it is gone.
+    const auto end = [&](int n, const QString& tag) {
+        Copy& c = copies[n];
+        focus(c);
+        const QRect bar = layoutOf(c.place).mainToolbar;
+        const QStringList withoutMenu = windowsOf(c.process.processId()) << c.window;
+        // The menu button's picture, a bar's height from the bar's left end;
+        // clicked again while the window has not shown the menu.
+        const QPoint button = c.place.topLeft() + QPoint(bar.left() + bar.height() * 3 / 4, bar.center().y());
+        QString menu;
+        ASSERT_TRUE(pollUntil([&] {
+            clickAt(button);
+            for (int look = 0; look < 20 && menu.isEmpty(); ++look) {
+                QThread::msleep(100);
+                for (const QString& id : windowsOf(c.process.processId()))
+                    if (!withoutMenu.contains(id)) menu = id;
+            }
+            return !menu.isEmpty();
+        })) << "the main menu did not open";
+        const QStringList before = QStringList(withoutMenu) << menu;
+        keys({QStringLiteral("Up"), QStringLiteral("Return")});
+        for (int k = 1; c.process.state() != QProcess::NotRunning; ++k) {
+            const QString said = answer(c, before, QStringLiteral("two-copies-end-%1-%2.png").arg(tag).arg(k));
+            if (said.isEmpty()) break;
+            c.said += said + QLatin1Char('\n');
         }
-        QString first, other;
-        startAndFile(editor, QStringLiteral("a+b"), QStringLiteral("first"), &first);
-        if (HasFatalFailure()) return;
-        startAndFile(second, QStringLiteral("c-d"), QStringLiteral("second"), &other);
-        if (HasFatalFailure()) {
-            stopSecond();
-            return;
-        }
-        if (firstEndsFirst) {
-            endCopy(editor, first, QStringLiteral("first-1"));
-            endCopy(second, other, QStringLiteral("second-2"));
-        } else {
-            endCopy(second, other, QStringLiteral("second-1"));
-            endCopy(editor, first, QStringLiteral("first-2"));
-        }
-        stopSecond();
-        stopEditor();
-
-        EXPECT_EQ(QFileInfo(notesPath + QStringLiteral(".bak")).size(), oversize)
-            << "the notes file they could not read was not kept";
-        EXPECT_FALSE(QFile::exists(notesPath + QStringLiteral(".2.bak")));
-        CKwENHList notes(kNotesList);
-        ASSERT_TRUE(notes.Load(library, notesPath)) << "the notes were not written";
-        EXPECT_FALSE(notes.IsPartialLoad());
-        ASSERT_EQ(notes.count(), 2) << "a copy's note was not kept";
-        std::string texts;
-        for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(c.process.state() == QProcess::NotRunning || c.process.waitForFinished(-1));
+        EXPECT_EQ(c.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(c.process.exitCode(), 0);
+    };
+    // The items a list file holds (read whole), by their equations' text.
+    const auto itemsOf = [&](uint8_t kind, const QString& path, QStringList* texts) {
+        CKwENHList list(kind);
+        if (!list.Load(library, path) || list.IsPartialLoad()) return false;
+        texts->clear();
+        for (const auto& item : list.items) {
             EqModel eq;
-            ASSERT_TRUE(notes.item(i)->LoadEquation(&eq));
-            texts += test::equationText(eq) + '\n';
+            if (item->LoadEquation(&eq)) *texts << QString::fromStdString(test::equationText(eq));
         }
-        for (char c : {'a', 'b', 'c', 'd'}) EXPECT_NE(texts.find(c), std::string::npos) << texts;
+        return true;
+    };
+
+    const struct {
+        bool tiles;
+        bool overLimit;
+        bool firstEndsFirst;
+    } cases[] = {
+        {false, true, true},  {false, true, false},  {true, true, false},
+        {false, false, true}, {false, false, false}, {true, false, true},
+    };
+    const QString typed[2] = {QStringLiteral("a+b"), QStringLiteral("c-d")};
+    for (const auto& c : cases) {
+        const QString tag =
+            QStringLiteral("%1-%2-%3")
+                .arg(QLatin1String(c.tiles ? "tiles" : "notes"), QLatin1String(c.overLimit ? "over" : "cut"),
+                     QLatin1String(c.firstEndsFirst ? "first" : "second"));
+        SCOPED_TRACE(tag.toStdString());
+        const uint8_t kind = c.tiles ? kTilesList : kNotesList;
+        const QString path =
+            library.userFolder + (c.tiles ? QStringLiteral("KwTiles.dat") : QStringLiteral("KwMEMO.dat"));
+        QDir(library.userFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(library.userFolder));
+        setRegistryDword(kAppSettingsKey, QStringLiteral("CTS_enhli"), c.tiles ? 1 : 0);
+        document = test::WriteEmptyDocument(home.path() + QStringLiteral("/%1.afx").arg(tag));
+        QByteArray old;
+        QStringList kept;  // what is read of the old file
+        if (c.overLimit) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(kMaxInputFileBytes + 1));
+        } else {
+            CKwENHList list(kind);
+            for (const char16_t* text : {u"x+1", u"y+2"}) {
+                EqModel eq(test::builtInStyle());
+                EqBuilder b(&eq);
+                b.text(b.line(), text, EqTypeCharItalic);
+                auto item = std::make_unique<CKwENH_EEL>();
+                item->StoreEquation(&eq);
+                list.items.push_back(std::move(item));
+            }
+            ASSERT_TRUE(list.Save(library, path));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            old = file.readAll();
+            file.close();
+            old.chop(3);  // into the last item
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(old), old.size());
+            file.close();
+            CKwENHList read(kind);
+            ASSERT_TRUE(read.Load(library, path));
+            ASSERT_TRUE(read.IsPartialLoad());
+            for (const auto& item : read.items) {
+                EqModel eq;
+                ASSERT_TRUE(item->LoadEquation(&eq));
+                kept << QString::fromStdString(test::equationText(eq));
+            }
+            ASSERT_EQ(kept.size(), 1);
+        }
+
+        for (int n = 0; n < 2; ++n) {
+            start(n, c.overLimit ? QStringLiteral("largerthanToliva") : QFileInfo(path).fileName(),
+                  QStringLiteral("%1-%2").arg(tag).arg(n + 1));
+            if (HasFatalFailure()) return stopCopies();
+        }
+        QStringList items;
+        for (int n = 0; n < 2; ++n) {
+            typeInto(n, typed[n]);
+            if (c.tiles) {
+                dragOntoTiles(n);
+                if (HasFatalFailure()) return stopCopies();
+                // Kept at once: the first sets the old file aside, the
+                // second merges with what the first wrote.
+                EXPECT_TRUE(pollUntil([&] {
+                    return itemsOf(kind, path, &items) && items.size() == kept.size() + n + 1;
+                })) << "the drop of copy "
+                    << n + 1 << " wrote no tiles: " << items.join(' ').toStdString();
+            } else {
+                keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+            }
+            EXPECT_TRUE(test::WindowAnswers(copies[n].window, kAnswerMs));
+        }
+        const int order[2] = {c.firstEndsFirst ? 0 : 1, c.firstEndsFirst ? 1 : 0};
+        for (int k = 0; k < 2; ++k) {
+            end(order[k], QStringLiteral("%1-copy%2").arg(tag).arg(order[k] + 1));
+            if (HasFatalFailure()) return stopCopies();
+        }
+        stopCopies();
+
+        // The copy that wrote first set the file aside and names the kept
+        // file; the other merged with what the first wrote and names the
+        // list file among the files another copy changed (with others the
+        // copy that ended first wrote at its end).
+        const int firstWriter = c.tiles ? 0 : order[0];
+        const QString name = QFileInfo(path).fileName();
+        const QString& kept1 = copies[firstWriter].said;
+        const QString& merged2 = copies[1 - firstWriter].said;
+        EXPECT_TRUE(kept1.contains(QStringLiteral("couldnotbereadwhole")) &&
+                    kept1.contains(name + QStringLiteral(".bak")))
+            << kept1.toStdString();
+        EXPECT_TRUE(merged2.contains(QStringLiteral("AnothercopyofToliva")) && merged2.contains(name))
+            << merged2.toStdString();
+        EXPECT_FALSE(merged2.contains(QStringLiteral("couldnotbereadwhole"))) << merged2.toStdString();
+
+        const QString bak = path + QStringLiteral(".bak");
+        if (c.overLimit) {
+            EXPECT_EQ(QFileInfo(bak).size(), kMaxInputFileBytes + 1) << "the file they could not read was not kept";
+        } else {
+            QFile file(bak);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == old)
+                << "the file they read in part was not kept";
+        }
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".2.bak")));
+        ASSERT_TRUE(itemsOf(kind, path, &items)) << "the list was not written whole";
+        for (const QString& item : kept) EXPECT_EQ(items.count(item), 1) << items.join(' ').toStdString();
+        for (const QString& text : typed) {
+            const QString letters = QString(text).remove(QRegularExpression(QStringLiteral("[^a-z]")));
+            EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                                    [&](const QString& item) {
+                                        return QString(item).remove(QRegularExpression(QStringLiteral("[^a-z]"))) ==
+                                               letters;
+                                    }),
+                      1)
+                << text.toStdString() << " in " << items.join(" | ").toStdString();
+        }
+        EXPECT_EQ(items.size(), kept.size() + 2) << items.join(" | ").toStdString();
     }
 }
 
