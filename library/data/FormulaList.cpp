@@ -9,6 +9,7 @@
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -358,7 +359,7 @@ bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& user
         // The file is no longer the one read: read again, and merged when
         // another copy wrote it.
         QByteArray now;
-        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || now != read.fileBytes))
+        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || !read.sameContents(now)))
             mergeOtherCopy(context, userPath);
     }
     if (!Save(context, userPath, reason)) return false;
@@ -399,6 +400,7 @@ CKwENHList::UserFileWriteState CKwENHList::BeginUserFileWrite(const LibraryConte
     job->m_path = userPath;
     job->m_existed = read.existed;
     job->m_expectedBytes = read.fileBytes;
+    job->m_expectedDigest = read.fileDigest;
     job->m_expectedStamp = read.stamp;
     job->m_copy = std::make_unique<CKwENHList>(kind, colour);
     for (int h = 0; h < 4; ++h) job->m_copy->headers[h] = headers[h];
@@ -433,26 +435,40 @@ bool CKwENHList::UserFileWrite::Run() {
     if (m_existed) {
         if (!FileUnchangedSince(m_path, m_expectedStamp)) {
             QByteArray now;
-            if (!ReadFileCapped(m_path, kMaxInputFileBytes, &now, nullptr) || now != m_expectedBytes) return false;
+            UserFileRead expected;
+            expected.fileBytes = m_expectedBytes;
+            expected.fileDigest = m_expectedDigest;
+            if (!ReadFileCapped(m_path, kMaxInputFileBytes, &now, nullptr) || !expected.sameContents(now))
+                return false;
         }
     } else if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink()) {
         return false;
     }
     if (!m_copy->Save(m_context, m_path, nullptr)) return false;
     m_written = true;
+    // The written bytes are not kept beside the items, which hold them.
+    m_digest = QCryptographicHash::hash(m_copy->m_fileBytes, QCryptographicHash::Sha256);
+    m_stamp = m_copy->m_fileStamp;
+    m_copy.reset();
     return true;
+}
+
+bool CKwENHList::UserFileRead::sameContents(const QByteArray& now) const {
+    if (fileBytes.isEmpty() && !fileDigest.isEmpty())
+        return QCryptographicHash::hash(now, QCryptographicHash::Sha256) == fileDigest;
+    return now == fileBytes;
 }
 
 void CKwENHList::EndUserFileWrite(const UserFileWrite& write) {
     if (!write.m_written) return;
-    const CKwENHList& copy = *write.m_copy;
-    keepFileRead(copy.m_filePath, copy.m_fileBytes, copy.m_fileStamp);
+    // The bytes last read are no longer the file's.
+    keepFileRead(QString(), QByteArray(), FileStamp());
     path = write.m_path;
     m_userFile = UserFileRead{};
     m_userFile.loaded = true;
     m_userFile.existed = true;
-    m_userFile.fileBytes = copy.m_fileBytes;
-    m_userFile.stamp = copy.m_fileStamp;
+    m_userFile.fileDigest = write.m_digest;
+    m_userFile.stamp = write.m_stamp;
     m_userFile.keys = write.m_keys;
 }
 

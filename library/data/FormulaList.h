@@ -177,6 +177,11 @@ private:
     struct UserFileRead {
         bool loaded = false, existed = false, partial = false;
         QByteArray fileBytes;
+        // Of a file written aside, only its digest (fileDigest) is kept:
+        // the items hold what it holds.
+        QByteArray fileDigest;
+        // Whether now is that file's contents.
+        bool sameContents(const QByteArray& now) const;
         FileStamp stamp;
         std::vector<ItemKey> keys;
     } m_userFile;
@@ -195,8 +200,10 @@ private:
     LibraryContext m_context;
     QString m_path;
     bool m_existed = false;
-    QByteArray m_expectedBytes;
+    QByteArray m_expectedBytes, m_expectedDigest;
     FileStamp m_expectedStamp;
+    QByteArray m_digest;
+    FileStamp m_stamp;
     std::vector<CKwENHList::ItemKey> m_keys;
     bool m_written = false;
 };

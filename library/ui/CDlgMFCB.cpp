@@ -93,6 +93,11 @@ CDlgMFCB::~CDlgMFCB() {
         // not written again.
         m_notesWriteTimer.stop();
         finishNotesWrite();
+        // A note whose picture is still being drawn aside is drawn by the
+        // save (within its time), not written without its picture: the next
+        // start would draw it again.
+        for (const auto& item : m_sheets[kNotes]->list().items)
+            if (!item->IsCaption() && !item->picture.hasBytes()) item->pictureDue = true;
         saveUserList(kNotes);
         saveUserList(kTiles);
         SaveShownPage();
