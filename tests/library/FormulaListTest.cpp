@@ -465,6 +465,7 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
     EXPECT_TRUE(holds(ours));
     EXPECT_TRUE(holds(theirs));
     EXPECT_EQ(back.count(), 6);
+    EXPECT_EQ(TakeMergedFiles().size(), 1) << "the merge is said";
 }
 
 // A picture the file left out is not drawn by the load (a list of large
