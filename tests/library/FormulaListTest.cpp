@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -371,6 +372,14 @@ TEST_F(FormulaListTest, SavesWhenChangedAndItsFileExists) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// An equation of n lines: each n its own equation.
+std::unique_ptr<EqModel> equationOfLines(int n) {
+    auto eq = std::make_unique<EqModel>(test::builtInStyle());
+    EqBuilder b(eq.get());
+    for (int k = 0; k < n; ++k) test::addSampleLine(b, k);
+    return eq;
+}
+
 // The user's notes written while the program runs: not while nothing
 // changed, later while a picture is still to come, then the file holds the
 // items with their pictures, and the end of the run writes nothing more
@@ -380,7 +389,7 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
     using State = CKwENHList::UserFileWriteState;
     const QString path = userFile(QStringLiteral("KwMEMO.dat"));
     const LibraryContext noRender = WithoutRenderer(context);
-    auto eq = sampleEquation(1);
+    auto eq = equationOfLines(1);
     {
         CKwENHList first(kNotesList);
         ASSERT_TRUE(first.AddEquation(context, 0, eq.get(), false));
@@ -393,7 +402,7 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
     EXPECT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Nothing);
     EXPECT_FALSE(write);
 
-    auto second = sampleEquation(2);
+    auto second = equationOfLines(2);
     ASSERT_TRUE(notes.AddEquation(context, 0, second.get(), false, true));
     EXPECT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Later) << "its picture is still due";
     // Being drawn elsewhere: no longer due, and no picture yet.
@@ -404,7 +413,7 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
     ASSERT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Started);
     ASSERT_TRUE(write);
     // The items change while it writes: the write has what they were.
-    auto third = sampleEquation(3);
+    auto third = equationOfLines(3);
     ASSERT_TRUE(notes.AddEquation(context, 0, third.get(), false));
     ASSERT_TRUE(write->Run());
     notes.EndUserFileWrite(*write);
@@ -427,7 +436,7 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
         EXPECT_EQ(back.items[0]->stream, notes.items[0]->stream);
     }
     // Written whole, then nothing changed: the end writes nothing.
-    auto fourth = sampleEquation(4);
+    auto fourth = equationOfLines(4);
     ASSERT_TRUE(notes.AddEquation(context, 0, fourth.get(), false));
     ASSERT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Started);
     ASSERT_TRUE(write->Run());
@@ -439,15 +448,17 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
 
     // Another copy of the program writes its notes in the meantime.
     QByteArray theirs;
+    QSet<QByteArray> both;
     {
         CKwENHList other(kNotesList);
         ASSERT_TRUE(other.Load(noRender, path));
-        auto fifth = sampleEquation(5);
+        auto fifth = equationOfLines(5);
         ASSERT_TRUE(other.AddEquation(context, 0, fifth.get(), false));
         ASSERT_TRUE(other.Save(context, path));
         theirs = other.items[0]->stream;
+        for (const auto& item : other.items) both.insert(item->stream);
     }
-    auto sixth = sampleEquation(6);
+    auto sixth = equationOfLines(6);
     ASSERT_TRUE(notes.AddEquation(context, 0, sixth.get(), false));
     const QByteArray ours = notes.items[0]->stream;
     ASSERT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Started);
@@ -464,7 +475,8 @@ TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTh
     };
     EXPECT_TRUE(holds(ours));
     EXPECT_TRUE(holds(theirs));
-    EXPECT_EQ(back.count(), 6);
+    for (const auto& item : notes.items) both.insert(item->stream);
+    EXPECT_EQ(back.count(), both.size());
     EXPECT_EQ(TakeMergedFiles().size(), 1) << "the merge is said";
 }
 
