@@ -9,6 +9,7 @@
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -358,13 +359,117 @@ bool CKwENHList::SaveUserFile(const LibraryContext& context, const QString& user
         // The file is no longer the one read: read again, and merged when
         // another copy wrote it.
         QByteArray now;
-        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || now != read.fileBytes))
+        if (ReadFileCapped(userPath, kMaxInputFileBytes, &now, nullptr) && (!read.existed || !read.sameContents(now)))
             mergeOtherCopy(context, userPath);
     }
     if (!Save(context, userPath, reason)) return false;
     path = userPath;
     RememberUserFile(userPath, false);
     return true;
+}
+
+CKwENHList::UserFileWriteState CKwENHList::BeginUserFileWrite(const LibraryContext& context, const QString& userPath,
+                                                              std::shared_ptr<UserFileWrite>* write) {
+    const UserFileRead& read = m_userFile;
+    if (readOnly || !read.loaded || read.partial || !write) return UserFileWriteState::Nothing;
+    std::vector<ItemKey> keys = itemKeys();
+    if (keys == read.keys) return UserFileWriteState::Nothing;
+    int n = count();
+    if (kind == kNotesList) n = std::min(n, std::clamp(context.clipFrames, 2, 100));
+    // What the file would take, more than it will: within what Load reads,
+    // with room to spare, or left to the end of the run, which keeps the
+    // rest elsewhere.
+    qint64 total = 4096;
+    for (const QString& header : headers) total += header.size() * 2 + 16;
+    for (int i = 0; i < n; ++i) {
+        const CKwENH_EEL& entry = *items[size_t(i)];
+        // A picture still to come: the file is written once it is there.
+        if (entry.pictureDue || (!entry.IsCaption() && !entry.picture.hasBytes() && context.keepEquationPictures))
+            return UserFileWriteState::Later;
+        total += entry.stream.size() + entry.picture.bytes.size() + entry.attached.bytes.size() +
+                 (entry.title.size() + entry.memo.size() + entry.texLabel.size() + 12) * 2 + 128;
+    }
+    if (total > kMaxInputFileBytes) return UserFileWriteState::Nothing;
+
+    auto job = std::make_shared<UserFileWrite>();
+    // Nothing is drawn and nothing said on the writing thread.
+    job->m_context = context;
+    job->m_context.render = nullptr;
+    job->m_context.messages = nullptr;
+    job->m_context.random = nullptr;
+    job->m_path = userPath;
+    job->m_existed = read.existed;
+    job->m_expectedBytes = read.fileBytes;
+    job->m_expectedDigest = read.fileDigest;
+    job->m_expectedStamp = read.stamp;
+    job->m_copy = std::make_unique<CKwENHList>(kind, colour);
+    for (int h = 0; h < 4; ++h) job->m_copy->headers[h] = headers[h];
+    // The copies share the items' bytes (nothing of tens of megabytes is
+    // copied here); the items may change meanwhile without touching them.
+    for (int i = 0; i < n; ++i) {
+        const CKwENH_EEL& from = *items[size_t(i)];
+        auto to = std::make_unique<CKwENH_EEL>(from.colour);
+        to->stream = from.stream;
+        to->picture = from.picture;
+        to->attached = from.attached;
+        to->attachedOffset = from.attachedOffset;
+        to->title = from.title;
+        to->memo = from.memo;
+        to->texLabel = from.texLabel;
+        to->ctrl = from.ctrl;
+        to->shift = from.shift;
+        to->alt = from.alt;
+        to->keyCode = from.keyCode;
+        job->m_copy->items.push_back(std::move(to));
+    }
+    // The items the file then holds, as the end of the run compares them.
+    job->m_keys = std::move(keys);
+    *write = std::move(job);
+    return UserFileWriteState::Started;
+}
+
+bool CKwENHList::UserFileWrite::Run() {
+    m_written = false;
+    // Only over the file as the list knew it: one another copy of the
+    // program wrote meanwhile is merged at the end of the run.
+    if (m_existed) {
+        if (!FileUnchangedSince(m_path, m_expectedStamp)) {
+            QByteArray now;
+            UserFileRead expected;
+            expected.fileBytes = m_expectedBytes;
+            expected.fileDigest = m_expectedDigest;
+            if (!ReadFileCapped(m_path, kMaxInputFileBytes, &now, nullptr) || !expected.sameContents(now))
+                return false;
+        }
+    } else if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink()) {
+        return false;
+    }
+    if (!m_copy->Save(m_context, m_path, nullptr)) return false;
+    m_written = true;
+    // The written bytes are not kept beside the items, which hold them.
+    m_digest = QCryptographicHash::hash(m_copy->m_fileBytes, QCryptographicHash::Sha256);
+    m_stamp = m_copy->m_fileStamp;
+    m_copy.reset();
+    return true;
+}
+
+bool CKwENHList::UserFileRead::sameContents(const QByteArray& now) const {
+    if (fileBytes.isEmpty() && !fileDigest.isEmpty())
+        return QCryptographicHash::hash(now, QCryptographicHash::Sha256) == fileDigest;
+    return now == fileBytes;
+}
+
+void CKwENHList::EndUserFileWrite(const UserFileWrite& write) {
+    if (!write.m_written) return;
+    // The bytes last read are no longer the file's.
+    keepFileRead(QString(), QByteArray(), FileStamp());
+    path = write.m_path;
+    m_userFile = UserFileRead{};
+    m_userFile.loaded = true;
+    m_userFile.existed = true;
+    m_userFile.fileDigest = write.m_digest;
+    m_userFile.stamp = write.m_stamp;
+    m_userFile.keys = write.m_keys;
 }
 
 void CKwENHList::mergeWith(CKwENHList& theirs) {

@@ -6,6 +6,7 @@
 // No magic number, no version.
 #pragma once
 
+#include "library/data/LibraryContext.h"
 #include "library/data/StoredFormula.h"
 #include "platform/SafeFile.h"
 
@@ -94,6 +95,28 @@ public:
     // noted (NoteMergedFile). False with the reason when it could not write.
     void RememberUserFile(const QString& userPath, bool unread);
     bool SaveUserFile(const LibraryContext& context, const QString& userPath, QString* reason);
+
+    // The user's file written while the program runs, on a thread of its
+    // own, so that the end of the run has only what changed since to write
+    // (notes of large equations make a file of tens of megabytes).
+    // BeginUserFileWrite, on the list's thread, copies the items (sharing
+    // their bytes) into a write; Run writes it on any thread, and only over
+    // the file as this list read or last wrote it; EndUserFileWrite, back on
+    // the list's thread, takes what was written as the file read, so that
+    // SaveUserFile writes nothing unless the items changed since.
+    class UserFileWrite;
+    enum class UserFileWriteState {
+        Started,  // *write holds the write to run
+        Later,    // pictures are still being drawn: asked again later
+        Nothing,  // nothing changed, or the end of the run writes it
+    };
+    // Nothing to write aside: the items are as read or written; the file was
+    // read only in part or not at all (the end of the run sets it aside);
+    // the items would not fit within what Load reads. Later: an item to be
+    // written has its picture still due or being drawn.
+    UserFileWriteState BeginUserFileWrite(const LibraryContext& context, const QString& userPath,
+                                          std::shared_ptr<UserFileWrite>* write);
+    void EndUserFileWrite(const UserFileWrite& write);
     void RemoveAll();
     // Adds eq before the item at index (ctrlHeld and an item there: replaces
     // that item's equation instead). Nothing (false) without an equation or
@@ -154,9 +177,35 @@ private:
     struct UserFileRead {
         bool loaded = false, existed = false, partial = false;
         QByteArray fileBytes;
+        // Of a file written aside, only its digest (fileDigest) is kept:
+        // the items hold what it holds.
+        QByteArray fileDigest;
+        // Whether now is that file's contents.
+        bool sameContents(const QByteArray& now) const;
         FileStamp stamp;
         std::vector<ItemKey> keys;
     } m_userFile;
+};
+
+class CKwENHList::UserFileWrite {
+public:
+    // Writes the copy to the user's file; false (nothing written) when the
+    // file there is no longer the one the list read or wrote.
+    bool Run();
+    bool written() const { return m_written; }
+
+private:
+    friend class CKwENHList;
+    std::unique_ptr<CKwENHList> m_copy;
+    LibraryContext m_context;
+    QString m_path;
+    bool m_existed = false;
+    QByteArray m_expectedBytes, m_expectedDigest;
+    FileStamp m_expectedStamp;
+    QByteArray m_digest;
+    FileStamp m_stamp;
+    std::vector<CKwENHList::ItemKey> m_keys;
+    bool m_written = false;
 };
 
 // Rewrites one list file without equation pictures (their bytes are

@@ -9,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
+#include "platform/WorkAside.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -87,6 +89,15 @@ CDlgMFCB::~CDlgMFCB() {
         reason.clear();
         if (!SaveUserPageList(lib.userFolder + kFavouritesFileName, m_favourites, m_favouritesRead, limit, &reason))
             reportUnsaved(lib.userFolder + kFavouritesFileName, reason);
+        // A write of the notes in progress ends first: what it wrote is
+        // not written again.
+        m_notesWriteTimer.stop();
+        finishNotesWrite();
+        // A note whose picture is still being drawn aside is drawn by the
+        // save (within its time), not written without its picture: the next
+        // start would draw it again.
+        for (const auto& item : m_sheets[kNotes]->list().items)
+            if (!item->IsCaption() && !item->picture.hasBytes()) item->pictureDue = true;
         saveUserList(kNotes);
         saveUserList(kTiles);
         SaveShownPage();
@@ -180,7 +191,54 @@ bool CDlgMFCB::AddEquationToSheet(EqModel* eq, bool atCursor, bool toNotes) {
     // Every copy lands here: the note keeps the equation at once, and its
     // picture is drawn after the copy has returned, when the notes are
     // next drawn or saved.
-    return target && target->AddEquation(eq, atCursor, point, false, true);
+    if (!target || !target->AddEquation(eq, atCursor, point, false, true)) return false;
+    // On disk once its picture is there, without holding the window.
+    if (m_initialised) m_notesWriteTimer.start(kNotesWriteMs, this);
+    return true;
+}
+
+void CDlgMFCB::writeNotesAside() {
+    m_notesWriteTimer.stop();
+    // One at a time: the notes filed meanwhile are looked at when it ends.
+    if (m_notesWrite) return;
+    const LibraryContext& lib = m_context.sheets.library;
+    std::shared_ptr<CKwENHList::UserFileWrite> write;
+    switch (m_sheets[kNotes]->list().BeginUserFileWrite(lib, lib.userFolder + kNotesFile, &write)) {
+    case CKwENHList::UserFileWriteState::Later: m_notesWriteTimer.start(kNotesWriteMs, this); return;
+    case CKwENHList::UserFileWriteState::Nothing: return;
+    case CKwENHList::UserFileWriteState::Started: break;
+    }
+    m_notesWrite = write;
+    auto done = std::make_shared<std::promise<void>>();
+    m_notesWritten = done->get_future();
+    QPointer<CDlgMFCB> self(this);
+    RunAside([write, done, self] {
+        write->Run();
+        done->set_value();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, written = write.get()] {
+                if (self) self->notesWrittenAside(written);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CDlgMFCB::notesWrittenAside(const CKwENHList::UserFileWrite* write) {
+    if (write != m_notesWrite.get()) return;
+    const bool written = write->written();
+    finishNotesWrite();
+    // Notes filed while it wrote. A file another copy of the program wrote
+    // meanwhile is merged at the end of the run (or tried again when the
+    // next note is filed), not written over.
+    if (written) writeNotesAside();
+}
+
+void CDlgMFCB::finishNotesWrite() {
+    if (!m_notesWrite) return;
+    m_notesWritten.wait();
+    m_sheets[kNotes]->list().EndUserFileWrite(*m_notesWrite);
+    m_notesWrite.reset();
 }
 
 int CDlgMFCB::DropRefusal() const {
@@ -434,6 +492,7 @@ bool CDlgMFCB::slideTimerRunning(int timer) const {
 void CDlgMFCB::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_slideIn.timerId()) OnSlideTimer(SidePanelSlide::kSlideInTimer);
     else if (event->timerId() == m_slideOut.timerId()) OnSlideTimer(SidePanelSlide::kSlideOutTimer);
+    else if (event->timerId() == m_notesWriteTimer.timerId()) writeNotesAside();
     else QWidget::timerEvent(event);
 }
 

@@ -22,6 +22,8 @@
 
 #include <array>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace toliva {
 
@@ -179,6 +181,15 @@ private:
     // Writes the notes or the tiles to the user folder, unless the file there
     // could not be read and the list is unchanged; says when it fails.
     void saveUserList(int view);
+    // The notes written to the user folder on a thread of their own once
+    // the notes filed have their pictures (looked at again every
+    // kNotesWriteMs while they are drawn), one write at a time; the end of
+    // the run then writes only what changed since. finishNotesWrite waits
+    // for the write in progress and takes in what it wrote.
+    void writeNotesAside();
+    void notesWrittenAside(const CKwENHList::UserFileWrite* write);
+    void finishNotesWrite();
+    static constexpr int kNotesWriteMs = 500;
     // Adds to target, before the item at a point of the target with atPoint.
     bool addTo(CKwCTSheet* target, EqModel* eq, bool atPoint, QPoint point, bool ctrlHeld);
 
@@ -193,6 +204,9 @@ private:
     CDlgBookList* m_bookList = nullptr;
     SidePanelSlide m_slide;
     QBasicTimer m_slideIn, m_slideOut;
+    QBasicTimer m_notesWriteTimer;
+    std::shared_ptr<CKwENHList::UserFileWrite> m_notesWrite;
+    std::future<void> m_notesWritten;
     bool m_bookListShown = false;
     QStringList m_history;
     QStringList m_favourites;

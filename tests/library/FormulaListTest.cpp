@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -369,6 +370,114 @@ TEST_F(FormulaListTest, SavesWhenChangedAndItsFileExists) {
     EXPECT_FALSE(list.SaveIfChanged(context));
     EXPECT_TRUE(list.changed);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// An equation of n lines: each n its own equation.
+std::unique_ptr<EqModel> equationOfLines(int n) {
+    auto eq = std::make_unique<EqModel>(test::builtInStyle());
+    EqBuilder b(eq.get());
+    for (int k = 0; k < n; ++k) test::addSampleLine(b, k);
+    return eq;
+}
+
+// The user's notes written while the program runs: not while nothing
+// changed, later while a picture is still to come, then the file holds the
+// items with their pictures, and the end of the run writes nothing more
+// unless the items changed since. A write finds another copy's file in its
+// place: it writes nothing, and the end of the run merges both.
+TEST_F(FormulaListTest, AUserFileWrittenWhileTheProgramRunsIsNotWrittenAgainAtTheEnd) {
+    using State = CKwENHList::UserFileWriteState;
+    const QString path = userFile(QStringLiteral("KwMEMO.dat"));
+    const LibraryContext noRender = WithoutRenderer(context);
+    auto eq = equationOfLines(1);
+    {
+        CKwENHList first(kNotesList);
+        ASSERT_TRUE(first.AddEquation(context, 0, eq.get(), false));
+        ASSERT_TRUE(first.Save(context, path));
+    }
+    CKwENHList notes(kNotesList);
+    ASSERT_TRUE(notes.Load(context, path));
+    notes.RememberUserFile(path, false);
+    std::shared_ptr<CKwENHList::UserFileWrite> write;
+    EXPECT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Nothing);
+    EXPECT_FALSE(write);
+
+    auto second = equationOfLines(2);
+    ASSERT_TRUE(notes.AddEquation(context, 0, second.get(), false, true));
+    EXPECT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Later) << "its picture is still due";
+    // Being drawn elsewhere: no longer due, and no picture yet.
+    notes.items[0]->pictureDue = false;
+    EXPECT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Later) << "its picture is being drawn";
+    notes.items[0]->pictureDue = true;
+    ASSERT_TRUE(notes.DrawDuePictures(context));
+    ASSERT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Started);
+    ASSERT_TRUE(write);
+    // The items change while it writes: the write has what they were.
+    auto third = equationOfLines(3);
+    ASSERT_TRUE(notes.AddEquation(context, 0, third.get(), false));
+    ASSERT_TRUE(write->Run());
+    notes.EndUserFileWrite(*write);
+    {
+        CKwENHList back(kNotesList);
+        ASSERT_TRUE(back.Load(noRender, path));
+        ASSERT_EQ(back.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(back.items[size_t(i)]->stream, notes.items[size_t(i) + 1]->stream);
+            EXPECT_EQ(back.items[size_t(i)]->picture.bytes, notes.items[size_t(i) + 1]->picture.bytes);
+        }
+    }
+    // The third note is not in the file yet: the end of the run writes it.
+    QString reason;
+    ASSERT_TRUE(notes.SaveUserFile(context, path, &reason)) << reason.toStdString();
+    {
+        CKwENHList back(kNotesList);
+        ASSERT_TRUE(back.Load(noRender, path));
+        ASSERT_EQ(back.count(), 3);
+        EXPECT_EQ(back.items[0]->stream, notes.items[0]->stream);
+    }
+    // Written whole, then nothing changed: the end writes nothing.
+    auto fourth = equationOfLines(4);
+    ASSERT_TRUE(notes.AddEquation(context, 0, fourth.get(), false));
+    ASSERT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Started);
+    ASSERT_TRUE(write->Run());
+    notes.EndUserFileWrite(*write);
+    const FileStamp stamp = FileStampOf(path);
+    ASSERT_TRUE(notes.SaveUserFile(context, path, &reason)) << reason.toStdString();
+    EXPECT_EQ(FileStampOf(path), stamp) << "written again";
+    EXPECT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Nothing);
+
+    // Another copy of the program writes its notes in the meantime.
+    QByteArray theirs;
+    QSet<QByteArray> both;
+    {
+        CKwENHList other(kNotesList);
+        ASSERT_TRUE(other.Load(noRender, path));
+        auto fifth = equationOfLines(5);
+        ASSERT_TRUE(other.AddEquation(context, 0, fifth.get(), false));
+        ASSERT_TRUE(other.Save(context, path));
+        theirs = other.items[0]->stream;
+        for (const auto& item : other.items) both.insert(item->stream);
+    }
+    auto sixth = equationOfLines(6);
+    ASSERT_TRUE(notes.AddEquation(context, 0, sixth.get(), false));
+    const QByteArray ours = notes.items[0]->stream;
+    ASSERT_EQ(notes.BeginUserFileWrite(context, path, &write), State::Started);
+    const QByteArray before = test::readFile(path);
+    EXPECT_FALSE(write->Run());
+    EXPECT_FALSE(write->written());
+    notes.EndUserFileWrite(*write);
+    EXPECT_EQ(test::readFile(path), before) << "the other copy's file written over";
+    ASSERT_TRUE(notes.SaveUserFile(context, path, &reason)) << reason.toStdString();
+    CKwENHList back(kNotesList);
+    ASSERT_TRUE(back.Load(noRender, path));
+    const auto holds = [&](const QByteArray& stream) {
+        return std::any_of(back.items.begin(), back.items.end(), [&](const auto& i) { return i->stream == stream; });
+    };
+    EXPECT_TRUE(holds(ours));
+    EXPECT_TRUE(holds(theirs));
+    for (const auto& item : notes.items) both.insert(item->stream);
+    EXPECT_EQ(back.count(), both.size());
+    EXPECT_EQ(TakeMergedFiles().size(), 1) << "the merge is said";
 }
 
 // A picture the file left out is not drawn by the load (a list of large

@@ -14,8 +14,10 @@
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -186,6 +188,55 @@ TEST_F(UserFilesAtExitTest, TwoCopiesWithANotesFileTheyCouldNotReadKeepItAndBoth
             for (int n = 1; n <= 3; ++n) QFile::remove(BackupName(path, n));
         }
     }
+}
+
+// The notes a copy files are on disk while the program runs, pictures and
+// all, written without the end of the run: the end leaves that file as it
+// is, and writes a note filed just before it.
+TEST_F(UserFilesAtExitTest, FiledNotesAreWrittenWhileTheProgramRunsAndNotAgainAtTheEnd) {
+    startWithPanel(1);
+    const QString path = userFile("KwMEMO.dat");
+    CKwENHList& notes = panel()->sheet(CDlgMFCB::kNotes)->list();
+    // The notes shown: their pictures are drawn where none can be drawn aside.
+    panel()->SelectView(CDlgMFCB::kNotes, true);
+    copyIntoNotes(sheet(), u"a+1");
+    copyIntoNotes(sheet(), u"b+2");
+    const int filed = notes.count();
+    // What the file holds now, read as the next start reads it.
+    const auto onDisk = [&] {
+        auto list = std::make_unique<CKwENHList>(kNotesList);
+        list->Load(LibraryContext{}, path);
+        return list;
+    };
+    const auto written = [&] {
+        const auto list = onDisk();
+        if (list->count() != filed) return false;
+        for (int i = 0; i < filed; ++i)
+            if (list->items[size_t(i)]->stream != notes.items[size_t(i)]->stream ||
+                !list->items[size_t(i)]->picture.hasBytes())
+                return false;
+        return true;
+    };
+    const QDeadlineTimer patience(kPatientWaitMs);
+    while (!written() && !patience.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(written());
+    const FileStamp stamp = FileStampOf(path);
+    stopProgram();
+    EXPECT_EQ(FileStampOf(path), stamp) << "written again at the end";
+
+    startWithPanel(1);
+    const QByteArray last = [&] {
+        copyIntoNotes(sheet(), u"c+3");
+        return panel()->sheet(CDlgMFCB::kNotes)->list().items[0]->stream;
+    }();
+    stopProgram();
+    const auto after = onDisk();
+    ASSERT_EQ(after->count(), filed + 1);
+    EXPECT_EQ(after->items[0]->stream, last);
+    EXPECT_TRUE(after->items[0]->picture.hasBytes());
 }
 
 // "KwEAFEAC.dat" with one bad length byte: said at start, kept as it is by a
