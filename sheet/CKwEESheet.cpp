@@ -160,6 +160,10 @@ void CKwEESheet::SetEquation(EqModel* eq) {
         return;
     }
     if (eq->lines.empty()) AddEmptyLine(eq);
+    // The caret goes to the first line: the view shows the top, not where
+    // the equation before was scrolled to.
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+        if (m_backend->scrollBar(o).position != 0) m_backend->setScrollPosition(o, 0);
     // Many lines: the first page is shown before the rest is laid out.
     if (eq->lines.size() > kLinesLaidOutAtOnce) m_laidOutLines = 0;
     EqElement* head = eq->lines.front();
