@@ -160,6 +160,10 @@ void CKwEESheet::SetEquation(EqModel* eq) {
         return;
     }
     if (eq->lines.empty()) AddEmptyLine(eq);
+    // The caret goes to the first line: the view shows the top, not where
+    // the equation before was scrolled to.
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+        if (m_backend->scrollBar(o).position != 0) m_backend->setScrollPosition(o, 0);
     // Many lines: the first page is shown before the rest is laid out.
     if (eq->lines.size() > kLinesLaidOutAtOnce) m_laidOutLines = 0;
     EqElement* head = eq->lines.front();
@@ -366,19 +370,18 @@ void CKwEESheet::RenderEquation(int mode) {
 size_t CKwEESheet::layOutLines(gp::Graphics& graphics, float scale, int mode) {
     const std::vector<EqElement*>& lines = m_eq->lines;
     if (m_laidOutLines < lines.size()) {
-        if (mode >= 0) {
-            // The lines laid out so far (those changed since again), then
-            // more until they fill the window twice from where it shows.
-            LayoutLineRange(m_render, m_eq, &graphics, scale, 0, m_laidOutLines, true);
-            float height = 0;
-            for (size_t i = 0; i < m_laidOutLines; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
-            const float wanted = 2.0f * float(m_client.height()) + float(scrollY());
-            while (m_laidOutLines < lines.size() && height < wanted) {
-                const size_t end = std::min(lines.size(), m_laidOutLines + 16);
-                LayoutLineRange(m_render, m_eq, &graphics, scale, m_laidOutLines, end, true);
-                for (size_t i = m_laidOutLines; i < end; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
-                m_laidOutLines = end;
-            }
+        // The lines laid out so far (those changed since again), then more
+        // until they fill the window twice from where it shows: a scroll to
+        // the end of the lines laid out so far finds the next ones there.
+        if (mode >= 0) LayoutLineRange(m_render, m_eq, &graphics, scale, 0, m_laidOutLines, true);
+        float height = 0;
+        for (size_t i = 0; i < m_laidOutLines; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
+        const float wanted = 2.0f * float(m_client.height()) + float(scrollY());
+        while (m_laidOutLines < lines.size() && height < wanted) {
+            const size_t end = std::min(lines.size(), m_laidOutLines + 16);
+            LayoutLineRange(m_render, m_eq, &graphics, scale, m_laidOutLines, end, true);
+            for (size_t i = m_laidOutLines; i < end; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
+            m_laidOutLines = end;
         }
         // A caret beyond them needs the whole layout now.
         if (m_laidOutLines < lines.size() && !caretBeyond(m_eq, m_laidOutLines)) {

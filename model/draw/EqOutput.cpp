@@ -325,16 +325,9 @@ bool DrawEquationView(const RenderContext& context, const gp::RectF& view, EqMod
     eq->viewLineGap = SpacingOf(eq, SpacingLineGap) * eq->settings.fontSize * scale;
     SpaceMarkerFlag spaceMarks(eq, context);
 
-    PlaceEquationLines(eq, view.x, view.y, scale);
-    if (lineCount < eq->placements.size()) {
-        // The lines after them are not laid out: the picture ends with the
-        // last line kept.
-        eq->placements.resize(lineCount);
-        eq->widestLine = 0;
-        for (const LinePlacement& p : eq->placements) eq->widestLine = std::max(eq->widestLine, p.width);
-        eq->totalHeight =
-            eq->placements.empty() ? 0 : eq->placements.back().y + eq->placements.back().descent - view.y;
-    }
+    // The lines after lineCount are not laid out: the picture ends with the
+    // last line kept, and they are not walked.
+    PlaceEquationLines(eq, view.x, view.y, scale, lineCount);
     AlignEquationLines(eq, view.x, view.y, view.width, view.height);
 
     bool shown = true;

@@ -214,16 +214,20 @@ void LayoutLineRange(const RenderContext& context, EqModel* eq, gp::Graphics* gr
     std::copy(std::begin(eq->fontMetrics), std::end(eq->fontMetrics), key.fontMetrics.begin());
     std::copy(std::begin(eq->fontKinds), std::end(eq->fontKinds), key.fontKinds.begin());
     key.settings = s;
-    // Layouts made with anything else are not kept.
+    // Layouts made with anything else are not kept: a line measured before
+    // the key changed has an older shape stamp. The lines are not walked
+    // here, so that a range of a few lines of a long equation costs only
+    // those lines.
     if (!(key == eq->viewLayoutKey)) {
-        for (EqElement* line : eq->lines) line->viewLayoutKept = false;
         eq->viewLayoutKey = std::move(key);
+        eq->viewLayoutKeyStamp = NextLineStamp();
     }
     for (size_t i = begin; i < std::min(end, eq->lines.size()) && !PassStopped(); ++i) {
         EqElement* line = eq->lines[i];
         // A line with a bitmap is drawn from it; one that kept its layout is
         // placed from its metrics.
-        if (keepCached && (line->lineBitmap || line->viewLayoutKept)) continue;
+        const bool kept = line->viewLayoutKept && line->shapeStamp > eq->viewLayoutKeyStamp;
+        if (keepCached && (line->lineBitmap || kept)) continue;
         line->viewLayoutKept = false;
         LayoutElement(line, graphics, scale, 0);
         line->viewLayoutKept = true;

@@ -65,7 +65,8 @@ struct EqElement {
     gp::PointF linePos;
     std::unique_ptr<QImage> lineBitmap;
     // A line head laid out for the editing view under the equation's
-    // viewLayoutKey and unchanged since (LayoutLines): its metrics stand.
+    // viewLayoutKey and unchanged since (LayoutLines): its metrics stand
+    // while its shapeStamp is later than the equation's viewLayoutKeyStamp.
     // Dropped with the line's bitmap.
     bool viewLayoutKept = false;
     // The part of a line far wider than the view that its bitmap holds

@@ -70,6 +70,7 @@ void EqModel::swap(EqModel& other) {
     swap(fontsPending, other.fontsPending);
     swap(fonts, other.fonts);
     swap(viewLayoutKey, other.viewLayoutKey);
+    swap(viewLayoutKeyStamp, other.viewLayoutKeyStamp);
     reown(lines, this);
     reown(other.lines, &other);
 }
@@ -147,7 +148,7 @@ void InvalidateAllLineCaches(EqModel* eq) {
     }
 }
 
-void PlaceEquationLines(EqModel* eq, float x, float y, float scale) {
+void PlaceEquationLines(EqModel* eq, float x, float y, float scale, size_t count) {
     const float gap = SpacingOf(eq, SpacingLineGap) * eq->settings.fontSize * scale;
     eq->widestLine = 0;
     eq->totalHeight = -gap;
@@ -155,8 +156,11 @@ void PlaceEquationLines(EqModel* eq, float x, float y, float scale) {
     eq->caretLineBottom = 0;
     const EqElement* caretLine = FindLineHead(GetEquationCaret(eq));
     eq->placements.clear();
+    count = std::min(count, eq->lines.size());
+    eq->placements.reserve(count);
     float top = y;
-    for (EqElement* head : eq->lines) {
+    for (size_t i = 0; i < count; ++i) {
+        EqElement* head = eq->lines[i];
         LinePlacement p;
         p.head = head;
         p.x = x;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -91,8 +92,11 @@ public:
     // part of the content, so swap leaves it in place.
     const RenderContext* renderContext = nullptr;
     // What the kept layouts of the lines (EqElement::viewLayoutKept) were
-    // made with; it goes with the lines.
+    // made with; it goes with the lines. A line's layout is kept only when
+    // its shapeStamp is later than viewLayoutKeyStamp, the stamp taken when
+    // the key last changed.
     ViewLayoutKey viewLayoutKey;
+    uint64_t viewLayoutKeyStamp = 0;
 };
 
 void DeleteEqModel(EqModel* eq);
@@ -113,7 +117,9 @@ bool EquationHasMarks(const EqModel* eq);
 void ClearEquationMarks(EqModel* eq, bool alsoSecond);
 void InvalidateLineCache(EqModel* eq, EqElement* e);
 void InvalidateAllLineCaches(EqModel* eq);
-void PlaceEquationLines(EqModel* eq, float x, float y, float scale);
+// Places the first count lines (all by default) one below another from (x,
+// y): eq->placements, widestLine and totalHeight hold only them.
+void PlaceEquationLines(EqModel* eq, float x, float y, float scale, size_t count = SIZE_MAX);
 void AlignEquationLines(EqModel* eq, float x, float y, float width, float height);
 
 // Loads the fonts of the equation's style (model/layout/EqFonts.h).

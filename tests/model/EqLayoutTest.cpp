@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace toliva {
 namespace {
@@ -323,6 +324,55 @@ TEST_F(EqLayoutTest, LayoutLinesSkipsAndKeepsCaches) {
     EXPECT_GT(line->chainWidth, 0.0f);
     EXPECT_FLOAT_EQ(second->chainWidth, kept);
     EXPECT_FLOAT_EQ(third->chainWidth, 2 * kept);
+}
+
+// A range of lines laid out under another key (here another scale) leaves
+// every line measured under the old key to be measured again when its range
+// comes, in any order of ranges; a line measured under the current key is
+// kept.
+TEST_F(EqLayoutTest, ARangeLaidOutUnderANewKeyLeavesTheOtherLinesToBeMeasuredAgain) {
+    std::vector<EqElement*> heads{line};
+    for (int i = 1; i < 6; ++i) heads.push_back(b.line());
+    for (EqElement* head : heads) b.text(head, u"ab");
+    LayoutLineRange(context, &eq, nullptr, 1.0f, 0, heads.size(), true);
+    const float plain = heads[0]->chainWidth;
+    ASSERT_GT(plain, 0.0f);
+
+    struct Step {
+        size_t begin, end;
+        float scale;
+    };
+    // The last step comes back to the first scale: the lines measured then
+    // are measured again all the same.
+    const Step steps[] = {{0, 2, 2.0f}, {4, 6, 2.0f}, {0, 6, 2.0f}, {3, 4, 3.0f}, {0, 3, 3.0f}, {0, 6, 1.0f}};
+    // Per line: its width and the key (counted by changes) it was measured under.
+    std::vector<float> widths(heads.size(), plain);
+    std::vector<int> keyOf(heads.size(), 0);
+    int key = 0;
+    float scale = 1.0f;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.begin << ".." << step.end << " at " << step.scale);
+        if (step.scale != scale) ++key;
+        scale = step.scale;
+        // A kept line is not measured again: a width set on it stays.
+        constexpr float kMark = 12345.0f;
+        for (size_t i = step.begin; i < step.end; ++i)
+            if (keyOf[i] == key) heads[i]->chainWidth = kMark;
+        LayoutLineRange(context, &eq, nullptr, step.scale, step.begin, step.end, true);
+        for (size_t i = 0; i < heads.size(); ++i) {
+            const bool inRange = step.begin <= i && i < step.end;
+            if (inRange && keyOf[i] == key) {
+                EXPECT_EQ(heads[i]->chainWidth, kMark) << "line " << i << " measured again";
+                heads[i]->chainWidth = widths[i];
+                continue;
+            }
+            if (inRange) {
+                widths[i] = plain * step.scale;
+                keyOf[i] = key;
+            }
+            EXPECT_FLOAT_EQ(heads[i]->chainWidth, widths[i]) << "line " << i;
+        }
+    }
 }
 
 // Two lines aligned at their equals signs (alignment mode 3): the signs meet

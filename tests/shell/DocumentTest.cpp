@@ -6,6 +6,7 @@
 #include "../sheet/SheetTestSupport.h"
 #include "editing/ClipboardFormats.h"
 #include "editing/Recognition.h"
+#include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
 #include "platform/Archive.h"
 #include "platform/CaptureHandoff.h"
@@ -21,12 +22,15 @@
 #include "shell/OfficeLink.h"
 #include "shell/ShellRegistration.h"
 #include "shell/core/AfxFile.h"
+#include "tests/common/ModelFixtures.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
 
@@ -111,6 +115,106 @@ TEST_F(DocumentTest, AFileThatDoesNotReadLeavesTheDocumentAsItWas) {
     EXPECT_EQ(text(), before);
     EXPECT_EQ(sheet().equation(), equation);
     EXPECT_EQ(doc().GetPathName(), QFileInfo(good).absoluteFilePath());
+}
+
+// A document of many lines opens with its first page laid out and the rest
+// laid out from the event loop. What is asked of it before that ends comes
+// out as when every line is laid out first: the end (Ctrl+End), the end of
+// the scroll bar, Select All (Ctrl+A), the LaTeX copy (Ctrl+T) and a save.
+TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenAllAre) {
+    constexpr int kLines = 3000;
+    const QString path = home() + QStringLiteral("large.afx");
+    {
+        EqModel eq(builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < kLines; ++k) addSampleLine(b, k);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_GT(file.write(AfxArchiveBytes(&eq, 300.0f, 200.0f)), 0);
+    }
+    start();
+    frame().resize(700, 500);
+    frame().show();
+
+    const auto laidOut = [&] { return doc().equation()->placements.size(); };
+    const auto key = [&](int code, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, code, Qt::ControlModifier, text);
+        QApplication::sendEvent(&sheet(), &down);
+        QKeyEvent up(QEvent::KeyRelease, code, Qt::ControlModifier, text);
+        QApplication::sendEvent(&sheet(), &up);
+    };
+    // What the window shows, where the caret is, what is selected, the
+    // clipboard's text and the bytes of a save.
+    struct Seen {
+        QImage picture;
+        int scrollY = 0;
+        std::string caretLine;
+        size_t selected = 0;
+        QString clipboard;
+        QByteArray saved;
+    };
+    const auto seen = [&] {
+        Seen now;
+        sheet().grab();
+        if (const QImage* shown = sheet().shownPicture()) now.picture = shown->copy(sheet().clientRect());
+        now.scrollY = sheet().scrollY();
+        const EqElement* caret = FindLineHead(GetEquationCaret(doc().equation()));
+        const auto& lines = doc().equation()->lines;
+        now.caretLine = std::to_string(std::find(lines.begin(), lines.end(), caret) - lines.begin());
+        now.selected = sheet().selection().items.size();
+        now.clipboard = clipboard.text();
+        return now;
+    };
+    struct Ask {
+        const char* name;
+        std::function<void()> act;
+    };
+    const QString saved = home() + QStringLiteral("saved.afx");
+    const Ask asks[] = {
+        {"Ctrl+End", [&] { key(Qt::Key_End, QString()); }},
+        {"the scroll bar's end",
+         [&] {
+             // As far as the bar goes, and again, until it goes no further.
+             for (int turn = 0; turn < 100000; ++turn) {
+                 const int before = sheet().scrollY();
+                 sheet().OnVScroll(ScrollAction::ThumbPosition, std::numeric_limits<int>::max() / 2);
+                 if (sheet().scrollY() == before && turn > 0) break;
+             }
+         }},
+        {"Ctrl+A", [&] { key(Qt::Key_A, QStringLiteral("a")); }},
+        {"Ctrl+T", [&] { key(Qt::Key_T, QStringLiteral("t")); }},
+        {"save", [&] { EXPECT_TRUE(doc().OnSaveDocument(saved)); }},
+    };
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(ask.name);
+        Seen asked[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            clipboard.setText(QString());
+            ASSERT_TRUE(theApp->OpenDocumentFile(path));
+            sheet().grab();
+            ASSERT_GT(laidOut(), 10u);
+            ASSERT_LT(laidOut(), size_t(kLines) / 4) << "the first page only";
+            if (whole) {
+                for (int turn = 0; turn < 1000000 && laidOut() < size_t(kLines); ++turn) QApplication::processEvents();
+                ASSERT_EQ(laidOut(), size_t(kLines));
+            }
+            ask.act();
+            asked[whole] = seen();
+            if (QFile::exists(saved)) {
+                QFile file(saved);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                asked[whole].saved = file.readAll();
+                file.close();
+                QFile::remove(saved);
+            }
+        }
+        EXPECT_EQ(asked[0].scrollY, asked[1].scrollY);
+        EXPECT_EQ(asked[0].caretLine, asked[1].caretLine);
+        EXPECT_EQ(asked[0].selected, asked[1].selected);
+        EXPECT_EQ(asked[0].clipboard, asked[1].clipboard);
+        EXPECT_EQ(asked[0].saved, asked[1].saved);
+        EXPECT_TRUE(asked[0].picture == asked[1].picture) << "the window shows something else";
+    }
 }
 
 TEST_F(DocumentTest, SaveThatFailsKeepsTheChangesAndSaysWhy) {
