@@ -401,19 +401,7 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         ASSERT_FALSE(panel.isEmpty());
         const QPoint from = sheet.topLeft() + selection.center();
         const QPoint to(panel.center().x(), panel.top() + panel.height() * 3 / 4);
-        const auto move = [](QPoint p) {
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                     QString::number(p.y())});
-            QThread::msleep(60);
-        };
-        move(from);
-        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        QThread::msleep(200);
-        for (int i = 1; i <= 20; ++i) move(from + (to - from) * i / 20);
-        QThread::msleep(400);
-        move(to + QPoint(2, 2));
-        QThread::msleep(400);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        test::DragWithMouse(from, to);
     };
     // Ends copy n through the main menu's Exit (its last entry) and reads
     // every message it shows before it is gone.

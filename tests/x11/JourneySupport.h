@@ -126,6 +126,25 @@ inline QString ReadWords(const QImage& picture, const QString& name, const QStri
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
+// A left-button drag from one screen point to another, moved in steps as a
+// hand moves it, with the pauses a drag-and-drop needs to start and to see
+// its target.
+inline void DragWithMouse(QPoint from, QPoint to) {
+    const auto move = [](QPoint p) {
+        xdotool(
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+        QThread::msleep(60);
+    };
+    move(from);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    QThread::msleep(200);
+    for (int i = 1; i <= 20; ++i) move(from + (to - from) * i / 20);
+    QThread::msleep(400);
+    move(to + QPoint(2, 2));
+    QThread::msleep(400);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 // The dark pixels' bounding box of a picture: where a formula is drawn.
 inline QRect InkBox(const QImage& image) {
     QRect box;

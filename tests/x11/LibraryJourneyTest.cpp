@@ -136,18 +136,7 @@ protected:
     // A left-button drag from one screen point to another, moved in steps as
     // a hand moves it.
     void drag(QPoint from, QPoint to) {
-        const auto move = [](QPoint p) {
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(p.x()), number(p.y())});
-            QThread::msleep(60);
-        };
-        move(from);
-        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-        QThread::msleep(200);
-        for (int i = 1; i <= 20; ++i) move(from + (to - from) * i / 20);
-        QThread::msleep(400);
-        move(to + QPoint(2, 2));
-        QThread::msleep(400);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        test::DragWithMouse(from, to);
         QThread::msleep(1200);
     }
     // Types the formula, saves it (the document stays unchanged from then
