@@ -111,10 +111,8 @@ const OtherForm kOtherForms[] = {
     {129, 129, nullptr, "both bevelled fractions are written as one slash form"},
     {131, 131, "131(a|b|)", "the long division is written without its quotient"},
     {133, 134, "ab", "stacks have no LaTeX form: their chains are written as groups"},
-    {135, 135, "a", "the arc mark has no LaTeX form"},
     {176, 176, "174(a)", "the baseline script is written as a subscript"},
     {178, 178, "179(177(a|b)|c)", "over and under text is written as an under-set over-set"},
-    {181, 181, "[1123]175(a|b)", "scripts with a bar are written as a bar and scripts"},
     // Elsewhere they are written as scripts on an empty base, which read as
     // prescripts of what follows.
     {182, 182, "191(a|b)", "side scripts are only read before a big operator"},
