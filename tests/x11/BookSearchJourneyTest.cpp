@@ -309,8 +309,9 @@ TEST_F(BookSearchJourney, WhatWasMadeAfterASearchIsWrittenWhenTheProgramEnds) {
         ASSERT_TRUE(pollUntil([&] { return !windowsOf(editor.processId()).contains(question); }));
     }
     test::screenshot(QStringLiteral("book-search-made-en.png"), mainWindow);
-    // Nothing of it is on disk yet: the panel writes as it goes.
-    EXPECT_FALSE(QFile::exists(library.userFolder + QStringLiteral("KwMEMO.dat")));
+    // The favourites are not on disk yet: they are written when the program
+    // ends. (The notes may be: a note filed is written aside once its
+    // picture is drawn.)
     EXPECT_FALSE(QFile::exists(library.userFolder + kFavouritesFileName));
 
     focusMainWindow();
