@@ -270,8 +270,12 @@ TEST_F(KeysTest, ShiftCtrlEndAndHomeSelectToTheEndAndStartOfTheEquation) {
         SCOPED_TRACE(c.keys);
         run(std::string("key Ctrl+Home\n") + c.keys);
         EXPECT_EQ(selectedText(), c.selected);
-        if (std::string(c.caret) == "start") EXPECT_EQ(caret(), start);
-        if (std::string(c.caret) == "end") EXPECT_EQ(caret(), end);
+        if (std::string(c.caret) == "start") {
+            EXPECT_EQ(caret(), start);
+        }
+        if (std::string(c.caret) == "end") {
+            EXPECT_EQ(caret(), end);
+        }
         // Nothing outside the list is marked selected.
         size_t marked = 0;
         for (EqElement* head : eq.lines)
