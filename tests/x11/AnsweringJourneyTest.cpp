@@ -98,6 +98,16 @@ protected:
         });
         return ink;
     }
+    // Writes a document of so many sample lines to path and starts the
+    // editor with it.
+    void openSampleDocument(const QString& path, int lines) {
+        EqModel eq(test::builtInStyle());
+        EqBuilder b(&eq);
+        for (int k = 0; k < lines; ++k) test::addSampleLine(b, k);
+        QString reason;
+        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
+        startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    }
 };
 
 TEST_F(AnsweringJourney, ClipboardOwnerThatNeverAnswersHoldsNothingToPaste) {
@@ -293,15 +303,8 @@ TEST_F(AnsweringJourney, RecognitionWaitsWithoutHoldingTheWindow) {
 TEST_F(AnsweringJourney, ALargeDocumentOpensAndIsGoneThroughWithTheWindowAnswering) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString path = scratch.filePath(QStringLiteral("large.afx"));
-    {
-        EqModel eq(test::builtInStyle());
-        EqBuilder b(&eq);
-        for (int k = 0; k < 3000; ++k) test::addSampleLine(b, k);
-        QString reason;
-        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
-    }
-    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    openSampleDocument(scratch.filePath(QStringLiteral("large.afx")), 3000);
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     EXPECT_TRUE(mainWindowAnswers()) << "the window did not answer with the document open";
     const QRect sheet = sheetOnScreen();
@@ -332,15 +335,8 @@ int selectionTinted(const QImage& sheet) {
 TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString path = scratch.filePath(QStringLiteral("selected.afx"));
-    {
-        EqModel eq(test::builtInStyle());
-        EqBuilder b(&eq);
-        for (int k = 0; k < 10000; ++k) test::addSampleLine(b, k);
-        QString reason;
-        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
-    }
-    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    openSampleDocument(scratch.filePath(QStringLiteral("selected.afx")), 10000);
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     ASSERT_TRUE(mainWindowAnswers()) << "the window did not answer with the document open";
     const QRect sheet = sheetOnScreen();
