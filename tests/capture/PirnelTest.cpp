@@ -111,6 +111,15 @@ protected:
         dlg->OnInitDialog();
         return *dlg;
     }
+    // A click on the frozen screen, which selects what lies under it.
+    void clickToSelect() {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(150, 150), QPointF(150, 150), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(dlg->captureWindow(), &event);
+        }
+        settle();
+    }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, k, mods);
         QCoreApplication::sendEvent(dlg->captureWindow(), &press);
@@ -414,12 +423,7 @@ TEST_F(PirnelTest, ADialogDuringACaptureIsNotHiddenUnderTheFrozenScreen) {
     ASSERT_TRUE(d.captureWindow()->isVisible());
     ASSERT_EQ(QWidget::keyboardGrabber(), d.captureWindow());
     // A click selects: the bar shows.
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(150, 150), QPointF(150, 150), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(d.captureWindow(), &event);
-    }
-    settle();
+    clickToSelect();
     ASSERT_TRUE(d.captureWindow()->selectionDone());
     ASSERT_NE(d.currentBar(), nullptr);
     ASSERT_TRUE(d.currentBar()->isVisible());
@@ -466,12 +470,7 @@ TEST_F(PirnelTest, AMessageFromASettingsPageLeavesThePageTheKeys) {
     ScopedMessageSink sinkGuard(&pirnelMessages);
     ASSERT_EQ(QWidget::keyboardGrabber(), d.captureWindow());
     // A click selects: the bar shows.
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, QPointF(150, 150), QPointF(150, 150), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(d.captureWindow(), &event);
-    }
-    settle();
+    clickToSelect();
     ASSERT_NE(d.currentBar(), nullptr);
     shell.forcedResult = ShellFileNotFound;
     QWidget* pageOwner = nullptr;

@@ -29,14 +29,7 @@ namespace {
 
 const char* notInserted(const SymbolKey& k) {
     if (k.kind == 1) return "a command";
-    if (k == kMoreSymbolsKey) return "the more-symbols picker";
-    if (k.kind == 5 && ((k.code >= 64 && k.code <= 66) || (k.code >= 76 && k.code <= 111) || k.code == 118))
-        return "the matrix dialog";
-    if (k.kind == 6 && k.code == 1) return "the user-symbol panel";
-    if (k.kind == 3 && k.code == 104) return "the custom-space dialog";
-    if (k.kind == 3 && k.code == 608) return "the chemical-mark dialog";
-    if (k.kind == 3 && k.code >= 860 && k.code <= 863) return "the symbol selection";
-    return nullptr;
+    return keyThatAsksFirst(k);
 }
 
 // The elements of a chain and of its child chains, as "type:ch" with the

@@ -35,6 +35,19 @@
 
 namespace toliva::test {
 
+// Why a key of the symbol strip inserts nothing before the user answers a
+// picker or a dialog it opens; nullptr for a key that inserts at once.
+inline const char* keyThatAsksFirst(const SymbolKey& k) {
+    if (k == kMoreSymbolsKey) return "the more-symbols picker";
+    if (k.kind == 5 && ((k.code >= 64 && k.code <= 66) || (k.code >= 76 && k.code <= 111) || k.code == 118))
+        return "the matrix dialog";
+    if (k.kind == 6 && k.code == 1) return "the user-symbol panel";
+    if (k.kind == 3 && k.code == 104) return "the custom-space dialog";
+    if (k.kind == 3 && k.code == 608) return "the chemical-mark dialog";
+    if (k.kind == 3 && k.code >= 860 && k.code <= 863) return "the symbol selection";
+    return nullptr;
+}
+
 inline const QString kWordCmds = QStringLiteral("Software\\Toliva\\WordCmds");
 inline const QString kAppSettings = QStringLiteral("Software\\Toliva\\AppSettings");
 inline const QString kLanguage = QStringLiteral("Software\\Toliva\\Language");

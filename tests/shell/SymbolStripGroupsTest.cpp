@@ -34,17 +34,6 @@
 namespace toliva::test {
 namespace {
 
-const char* skipReason(const SymbolKey& k) {
-    if (k == kMoreSymbolsKey) return "the more-symbols picker";
-    if (k.kind == 5 && ((k.code >= 64 && k.code <= 66) || (k.code >= 76 && k.code <= 111) || k.code == 118))
-        return "the matrix dialog";
-    if (k.kind == 6 && k.code == 1) return "the user-symbol panel";
-    if (k.kind == 3 && k.code == 104) return "the custom-space dialog";
-    if (k.kind == 3 && k.code == 608) return "the chemical-mark dialog";
-    if (k.kind == 3 && k.code >= 860 && k.code <= 863) return "the symbol selection";
-    return nullptr;
-}
-
 constexpr int kAccentGroup = 4;  // 0-based: group 5
 
 QString goldenPath(int group) {
@@ -113,7 +102,7 @@ TEST_P(SymbolStripGroupsTest, EveryCellWithoutADialogInsertsWhatItShows) {
         if (!node) continue;
         const SymbolKey key = node->key();
         QString block;
-        if (const char* reason = skipReason(key)) {
+        if (const char* reason = keyThatAsksFirst(key)) {
             block = QStringLiteral("== cell %1: %2 %3 %4 skipped: %5\n")
                         .arg(cell)
                         .arg(key.kind)

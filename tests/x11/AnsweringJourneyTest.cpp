@@ -398,15 +398,8 @@ TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering)
 TEST_F(AnsweringJourney, AnotherProgramPastingTheCopysPngKeepsTheWindowAnswering) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString path = scratch.filePath(QStringLiteral("copied.afx"));
-    {
-        EqModel eq(test::builtInStyle());
-        EqBuilder b(&eq);
-        for (int k = 0; k < 1000; ++k) test::addSampleLine(b, k);
-        QString reason;
-        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
-    }
-    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    openSampleDocument(scratch.filePath(QStringLiteral("copied.afx")), 1000);
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
     // The copy is the clipboard's once its formats show.
@@ -442,15 +435,8 @@ int threadsOf(qint64 pid) {
 TEST_F(AnsweringJourney, TwentyQuickCopiesDrawOnePictureAtATimeAndTheLastPngComes) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString path = scratch.filePath(QStringLiteral("copied.afx"));
-    {
-        EqModel eq(test::builtInStyle());
-        EqBuilder b(&eq);
-        for (int k = 0; k < 1000; ++k) test::addSampleLine(b, k);
-        QString reason;
-        ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
-    }
-    startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
+    openSampleDocument(scratch.filePath(QStringLiteral("copied.afx")), 1000);
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     keys({QStringLiteral("ctrl+a")});
     ASSERT_TRUE(mainWindowAnswers());

@@ -38,17 +38,7 @@ protected:
         if (withWindowManager()) requireTool("openbox");
         if (IsSkipped() || HasFatalFailure()) return;
         if (withWindowManager()) {
-            wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            ASSERT_TRUE(wm.waitForStarted(-1));
-            ASSERT_TRUE(pollUntil([&] {
-                QString out;
-                return (test::runTool(QStringLiteral("xprop"),
-                                      {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out) &&
-                        out.contains(QLatin1String("window id"))) ||
-                       wm.state() == QProcess::NotRunning;
-            }));
-            ASSERT_EQ(wm.state(), QProcess::Running) << "openbox did not start";
+            ASSERT_TRUE(wm.start(kPollMs)) << "openbox did not start";
         }
         copyProgramFolder(QStringLiteral("context-menu-journey"));
         document = home.path() + QStringLiteral("/menus.afx");
@@ -137,18 +127,9 @@ protected:
         return matrix && IsMatrixType(matrix->type) ? matrix->ch : -1;
     }
 
-    void TearDown() override {
-        EditorJourney::TearDown();
-        if (wm.state() != QProcess::NotRunning) {
-            wm.terminate();
-            if (!wm.waitForFinished(10000)) wm.kill();
-            wm.waitForFinished(-1);
-        }
-    }
-
     QString document;
     int shots = 0;
-    QProcess wm;
+    test::OpenboxSession wm;
 };
 
 QStringList walk(std::initializer_list<const char*> names) {

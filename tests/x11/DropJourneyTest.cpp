@@ -137,23 +137,7 @@ protected:
         context.messages = &messages;
         document = test::WriteEmptyDocument(home.path() + QStringLiteral("/journey.afx"));
         // The window manager, as on a desktop.
-        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(wm.waitForStarted(-1));
-        ASSERT_TRUE(pollUntil([] {
-            QString out;
-            return test::runTool(QStringLiteral("xprop"),
-                                 {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out) &&
-                   out.contains(QLatin1String("window id"));
-        })) << "openbox did not start";
-    }
-    void TearDown() override {
-        EditorJourney::TearDown();
-        if (wm.state() != QProcess::NotRunning) {
-            wm.terminate();
-            if (!wm.waitForFinished(10000)) wm.kill();
-            wm.waitForFinished(-1);
-        }
+        ASSERT_TRUE(wm.start(kPollMs)) << "openbox did not start";
     }
 
     // The editor on the document, its window placed; the tiles shown.
@@ -267,7 +251,7 @@ protected:
     RecordingMessageSink messages;
     DragSource source{QString()};
     QRect sourceRect;
-    QProcess wm;
+    test::OpenboxSession wm;
 };
 
 TEST_F(DropJourney, TextDraggedFromAnotherProgramGoesIntoTheSheetAndOntoTheTiles) {

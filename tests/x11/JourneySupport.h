@@ -76,6 +76,45 @@ bool waitUntil(Condition condition, int ms) {
     return condition();
 }
 
+// openbox on the journey's display, as on a desktop: started, and stopped
+// with the test (the next one announces itself afresh).
+class OpenboxSession {
+public:
+    OpenboxSession() = default;
+    OpenboxSession(const OpenboxSession&) = delete;
+    OpenboxSession& operator=(const OpenboxSession&) = delete;
+    ~OpenboxSession() { stop(); }
+
+    // Starts it and waits until it has announced itself on the root window;
+    // false when it stopped instead.
+    bool start(int ms) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!process.waitForStarted(-1)) return false;
+        waitUntil(
+            [this] {
+                QString out;
+                return process.state() == QProcess::NotRunning ||
+                       (runTool(QStringLiteral("xprop"),
+                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out) &&
+                        out.contains(QLatin1String("window id")));
+            },
+            ms);
+        return process.state() == QProcess::Running;
+    }
+    void stop() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) process.kill();
+        process.waitForFinished(-1);
+        runTool(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    }
+
+private:
+    QProcess process;
+};
+
 // A window's place and size on the screen (xdotool's shell form); empty when
 // xdotool cannot tell.
 inline QRect WindowRect(const QString& id) {

@@ -250,29 +250,9 @@ protected:
         requireTool("openbox");
         requireTool("xprop");
         if (IsSkipped()) return;
-        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(wm.waitForStarted(-1));
-        ASSERT_TRUE(pollUntil([&] {
-            QString out;
-            return wm.state() == QProcess::NotRunning ||
-                   (test::runTool(QStringLiteral("xprop"),
-                                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out) &&
-                    out.contains(QLatin1String("window id")));
-        }));
-        ASSERT_EQ(wm.state(), QProcess::Running) << "openbox did not start";
+        ASSERT_TRUE(wm.start(kPollMs)) << "openbox did not start";
     }
-    void TearDown() override {
-        TypedLaTeXJourney::TearDown();
-        if (wm.state() != QProcess::NotRunning) {
-            wm.kill();
-            wm.waitForFinished(-1);
-            // The next window manager announces itself afresh.
-            test::runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
-                                                    QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        }
-    }
-    QProcess wm;
+    test::OpenboxSession wm;
 };
 
 TEST_P(TypedCommandJourney, SpaceKeepsAWholeCommandAndCompletesABegunNameToTheSymbolMeant) {
