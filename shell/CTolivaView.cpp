@@ -84,6 +84,7 @@ CTolivaView::CTolivaView(CTolivaApp& app, QWidget* parent) : QWidget(parent), m_
         [this] { refreshPanelContext(); }, redrawSidePanel, [this] { RelayoutChildren(); }});
     m_sheet = new CKwEESheet(app.context(), app.renderContext(), this, nullptr, this);
     m_sheet->texRead.names = app.m_texCode.get();
+    m_sheet->texRead.symbols = app.m_symbolLibrary.get();
     m_sheet->texRead.labels = app.m_texLabels;
     m_sheet->texWrite.names = app.m_texCode.get();
     m_sheet->texWrite.symbols = app.m_symbolLibrary.get();

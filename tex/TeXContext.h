@@ -39,6 +39,10 @@ struct TeXReadContext {
     // Command names the LaTeX reader looks up; without a table only the
     // names the reader knows by itself are read.
     CTeXCode* names = nullptr;
+    // The characters of the glyph symbols, for the glyphs the writer sets by
+    // their character's code; without a library such a form reads as the
+    // character.
+    const SymbolLibrary* symbols = nullptr;
     // The TeX labels that the user gave to stored formulas, in item order: a
     // command that equals a label becomes a reference to that item (type 65,
     // ch = the label's index).

@@ -61,7 +61,7 @@ const char* writtenAsNothing(const SymbolKey& k) {
 }
 
 // Keys written as something that reads back as another element, with why.
-const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
+const char* readsBackAsAnother(const SymbolKey& k) {
     auto in = [&k](std::initializer_list<int> codes) {
         return std::find(codes.begin(), codes.end(), k.code) != codes.end();
     };
@@ -88,12 +88,6 @@ const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
     if (k.kind == 6 && in({163, 165, 169, 174, 182, 240, 433, 1014, 8364, 8465, 8467, 8472, 8476, 8501}))
         return "a symbol the key sets italic: its name reads as the upright symbol the name table gives";
     if (k.kind == 6 && k.code == 8733) return "the proportional sign: \\propto reads as the operator";
-    if (k.kind == 13 && copy.contains(QLatin1String("\\symbol{")) && !(k.code >= 148 && k.code <= 158))
-        return "a glyph written by its character's code: \\symbol gives the upright character";
-    if (k.kind == 13 && ((k.code >= 141 && k.code <= 147) || (k.code >= 198 && k.code <= 223)))
-        return "a letter of the second script alphabet: \\mathscr gives the letter of the first";
-    if (k.kind == 13 && in({162, 171, 177, 193, 194, 264, 265, 293}))
-        return "a glyph whose name another key owns (\\eth, \\P, \\leftarrow...): the name reads as that key";
     return nullptr;
 }
 
@@ -162,7 +156,7 @@ TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
                 EqModel back(eq.settings);
                 ReadLaTeXDocument(copy, &back, sheet().texRead, nullptr);
                 const QString read = elementsOf(back);
-                if (readsBackAsAnother(key, copy)) {
+                if (readsBackAsAnother(key)) {
                     named.insert(name);
                     if (read == inserted) namedButFine.insert(name + QStringLiteral(" reads back"));
                     // It reads as one element in its place.

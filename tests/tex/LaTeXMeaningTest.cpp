@@ -473,5 +473,65 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresWithoutACommandReadBack) {
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
 
+// Glyph symbols that would read as another key are written in a class
+// word: those forms read back to them, under an accent and in a script
+// too; the same commands alone, or in other company, keep their reading.
+TEST(LaTeXMeaningTest, TheWritersFormsOfGlyphsThatShareANameReadBack) {
+    const MeaningCase cases[] = {
+        {"the eth glyph", "\\mathord{\\eth}", "line 0\n  type=GlyphSymbol ch=00AB", "", "\\mathord{\\eth}"},
+        {"the eth alone is the letter", "\\eth", "line 0\n  type=CharUpright ch=00F0 '\xc3\xb0'", "", "\\eth"},
+        {"the second leftwards arrow", "a\\mathrel{\\leftarrow}b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=0108\n  type=CharItalic ch=0062 'b'", "",
+         "a\\mathrel{\\leftarrow}b"},
+        {"the leftwards arrow in another class word", "\\mathord{\\leftarrow}", "line 0\n  type=GlyphSymbol ch=00E9",
+         "", "\\gets"},
+        {"a letter of the second script alphabet", "\\hat{\\mathord{\\mathscr{G}}}",
+         "line 0\n  type=GlyphSymbol ch=00CC payload=0D", "", "\\hat{\\mathord{\\mathscr{G}}}"},
+        {"a script letter in a group", "x_{{\\mathscr{G}}}", nullptr, "", "x_{\\mathscr{G}}"},
+        {"a script capital kept apart", "x^{\\mathscr{\\mathord{B}}}", nullptr, "", "x^{\\mathscr{\\mathord{B}}}"},
+        {"a script letter not kept apart", "\\mathscr{\\mathord{A}}", "line 0\n  type=GlyphSymbol ch=0020", "",
+         "\\mathscr{A}"},
+        {"a character by its code is the upright character", "\\symbol{\"2606}",
+         "line 0\n  type=CharUpright ch=2606 '\xe2\x98\x86'", "", "\\mathrm{\xe2\x98\x86}"},
+        {"a character by its code in a class word, without the symbol library", "\\mathord{\\symbol{\"2606}}",
+         "line 0\n  type=CharUpright ch=2606 '\xe2\x98\x86'", "", "\\mathrm{\xe2\x98\x86}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// With the symbol library, a glyph without a name is written as its
+// character's code in the class word of a character, and that reads back to
+// it; the code of a character whose first glyph has a name, or of none,
+// keeps its reading.
+TEST(LaTeXMeaningTest, GlyphsWrittenByTheirCharactersCodeReadBack) {
+    ASSERT_FALSE(shippedSymbols().glyphs.empty()) << "Dat/KwSLData.dat is missing beside the test program";
+    TeXReadContext read = readContext();
+    read.symbols = &shippedSymbols();
+    TeXWriteContext write = writeContext(LaTeXNoDelimiters);
+    write.symbols = &shippedSymbols();
+    const struct {
+        const char* latex;
+        const char* tree;
+        const char* written;
+    } cases[] = {
+        {"\\mathord{\\symbol{\"2606}}", "line 0\n  type=GlyphSymbol ch=00E0", "\\mathord{\\symbol{\"2606}}"},
+        {"a\\mathord{ \\symbol{\"21A4} }b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=012F\n  type=CharItalic ch=0062 'b'",
+         "a\\mathord{\\symbol{\"21A4}}b"},
+        {"\\symbol{\"2606}", "line 0\n  type=CharUpright ch=2606 '\xe2\x98\x86'", "\\mathrm{\xe2\x98\x86}"},
+        {"\\mathrel{\\symbol{\"2606}}", "line 0\n  type=CharUpright ch=2606 '\xe2\x98\x86'", "\\mathrm{\xe2\x98\x86}"},
+        {"\\mathord{\\symbol{\"2190}}", "line 0\n  type=CharUpright ch=2190 '\xe2\x86\x90'", "\\mathrm{\xe2\x86\x90}"},
+        {"\\mathord{\\symbol{\"41}}", "line 0\n  type=CharUpright ch=0041 'A'", "\\mathrm{A}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latex);
+        EqModel eq(builtInStyle());
+        const LaTeXReadResult r = ReadLaTeXInto(QString::fromUtf8(c.latex), &eq, read);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(readerTree(eq).toStdString(), c.tree);
+        EXPECT_EQ(flat(EquationToLaTeX(eq, write)).toStdString(), c.written);
+    }
+}
+
 }  // namespace
 }  // namespace toliva::test

@@ -26,8 +26,8 @@ QString nameOf(const QString& text) {
     if (name.startsWith(QLatin1String("\\not "))) name = name.mid(5);
     if (name.startsWith(QLatin1Char('\\'))) name = name.mid(1);
     if (name.endsWith(QLatin1Char(' '))) name.chop(1);
-    // "\mathrel{\nsupseteq}": the command in its class word.
-    for (const char* word : {"mathrel{\\", "mathbin{\\"})
+    // "\mathrel{\nsupseteq}", "\mathord{\eth}": the command in its class word.
+    for (const char* word : {"mathrel{\\", "mathbin{\\", "mathord{\\"})
         if (name.startsWith(QLatin1String(word)) && name.endsWith(QLatin1Char('}')))
             return name.mid(int(strlen(word)), name.size() - int(strlen(word)) - 1);
     return name;

@@ -773,8 +773,8 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
              for (int index : {32, 198, 58, 84, 110}) t.add(t.line, 6, 0, uint16_t(index));
              for (int index : {57, 223, 83, 109, 135}) t.add(t.line, 8, 0, uint16_t(index));
          },
-         uR"(\mathscr{A} \mathscr{A} \mathcal{A} \mathfrak{A} \mathfrak{a} )"
-         uR"(\mathscrbf{Z} \mathscrbf{Z} \mathbfcal{Z} \mathfrakbf{Z} \mathfrakbf{z} )"},
+         uR"(\mathscr{A} \mathord{\mathscr{A}} \mathcal{A} \mathfrak{A} \mathfrak{a} )"
+         uR"(\mathscrbf{Z} \mathord{\mathscrbf{Z}} \mathbfcal{Z} \mathfrakbf{Z} \mathfrakbf{z} )"},
         {"bold calligraphic and sans-serif",
          [](Tree& t) {
              for (int index : {355, 383, 434}) t.add(t.line, 6, 0, uint16_t(index));
@@ -784,7 +784,7 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int index : {141, 147, 148, 149, 158}) t.add(t.line, 6, 0, uint16_t(index));
          },
-         uR"(\mathscr{B} \mathscr{F} \symbol{"24EA} \symbol{"2460} \symbol{"2469} )"},
+         uR"(\mathscr{\mathord{B}} \mathscr{\mathord{F}} \symbol{"24EA} \symbol{"2460} \symbol{"2469} )"},
         {"lozenge is no circled number", [](Tree& t) { t.add(t.line, 6, 0, 159); }, uR"(\lozenge )"},
         {"glyph accents", [](Tree& t) { t.add(t.line, 6, 0, 2)->payload = {11}; }, uR"(\bar{\mathbb{A}})"},
         {"wide accents",

@@ -15,4 +15,13 @@ char16_t RecordedGlyphChar(const TeXWriteContext& context, const EqElement* e) {
     return 0;
 }
 
+int FirstGlyphOfChar(const SymbolLibrary* symbols, char16_t c) {
+    if (!symbols || !c) return 0;
+    for (size_t i = 0; i < symbols->glyphs.size(); ++i) {
+        const GlyphOutline* g = symbols->glyphs[i].get();
+        if (g && char16_t(g->charCode) == c) return int(i) + 1;
+    }
+    return 0;
+}
+
 }  // namespace toliva

@@ -14,4 +14,8 @@ struct EqElement;
 // when neither records one.
 char16_t RecordedGlyphChar(const TeXWriteContext& context, const EqElement* e);
 
+// The first glyph symbol of the library whose recorded character is c (its
+// 1-based index); 0 when there is none or no library.
+int FirstGlyphOfChar(const SymbolLibrary* symbols, char16_t c);
+
 }  // namespace toliva

@@ -537,8 +537,11 @@ void markStyle(LaTeXToken* t, int style, bool withFollowing) {
 
 class Builder {
 public:
-    Builder(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report)
-        : m_eq(eq), m_tree(&tree), m_text(text), m_report(report) {}
+    Builder(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report, const TeXReadContext& context)
+        : m_eq(eq), m_tree(&tree), m_text(text), m_report(report) {
+        m_glyphs.names = context.names;
+        m_glyphs.symbols = context.symbols;
+    }
 
     // False when the tokens nest too deeply to build (the lines made are
     // then incomplete).
@@ -558,6 +561,9 @@ private:
     TokenTree* m_tree;
     QStringView m_text;
     SegmentError* m_report;
+    // What the writer writes glyph symbols with, for the forms that read
+    // back to them.
+    TeXWriteContext m_glyphs;
     int m_depth = 0;
     bool m_tooDeep = false;
     DefinedColours m_colours;
@@ -779,7 +785,10 @@ private:
             // \displaystyle, \textstyle, \scriptstyle, \scriptscriptstyle:
             // up to the end of the group.
             if (t->keyKind == TeXKeyReaderWord && isMathStyleWord(t->text)) return buildMathStyle(t, c);
-            if (t->keyKind == TeXKeyReaderWord) return buildClassWord(t, c);
+            if (t->keyKind == TeXKeyReaderWord) {
+                if (LaTeXToken* n = nullptr; buildClassWordGlyph(t, c, &n)) return n;
+                return buildClassWord(t, c);
+            }
             return t->next;
         }
     }
@@ -800,6 +809,21 @@ private:
         buildSequence(t, sub);
         c.cur = e;
         c.colour = colour;
+        return true;
+    }
+
+    // "\mathord{\eth}", "\mathord{\mathscr{A}}", "\mathord{\symbol{"2606}}",
+    // as the writer writes a glyph symbol that would otherwise read as
+    // another key: that glyph, and *next the token after it. False for
+    // another argument.
+    bool buildClassWordGlyph(LaTeXToken* t, Chain& c, LaTeXToken** next) {
+        LaTeXToken* group = skipInsignificant(t->next);
+        if (!group || !group->isBraceGroup()) return false;
+        int type = 0;
+        const int index = LaTeXGlyphOfClassWord(m_glyphs, t->text, GroupText(group, m_text), &type);
+        if (!index) return false;
+        add(c, type, index);
+        *next = group->next;
         return true;
     }
 
@@ -1848,6 +1872,14 @@ private:
         }
         LaTeXToken* arg = skipInsignificant(t->next);
         if (!arg) return missingArgument(t);
+        // "\mathscr{\mathord{B}}", as the writer writes a script capital
+        // kept apart from its alphabet.
+        if (t->text == QLatin1String("mathscr") && arg->isBraceGroup()) {
+            if (const int index = LaTeXKeptApartScriptLetter(GroupText(arg, m_text))) {
+                add(c, EqTypeGlyphSymbol, index);
+                return arg->next;
+            }
+        }
         markStyle(arg, style, false);
         return buildOne(arg, c);
     }
@@ -2149,8 +2181,9 @@ void AppendBuilderCommandNames(QStringList* names, bool functionsOnly) {
     for (const char* n : kFormCommands) names->append(QLatin1String(n));
 }
 
-bool BuildLaTeXLine(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report) {
-    Builder builder(eq, tree, text, report);
+bool BuildLaTeXLine(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report,
+                    const TeXReadContext& context) {
+    Builder builder(eq, tree, text, report, context);
     return builder.buildLine(tree.root());
 }
 

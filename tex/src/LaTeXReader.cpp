@@ -282,7 +282,7 @@ bool readSegmentOnce(EqModel* eq, const TeXReadContext& context, QStringView seg
     if (!error.failed) latex::RunLaTeXTreePasses(tree, segment, cutAt, &error);
     if (error.failed) return false;
     const size_t lines = eq->lines.size();
-    const bool built = latex::BuildLaTeXLine(eq, tree, segment, &error);
+    const bool built = latex::BuildLaTeXLine(eq, tree, segment, &error, context);
     if (built && !error.failed) return true;
     while (eq->lines.size() > lines) {
         DeleteEqElement(eq->lines.back());

@@ -30,7 +30,9 @@ const StyledRange kStyledRanges[] = {
     {441, 450, -393, "\\mathbb{%1} ", "\\mathbbbf{%1} "},
     {451, 476, -354, "\\mathbb{%1} ", "\\mathbbbf{%1} "},
     {32, 57, 33, "\\mathscr{%1} ", "\\mathscrbf{%1} "},
-    {198, 223, -133, "\\mathscr{%1} ", "\\mathscrbf{%1} "},
+    // The second script alphabet: in the class word of a letter, which sets
+    // the same and keeps it apart from the first.
+    {198, 223, -133, "\\mathord{\\mathscr{%1}} ", "\\mathord{\\mathscrbf{%1}} "},
     {58, 83, 7, "\\mathcal{%1} ", "\\mathbfcal{%1} "},
     {84, 109, -19, "\\mathfrak{%1} ", "\\mathfrakbf{%1} "},
     {110, 135, -13, "\\mathfrak{%1} ", "\\mathfrakbf{%1} "},
@@ -39,16 +41,18 @@ const StyledRange kStyledRanges[] = {
     {409, 434, -312, "\\mathsf{%1} ", nullptr},
 };
 
-// Fixed texts of type 6.
+// Fixed texts of type 6. The script capitals kept apart from their
+// alphabet hold the letter in its class word, which sets the same and keeps
+// them apart from the letters of both script alphabets.
 const char* fixedGlyphText(int index) {
     switch (index) {
-    case 141: return "\\mathscr{B} ";
-    case 142: return "\\mathscr{H} ";
-    case 143: return "\\mathscr{J} ";
-    case 144: return "\\mathscr{L} ";
-    case 145: return "\\mathscr{R} ";
-    case 146: return "\\mathscr{E} ";
-    case 147: return "\\mathscr{F} ";
+    case 141: return "\\mathscr{\\mathord{B}} ";
+    case 142: return "\\mathscr{\\mathord{H}} ";
+    case 143: return "\\mathscr{\\mathord{J}} ";
+    case 144: return "\\mathscr{\\mathord{L}} ";
+    case 145: return "\\mathscr{\\mathord{R}} ";
+    case 146: return "\\mathscr{\\mathord{E}} ";
+    case 147: return "\\mathscr{\\mathord{F}} ";
     case 148: return "\\symbol{\"24EA} ";
     default: return nullptr;
     }
@@ -222,14 +226,102 @@ void WriteLaTeXArrow(const EqElement* e, QString* text) {
     *text = QLatin1String(name);
 }
 
-void WriteLaTeXGlyph(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
-    QString name = styledGlyphText(e->type, e->ch);
-    if (name.isEmpty() && ctx.names) ctx.names->TeXNameOfGlyph(e->ch, &name);
-    // Without a name: the character the symbol records, by its code.
-    if (name.isEmpty()) {
-        if (const char16_t c = RecordedGlyphChar(ctx, e); c > 0x20 && !QChar::isSurrogate(c))
-            name = QStringLiteral("\\symbol{\"") + QString::number(c, 16).toUpper() + QStringLiteral("} ");
+namespace {
+
+// Glyph symbols whose name the name table gives first to another key (a
+// character, or an earlier glyph of the same character), with the class
+// word that pdflatex sets that name in: written as the name in its class
+// word, which sets the same and reads back to them.
+struct ClassWordGlyph {
+    int index;
+    const char* word;
+    const char* name;
+};
+constexpr ClassWordGlyph kClassWordGlyphs[] = {
+    {162, "mathrel", "backepsilon"}, {171, "mathord", "eth"},
+    {177, "mathord", "P"},           {193, "mathord", "euro"},
+    {194, "mathord", "circledR"},    {264, "mathrel", "leftarrow"},
+    {265, "mathrel", "rightarrow"},  {293, "mathrel", "rightleftharpoons"},
+};
+
+// The capitals of the script alphabet kept apart from it (141-147).
+constexpr char16_t kKeptApartScriptLetters[] = {u'B', u'H', u'J', u'L', u'R', u'E', u'F'};
+
+// The code of "\symbol{"hex}", or 0 for another text.
+char16_t symbolCode(QStringView text) {
+    const QLatin1String open("\\symbol{\"");
+    if (!text.startsWith(open) || !text.endsWith(QLatin1Char('}'))) return 0;
+    bool ok = false;
+    const uint code = text.mid(open.size(), text.size() - open.size() - 1).toUInt(&ok, 16);
+    return ok && code <= 0xFFFF ? char16_t(code) : 0;
+}
+
+QString withoutBlanks(QStringView text) {
+    QString out;
+    for (QChar c : text)
+        if (!c.isSpace()) out += c;
+    return out;
+}
+
+}  // namespace
+
+QString LaTeXGlyphText(const TeXWriteContext& ctx, int type, int index, char16_t recorded) {
+    QString name = styledGlyphText(type, index);
+    if (name.isEmpty() && ctx.names) ctx.names->TeXNameOfGlyph(index, &name);
+    if (!name.isEmpty()) {
+        for (const ClassWordGlyph& g : kClassWordGlyphs)
+            if (g.index == index)
+                return QLatin1Char('\\') + QLatin1String(g.word) + QStringLiteral("{\\") + QLatin1String(g.name) +
+                       QLatin1Char('}');
+        return name;
     }
+    // Without a name: the character the symbol records, by its code; in the
+    // class word of a character when the library's first glyph of that
+    // character is this one, which the reader then finds.
+    if (recorded <= 0x20 || QChar::isSurrogate(recorded)) return {};
+    const QString code = QStringLiteral("\\symbol{\"") + QString::number(recorded, 16).toUpper() + QLatin1Char('}');
+    if (type == EqTypeGlyphSymbol && FirstGlyphOfChar(ctx.symbols, recorded) == index)
+        return QStringLiteral("\\mathord{") + code + QLatin1Char('}');
+    return code + QLatin1Char(' ');
+}
+
+int LaTeXGlyphOfClassWord(const TeXWriteContext& ctx, QStringView word, QStringView argument, int* type) {
+    const QString inside = withoutBlanks(argument);
+    *type = EqTypeGlyphSymbol;
+    for (const ClassWordGlyph& g : kClassWordGlyphs)
+        if (word == QLatin1String(g.word) && inside == QLatin1Char('\\') + QLatin1String(g.name)) return g.index;
+    if (word != QLatin1String("mathord")) return 0;
+    // The second script alphabet.
+    for (const bool bold : {false, true}) {
+        const QLatin1String open(bold ? "\\mathscrbf{" : "\\mathscr{");
+        if (inside.size() == open.size() + 2 && inside.startsWith(open) && inside.endsWith(QLatin1Char('}')) &&
+            inside[open.size()] >= u'A' && inside[open.size()] <= u'Z') {
+            *type = bold ? EqTypeGlyphSymbolBold : EqTypeGlyphSymbol;
+            return 198 + (inside[open.size()].unicode() - u'A');
+        }
+    }
+    // A character by its code, when the writer writes the library's first
+    // glyph of that character so.
+    if (const char16_t c = symbolCode(inside)) {
+        const int index = FirstGlyphOfChar(ctx.symbols, c);
+        if (index && withoutBlanks(LaTeXGlyphText(ctx, EqTypeGlyphSymbol, index, c)) ==
+                         QStringLiteral("\\mathord{") + inside + QLatin1Char('}'))
+            return index;
+    }
+    return 0;
+}
+
+int LaTeXKeptApartScriptLetter(QStringView argument) {
+    const QString inside = withoutBlanks(argument);
+    const QLatin1String open("\\mathord{");
+    if (inside.size() != open.size() + 2 || !inside.startsWith(open) || !inside.endsWith(QLatin1Char('}'))) return 0;
+    for (size_t i = 0; i < std::size(kKeptApartScriptLetters); ++i)
+        if (inside[open.size()] == kKeptApartScriptLetters[i]) return 141 + int(i);
+    return 0;
+}
+
+void WriteLaTeXGlyph(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
+    const QString name = LaTeXGlyphText(ctx, e->type, e->ch, RecordedGlyphChar(ctx, e));
     *text = name.isEmpty() ? name : ApplyLaTeXAccents(e, name);
 }
 

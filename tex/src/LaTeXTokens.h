@@ -252,9 +252,11 @@ void MoveIntoContent(LaTeXToken* owner, LaTeXToken* first, LaTeXToken* last);
 void SpliceContent(LaTeXToken* t);
 
 // Builds the token tree of a segment into a new line (or lines) at the end of
-// eq. text is the segment the tokens were made of. False when the structure
-// nests too deeply: the lines added are then incomplete.
-bool BuildLaTeXLine(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report);
+// eq. text is the segment the tokens were made of; the context gives the
+// glyph symbols. False when the structure nests too deeply: the lines added
+// are then incomplete.
+bool BuildLaTeXLine(EqModel* eq, TokenTree& tree, QStringView text, SegmentError* report,
+                    const TeXReadContext& context);
 
 // The names of the commands the tokeniser, the tree passes and the builder
 // read by their names in their own code (the name table does not hold them),

@@ -137,6 +137,16 @@ void WriteLaTeXIntegral(const TeXWriteContext& ctx, const EqElement* e, QString*
 // that a class word around the command of type reads as (0 for none).
 const char* LaTeXOperatorClassWord(int type);
 int LaTeXOperatorOfClassWord(QStringView word, int type);
+// The text of a glyph symbol of type 6 or 8 without its accents, recorded
+// being the character it records. Glyphs that would read as another key
+// (their name is another key's, their letter one of another alphabet, or
+// their character's code the upright character) are written in a class
+// word, which sets the same: the glyph that a class word around argument
+// reads as (its type in *type), 0 for none; and the capital kept apart from
+// the script alphabet that "\mathscr{argument}" reads as, 0 for none.
+QString LaTeXGlyphText(const TeXWriteContext& ctx, int type, int index, char16_t recorded);
+int LaTeXGlyphOfClassWord(const TeXWriteContext& ctx, QStringView word, QStringView argument, int* type);
+int LaTeXKeptApartScriptLetter(QStringView argument);
 
 // An arc mark is written as a group that sets its content in the gap of a
 // closing parenthesis: this text, the content, then "}".
