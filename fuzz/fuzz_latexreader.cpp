@@ -2,6 +2,7 @@
 // builds, writes it back as LaTeX and as an equation stream, and reads the
 // LaTeX again; reads a block of lines as lines, as a paste does, and the
 // copy of the lines back.
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
@@ -61,10 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sink.shown.clear();
 
     static CTeXCode names;
+    // The symbol library, as the editor reads and writes with it: glyphs
+    // written by their character's code are found through it.
+    static const SymbolLibrary& symbols = *[] {
+        auto* library = new SymbolLibrary;
+        LoadSymbolLibrary(*library);
+        return library;
+    }();
     TeXReadContext readContext;
     readContext.names = &names;
+    readContext.symbols = &symbols;
     TeXWriteContext writeContext;
     writeContext.names = &names;
+    writeContext.symbols = &symbols;
     writeContext.delimiters = LaTeXNoDelimiters;
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
