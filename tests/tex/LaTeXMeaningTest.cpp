@@ -469,6 +469,8 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresWithoutACommandReadBack) {
          "line 0\n  type=CharItalic ch=0061 'a'\n  type=1283 ch=EEFF\n  type=CharItalic ch=0062 'b'", "",
          "a\\not \\mathbin{\\setminus}b"},
         {"a class word around another operator leaves it", "a\\mathrel{\\setminus}b", nullptr, "", "a\\setminus b"},
+        {"an operator in its class word after a limit", "\\mathop{x}\\limits_{y}\\mathrel{\\nsupseteq}z", nullptr, "",
+         "\\mathop x \\limits_{y}\\mathrel{\\nsupseteq}z"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
@@ -518,6 +520,10 @@ TEST(LaTeXMeaningTest, ArrowSymbolsReadBackAsThemselves) {
          "line 0\n  type=CharItalic ch=00A3 '\u00a3'\n  type=CharUpright ch=00A3 '\u00a3'", "",
          "\\mathit{\\mathsterling}\\mathsterling"},
         {"a symbol that reads italic by itself stays bare", "\\hbar", nullptr, "", "\\hbar"},
+        {"an arrow symbol after a limit", "\\mathop{x}\\limits_{y}\\mathrel{\\rightarrow}z", nullptr, "",
+         "\\mathop x \\limits_{y}\\mathrel{\\rightarrow}z"},
+        {"the character after a limit", "\\mathop{x}\\limits_{y}\\mathord{\\propto}z", nullptr, "",
+         "\\mathop x \\limits_{y}\\mathord{\\propto}z"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }

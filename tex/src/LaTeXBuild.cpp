@@ -598,9 +598,11 @@ private:
 
     // "\mathrel{\rightarrow}", "\mathrel{\boxed{\scriptstyle\uparrow}}"
     // and the other forms the writer gives arrow symbols become the token of
-    // that arrow symbol, "\mathord{\propto}" the token of the character of
-    // the operator, so that what looks past a class word (for a script or a
-    // limit) finds them. Anything else in a class word is read as it stands.
+    // that arrow symbol, "\mathrel{\nsupseteq}" and the other operators in
+    // their class word the token of that operator, "\mathord{\propto}" the
+    // token of the character of the operator, so that what looks past a
+    // class word (for a script or a limit) finds them. Anything else in a
+    // class word is read as it stands.
     void takeClassWordForms(LaTeXToken* root) {
         std::vector<LaTeXToken*> stack{root};
         while (!stack.empty()) {
@@ -620,12 +622,16 @@ private:
         LaTeXToken* group = skipInsignificant(t->next);
         if (!group || !group->isBraceGroup()) return;
         int keyKind = 0, value = 0;
+        LaTeXToken* inner = skipInsignificant(group->content);
+        const bool one = inner && !skipInsignificant(inner->next);
         if (const int type = LaTeXArrowOfClassWordForm(t->text, GroupText(group, m_text))) {
             keyKind = TeXKeyElement;
             value = type;
-        } else if (LaTeXToken* inner = skipInsignificant(group->content); t->text == QLatin1String("mathord") &&
-                                                                          inner && !skipInsignificant(inner->next) &&
-                                                                          inner->isOperatorSymbol()) {
+        } else if (one && inner->kind == TokSymbol && inner->keyKind == TeXKeyElement &&
+                   LaTeXOperatorOfClassWord(t->text, inner->value1)) {
+            keyKind = TeXKeyElement;
+            value = LaTeXOperatorOfClassWord(t->text, inner->value1);
+        } else if (one && t->text == QLatin1String("mathord") && inner->isOperatorSymbol()) {
             keyKind = TeXKeySymbolChar;
             value = LaTeXOrdinaryCharOfOperator(inner->value1);
         }
