@@ -65,9 +65,6 @@ const char* readsBackAsAnother(const SymbolKey& k) {
     auto in = [&k](std::initializer_list<int> codes) {
         return std::find(codes.begin(), codes.end(), k.code) != codes.end();
     };
-    // (\leftsquigarrow names the arrow symbol itself.)
-    if (k.kind == 3 && IsArrowSymbolType(k.code) && k.code != 537)
-        return "an arrow symbol: its command (\\rightarrow) is the name of a glyph symbol, which the reader gives";
     if (k.kind == 3 &&
         (in({218, 219, 224, 225, 227, 234, 235, 244, 245, 246, 247, 252}) || (k.code >= 590 && k.code <= 597)))
         return "a decoration that shares its command (\\overline, \\underline, \\cancel) with another: the command "
@@ -85,9 +82,6 @@ const char* readsBackAsAnother(const SymbolKey& k) {
         return "stacked scripts with no big operator after them: written on an empty base, which reads as prescripts";
     if (k.kind == 5 && k.code == 121)
         return "a one-column array of several rows: the reader makes every such array the column matrix (370)";
-    if (k.kind == 6 && in({163, 165, 169, 174, 182, 240, 433, 1014, 8364, 8465, 8467, 8472, 8476, 8501}))
-        return "a symbol the key sets italic: its name reads as the upright symbol the name table gives";
-    if (k.kind == 6 && k.code == 8733) return "the proportional sign: \\propto reads as the operator";
     return nullptr;
 }
 

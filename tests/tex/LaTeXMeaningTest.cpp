@@ -469,6 +469,61 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresWithoutACommandReadBack) {
          "line 0\n  type=CharItalic ch=0061 'a'\n  type=1283 ch=EEFF\n  type=CharItalic ch=0062 'b'", "",
          "a\\not \\mathbin{\\setminus}b"},
         {"a class word around another operator leaves it", "a\\mathrel{\\setminus}b", nullptr, "", "a\\setminus b"},
+        {"an operator in its class word after a limit", "\\mathop{x}\\limits_{y}\\mathrel{\\nsupseteq}z", nullptr, "",
+         "\\mathop x \\limits_{y}\\mathrel{\\nsupseteq}z"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
+// Every arrow symbol is written in a form that reads back to it, without a
+// word, alone and in the optional argument of an extensible arrow; the
+// commands of those forms alone, or in other company, keep their reading.
+TEST(LaTeXMeaningTest, ArrowSymbolsReadBackAsThemselves) {
+    for (int type = EqTypeArrowSymbolFirst; type <= EqTypeArrowSymbolLast; ++type) {
+        EqModel eq(builtInStyle());
+        EqElement* line = AddEmptyLine(&eq);
+        NewElementAfter(line, 0, &eq, type);
+        const QString written = EquationToLaTeX(eq, writeContext(LaTeXNoDelimiters));
+        SCOPED_TRACE(written.toStdString());
+        for (const QString& text : {written, QStringLiteral("a") + written + QStringLiteral("b"),
+                                    QStringLiteral("\\xrightarrow[") + written + QStringLiteral("]{x}")}) {
+            EqModel back(builtInStyle());
+            const LaTeXReadResult r = ReadLaTeXInto(text, &back, readContext());
+            ASSERT_TRUE(r.ok) << text.toStdString();
+            EXPECT_TRUE(LaTeXReadReport(r, text).isEmpty()) << text.toStdString();
+            // Read back and written again, it is the same text, blanks aside.
+            EXPECT_EQ(EquationToLaTeX(back, writeContext(LaTeXNoDelimiters)).remove(QLatin1Char(' ')).toStdString(),
+                      QString(text).remove(QLatin1Char(' ')).toStdString());
+        }
+    }
+    const MeaningCase cases[] = {
+        {"the arrow's command alone is the glyph", "a\\rightarrow b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=00EB\n  type=CharItalic ch=0062 'b'", "",
+         "a\\rightarrow b"},
+        {"the class word with blanks is the arrow", "a\\mathrel{ \\rightarrow }b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=ArrowRight ch=0000\n  type=CharItalic ch=0062 'b'", "",
+         "a\\mathrel{\\rightarrow}b"},
+        {"another class word leaves the glyph", "a\\mathbin{\\rightarrow}b", nullptr, "", "a\\rightarrow b"},
+        {"the class word around more is read as it stands", "a\\mathrel{\\rightarrow x}b", nullptr, "",
+         "a\\rightarrow xb"},
+        {"a box around an arrow in text size stays a box", "\\boxed{\\scriptstyle\\rightarrow}", nullptr, "",
+         "\\boxed{\\small{\\rightarrow}}"},
+        {"the ordinary class word around the proportional sign is its character", "a\\mathord{\\propto}b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=CharUpright ch=221D '\u221d'\n  type=CharItalic ch=0062 'b'",
+         "", "a\\mathord{\\propto}b"},
+        {"the proportional sign alone is the operator", "a\\propto b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=1059 ch=0000\n  type=CharItalic ch=0062 'b'", "",
+         "a\\propto b"},
+        {"the ordinary class word around another operator leaves it", "a\\mathord{\\times}b", nullptr, "",
+         "a\\times b"},
+        {"a named symbol in italic", "\\mathit{\\pounds}\\pounds",
+         "line 0\n  type=CharItalic ch=00A3 '\u00a3'\n  type=CharUpright ch=00A3 '\u00a3'", "",
+         "\\mathit{\\mathsterling}\\mathsterling"},
+        {"a symbol that reads italic by itself stays bare", "\\hbar", nullptr, "", "\\hbar"},
+        {"an arrow symbol after a limit", "\\mathop{x}\\limits_{y}\\mathrel{\\rightarrow}z", nullptr, "",
+         "\\mathop x \\limits_{y}\\mathrel{\\rightarrow}z"},
+        {"the character after a limit", "\\mathop{x}\\limits_{y}\\mathord{\\propto}z", nullptr, "",
+         "\\mathop x \\limits_{y}\\mathord{\\propto}z"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }

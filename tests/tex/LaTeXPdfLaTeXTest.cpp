@@ -93,6 +93,9 @@ const char* const kCommandsNoPackageHas[] = {
     // Symbols of the Unicode math fonts (unicode-math's names), set as a
     // neighbour of the same class.
     R"(\providecommand{\leftsquigarrow}{\mathrel{\leftarrow}})",
+    R"(\providecommand{\Rdsh}{\mathrel{\Rsh}}\providecommand{\Ldsh}{\mathrel{\Lsh}})",
+    R"(\providecommand{\cwcirclearrow}{\mathrel{\circlearrowright}})",
+    R"(\providecommand{\acwcirclearrow}{\mathrel{\circlearrowleft}})",
     R"(\providecommand{\wedgeq}{\mathrel{\hat{=}}}\providecommand{\equalparallel}{\mathrel{\parallel}})",
     R"(\providecommand{\diameter}{\mathord{\emptyset}}\providecommand{\nsubset}{\not\subset})",
     R"(\providecommand{\parallelogram}{\mathord{\square}}\providecommand{\hrectangle}{\mathord{\square}})",

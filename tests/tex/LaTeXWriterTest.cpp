@@ -746,20 +746,25 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type = 506; type <= 514; ++type) t.add(t.line, type);
          },
-         uR"(\rightarrow \nearrow \uparrow \nwarrow \leftarrow \swarrow \downarrow \searrow \leftrightarrow )"},
+         uR"(\mathrel{\rightarrow}\mathrel{\nearrow}\mathrel{\uparrow}\mathrel{\nwarrow}\mathrel{\leftarrow})"
+         uR"(\mathrel{\swarrow}\mathrel{\downarrow}\mathrel{\searrow}\mathrel{\leftrightarrow})"},
         {"arrow table",
          [](Tree& t) {
              for (int type : {515, 516, 518, 519, 520, 521, 522, 523, 524, 527, 530, 531, 532, 533, 534, 535})
                  t.add(t.line, type);
          },
-         uR"(\leftrightarrow \updownarrow \Rightarrow \Leftarrow \Downarrow \Uparrow \Leftrightarrow )"
-         uR"(\Updownarrow \rightleftarrows \rightleftharpoons \mapsto \leftarrow \Rsh \Lsh \downarrow \uparrow )"},
+         uR"(\mathrel{\nearrow\mkern-18mu\swarrow}\mathrel{\updownarrow}\mathrel{\Rightarrow}\mathrel{\Leftarrow})"
+         uR"(\mathrel{\Downarrow}\mathrel{\Uparrow}\mathrel{\Leftrightarrow}\mathrel{\Updownarrow})"
+         uR"(\mathrel{\rightleftarrows}\mathrel{\rightleftharpoons}\mathrel{\mapsto}\mapsfrom \Rdsh \Ldsh )"
+         uR"(\cwcirclearrow \acwcirclearrow )"},
         {"more arrows",
          [](Tree& t) {
              for (int type : {536, 537, 538, 539, 540, 541, 542, 543, 544, 550}) t.add(t.line, type);
          },
-         uR"(\rightsquigarrow \leftsquigarrow \leftrightsquigarrow \looparrowright \looparrowleft )"
-         uR"(\leftrightarrow \hookrightarrow \hookleftarrow \leftarrow \rightarrow )"},
+         uR"(\mathrel{\rightsquigarrow}\leftsquigarrow \mathrel{\leftrightsquigarrow}\mathrel{\looparrowright})"
+         uR"(\mathrel{\looparrowleft}\mathrel{\leftrightarrow\mkern-13.5mu\mathrel{\circ}\mkern4.5mu})"
+         uR"(\mathrel{\hookrightarrow}\mathrel{\hookleftarrow}\mathrel{\circlearrowright})"
+         uR"(\mathrel{\boxed{\scriptstyle\leftrightarrow}})"},
         {"double-struck",
          [](Tree& t) {
              t.add(t.line, 6, 0, 2);

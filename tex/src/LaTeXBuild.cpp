@@ -121,15 +121,7 @@ int symbolCharacterType(int c, int style) {
     case 13: return EqTypeCharUpright;
     default: break;
     }
-    switch (c) {
-    case 0x0127:                           // ħ
-    case 0x0131:                           // ı
-    case 0x019B:                           // ƛ
-    case 0x0237:                           // ȷ
-    case 0x03F1:                           // ϱ
-    case 0x03F5: return EqTypeCharItalic;  // ϵ
-    default: return EqTypeCharUpright;
-    }
+    return LaTeXSymbolCharIsItalic(char16_t(c)) ? EqTypeCharItalic : EqTypeCharUpright;
 }
 
 // ---- Tables -----------------------------------------------------------------------
@@ -546,6 +538,7 @@ public:
     // False when the tokens nest too deeply to build (the lines made are
     // then incomplete).
     bool buildLine(LaTeXToken* root) {
+        takeClassWordForms(root);
         EqElement* head = AddEmptyLine(m_eq);
         Chain c{head, nullptr, head->colour};
         buildSequence(root->content, c);
@@ -608,6 +601,55 @@ private:
     };
     using StyleScope = Scoped<bool>;
     using LevelScope = Scoped<int>;
+
+    // "\mathrel{\rightarrow}", "\mathrel{\boxed{\scriptstyle\uparrow}}"
+    // and the other forms the writer gives arrow symbols become the token of
+    // that arrow symbol, "\mathrel{\nsupseteq}" and the other operators in
+    // their class word the token of that operator, "\mathord{\propto}" the
+    // token of the character of the operator, so that what looks past a
+    // class word (for a script or a limit) finds them. Anything else in a
+    // class word is read as it stands.
+    void takeClassWordForms(LaTeXToken* root) {
+        std::vector<LaTeXToken*> stack{root};
+        while (!stack.empty()) {
+            LaTeXToken* x = stack.back();
+            stack.pop_back();
+            for (LaTeXToken* t = x->content; t; t = t->next) {
+                stack.push_back(t);
+                if (t->keyKind == TeXKeyReaderWord) takeClassWordForm(t);
+            }
+            if (x->env)
+                for (auto& row : x->env->rows)
+                    for (LaTeXToken* cell : row) stack.push_back(cell);
+        }
+    }
+
+    void takeClassWordForm(LaTeXToken* t) {
+        LaTeXToken* group = skipInsignificant(t->next);
+        if (!group || !group->isBraceGroup()) return;
+        int keyKind = 0, value = 0;
+        LaTeXToken* inner = skipInsignificant(group->content);
+        const bool one = inner && !skipInsignificant(inner->next);
+        if (const int type = LaTeXArrowOfClassWordForm(t->text, GroupText(group, m_text))) {
+            keyKind = TeXKeyElement;
+            value = type;
+        } else if (one && inner->kind == TokSymbol && inner->keyKind == TeXKeyElement &&
+                   LaTeXOperatorOfClassWord(t->text, inner->value1)) {
+            keyKind = TeXKeyElement;
+            value = LaTeXOperatorOfClassWord(t->text, inner->value1);
+        } else if (one && t->text == QLatin1String("mathord") && inner->isOperatorSymbol()) {
+            keyKind = TeXKeySymbolChar;
+            value = LaTeXOrdinaryCharOfOperator(inner->value1);
+        }
+        if (!value) return;
+        while (t->next != group) UnlinkToken(t->next);
+        UnlinkToken(group);
+        t->kind = TokSymbol;
+        t->keyKind = keyKind;
+        t->value1 = value;
+        t->value2 = 0;
+        t->end = group->end;
+    }
 
     // ---- Elements and chains
 

@@ -337,11 +337,31 @@ QString WriteLaTeXChar(const TeXWriteContext& ctx, const EqElement* e, int* clas
     int cls = t;
     QString name;
     if (ctx.names && ctx.names->TeXNameOfChar(c, t, &cls, &name)) {
+        // The name alone would read as the operator, or as the upright
+        // character.
+        if (cls == LaTeXClassNamedSymbol && t == EqTypeCharUpright && LaTeXOperatorOfOrdinaryChar(c))
+            return alone(QStringLiteral("\\mathord{") + name.trimmed() + QLatin1Char('}'));
+        if (cls == LaTeXClassNamedSymbol && t == EqTypeCharItalic && !LaTeXSymbolCharIsItalic(c) &&
+            !LaTeXOperatorOfOrdinaryChar(c))
+            return alone(QStringLiteral("\\mathit{") + name.trimmed() + QLatin1Char('}'));
         if (cls == LaTeXClassNamedSymbol && (t == EqTypeCharUpright || t == EqTypeCharItalic)) cls = LaTeXClassItalic;
         *classCode = cls;
         return name;
     }
     return QString(QChar(c));
+}
+
+bool LaTeXSymbolCharIsItalic(char16_t c) {
+    switch (c) {
+    case 0x0127:  // ħ
+    case 0x0131:  // ı
+    case 0x019B:  // ƛ
+    case 0x0237:  // ȷ
+    case 0x03F1:  // ϱ
+    case 0x03F5:  // ϵ
+        return true;
+    default: return false;
+    }
 }
 
 QString LaTeXCharacterText(const EqElement* e, const TeXWriteContext& context) {

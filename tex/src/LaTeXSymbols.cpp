@@ -115,56 +115,74 @@ const char* decorationCommand(int t) {
     }
 }
 
-// The names of the arrow symbols, one per code from the first, each
-// following the direction the symbol is drawn in.
-constexpr const char* kArrowSymbolNames[] = {
-    "\\rightarrow ",
-    "\\nearrow ",
-    "\\uparrow ",
-    "\\nwarrow ",
-    "\\leftarrow ",
-    "\\swarrow ",
-    "\\downarrow ",
-    "\\searrow ",
-    "\\leftrightarrow ",
-    "\\leftrightarrow ",
-    "\\updownarrow ",
-    "\\updownarrow ",
-    "\\Rightarrow ",
-    "\\Leftarrow ",
-    "\\Downarrow ",
-    "\\Uparrow ",
-    "\\Leftrightarrow ",
-    "\\Updownarrow ",
-    "\\rightleftarrows ",
-    "\\rightleftarrows ",
-    "\\rightleftarrows ",
-    "\\rightleftharpoons ",
-    "\\rightleftharpoons ",
-    "\\rightleftharpoons ",
-    "\\mapsto ",
-    "\\leftarrow ",
-    "\\Rsh ",
-    "\\Lsh ",
-    "\\downarrow ",
-    "\\uparrow ",
-    "\\rightsquigarrow ",
+// The forms of the arrow symbols, one per code from the first, each
+// following the direction the symbol is drawn in. The command of an arrow
+// alone names a glyph of the library (\rightarrow): an arrow symbol drawn
+// as such a glyph is that command in its class word, which sets the same;
+// the others are set from the arrows they are drawn of (two arrows laid
+// over each other, one over a shorter one, an arrow in a box), in the class
+// word too. The reader reads exactly these forms back to the arrow symbol
+// (LaTeXArrowOfClassWordForm). Arrows that the name table names themselves
+// (\leftsquigarrow) are written by that name.
+constexpr const char* kArrowSymbolForms[] = {
+    "\\mathrel{\\rightarrow}",
+    "\\mathrel{\\nearrow}",
+    "\\mathrel{\\uparrow}",
+    "\\mathrel{\\nwarrow}",
+    "\\mathrel{\\leftarrow}",
+    "\\mathrel{\\swarrow}",
+    "\\mathrel{\\downarrow}",
+    "\\mathrel{\\searrow}",
+    "\\mathrel{\\leftrightarrow}",
+    "\\mathrel{\\nearrow\\mkern-18mu\\swarrow}",
+    "\\mathrel{\\updownarrow}",
+    "\\mathrel{\\nwarrow\\mkern-18mu\\searrow}",
+    "\\mathrel{\\Rightarrow}",
+    "\\mathrel{\\Leftarrow}",
+    "\\mathrel{\\Downarrow}",
+    "\\mathrel{\\Uparrow}",
+    "\\mathrel{\\Leftrightarrow}",
+    "\\mathrel{\\Updownarrow}",
+    "\\mathrel{\\rightleftarrows}",
+    "\\mathrel{\\underset{\\leftarrow}{\\rightarrow}}",
+    "\\mathrel{\\overset{\\rightarrow}{\\leftarrow}}",
+    "\\mathrel{\\rightleftharpoons}",
+    "\\mathrel{\\underset{\\leftharpoondown}{\\rightharpoonup}}",
+    "\\mathrel{\\overset{\\rightharpoonup}{\\leftharpoondown}}",
+    "\\mathrel{\\mapsto}",
+    "\\mapsfrom ",
+    "\\Rdsh ",
+    "\\Ldsh ",
+    "\\cwcirclearrow ",
+    "\\acwcirclearrow ",
+    "\\mathrel{\\rightsquigarrow}",
     "\\leftsquigarrow ",
-    "\\leftrightsquigarrow ",
-    "\\looparrowright ",
-    "\\looparrowleft ",
-    "\\leftrightarrow ",
-    "\\hookrightarrow ",
-    "\\hookleftarrow ",
-    "\\leftarrow ",
-    "\\rightarrow ",
-    "\\rightarrow ",
-    "\\rightarrow ",
-    "\\rightarrow ",
-    "\\rightarrow ",
-    "\\rightarrow ",
+    "\\mathrel{\\leftrightsquigarrow}",
+    "\\mathrel{\\looparrowright}",
+    "\\mathrel{\\looparrowleft}",
+    "\\mathrel{\\leftrightarrow\\mkern-13.5mu\\mathrel{\\circ}\\mkern4.5mu}",
+    "\\mathrel{\\hookrightarrow}",
+    "\\mathrel{\\hookleftarrow}",
+    "\\mathrel{\\circlearrowright}",
+    "\\mathrel{\\circlearrowleft}",
+    "\\mathrel{\\boxed{\\scriptstyle\\rightarrow}}",
+    "\\mathrel{\\boxed{\\scriptstyle\\leftarrow}}",
+    "\\mathrel{\\boxed{\\scriptstyle\\uparrow}}",
+    "\\mathrel{\\boxed{\\scriptstyle\\downarrow}}",
+    "\\mathrel{\\boxed{\\scriptstyle\\leftrightarrow}}",
 };
-static_assert(std::size(kArrowSymbolNames) == EqTypeArrowSymbolLast - EqTypeArrowSymbolFirst + 1);
+static_assert(std::size(kArrowSymbolForms) == EqTypeArrowSymbolLast - EqTypeArrowSymbolFirst + 1);
+
+// The text without its blanks, by which a form is compared.
+QString withoutBlanks(QStringView text) {
+    QString plain;
+    for (QChar c : text)
+        if (!c.isSpace()) plain += c;
+    return plain;
+}
+
+// The operators whose command is also the only name of their character.
+constexpr int kOrdinaryCharOperators[] = {1059};  // \propto
 
 // Operators that draw the character of an earlier operator, whose command
 // they share, with the class word that sets that command as it stands.
@@ -181,6 +199,26 @@ constexpr ClassWordOperator kClassWordOperators[] = {
 };
 
 }  // namespace
+
+int LaTeXArrowOfClassWordForm(QStringView word, QStringView inside) {
+    const QString form =
+        QLatin1Char('\\') + word.toString() + QLatin1Char('{') + withoutBlanks(inside) + QLatin1Char('}');
+    for (size_t i = 0; i < std::size(kArrowSymbolForms); ++i)
+        if (form == QLatin1String(kArrowSymbolForms[i])) return EqTypeArrowSymbolFirst + int(i);
+    return 0;
+}
+
+int LaTeXOperatorOfOrdinaryChar(char16_t c) {
+    for (int type : kOrdinaryCharOperators)
+        if (OperatorCharOf(type) == c) return type;
+    return 0;
+}
+
+char16_t LaTeXOrdinaryCharOfOperator(int type) {
+    for (int t : kOrdinaryCharOperators)
+        if (t == type) return OperatorCharOf(type);
+    return 0;
+}
 
 const char* LaTeXOperatorClassWord(int type) {
     for (const ClassWordOperator& o : kClassWordOperators)
@@ -222,7 +260,7 @@ void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString*
 
 void WriteLaTeXArrow(const EqElement* e, QString* text) {
     const char* name =
-        IsArrowSymbolType(e->type) ? kArrowSymbolNames[e->type - EqTypeArrowSymbolFirst] : "\\rightarrow ";
+        IsArrowSymbolType(e->type) ? kArrowSymbolForms[e->type - EqTypeArrowSymbolFirst] : "\\rightarrow ";
     *text = QLatin1String(name);
 }
 

@@ -126,6 +126,9 @@ QString ResolveLaTeXAlignMarkers(const QString& row);
 
 void WriteLaTeXOperator(const TeXWriteContext& ctx, const EqElement* e, QString* text);
 void WriteLaTeXArrow(const EqElement* e, QString* text);
+// The arrow symbol whose written form is the class word (without its
+// backslash) around this inside, blanks aside; 0 for none.
+int LaTeXArrowOfClassWordForm(QStringView word, QStringView inside);
 void WriteLaTeXGlyph(const TeXWriteContext& ctx, const EqElement* e, QString* text);
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text);
 void WriteLaTeXBigOperator(const TeXWriteContext& ctx, const EqElement* e, QString* text);
@@ -147,6 +150,18 @@ int LaTeXOperatorOfClassWord(QStringView word, int type);
 QString LaTeXGlyphText(const TeXWriteContext& ctx, int type, int index, char16_t recorded);
 int LaTeXGlyphOfClassWord(const TeXWriteContext& ctx, QStringView word, QStringView argument, int* type);
 int LaTeXKeptApartScriptLetter(QStringView argument);
+
+// Characters whose only command is that of an operator drawing them
+// (\propto) are written upright as the command in the class word of an
+// ordinary symbol ("\mathord{\propto}"), which reads back to the
+// character: the operator of such a character (0 for others), and the
+// character that the class word \mathord around the operator reads as (0
+// for others).
+int LaTeXOperatorOfOrdinaryChar(char16_t c);
+char16_t LaTeXOrdinaryCharOfOperator(int type);
+// The symbol characters of the name table that read as italic; the others
+// read as upright, so an italic one of them is written in \mathit.
+bool LaTeXSymbolCharIsItalic(char16_t c);
 
 // An arc mark is written as a group that sets its content in the gap of a
 // closing parenthesis: this text, the content, then "}".
