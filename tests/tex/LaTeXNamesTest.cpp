@@ -26,10 +26,16 @@ QString nameOf(const QString& text) {
     if (name.startsWith(QLatin1String("\\not "))) name = name.mid(5);
     if (name.startsWith(QLatin1Char('\\'))) name = name.mid(1);
     if (name.endsWith(QLatin1Char(' '))) name.chop(1);
-    // "\mathrel{\nsupseteq}", "\mathord{\eth}": the command in its class word.
-    for (const char* word : {"mathrel{\\", "mathbin{\\", "mathord{\\"})
-        if (name.startsWith(QLatin1String(word)) && name.endsWith(QLatin1Char('}')))
-            return name.mid(int(strlen(word)), name.size() - int(strlen(word)) - 1);
+    // "\mathrel{\nsupseteq}", "\mathord{\eth}",
+    // "\mathrel{\mathord{\leftarrow}}": the command in its class words.
+    for (bool unwrapped = true; unwrapped;) {
+        unwrapped = false;
+        for (const char* word : {"mathrel{\\", "mathbin{\\", "mathord{\\"})
+            if (name.startsWith(QLatin1String(word)) && name.endsWith(QLatin1Char('}'))) {
+                name = name.mid(int(strlen(word)), name.size() - int(strlen(word)) - 1);
+                unwrapped = true;
+            }
+    }
     return name;
 }
 

@@ -606,9 +606,10 @@ private:
     // and the other forms the writer gives arrow symbols become the token of
     // that arrow symbol, "\mathrel{\nsupseteq}" and the other operators in
     // their class word the token of that operator, "\mathord{\propto}" the
-    // token of the character of the operator, so that what looks past a
-    // class word (for a script or a limit) finds them. Anything else in a
-    // class word is read as it stands.
+    // token of the character of the operator, "\mathord{\eth}" and the
+    // other forms of glyph symbols the token of that glyph, so that what
+    // looks past a class word (for a script or a limit) finds them. Anything
+    // else in a class word is read as it stands.
     void takeClassWordForms(LaTeXToken* root) {
         std::vector<LaTeXToken*> stack{root};
         while (!stack.empty()) {
@@ -640,6 +641,10 @@ private:
         } else if (one && t->text == QLatin1String("mathord") && inner->isOperatorSymbol()) {
             keyKind = TeXKeySymbolChar;
             value = LaTeXOrdinaryCharOfOperator(inner->value1);
+        } else if (int type = 0, index = LaTeXGlyphOfClassWord(m_glyphs, t->text, GroupText(group, m_text), &type);
+                   index && type == EqTypeGlyphSymbol) {
+            keyKind = TeXKeyGlyph;
+            value = index;
         }
         if (!value) return;
         while (t->next != group) UnlinkToken(t->next);

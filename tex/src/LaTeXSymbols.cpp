@@ -269,17 +269,23 @@ namespace {
 // Glyph symbols whose name the name table gives first to another key (a
 // character, or an earlier glyph of the same character), with the class
 // word that pdflatex sets that name in: written as the name in its class
-// word, which sets the same and reads back to them.
+// word, which sets the same and reads back to them. The arrows among them
+// hold their name in \mathord as well: the arrow symbols drawn as that
+// glyph are written as the bare name in \mathrel.
 struct ClassWordGlyph {
     int index;
     const char* word;
-    const char* name;
+    const char* name;  // what follows the backslash inside the class word
 };
 constexpr ClassWordGlyph kClassWordGlyphs[] = {
-    {162, "mathrel", "backepsilon"}, {171, "mathord", "eth"},
-    {177, "mathord", "P"},           {193, "mathord", "euro"},
-    {194, "mathord", "circledR"},    {264, "mathrel", "leftarrow"},
-    {265, "mathrel", "rightarrow"},  {293, "mathrel", "rightleftharpoons"},
+    {162, "mathrel", "backepsilon"},
+    {171, "mathord", "eth"},
+    {177, "mathord", "P"},
+    {193, "mathord", "euro"},
+    {194, "mathord", "circledR"},
+    {264, "mathrel", "mathord{\\leftarrow}"},
+    {265, "mathrel", "mathord{\\rightarrow}"},
+    {293, "mathrel", "mathord{\\rightleftharpoons}"},
 };
 
 // The capitals of the script alphabet kept apart from it (141-147).
@@ -292,13 +298,6 @@ char16_t symbolCode(QStringView text) {
     bool ok = false;
     const uint code = text.mid(open.size(), text.size() - open.size() - 1).toUInt(&ok, 16);
     return ok && code <= 0xFFFF ? char16_t(code) : 0;
-}
-
-QString withoutBlanks(QStringView text) {
-    QString out;
-    for (QChar c : text)
-        if (!c.isSpace()) out += c;
-    return out;
 }
 
 }  // namespace
