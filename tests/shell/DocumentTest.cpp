@@ -120,7 +120,8 @@ TEST_F(DocumentTest, AFileThatDoesNotReadLeavesTheDocumentAsItWas) {
 // A document of many lines opens with its first page laid out and the rest
 // laid out from the event loop. What is asked of it before that ends comes
 // out as when every line is laid out first: the end (Ctrl+End), the
-// selection to the end (Shift+Ctrl+End), the end of the scroll bar, Select
+// selection to the end (Shift+Ctrl+End), the end and back to the start, a
+// letter typed at the end, the end of the scroll bar, Select
 // All (Ctrl+A), the LaTeX copy (Ctrl+T) and a save. A key does not lay out
 // the rest itself: the window goes on answering while the slices do, and
 // the view goes to a caret beyond them when they are done.
@@ -184,6 +185,18 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
     const Ask asks[] = {
         {"Ctrl+End", [&] { key(Qt::Key_End, QString()); }},
         {"Shift+Ctrl+End", [&] { key(Qt::Key_End, QString(), Qt::ControlModifier | Qt::ShiftModifier); }},
+        // The view stays where the caret went last.
+        {"Ctrl+End, Ctrl+Home",
+         [&] {
+             key(Qt::Key_End, QString());
+             key(Qt::Key_Home, QString());
+         }},
+        // Typed into a line not laid out yet.
+        {"Ctrl+End, x",
+         [&] {
+             key(Qt::Key_End, QString());
+             key(Qt::Key_X, QStringLiteral("x"), Qt::NoModifier);
+         }},
         {"the scroll bar's end",
          [&] {
              // As far as the bar goes, and again, until it goes no further.
@@ -221,6 +234,8 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
                 file.close();
                 QFile::remove(saved);
             }
+            // The document opens again as it was saved, not with the letter.
+            doc().SetModifiedFlag(false);
         }
         EXPECT_EQ(asked[0].scrollY, asked[1].scrollY);
         EXPECT_EQ(asked[0].caretLine, asked[1].caretLine);
