@@ -44,6 +44,14 @@
 //   the program idle; its CPU time until then, and the longest a ping
 //   waited for its answer meanwhile (one after another from the window's
 //   mapping on).
+// - BM_KeyDuringLayout: the program started with a document of a number of
+//   sample lines, and a key pressed as soon as the first page shows, while
+//   the rest is still being laid out: Ctrl+End, Ctrl+A, Shift+Ctrl+End, each
+//   in a program of its own, a Shift alone given first. For each, the
+//   answer to a ping sent right after the key, the longest ping from then
+//   until the program is idle (how long the key, or the work it left for
+//   later, held the window), the time until then and the program's CPU
+//   time from the key until then.
 // Without an X server with both extensions the benchmarks are skipped.
 #include "model/tree/EqBuilder.h"
 #include "model/tree/EqModel.h"
@@ -528,5 +536,83 @@ void BM_OpenLines(benchmark::State& state) {
     state.counters["longest_ping_ms"] = longest;
 }
 BENCHMARK(BM_OpenLines)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_KeyDuringLayout(benchmark::State& state) {
+    struct Way {
+        const char* name;
+        std::function<void(XSession&)> act;
+        double answer = -1, longest = 0, cpu = 0, idle = 0;
+    };
+    Way ways[] = {
+        {"ctrl_end", [](XSession& x) { x.ctrlKey(XK_End); }},
+        {"select_all", [](XSession& x) { x.ctrlKey(XK_a); }},
+        {"shift_ctrl_end", [](XSession& x) { x.ctrlKey(XK_End, true); }},
+    };
+    for (auto _ : state) {
+        for (Way& way : ways) {
+            XSession x;
+            if (!x.usable()) {
+                state.SkipWithError("no X server with the XTEST and DAMAGE extensions");
+                return;
+            }
+            RunningProgram program(int(state.range(0)));
+            const auto deadline = Clock::now() + std::chrono::milliseconds(kStartBoundMs);
+            // Started, until its window shows the first page (ink at the left
+            // of the sheet, where the lines begin); the window, or 0.
+            const auto startShown = [&]() -> Window {
+                if (!program.start()) return 0;
+                Window w = 0;
+                while (!(w = x.windowOf(program.process.processId())) && Clock::now() < deadline) usleep(5000);
+                while (w && Clock::now() < deadline) {
+                    if (x.ping(w, kStartBoundMs) < 0) return 0;
+                    const QSize size = x.sizeOf(w);
+                    if (x.inkIn(w, size.width() / 20, size.height() / 3, size.width() / 5, size.height() / 3) > 50)
+                        return w;
+                    usleep(10000);
+                }
+                return 0;
+            };
+            const Window w = startShown();
+            if (!w) {
+                state.SkipWithError("the first page was not shown");
+                return;
+            }
+            x.focus(w);
+            // The first key a program is given costs it more than any key
+            // after: a Shift alone, which does nothing, takes that first.
+            x.key(XK_Shift_L);
+            x.ping(w, kStartBoundMs);
+            const double cpuBefore = program.cpuMs();
+            const auto sent = Clock::now();
+            way.act(x);
+            way.answer = x.ping(w, kStartBoundMs);
+            way.longest = way.answer;
+            // Pings one after another until the program is idle.
+            double lastCpu = program.cpuMs();
+            auto lastCpuAt = Clock::now();
+            while (Clock::now() < deadline) {
+                const double ms = x.ping(w, kStartBoundMs);
+                if (ms < 0) break;
+                way.longest = std::max(way.longest, ms);
+                if (Clock::now() - lastCpuAt >= std::chrono::milliseconds(300)) {
+                    const double now = program.cpuMs();
+                    if (now - lastCpu <= 2000.0 / double(sysconf(_SC_CLK_TCK))) break;
+                    lastCpu = now;
+                    lastCpuAt = Clock::now();
+                }
+                usleep(20000);
+            }
+            way.idle = msBetween(sent, Clock::now());
+            way.cpu = program.cpuMs() - cpuBefore;
+        }
+    }
+    for (const Way& way : ways) {
+        state.counters[std::string(way.name) + "_answer_ms"] = way.answer;
+        state.counters[std::string(way.name) + "_longest_ping_ms"] = way.longest;
+        state.counters[std::string(way.name) + "_cpu_ms"] = way.cpu;
+        state.counters[std::string(way.name) + "_idle_ms"] = way.idle;
+    }
+}
+BENCHMARK(BM_KeyDuringLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -155,6 +155,7 @@ void CKwEESheet::SetEquation(EqModel* eq) {
     m_eq = eq;
     forgetTypedKeys();
     m_laidOutLines = SIZE_MAX;
+    m_caretAwaitsLayout = false;
     if (!eq) {
         m_backend->invalidate(QRect());
         return;
@@ -323,8 +324,10 @@ void CKwEESheet::RenderEquation(int mode) {
         const float x = 3 * s - float(sx);
         const float y = m_eq->settings.fontSize * m_eq->settings.spacing[0] * s * 0.5f + s - float(sy);
         const gp::RectF view{x, y, float(m_client.width()) - 6 * s, float(m_client.height())};
-        m_caretElementVisible =
-            DrawEquationView(m_render, view, m_eq, &painter, s, m_app.option(OptDottedSeparators), caretLine, placed);
+        // A caret in a line not laid out yet has no place to be drawn at.
+        m_caretElementVisible = DrawEquationView(m_render, view, m_eq, &painter, s, m_app.option(OptDottedSeparators),
+                                                 caretLine, placed) &&
+                                !caretBeyond(m_eq, placed);
         UpdateScrollRanges();
         if (scrollX() == sx && scrollY() == sy) break;
     }
@@ -383,13 +386,19 @@ size_t CKwEESheet::layOutLines(gp::Graphics& graphics, float scale, int mode) {
             for (size_t i = m_laidOutLines; i < end; ++i) height += lines[i]->chainAscent + lines[i]->chainDescent;
             m_laidOutLines = end;
         }
-        // A caret beyond them needs the whole layout now.
-        if (m_laidOutLines < lines.size() && !caretBeyond(m_eq, m_laidOutLines)) {
+        // The rest in slices, wherever the caret is: one beyond them is
+        // brought into view once they are done.
+        if (m_laidOutLines < lines.size()) {
             postLayoutSlice();
             return m_laidOutLines;
         }
         m_laidOutLines = SIZE_MAX;
         mode = 0;
+        // Not from inside a render: bringing the caret into view scrolls.
+        if (m_caretAwaitsLayout) {
+            QMetaObject::invokeMethod(
+                this, [this] { showCaretWhenLaidOut(); }, Qt::QueuedConnection);
+        }
     }
     LayoutLines(m_render, m_eq, &graphics, scale, mode < 0 ? -1 : 0, true);
     return SIZE_MAX;
@@ -442,6 +451,13 @@ void CKwEESheet::layOutSlice() {
     m_laidOutLines = SIZE_MAX;
     m_layoutShownTimer.invalidate();
     refresh(-1, false);
+    showCaretWhenLaidOut();
+}
+
+void CKwEESheet::showCaretWhenLaidOut() {
+    if (!m_caretAwaitsLayout || m_tearingDown || !m_eq || m_laidOutLines != SIZE_MAX) return;
+    m_caretAwaitsLayout = false;
+    EnsureCaretVisible();
 }
 
 void CKwEESheet::postEquationNotes() {
@@ -629,11 +645,17 @@ void CKwEESheet::EnsureCaretVisible() {
         StartCaret();
         return;
     }
-    // A caret moved beyond the lines laid out so far: the rest now, so that
-    // it has a place to be brought to.
-    if (caretBeyond(m_eq, m_laidOutLines)) {
-        m_pictureCurrent = false;
-        refresh(0, false);
+    // A caret moved beyond the lines laid out so far has no place yet: the
+    // slices lay out the rest while the window answers, and the view goes
+    // to the caret when they are done (the lines up to it must all be
+    // measured to know where it is).
+    m_caretAwaitsLayout = caretBeyond(m_eq, m_laidOutLines);
+    if (m_caretAwaitsLayout) {
+        postLayoutSlice();
+        m_caretElementVisible = false;
+        StopCaret();
+        StartCaret();
+        return;
     }
     EqElement* caret = GetEquationCaret(m_eq);
     bool scrolled = false;

@@ -604,6 +604,11 @@ private:
     size_t m_laidOutLines = SIZE_MAX;
     bool m_layoutSlicePosted = false;
     QElapsedTimer m_layoutShownTimer;
+    // The caret was moved beyond the lines laid out so far: the view goes
+    // to it once the slices have laid out every line (its place and the
+    // scroll range are known only then); the window answers meanwhile.
+    bool m_caretAwaitsLayout = false;
+    void showCaretWhenLaidOut();
     // The layout of a render; how many lines it leaves to be placed.
     size_t layOutLines(gp::Graphics& graphics, float scale, int mode);
     void postLayoutSlice();

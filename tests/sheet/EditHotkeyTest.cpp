@@ -86,6 +86,10 @@ TEST_F(EditHotkeyTest, KeyListFollowsTheKeyboardAndReachesEveryTableKey) {
     EXPECT_EQ(HotkeyDialogPosition('Q'), 17);
     EXPECT_EQ(HotkeyDialogPosition(0x6E), 66);
     EXPECT_EQ(HotkeyDialogPosition(0x0D), 0);
+    // Home and End move the caret with Ctrl, Shift or both: the page does not
+    // offer them, so none of those combinations can be given to a symbol.
+    EXPECT_EQ(HotkeyDialogPosition(0x23), 0);
+    EXPECT_EQ(HotkeyDialogPosition(0x24), 0);
     std::vector<bool> reached(HotkeyTable::kKeys, false);
     for (int vk : keys) {
         const int index = HotkeyTable::KeyIndexOfVirtualKey(vk);

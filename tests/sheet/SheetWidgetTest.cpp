@@ -377,7 +377,8 @@ TEST_F(SheetWidgetTest, AfterEditsUndoAndScrollingTheSheetDrawsWhatAFreshSheetDr
 // A large equation shows its first page at once; the rest of its lines
 // are laid out from the event loop, and the scroll range grows to hold them
 // all. The first page is drawn as when every line is laid out. A key that
-// takes the caret beyond the lines laid out lays out the rest at once.
+// takes the caret beyond the lines laid out leaves the rest to the event
+// loop, and the view goes to the caret when they are all laid out.
 TEST_F(SheetWidgetTest, ALargeEquationShowsItsFirstPageFirstAndTheRestAfter) {
     constexpr size_t kLines = 2600;
     addLines(int(kLines));
@@ -405,6 +406,10 @@ TEST_F(SheetWidgetTest, ALargeEquationShowsItsFirstPageFirstAndTheRestAfter) {
     SheetScript script(other, otherBackendPtr);
     QString error;
     ASSERT_TRUE(script.runLine(QStringLiteral("key Ctrl+End"), &error)) << error.toStdString();
+    EXPECT_LT(copy.placements.size(), kLines) << "laid out by the key";
+    EXPECT_EQ(other.scrollY(), 0);
+    for (int turn = 0; turn < 100000 && copy.placements.size() < kLines; ++turn) QApplication::processEvents();
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
     EXPECT_EQ(copy.placements.size(), kLines);
     EXPECT_EQ(otherBackendPtr->scrollBar(Qt::Vertical).maximum, backend->scrollBar(Qt::Vertical).maximum);
     EXPECT_GT(other.scrollY(), 0);

@@ -119,8 +119,12 @@ TEST_F(DocumentTest, AFileThatDoesNotReadLeavesTheDocumentAsItWas) {
 
 // A document of many lines opens with its first page laid out and the rest
 // laid out from the event loop. What is asked of it before that ends comes
-// out as when every line is laid out first: the end (Ctrl+End), the end of
-// the scroll bar, Select All (Ctrl+A), the LaTeX copy (Ctrl+T) and a save.
+// out as when every line is laid out first: the end (Ctrl+End), the
+// selection to the end (Shift+Ctrl+End), the end and back to the start, a
+// letter typed at the end, the end of the scroll bar, Select
+// All (Ctrl+A), the LaTeX copy (Ctrl+T) and a save. A key does not lay out
+// the rest itself: the window goes on answering while the slices do, and
+// the view goes to a caret beyond them when they are done.
 TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenAllAre) {
     constexpr int kLines = 3000;
     const QString path = home() + QStringLiteral("large.afx");
@@ -137,11 +141,18 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
     frame().show();
 
     const auto laidOut = [&] { return doc().equation()->placements.size(); };
-    const auto key = [&](int code, const QString& text) {
-        QKeyEvent down(QEvent::KeyPress, code, Qt::ControlModifier, text);
+    const auto key = [&](int code, const QString& text, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+        QKeyEvent down(QEvent::KeyPress, code, mods, text);
         QApplication::sendEvent(&sheet(), &down);
-        QKeyEvent up(QEvent::KeyRelease, code, Qt::ControlModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, code, mods, text);
         QApplication::sendEvent(&sheet(), &up);
+    };
+    // The event loop until every line is laid out and what waited for that
+    // is done.
+    const auto layOutTheRest = [&] {
+        for (int turn = 0; turn < 1000000 && laidOut() < size_t(kLines); ++turn) QApplication::processEvents();
+        ASSERT_EQ(laidOut(), size_t(kLines));
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
     };
     // What the window shows, where the caret is, what is selected, the
     // clipboard's text and the bytes of a save.
@@ -168,10 +179,24 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
     struct Ask {
         const char* name;
         std::function<void()> act;
+        bool laysOutAll = false;  // the scroll bar's end needs every line
     };
     const QString saved = home() + QStringLiteral("saved.afx");
     const Ask asks[] = {
         {"Ctrl+End", [&] { key(Qt::Key_End, QString()); }},
+        {"Shift+Ctrl+End", [&] { key(Qt::Key_End, QString(), Qt::ControlModifier | Qt::ShiftModifier); }},
+        // The view stays where the caret went last.
+        {"Ctrl+End, Ctrl+Home",
+         [&] {
+             key(Qt::Key_End, QString());
+             key(Qt::Key_Home, QString());
+         }},
+        // Typed into a line not laid out yet.
+        {"Ctrl+End, x",
+         [&] {
+             key(Qt::Key_End, QString());
+             key(Qt::Key_X, QStringLiteral("x"), Qt::NoModifier);
+         }},
         {"the scroll bar's end",
          [&] {
              // As far as the bar goes, and again, until it goes no further.
@@ -180,7 +205,8 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
                  sheet().OnVScroll(ScrollAction::ThumbPosition, std::numeric_limits<int>::max() / 2);
                  if (sheet().scrollY() == before && turn > 0) break;
              }
-         }},
+         },
+         true},
         {"Ctrl+A", [&] { key(Qt::Key_A, QStringLiteral("a")); }},
         {"Ctrl+T", [&] { key(Qt::Key_T, QStringLiteral("t")); }},
         {"save", [&] { EXPECT_TRUE(doc().OnSaveDocument(saved)); }},
@@ -194,11 +220,12 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
             sheet().grab();
             ASSERT_GT(laidOut(), 10u);
             ASSERT_LT(laidOut(), size_t(kLines) / 4) << "the first page only";
-            if (whole) {
-                for (int turn = 0; turn < 1000000 && laidOut() < size_t(kLines); ++turn) QApplication::processEvents();
-                ASSERT_EQ(laidOut(), size_t(kLines));
-            }
+            if (whole) layOutTheRest();
             ask.act();
+            if (!whole) {
+                EXPECT_EQ(laidOut() == size_t(kLines), ask.laysOutAll) << "laid out by what was asked";
+                layOutTheRest();
+            }
             asked[whole] = seen();
             if (QFile::exists(saved)) {
                 QFile file(saved);
@@ -207,6 +234,8 @@ TEST_F(DocumentTest, ALargeDocumentDoesWhatIsAskedWhileItsLinesAreLaidOutAsWhenA
                 file.close();
                 QFile::remove(saved);
             }
+            // The document opens again as it was saved, not with the letter.
+            doc().SetModifiedFlag(false);
         }
         EXPECT_EQ(asked[0].scrollY, asked[1].scrollY);
         EXPECT_EQ(asked[0].caretLine, asked[1].caretLine);
