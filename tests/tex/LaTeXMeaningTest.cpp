@@ -473,5 +473,59 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresWithoutACommandReadBack) {
     for (const MeaningCase& c : cases) expectMeaning(c);
 }
 
+// The writer's forms of structures whose command another structure owns,
+// each in a \mathord group, read back to them; the same commands without
+// that group, or with more in it, keep their own reading.
+TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresThatShareACommandReadBack) {
+    const MeaningCase cases[] = {
+        {"the double line over", "\\mathord{\\overline{\\overline{ab}}}",
+         "line 0\n  type=OverDoubleLine ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'",
+         "", "\\mathord{\\overline{\\overline{ab}}}"},
+        {"the double line under", "\\mathord{\\underline{\\underline{x}}}",
+         "line 0\n  type=UnderDoubleLine ch=0000\n    arg 0\n      type=CharItalic ch=0078 'x'", "",
+         "\\mathord{\\underline{\\underline{x}}}"},
+        {"a line over a line over", "\\overline{\\overline{x}}",
+         "line 0\n  type=OverLine ch=0000\n    arg 0\n      type=OverLine ch=0000\n        arg 0\n          type=CharItalic ch=0078 'x'",
+         "", "\\overline{\\overline{x}}"},
+        {"two lines over and more in the group", "\\mathord{\\overline{\\overline{x}}y}",
+         "line 0\n  type=OverLine ch=0000\n    arg 0\n      type=OverLine ch=0000\n        arg 0\n          type=CharItalic ch=0078 'x'\n  type=CharItalic ch=0079 'y'",
+         "", "\\overline{\\overline{x}}y"},
+        {"a line over a line under", "\\mathord{\\overline{\\underline{x}}}",
+         "line 0\n  type=OverLine ch=0000\n    arg 0\n      type=UnderLine ch=0000\n        arg 0\n          type=CharItalic ch=0078 'x'",
+         "", "\\overline{\\underline{x}}"},
+        {"the script on the baseline", "x\\mathord{\\scriptstyle 1}",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=BaselineScript ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'",
+         "", "x\\mathord{\\scriptstyle 1}"},
+        {"a group in script style", "x{\\scriptstyle 1}",
+         "line 0\n  type=CharItalic ch=0078 'x'\n  type=Small ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'",
+         "", "x\\small{1}"},
+        {"over and under text", "\\mathord{\\underset{b}{\\overset{a}{x}}}",
+         "line 0\n  type=OverUnderScript ch=0000\n    arg 0\n      type=CharItalic ch=0078 'x'\n    arg 1\n      type=CharItalic ch=0061 'a'\n    arg 2\n      type=CharItalic ch=0062 'b'",
+         "", "\\mathord{\\underset{b}{\\overset{a}{x}}}"},
+        {"an under script holding an over script", "\\underset{b}{\\overset{a}{x}}",
+         "line 0\n  type=UnderScript ch=0000\n    arg 0\n      type=OverScript ch=0000\n        arg 0\n          type=CharItalic ch=0078 'x'\n        arg 1\n          type=CharItalic ch=0061 'a'\n    arg 1\n      type=CharItalic ch=0062 'b'",
+         "", "\\underset{b}{\\overset{a}{x}}"},
+        {"a limit under a name", "\\mathord{\\mathop f \\limits_{x}}",
+         "line 0\n  type=UnderScriptClose ch=0000\n    arg 0\n      type=CharItalic ch=0066 'f'\n    arg 1\n      type=CharItalic ch=0078 'x'",
+         "", "\\mathord{\\mathop f \\limits_{x}}"},
+        {"a limit under an operator name", "\\mathop f \\limits_{x}",
+         "line 0\n  type=UnderScriptClose ch=0001\n    arg 0\n      type=CharItalic ch=0066 'f'\n    arg 1\n      type=CharItalic ch=0078 'x'",
+         "", "\\mathop f \\limits_{x}"},
+        {"stacked scripts before no big operator", "\\mathord{}_{b}^{a}x",
+         "line 0\n  type=SideScripts ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n    arg 1\n      type=CharItalic ch=0062 'b'\n  type=CharItalic ch=0078 'x'",
+         "", "\\mathord{}_{b}^{a}x"},
+        {"scripts on an empty base", "{}_{b}^{a}x",
+         "line 0\n  type=PreScripts ch=0001\n    arg 0\n      type=CharItalic ch=0061 'a'\n    arg 1\n      type=CharItalic ch=0062 'b'\n  type=CharItalic ch=0078 'x'",
+         "", "{}^{a}_{b}x"},
+        {"an empty ordinary group", "a\\mathord{}b",
+         "line 0\n  type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0062 'b'", "", "ab"},
+        {"the lines with their ends marked, the arc and the tilde under, the angle",
+         "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}",
+         "line 0\n  type=OverShell ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=UnderShell ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=UnderParen ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=UnderTilde ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'\n  type=CornerTopRight ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'",
+         "", "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}"},
+    };
+    for (const MeaningCase& c : cases) expectMeaning(c);
+}
+
 }  // namespace
 }  // namespace toliva::test

@@ -250,7 +250,7 @@ TEST(LaTeXWriterTest, Structures) {
              t.text(t.line, u"x");
              t.with(t.line, 176, {u"1"});
          },
-         u"x_1"},
+         uR"(x\mathord{\scriptstyle 1})"},
         {"double superscript groups the first",
          [](Tree& t) {
              t.text(t.line, u"x");
@@ -280,7 +280,7 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              t.with(t.line, 178, {u"x", u"a", u"b"});
          },
-         uR"(\underset{b}{\overset{a}{x}})"},
+         uR"(\mathord{\underset{b}{\overset{a}{x}}})"},
         {"over and under, operator form",
          [](Tree& t) {
              t.with(t.line, 178, {u"x", u"a", u"b"}, 1);
@@ -307,7 +307,7 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              t.with(t.line, 180, {u"f", u"x"});
          },
-         uR"(\mathop f \limits_{x})"},
+         uR"(\mathord{\mathop f \limits_{x}})"},
         {"scripts with a bar", [](Tree& t) { t.with(t.line, 181, {u"x"}); }, uR"(\mid_x)"},
         {"pre-superscript", [](Tree& t) { t.with(t.line, 189, {u"a"}); }, uR"(\presuperscript{a})"},
         {"pre-subscript with two chains",
@@ -445,7 +445,7 @@ TEST(LaTeXWriterTest, SidesetAndBigOperators) {
          },
          uR"(\sideset{_{b}^{a}}{}\sum_i^n{x})"},
         // \sideset needs an operator: alone, the scripts stand on an empty base.
-        {"sideset alone", [](Tree& t) { t.with(t.line, 182, {u"a"}); }, uR"({}_a)"},
+        {"sideset alone", [](Tree& t) { t.with(t.line, 182, {u"a"}); }, uR"(\mathord{}_a)"},
         {"a script after barred scripts",
          [](Tree& t) {
              t.text(t.line, u"x");
@@ -797,7 +797,7 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type : {224, 226, 228, 229, 230, 231, 232}) t.with(t.line, type, {u"x"});
          },
-         uR"(\underline{x}\underbracket{x}\underrightarrow{x}\underleftrightarrow{x}\underleftarrow{x})"
+         uR"(\undergroup{x}\underbracket{x}\underrightarrow{x}\underleftrightarrow{x}\underleftarrow{x})"
          uR"(\underrightharpoon{x}\underbrace{x})"},
         {"enclosures and frames",
          [](Tree& t) {

@@ -809,6 +809,8 @@ private:
     LaTeXToken* buildClassWord(LaTeXToken* t, Chain& c) {
         LaTeXToken* group = skipInsignificant(t->next);
         if (!group || !group->isBraceGroup()) return t->next;
+        if (t->text == QLatin1String("mathord"))
+            if (LaTeXToken* n = buildOrdForm(group, c); n != group) return n;
         LaTeXToken* inner = skipInsignificant(group->content);
         if (!inner || skipInsignificant(inner->next) || inner->kind != TokSymbol || inner->keyKind != TeXKeyElement)
             return t->next;
@@ -816,6 +818,82 @@ private:
         if (!type) return t->next;
         add(c, type);
         return group->next;
+    }
+
+    // The writer's forms of structures that share their command with
+    // another, each in a \mathord group, which sets it as it stands:
+    // "\mathord{}_{b}^{a}" stacked scripts before no big operator,
+    // "\mathord{\scriptstyle x}" the script on the baseline,
+    // "\mathord{\overline{\overline{x}}}" a decoration whose command is
+    // written twice, "\mathord{\underset{u}{\overset{o}{x}}}" over and
+    // under text, and "\mathord{\mathop{x}\limits_{y}}" a limit under a
+    // name of no operator. Returns group when it holds none of them.
+    LaTeXToken* buildOrdForm(LaTeXToken* group, Chain& c) {
+        LaTeXToken* word = group->content;
+        while (word && word->kind == TokBlank) word = word->next;
+        if (!word) {
+            LaTeXToken* n = skipInsignificant(group->next);
+            if (!n || (n->kind != TokSub && n->kind != TokSup)) return group;
+            EqElement* e = add(c, EqTypeSideScripts);
+            Scripts s;
+            n = collectScripts(n, e, &s);
+            AttachChildChain(e, s.sup ? s.sup : emptyChain(e), ChainAppend);
+            AttachChildChain(e, s.sub ? s.sub : emptyChain(e), ChainAppend);
+            c.cur = e;
+            return n;
+        }
+        if (word->keyKind == TeXKeyReaderWord && word->text == QLatin1String("scriptstyle")) {
+            EqElement* e = add(c, EqTypeBaselineScript);
+            Chain sub = chainAt(newChain(e));
+            const StyleScope style(m_textStyle, false);
+            const StyleScope limits(m_textLimits, false);
+            const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
+            buildSequence(word->next, sub);
+            c.cur = e;
+            return group->next;
+        }
+        LaTeXToken* first = skipInsignificant(group->content);
+        if (!first || first->kind != TokSymbol) return group;
+        LaTeXToken* args[3] = {};
+        auto groupsOnly = [](LaTeXToken* from, LaTeXToken** out, int count) {
+            for (int k = 0; k < count; ++k) {
+                from = nextSignificant(from);
+                if (!from || !from->isBraceGroup()) return false;
+                out[k] = from;
+            }
+            return !nextSignificant(from);
+        };
+        if (first->keyKind == TeXKeyElement && groupsOnly(first, args, 1)) {
+            LaTeXToken* inner = skipInsignificant(args[0]->content);
+            LaTeXToken* innerArgs[1] = {};
+            const int type = LaTeXDecorationWrittenTwice(first->value1);
+            if (type && inner && inner->hasKey(TeXKeyElement, first->value1) && inner->text == first->text &&
+                groupsOnly(inner, innerArgs, 1)) {
+                buildArgument(innerArgs[0], add(c, type));
+                return group->next;
+            }
+        }
+        if (first->text == QLatin1String("underset") && groupsOnly(first, args, 2)) {
+            LaTeXToken* inner = skipInsignificant(args[1]->content);
+            LaTeXToken* innerArgs[2] = {};
+            if (inner && inner->kind == TokSymbol && inner->text == QLatin1String("overset") &&
+                groupsOnly(inner, innerArgs, 2)) {
+                // The base, the over text, the under text.
+                EqElement* e = add(c, EqTypeOverUnderScript);
+                buildArgument(innerArgs[1], e);
+                buildArgument(innerArgs[0], e);
+                buildArgument(args[0], e);
+                c.cur = e;
+                return group->next;
+            }
+        }
+        if (first->text == QLatin1String("mathop")) {
+            EqElement* before = c.cur;
+            buildContent(group, c);
+            if (before->next == c.cur && c.cur->type == EqTypeUnderScriptClose && c.cur->ch == 1) c.cur->ch = 0;
+            return group->next;
+        }
+        return group;
     }
 
     // A math style word: text style makes fractions small and sets the

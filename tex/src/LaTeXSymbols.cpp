@@ -76,12 +76,12 @@ QString styledGlyphText(int type, int index) {
 // from the first of each; null: an underline.
 constexpr const char* kOverAccentCommands[] = {
     "\\overgroup",     "\\widetilde",        "\\overbracket", "\\widehat",  "\\overrightarrow", "\\overleftrightarrow",
-    "\\overleftarrow", "\\overrightharpoon", "\\overbrace",   "\\overline", "\\overline",       "\\overline",
+    "\\overleftarrow", "\\overrightharpoon", "\\overbrace",   "\\overline", "\\overline",       "\\overlinesegment",
 };
 static_assert(std::size(kOverAccentCommands) == EqTypeOverAccentLast - EqTypeOverAccentFirst + 1);
 constexpr const char* kUnderAccentCommands[] = {
-    nullptr,
-    nullptr,
+    "\\undergroup",
+    "\\utilde",
     "\\underbracket",
     nullptr,
     "\\underrightarrow",
@@ -91,7 +91,7 @@ constexpr const char* kUnderAccentCommands[] = {
     "\\underbrace",
     nullptr,
     nullptr,
-    nullptr,
+    "\\underlinesegment",
 };
 static_assert(std::size(kUnderAccentCommands) == EqTypeUnderAccentLast - EqTypeUnderAccentFirst + 1);
 
@@ -105,6 +105,7 @@ const char* decorationCommand(int t) {
     case EqTypeStrikeCross: return "\\xcancel";
     case EqTypeStrikeUp:
     case EqTypeStrikeDouble: return "\\cancel";
+    case EqTypeCornerTopRight: return "\\angl";
     case EqTypeBox: return "\\boxed";
     case EqTypeFrameCircle: return "\\textcircled";
     default: return "\\underline";
@@ -257,7 +258,31 @@ static bool framedColourBox(const TeXWriteContext& ctx, const EqElement* e, QStr
     return true;
 }
 
+// Decorations drawn as the decoration of another written twice, with that
+// other one.
+struct TwiceWrittenDecoration {
+    int type;
+    int once;
+};
+constexpr TwiceWrittenDecoration kTwiceWrittenDecorations[] = {
+    {EqTypeOverDoubleLine, EqTypeOverLine},
+    {EqTypeUnderDoubleLine, EqTypeUnderLine},
+};
+
+int LaTeXDecorationWrittenTwice(int once) {
+    for (const TwiceWrittenDecoration& d : kTwiceWrittenDecorations)
+        if (d.once == once) return d.type;
+    return 0;
+}
+
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
+    for (const TwiceWrittenDecoration& d : kTwiceWrittenDecorations) {
+        if (d.type != e->type) continue;
+        const QString command = QLatin1String(decorationCommand(d.once));
+        *text = QStringLiteral("\\mathord{") + command + QLatin1Char('{') + command + QLatin1Char('{') +
+                childChainText(ctx, e) + QStringLiteral("}}}");
+        return;
+    }
     QString command;
     if (e->type == EqTypePhasor) {
         command = QStringLiteral("\\phase");

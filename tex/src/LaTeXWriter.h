@@ -137,6 +137,10 @@ void WriteLaTeXIntegral(const TeXWriteContext& ctx, const EqElement* e, QString*
 // that a class word around the command of type reads as (0 for none).
 const char* LaTeXOperatorClassWord(int type);
 int LaTeXOperatorOfClassWord(QStringView word, int type);
+// Decorations drawn as another one twice are written as its command twice
+// in a \mathord group ("\mathord{\overline{\overline{x}}}"): the type that
+// the command of type once, so written, stands for (0 for none).
+int LaTeXDecorationWrittenTwice(int once);
 
 // An arc mark is written as a group that sets its content in the gap of a
 // closing parenthesis: this text, the content, then "}".
