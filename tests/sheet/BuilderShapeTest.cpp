@@ -111,14 +111,13 @@ const OtherForm kOtherForms[] = {
     {129, 129, nullptr, "both bevelled fractions are written as one slash form"},
     {131, 131, "131(a|b|)", "the long division is written without its quotient"},
     {133, 134, "ab", "stacks have no LaTeX form: their chains are written as groups"},
-    {227, 227, nullptr, "written with the command of another under accent"},
-    {244, 246, nullptr, "written with the command of another enclosure"},
     {250, 252, nullptr, "written with the command of another enclosure"},
     {372, 372, nullptr, "case lists are written as arrays and read as column arrays"},
     {554, 556, nullptr, "the reader gives extensible arrows their outline types"},
     {561, 566, nullptr, "the reader gives extensible arrows their outline types"},
     {571, 573, nullptr, "the reader gives extensible arrows their outline types"},
-    {590, 597, nullptr, "frame marks are written as underlines"},
+    {591, 591, nullptr, "an arc arrow under is written as an underline"},
+    {593, 597, nullptr, "the arc arrow under and the square arrows are written as underlines"},
     {608, 608, "a", "the chemical form has no LaTeX form"},
     // Arrows with their text under only: the reader has no such form and
     // gives an arrow with an empty text over.

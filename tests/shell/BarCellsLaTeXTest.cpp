@@ -75,9 +75,12 @@ const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
     // (\leftsquigarrow names the arrow symbol itself.)
     if (k.kind == 3 && IsArrowSymbolType(k.code) && k.code != 537)
         return "an arrow symbol: its command (\\rightarrow) is the name of a glyph symbol, which the reader gives";
-    if (k.kind == 3 && (in({227, 244, 245, 246, 252}) || (k.code >= 590 && k.code <= 597)))
-        return "a decoration that shares its command (\\underline, \\cancel) with another: the command "
-               "reads as the first";
+    if (k.kind == 3 && k.code == 252)
+        return "the double strike: written as \\cancel, which reads as the rising strike; no command of the "
+               "packages draws two strokes across, and \\sout twice draws one";
+    if (k.kind == 3 && (k.code == 591 || k.code == 593 || (k.code >= 594 && k.code <= 597)))
+        return "an arc arrow under or a square arrow: no command of the packages draws it; written as \\underline, "
+               "which reads as the line under";
     if (k.kind == 3 && (k.code == 250 || k.code == 251))
         return "a hatched box: written as a colour box (\\bbox), which it reads as";
     if ((k.kind == 3 && k.code == 129) || (k.kind == 15 && k.code == 65))

@@ -803,7 +803,8 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type : {240, 244, 252, 590, 598}) t.with(t.line, type, {u"x"});
          },
-         uR"(\sout{x}\underline{x}\cancel{x}\underline{x}\textcircled{x})"},
+         uR"(\sout{x}\mathord{\left|\overline{x}\right.}\cancel{x}\mathord{\overset{\curvearrowright}{x}})"
+         uR"(\textcircled{x})"},
         {"colour box", [](Tree& t) { SetBoxColour(t.with(t.line, 249, {u"x"}), kRed); }, uR"(\bbox[red]{x})"},
         {"colour box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); }, uR"(\bbox[211, 211, 211]{x})"},
         {"phasor", [](Tree& t) { t.with(t.line, 256, {u"x"}); }, uR"(\phase{x})"},

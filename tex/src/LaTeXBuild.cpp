@@ -829,6 +829,7 @@ private:
     // under text, and "\mathord{\mathop{x}\limits_{y}}" a limit under a
     // name of no operator. Returns group when it holds none of them.
     LaTeXToken* buildOrdForm(LaTeXToken* group, Chain& c) {
+        if (buildDrawnDecoration(group, c)) return group->next;
         LaTeXToken* word = group->content;
         while (word && word->kind == TokBlank) word = word->next;
         if (!word) {
@@ -894,6 +895,40 @@ private:
             return group->next;
         }
         return group;
+    }
+
+    // "\mathord{\left|\overline{x}\right.}" and the other forms, exactly as
+    // the writer writes them, of decorations that no command draws: that
+    // decoration holding x.
+    bool buildDrawnDecoration(LaTeXToken* group, Chain& c) {
+        const QStringView inside = GroupText(group, m_text);
+        int type = 0;
+        for (size_t k = 0; const char* form = LaTeXDecorationForm(k, &type); ++k) {
+            const QLatin1String pattern(form);
+            const qsizetype at = pattern.indexOf(QLatin1String("%1"));
+            const QLatin1String before = pattern.left(at), after = pattern.mid(at + 2);
+            if (inside.size() < before.size() + after.size() || !inside.startsWith(before) || !inside.endsWith(after))
+                continue;
+            // The content is the one group between the two.
+            const int open = group->pos + int(before.size());
+            const int close = group->pos + 1 + int(inside.size() - after.size());
+            LaTeXToken* content = groupOpeningAt(group->content, open);
+            if (!content || !content->isBraceGroup() || content->end != close + 1) continue;
+            buildArgument(content, add(c, type));
+            return true;
+        }
+        return false;
+    }
+
+    // The group token that opens at pos, in the sequence from t or inside
+    // one of its tokens that begin before pos.
+    static LaTeXToken* groupOpeningAt(LaTeXToken* t, int pos) {
+        for (; t; t = t->next) {
+            if (t->kind == TokGroup && t->pos == pos) return t;
+            if (t->content && t->pos < pos)
+                if (LaTeXToken* g = groupOpeningAt(t->content, pos)) return g;
+        }
+        return nullptr;
     }
 
     // A math style word: text style makes fractions small and sets the
@@ -1462,17 +1497,21 @@ private:
         int limits = LimitsDefault;
     };
 
-    LaTeXToken* collectScripts(LaTeXToken* t, EqElement* owner, Scripts* s) {
+    LaTeXToken* collectScripts(LaTeXToken* from, EqElement* owner, Scripts* s) {
         for (;;) {
-            t = skipInsignificant(t);
+            LaTeXToken* t = skipInsignificant(from);
             if (!t) return t;
             if (t->kind == TokLimits || t->kind == TokNoLimits) {
                 s->limits = t->kind == TokLimits ? LimitsAbove : LimitsSide;
-                t = t->next;
+                from = t->next;
                 continue;
             }
             EqElement** slot = t->kind == TokSub ? &s->sub : t->kind == TokSup ? &s->sup : nullptr;
-            if (!slot || *slot) return t;
+            if (!slot || *slot) {
+                // A word skipped on the way begins what follows ("x^2\mathord{..}").
+                while (from != t && from->keyKind != TeXKeyReaderWord) from = from->next;
+                return from;
+            }
             *slot = newChain(owner, ChainDetached);
             Chain sub = chainAt(*slot);
             const LaTeXToken* outer = m_command;
@@ -1480,7 +1519,7 @@ private:
             const StyleScope style(m_textStyle, false);
             const StyleScope limits(m_textLimits, false);
             const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
-            t = buildInPlace(skipScriptGap(t->next), sub);
+            from = buildInPlace(skipScriptGap(t->next), sub);
             m_command = outer;
         }
     }

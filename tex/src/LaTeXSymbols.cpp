@@ -275,7 +275,33 @@ int LaTeXDecorationWrittenTwice(int once) {
     return 0;
 }
 
+// Decorations that no command draws, with a form of other commands that
+// draws them; "%1" stands for the content.
+struct DrawnDecoration {
+    int type;
+    const char* form;
+};
+constexpr DrawnDecoration kDrawnDecorations[] = {
+    {EqTypeUnderHat, "\\underaccent{\\hat}{%1}"},
+    {EqTypeCornerTopLeft, "\\left|\\overline{%1}\\right."},
+    {EqTypeCornerBottomLeft, "\\left|\\underline{%1}\\right."},
+    {EqTypeCornerBottomRight, "\\left.\\underline{%1}\\right|"},
+    {EqTypeArcArrowOverRight, "\\overset{\\curvearrowright}{%1}"},
+    {EqTypeArcArrowOverLeft, "\\overset{\\curvearrowleft}{%1}"},
+};
+
+const char* LaTeXDecorationForm(size_t k, int* type) {
+    if (k >= std::size(kDrawnDecorations)) return nullptr;
+    *type = kDrawnDecorations[k].type;
+    return kDrawnDecorations[k].form;
+}
+
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
+    for (const DrawnDecoration& d : kDrawnDecorations) {
+        if (d.type != e->type) continue;
+        *text = QStringLiteral("\\mathord{") + QLatin1String(d.form).arg(childChainText(ctx, e)) + QLatin1Char('}');
+        return;
+    }
     for (const TwiceWrittenDecoration& d : kTwiceWrittenDecorations) {
         if (d.type != e->type) continue;
         const QString command = QLatin1String(decorationCommand(d.once));

@@ -141,6 +141,11 @@ int LaTeXOperatorOfClassWord(QStringView word, int type);
 // in a \mathord group ("\mathord{\overline{\overline{x}}}"): the type that
 // the command of type once, so written, stands for (0 for none).
 int LaTeXDecorationWrittenTwice(int once);
+// Decorations that no command draws are written in a \mathord group as a
+// form of other commands that draws them ("\mathord{\left|\overline{x}\right.}"):
+// the k-th such form, "%1" standing for the content, and its type; null
+// past the last.
+const char* LaTeXDecorationForm(size_t k, int* type);
 
 // An arc mark is written as a group that sets its content in the gap of a
 // closing parenthesis: this text, the content, then "}".
