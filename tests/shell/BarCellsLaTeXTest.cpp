@@ -81,8 +81,6 @@ const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
     if (k.kind == 3 && (k.code == 591 || k.code == 593 || (k.code >= 594 && k.code <= 597)))
         return "an arc arrow under or a square arrow: no command of the packages draws it; written as \\underline, "
                "which reads as the line under";
-    if (k.kind == 3 && (k.code == 250 || k.code == 251))
-        return "a hatched box: written as a colour box (\\bbox), which it reads as";
     if ((k.kind == 3 && k.code == 129) || (k.kind == 15 && k.code == 65))
         return "the bevelled fraction: written as the slash fraction ({..}\\Bigg/{..}), which it reads as";
     if (k.kind == 5 && k.code == 121)

@@ -806,7 +806,8 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          uR"(\sout{x}\mathord{\left|\overline{x}\right.}\cancel{x}\mathord{\overset{\curvearrowright}{x}})"
          uR"(\textcircled{x})"},
         {"colour box", [](Tree& t) { SetBoxColour(t.with(t.line, 249, {u"x"}), kRed); }, uR"(\bbox[red]{x})"},
-        {"colour box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); }, uR"(\bbox[211, 211, 211]{x})"},
+        {"hatched box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); },
+         uR"(\mathord{\bbox[211, 211, 211]{\bcancel{x}}})"},
         {"phasor", [](Tree& t) { t.with(t.line, 256, {u"x"}); }, uR"(\phase{x})"},
         {"phasor in a subscript",
          [](Tree& t) {

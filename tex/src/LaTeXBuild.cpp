@@ -874,6 +874,8 @@ private:
                 return group->next;
             }
         }
+        if (first->hasKey(TeXKeyElement, EqTypeColourBox) && first->text == QLatin1String("bbox"))
+            if (LaTeXToken* n = buildHatchedBox(group, first, c); n != group) return n;
         if (first->text == QLatin1String("underset") && groupsOnly(first, args, 2)) {
             LaTeXToken* inner = skipInsignificant(args[1]->content);
             LaTeXToken* innerArgs[2] = {};
@@ -895,6 +897,36 @@ private:
             return group->next;
         }
         return group;
+    }
+
+    // "\mathord{\bbox[colour]{\bcancel{x}}}": the box hatched as the strike
+    // runs, holding x. Returns group when the group holds more or another.
+    LaTeXToken* buildHatchedBox(LaTeXToken* group, LaTeXToken* bbox, Chain& c) {
+        LaTeXToken* argument = nextSignificant(bbox);
+        if (argument && argument->kind == TokOptional) argument = nextSignificant(argument);
+        if (!argument || !argument->isBraceGroup() || nextSignificant(argument)) return group;
+        LaTeXToken* strike = skipInsignificant(argument->content);
+        LaTeXToken* content = nextSignificant(strike);
+        if (!strike || strike->kind != TokSymbol || !content || !content->isBraceGroup() || nextSignificant(content))
+            return group;
+        int type = 0;
+        for (int hatch : {EqTypeHatchForward, EqTypeHatchBackward})
+            if (strike->text == QLatin1String(LaTeXHatchStrike(hatch)).mid(1)) type = hatch;
+        if (!type) return group;
+        // The box with its colour, then the strike's content in its place.
+        buildOne(bbox, c);
+        EqElement* box = c.cur;
+        if (box->type != EqTypeColourBox || box->children.size() != 1) return group->next;
+        EqElement* head = box->children[0];
+        EqElement* mark = head->next;
+        if (!mark || mark->next || mark->children.size() != 1) return group->next;
+        EqElement* run = mark->children[0]->next;
+        if (run) DetachRun(run);
+        UnlinkElement(mark);
+        DeleteEqElement(mark);
+        if (run) InsertRunAfter(head, run);
+        box->type = type;
+        return group->next;
     }
 
     // "\mathord{\left|\overline{x}\right.}" and the other forms, exactly as

@@ -296,6 +296,14 @@ const char* LaTeXDecorationForm(size_t k, int* type) {
     return kDrawnDecorations[k].form;
 }
 
+const char* LaTeXHatchStrike(int type) {
+    switch (type) {
+    case EqTypeHatchForward: return "\\bcancel";
+    case EqTypeHatchBackward: return "\\cancel";
+    default: return nullptr;
+    }
+}
+
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
     for (const DrawnDecoration& d : kDrawnDecorations) {
         if (d.type != e->type) continue;
@@ -316,6 +324,11 @@ void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QStrin
     } else if (IsColourBoxType(e->type)) {
         if (e->type == EqTypeColourBox && framedColourBox(ctx, e, text)) return;
         command = QStringLiteral("\\bbox") + LaTeXColourText(GetBoxColour(e), 1);
+        if (const char* strike = LaTeXHatchStrike(e->type)) {
+            *text = QStringLiteral("\\mathord{") + command + QLatin1Char('{') + QLatin1String(strike) +
+                    QLatin1Char('{') + childChainText(ctx, e) + QStringLiteral("}}}");
+            return;
+        }
     } else {
         command = QLatin1String(decorationCommand(e->type));
     }

@@ -146,6 +146,10 @@ int LaTeXDecorationWrittenTwice(int once);
 // the k-th such form, "%1" standing for the content, and its type; null
 // past the last.
 const char* LaTeXDecorationForm(size_t k, int* type);
+// A hatched box is written as a colour box around the strike that runs as
+// its hatching, in a \mathord group ("\mathord{\bbox[red]{\bcancel{x}}}"):
+// the strike's command of a hatched box type, null for other types.
+const char* LaTeXHatchStrike(int type);
 
 // An arc mark is written as a group that sets its content in the gap of a
 // closing parenthesis: this text, the content, then "}".
