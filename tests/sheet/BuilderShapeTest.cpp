@@ -108,7 +108,6 @@ struct OtherForm {
     const char* reason;
 };
 const OtherForm kOtherForms[] = {
-    {129, 129, nullptr, "both bevelled fractions are written as one slash form"},
     {131, 131, "131(a|b|)", "the long division is written without its quotient"},
     {133, 134, "ab", "stacks have no LaTeX form: their chains are written as groups"},
     {252, 252, nullptr, "written with the command of another enclosure"},

@@ -830,6 +830,16 @@ private:
     // name of no operator. Returns group when it holds none of them.
     LaTeXToken* buildOrdForm(LaTeXToken* group, Chain& c) {
         if (buildDrawnDecoration(group, c)) return group->next;
+        if (LaTeXToken * parts[2] = {}; matchForm(group, QLatin1String(kLaTeXBevelledForm), parts, 2)) {
+            EqElement* f = add(c, EqTypeBevelledFraction);
+            const StyleScope style(m_textStyle, false);
+            const StyleScope limits(m_textLimits, false);
+            const StyleScope part(m_inFractionPart, true);
+            buildArgument(parts[0], f);
+            buildArgument(parts[1], f);
+            c.cur = f;
+            return group->next;
+        }
         LaTeXToken* word = group->content;
         while (word && word->kind == TokBlank) word = word->next;
         if (!word) {
@@ -933,23 +943,39 @@ private:
     // the writer writes them, of decorations that no command draws: that
     // decoration holding x.
     bool buildDrawnDecoration(LaTeXToken* group, Chain& c) {
-        const QStringView inside = GroupText(group, m_text);
         int type = 0;
+        LaTeXToken* content = nullptr;
         for (size_t k = 0; const char* form = LaTeXDecorationForm(k, &type); ++k) {
-            const QLatin1String pattern(form);
-            const qsizetype at = pattern.indexOf(QLatin1String("%1"));
-            const QLatin1String before = pattern.left(at), after = pattern.mid(at + 2);
-            if (inside.size() < before.size() + after.size() || !inside.startsWith(before) || !inside.endsWith(after))
-                continue;
-            // The content is the one group between the two.
-            const int open = group->pos + int(before.size());
-            const int close = group->pos + 1 + int(inside.size() - after.size());
-            LaTeXToken* content = groupOpeningAt(group->content, open);
-            if (!content || !content->isBraceGroup() || content->end != close + 1) continue;
+            if (!matchForm(group, QLatin1String(form), &content, 1)) continue;
             buildArgument(content, add(c, type));
             return true;
         }
         return false;
+    }
+
+    // Whether the text inside group is exactly pattern, each of its places
+    // "%1", "%2"... (in order, each in braces) one group token: those go to
+    // parts.
+    bool matchForm(LaTeXToken* group, QLatin1String pattern, LaTeXToken** parts, int count) {
+        const QStringView inside = GroupText(group, m_text);
+        const int from = group->pos + 1;
+        qsizetype at = 0;
+        qsizetype x = 0;
+        for (int k = 0; k < count; ++k) {
+            const qsizetype place = pattern.indexOf(QLatin1Char('%'), at);
+            if (place < 1) return false;
+            const QLatin1String literal = pattern.mid(at, place - at);
+            if (!inside.mid(x).startsWith(literal)) return false;
+            x += literal.size();
+            LaTeXToken* part = groupOpeningAt(group->content, from + int(x) - 1);
+            if (!part || !part->isBraceGroup()) return false;
+            parts[k] = part;
+            // On at the part's closing brace.
+            x = part->end - 1 - from;
+            at = place + 2;
+            if (x < 0 || x > inside.size()) return false;
+        }
+        return inside.mid(x) == pattern.mid(at);
     }
 
     // The group token that opens at pos, in the sequence from t or inside

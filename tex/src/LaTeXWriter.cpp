@@ -286,6 +286,9 @@ QString fractionText(const TeXWriteContext& ctx, const EqElement* e, const EqEle
 
 // The bevelled and the slash fraction.
 QString slashFractionText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (e->type == EqTypeBevelledFraction)
+        return QStringLiteral("\\mathord{") +
+               QLatin1String(kLaTeXBevelledForm).arg(child(ctx, e, 1), child(ctx, e, 2)) + QLatin1Char('}');
     return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) +
            QStringLiteral("}}");
 }
