@@ -111,7 +111,6 @@ const OtherForm kOtherForms[] = {
     {131, 131, "131(a|b|)", "the long division is written without its quotient"},
     {133, 134, "ab", "stacks have no LaTeX form: their chains are written as groups"},
     {252, 252, nullptr, "written with the command of another enclosure"},
-    {372, 372, nullptr, "case lists are written as arrays and read as column arrays"},
     {554, 556, nullptr, "the reader gives extensible arrows their outline types"},
     {561, 566, nullptr, "the reader gives extensible arrows their outline types"},
     {571, 573, nullptr, "the reader gives extensible arrows their outline types"},

@@ -81,8 +81,6 @@ const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
     if (k.kind == 3 && (k.code == 591 || k.code == 593 || (k.code >= 594 && k.code <= 597)))
         return "an arc arrow under or a square arrow: no command of the packages draws it; written as \\underline, "
                "which reads as the line under";
-    if (k.kind == 5 && k.code == 121)
-        return "a one-column array of several rows: the reader makes every such array the column matrix (370)";
     if (k.kind == 6 && in({163, 165, 169, 174, 182, 240, 433, 1014, 8364, 8465, 8467, 8472, 8476, 8501}))
         return "a symbol the key sets italic: its name reads as the upright symbol the name table gives";
     if (k.kind == 6 && k.code == 8733) return "the proportional sign: \\propto reads as the operator";

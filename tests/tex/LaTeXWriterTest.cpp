@@ -584,11 +584,11 @@ TEST(LaTeXWriterTest, Matrices) {
              m->payload = {2, 2};
          },
          u"\\begin{matrix}\n\ta&\tb\\\\\n\tc&\t\\\\\n\\end{matrix}"},
-        {"column form 372 gets a column format",
+        {"column form 372 gets a column format, in an ordinary group",
          [](Tree& t) {
              t.with(t.line, 372, {u"a", u"b"});
          },
-         u"\\begin{array}{c}\n\ta\\\\\n\tb\\\\\n\\end{array}"},
+         u"\\mathord{\\begin{array}{c}\n\ta\\\\\n\tb\\\\\n\\end{array}}"},
         {"aligned rows at the relation",
          [](Tree& t) {
              EqElement* m = t.add(t.line, 370, 2, 3);

@@ -864,6 +864,14 @@ private:
             return group->next;
         }
         LaTeXToken* first = skipInsignificant(group->content);
+        // "\mathord{\begin{array}{l}..\end{array}}": a case list without its
+        // brace, where the array alone is a column matrix.
+        if (first && first->kind == TokEnvironment && !nextSignificant(first)) {
+            EqElement* before = c.cur;
+            buildContent(group, c);
+            if (before->next == c.cur && c.cur->type == EqTypeMatrixColumn) c.cur->type = EqTypeCases;
+            return group->next;
+        }
         if (!first || first->kind != TokSymbol) return group;
         LaTeXToken* args[3] = {};
         auto groupsOnly = [](LaTeXToken* from, LaTeXToken** out, int count) {
