@@ -187,7 +187,7 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              t.with(t.line, 129, {u"a", u"b"});
          },
-         uR"(\mathord{{}^{a}\Big/{}_{b}})"},
+         uR"(\mathord{{}^{a}/{}_{b}})"},
         {"slash fraction",
          [](Tree& t) {
              t.with(t.line, 130, {u"a", u"b"});

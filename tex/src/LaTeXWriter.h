@@ -158,7 +158,7 @@ inline const QString kLaTeXArcMarkOpen = QStringLiteral("{\\Bigr)\\mkern-3mu ");
 // A bevelled fraction is written as its numerator raised and its
 // denominator lowered about a slash, in a \mathord group: this form inside
 // the group, "%1" the numerator and "%2" the denominator.
-inline constexpr const char* kLaTeXBevelledForm = "{}^{%1}\\Big/{}_{%2}";
+inline constexpr const char* kLaTeXBevelledForm = "{}^{%1}/{}_{%2}";
 
 // command plus the limits and operand by e's number of child chains.
 void WriteLaTeXLimits(const TeXWriteContext& ctx, const EqElement* e, const QString& command, QString* text);
