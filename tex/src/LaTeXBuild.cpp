@@ -987,11 +987,13 @@ private:
     }
 
     // The group token that opens at pos, in the sequence from t or inside
-    // one of its tokens that begin before pos.
+    // one of its tokens that begin before pos (a group only when it ends
+    // after pos).
     static LaTeXToken* groupOpeningAt(LaTeXToken* t, int pos) {
         for (; t; t = t->next) {
             if (t->kind == TokGroup && t->pos == pos) return t;
-            if (t->content && t->pos < pos)
+            const bool before = (t->kind == TokGroup || t->kind == TokOptional) && t->end <= pos;
+            if (t->content && t->pos < pos && !before)
                 if (LaTeXToken* g = groupOpeningAt(t->content, pos)) return g;
         }
         return nullptr;
