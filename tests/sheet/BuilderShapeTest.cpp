@@ -115,7 +115,7 @@ const OtherForm kOtherForms[] = {
     {561, 566, nullptr, "the reader gives extensible arrows their outline types"},
     {571, 573, nullptr, "the reader gives extensible arrows their outline types"},
     {591, 591, nullptr, "an arc arrow under is written as an underline"},
-    {593, 597, nullptr, "the arc arrow under and the square arrows are written as underlines"},
+    {593, 593, nullptr, "an arc arrow under is written as an underline"},
     {608, 608, "a", "the chemical form has no LaTeX form"},
     // Arrows with their text under only: the reader has no such form and
     // gives an arrow with an empty text over.

@@ -81,10 +81,6 @@ const char* readsBackAsAnother(const SymbolKey& k, const QString& copy) {
     if (k.kind == 3 && (k.code == 591 || k.code == 593))
         return "an arc arrow under: no command of the packages draws an arc arrow bent under (\\curvearrowright "
                "bends over); written as \\underline, which reads as the line under";
-    if (k.kind == 3 && k.code >= 594 && k.code <= 597)
-        return "a square arrow: \\left|\\overline{..}\\right\\downarrow would draw it, but the reader reports an "
-               "arrow after \\left or \\right as a delimiter that does not stretch, so it would not read back without "
-               "a word; written as \\underline, which reads as the line under";
     if (k.kind == 6 && in({163, 165, 169, 174, 182, 240, 433, 1014, 8364, 8465, 8467, 8472, 8476, 8501}))
         return "a symbol the key sets italic: its name reads as the upright symbol the name table gives";
     if (k.kind == 6 && k.code == 8733) return "the proportional sign: \\propto reads as the operator";

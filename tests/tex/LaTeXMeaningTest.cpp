@@ -559,6 +559,14 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresThatShareACommandReadBack) {
         {"a column matrix in parentheses in an ordinary group", "\\mathord{\\begin{pmatrix}a\\\\b\\end{pmatrix}}",
          "line 0\n  type=BracketRound ch=0000\n    arg 0\n      type=MatrixColumn ch=0000\n        arg 0\n          type=CharItalic ch=0061 'a'\n        arg 1\n          type=CharItalic ch=0062 'b'",
          "", "\\left( \\begin{array}{c}a\\\\b\\\\\\end{array} \\right)"},
+        {"the square arrows",
+         "\\mathord{\\left|\\overline{a}\\right.\\downarrow}\\mathord{\\left|\\underline{b}\\right.\\uparrow}"
+         "\\mathord{\\downarrow\\left.\\overline{c}\\right|}\\mathord{\\uparrow\\left.\\underline{d}\\right|}",
+         "line 0\n  type=SquareArrowRisingRight ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=SquareArrowFallingRight ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=SquareArrowRisingLeft ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=SquareArrowFallingLeft ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'", "",
+         "\\mathord{\\left|\\overline{a}\\right.\\downarrow}\\mathord{\\left|\\underline{b}\\right.\\uparrow}\\mathord{\\downarrow\\left.\\overline{c}\\right|}\\mathord{\\uparrow\\left.\\underline{d}\\right|}"},
+        {"a line over in a bar and an arrow, not in an ordinary group", "\\left|\\overline{a}\\right.\\downarrow",
+         "line 0\n  type=BracketCustom ch=0500\n    arg 0\n      type=OverLine ch=0000\n        arg 0\n          type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=00EC",
+         "", "\\left| \\overline{a} \\right. \\downarrow"},
         {"a corner with more inside", "\\mathord{\\left|\\overline{b}x\\right.}",
          "line 0\n  type=BracketCustom ch=0500\n    arg 0\n      type=OverLine ch=0000\n        arg 0\n          type=CharItalic ch=0062 'b'\n      type=CharItalic ch=0078 'x'",
          "", "\\left| \\overline{b}x \\right."},
@@ -570,7 +578,9 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresThatShareACommandReadBack) {
          "", "\\overset{\\curvearrowright}{e}"},
         {"a hat under, spaced otherwise", "\\mathord{\\underaccent{\\hat} {a}}",
          "line 0\n  type=CharItalic ch=0061 'a' payload=8D", "", "\\underaccent{\\hat}{a}"},
-        {"the lines with their ends marked, the arc and the tilde under, the angle", "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}", "line 0\n  type=OverShell ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=UnderShell ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=UnderParen ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=UnderTilde ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'\n  type=CornerTopRight ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'",
+        {"the lines with their ends marked, the arc and the tilde under, the angle",
+         "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}",
+         "line 0\n  type=OverShell ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=UnderShell ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=UnderParen ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=UnderTilde ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'\n  type=CornerTopRight ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'",
          "", "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);

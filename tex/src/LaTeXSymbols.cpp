@@ -288,6 +288,12 @@ constexpr DrawnDecoration kDrawnDecorations[] = {
     {EqTypeCornerBottomRight, "\\left.\\underline{%1}\\right|"},
     {EqTypeArcArrowOverRight, "\\overset{\\curvearrowright}{%1}"},
     {EqTypeArcArrowOverLeft, "\\overset{\\curvearrowleft}{%1}"},
+    // The square arrows: a side, the line over (under) and the arrow down
+    // (up) beside the other side.
+    {EqTypeSquareArrowRisingRight, "\\left|\\overline{%1}\\right.\\downarrow"},
+    {EqTypeSquareArrowFallingRight, "\\left|\\underline{%1}\\right.\\uparrow"},
+    {EqTypeSquareArrowRisingLeft, "\\downarrow\\left.\\overline{%1}\\right|"},
+    {EqTypeSquareArrowFallingLeft, "\\uparrow\\left.\\underline{%1}\\right|"},
 };
 
 const char* LaTeXDecorationForm(size_t k, int* type) {
