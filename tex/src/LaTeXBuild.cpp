@@ -820,17 +820,21 @@ private:
         return group->next;
     }
 
-    // The writer's forms of structures that share their command with
-    // another, each in a \mathord group, which sets it as it stands:
+    // The writer's forms of structures that have no command of their own or
+    // share it with another, each in a \mathord group, which sets it as it
+    // stands: the decorations drawn by other commands
+    // ("\mathord{\left|\overline{x}\right.}"), the bevelled fraction,
     // "\mathord{}_{b}^{a}" stacked scripts before no big operator,
-    // "\mathord{\scriptstyle x}" the script on the baseline,
-    // "\mathord{\overline{\overline{x}}}" a decoration whose command is
-    // written twice, "\mathord{\underset{u}{\overset{o}{x}}}" over and
-    // under text, and "\mathord{\mathop{x}\limits_{y}}" a limit under a
-    // name of no operator. Returns group when it holds none of them.
+    // "\mathord{\scriptstyle x}" the script on the baseline, a case list
+    // without its brace, "\mathord{\overline{\overline{x}}}" a decoration
+    // whose command is written twice, the hatched boxes,
+    // "\mathord{\underset{u}{\overset{o}{x}}}" over and under text, and
+    // "\mathord{\mathop{x}\limits_{y}}" a limit under a name of no
+    // operator. Returns group when it holds none of them.
     LaTeXToken* buildOrdForm(LaTeXToken* group, Chain& c) {
         if (buildDrawnDecoration(group, c)) return group->next;
-        if (LaTeXToken * parts[2] = {}; matchForm(group, QLatin1String(kLaTeXBevelledForm), parts, 2)) {
+        LaTeXToken* parts[2] = {};
+        if (matchForm(group, QLatin1String(kLaTeXBevelledForm), parts, 2)) {
             EqElement* f = add(c, EqTypeBevelledFraction);
             const StyleScope style(m_textStyle, false);
             const StyleScope limits(m_textLimits, false);

@@ -173,8 +173,8 @@ bool firstOfBigOperatorChain(const EqElement* e) {
 QString sidesetText(const TeXWriteContext& ctx, const EqElement* e) {
     if (firstOfBigOperatorChain(e)) return {};
     // \sideset sets scripts on a big operator; before anything else the
-    // scripts stand on an empty base, of ordinary class, as prescripts do
-    // not.
+    // scripts stand on an empty \mathord, which keeps them apart from
+    // prescripts on an empty group.
     if (!e->next || !IsBigOperatorType(e->next)) return QStringLiteral("\\mathord{}") + scriptsText(ctx, e);
     QString text = QStringLiteral("\\sideset{") + scriptsText(ctx, e) + QLatin1Char('}');
     // The second group is always written: the reader takes \sideset only
