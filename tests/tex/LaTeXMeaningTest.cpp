@@ -520,12 +520,12 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresThatShareACommandReadBack) {
         {"an empty ordinary group", "a\\mathord{}b",
          "line 0\n  type=CharItalic ch=0061 'a'\n  type=CharItalic ch=0062 'b'", "", "ab"},
         {"the hat under, the corners and the arc arrows over",
-         "\\mathord{\\underaccent{\\hat}{a}}\\mathord{\\left|\\overline{b}\\right.}\\mathord{\\left|\\underline{c}\\right.}"
-         "\\mathord{\\left.\\underline{d}\\right|}\\mathord{\\overset{\\curvearrowright}{e}}"
-         "\\mathord{\\overset{\\curvearrowleft}{fg}}",
-         "line 0\n  type=UnderHat ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=CornerTopLeft ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=CornerBottomLeft ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=CornerBottomRight ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'\n  type=ArcArrowOverRight ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'\n  type=ArcArrowOverLeft ch=0000\n    arg 0\n      type=CharItalic ch=0066 'f'\n      type=CharItalic ch=0067 'g'",
+         "\\mathord{\\underset{\\hat{}}{a}}\\mathord{\\left|\\overline{b}\\right.}\\mathord{\\left|\\underline{c}\\right.}"
+         "\\mathord{\\left.\\underline{d}\\right|}\\mathord{\\left.\\overline{h}\\right|}\\mathord{\\overset{\\curvearrowright}{e}}"
+         "\\mathord{\\overset{\\curvearrowleft}{fg}}\\mathord{\\underset{\\sim}{i}}",
+         "line 0\n  type=UnderHat ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=CornerTopLeft ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=CornerBottomLeft ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=CornerBottomRight ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'\n  type=CornerTopRight ch=0000\n    arg 0\n      type=CharItalic ch=0068 'h'\n  type=ArcArrowOverRight ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'\n  type=ArcArrowOverLeft ch=0000\n    arg 0\n      type=CharItalic ch=0066 'f'\n      type=CharItalic ch=0067 'g'\n  type=UnderTilde ch=0000\n    arg 0\n      type=CharItalic ch=0069 'i'",
          "",
-         "\\mathord{\\underaccent{\\hat}{a}}\\mathord{\\left|\\overline{b}\\right.}\\mathord{\\left|\\underline{c}\\right.}\\mathord{\\left.\\underline{d}\\right|}\\mathord{\\overset{\\curvearrowright}{e}}\\mathord{\\overset{\\curvearrowleft}{fg}}"},
+         "\\mathord{\\underset{\\hat{}}{a}}\\mathord{\\left|\\overline{b}\\right.}\\mathord{\\left|\\underline{c}\\right.}\\mathord{\\left.\\underline{d}\\right|}\\mathord{\\left.\\overline{h}\\right|}\\mathord{\\overset{\\curvearrowright}{e}}\\mathord{\\overset{\\curvearrowleft}{fg}}\\mathord{\\underset{\\sim}{i}}"},
         {"a double line after the scripts of a bar", "f\\mid_{0}^{1}\\mathord{\\overline{\\overline{y}}}",
          "line 0\n  type=CharItalic ch=0066 'f'\n  type=BarScripts ch=0000\n    arg 0\n      type=CharUpright ch=0031 '1'\n    arg 1\n      type=CharUpright ch=0030 '0'\n  type=OverDoubleLine ch=0000\n    arg 0\n      type=CharItalic ch=0079 'y'",
          "", "f\\mid_{0}^{1}\\mathord{\\overline{\\overline{y}}}"},
@@ -562,7 +562,8 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresThatShareACommandReadBack) {
         {"the square arrows",
          "\\mathord{\\left|\\overline{a}\\right.\\downarrow}\\mathord{\\left|\\underline{b}\\right.\\uparrow}"
          "\\mathord{\\downarrow\\left.\\overline{c}\\right|}\\mathord{\\uparrow\\left.\\underline{d}\\right|}",
-         "line 0\n  type=SquareArrowRisingRight ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=SquareArrowFallingRight ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=SquareArrowRisingLeft ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=SquareArrowFallingLeft ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'", "",
+         "line 0\n  type=SquareArrowRisingRight ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=SquareArrowFallingRight ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=SquareArrowRisingLeft ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=SquareArrowFallingLeft ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'",
+         "",
          "\\mathord{\\left|\\overline{a}\\right.\\downarrow}\\mathord{\\left|\\underline{b}\\right.\\uparrow}\\mathord{\\downarrow\\left.\\overline{c}\\right|}\\mathord{\\uparrow\\left.\\underline{d}\\right|}"},
         {"a line over in a bar and an arrow, not in an ordinary group", "\\left|\\overline{a}\\right.\\downarrow",
          "line 0\n  type=BracketCustom ch=0500\n    arg 0\n      type=OverLine ch=0000\n        arg 0\n          type=CharItalic ch=0061 'a'\n  type=GlyphSymbol ch=00EC",
@@ -576,12 +577,14 @@ TEST(LaTeXMeaningTest, TheWritersFormsOfStructuresThatShareACommandReadBack) {
         {"an arc arrow over, not in an ordinary group", "\\overset{\\curvearrowright}{e}",
          "line 0\n  type=OverScript ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'\n    arg 1\n      type=GlyphSymbol ch=0117",
          "", "\\overset{\\curvearrowright}{e}"},
-        {"a hat under, spaced otherwise", "\\mathord{\\underaccent{\\hat} {a}}",
-         "line 0\n  type=CharItalic ch=0061 'a' payload=8D", "", "\\underaccent{\\hat}{a}"},
+        {"a hat under, spaced otherwise", "\\mathord{\\underset{\\hat{}} {a}}",
+         "line 0\n  type=UnderScript ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n    arg 1", "",
+         "\\underset{}{a}"},
         {"the lines with their ends marked, the arc and the tilde under, the angle",
          "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}",
          "line 0\n  type=OverShell ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n  type=UnderShell ch=0000\n    arg 0\n      type=CharItalic ch=0062 'b'\n  type=UnderParen ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'\n  type=UnderTilde ch=0000\n    arg 0\n      type=CharItalic ch=0064 'd'\n  type=CornerTopRight ch=0000\n    arg 0\n      type=CharItalic ch=0065 'e'",
-         "", "\\overlinesegment{a}\\underlinesegment{b}\\undergroup{c}\\utilde{d}\\angl{e}"},
+         "",
+         "\\overlinesegment{a}\\underlinesegment{b}\\underparen{c}\\mathord{\\underset{\\sim}{d}}\\mathord{\\left.\\overline{e}\\right|}"},
     };
     for (const MeaningCase& c : cases) expectMeaning(c);
 }

@@ -797,7 +797,7 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type : {224, 226, 228, 229, 230, 231, 232}) t.with(t.line, type, {u"x"});
          },
-         uR"(\undergroup{x}\underbracket{x}\underrightarrow{x}\underleftrightarrow{x}\underleftarrow{x})"
+         uR"(\underparen{x}\underbracket{x}\underrightarrow{x}\underleftrightarrow{x}\underleftarrow{x})"
          uR"(\underrightharpoon{x}\underbrace{x})"},
         {"enclosures and frames",
          [](Tree& t) {

@@ -80,8 +80,8 @@ constexpr const char* kOverAccentCommands[] = {
 };
 static_assert(std::size(kOverAccentCommands) == EqTypeOverAccentLast - EqTypeOverAccentFirst + 1);
 constexpr const char* kUnderAccentCommands[] = {
-    "\\undergroup",
-    "\\utilde",
+    "\\underparen",
+    nullptr,
     "\\underbracket",
     nullptr,
     "\\underrightarrow",
@@ -105,7 +105,6 @@ const char* decorationCommand(int t) {
     case EqTypeStrikeCross: return "\\xcancel";
     case EqTypeStrikeUp:
     case EqTypeStrikeDouble: return "\\cancel";
-    case EqTypeCornerTopRight: return "\\angl";
     case EqTypeBox: return "\\boxed";
     case EqTypeFrameCircle: return "\\textcircled";
     default: return "\\underline";
@@ -282,10 +281,12 @@ struct DrawnDecoration {
     const char* form;
 };
 constexpr DrawnDecoration kDrawnDecorations[] = {
-    {EqTypeUnderHat, "\\underaccent{\\hat}{%1}"},
+    {EqTypeUnderTilde, "\\underset{\\sim}{%1}"},
+    {EqTypeUnderHat, "\\underset{\\hat{}}{%1}"},
     {EqTypeCornerTopLeft, "\\left|\\overline{%1}\\right."},
     {EqTypeCornerBottomLeft, "\\left|\\underline{%1}\\right."},
     {EqTypeCornerBottomRight, "\\left.\\underline{%1}\\right|"},
+    {EqTypeCornerTopRight, "\\left.\\overline{%1}\\right|"},
     {EqTypeArcArrowOverRight, "\\overset{\\curvearrowright}{%1}"},
     {EqTypeArcArrowOverLeft, "\\overset{\\curvearrowleft}{%1}"},
     // The square arrows: a side, the line over (under) and the arrow down
