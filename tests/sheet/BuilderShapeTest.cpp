@@ -108,25 +108,14 @@ struct OtherForm {
     const char* reason;
 };
 const OtherForm kOtherForms[] = {
-    {129, 129, nullptr, "both bevelled fractions are written as one slash form"},
     {131, 131, "131(a|b|)", "the long division is written without its quotient"},
     {133, 134, "ab", "stacks have no LaTeX form: their chains are written as groups"},
-    {176, 176, "174(a)", "the baseline script is written as a subscript"},
-    {178, 178, "179(177(a|b)|c)", "over and under text is written as an under-set over-set"},
-    // Elsewhere they are written as scripts on an empty base, which read as
-    // prescripts of what follows.
-    {182, 182, "191(a|b)", "side scripts are only read before a big operator"},
-    {218, 219, nullptr, "written with the command of another over accent"},
-    {224, 225, nullptr, "written with the command of another under accent"},
-    {227, 227, nullptr, "written with the command of another under accent"},
-    {234, 235, nullptr, "written with the command of another under accent"},
-    {244, 247, nullptr, "written with the command of another enclosure"},
-    {250, 252, nullptr, "written with the command of another enclosure"},
-    {372, 372, nullptr, "case lists are written as arrays and read as column arrays"},
+    {252, 252, nullptr, "written with the command of another enclosure"},
     {554, 556, nullptr, "the reader gives extensible arrows their outline types"},
     {561, 566, nullptr, "the reader gives extensible arrows their outline types"},
     {571, 573, nullptr, "the reader gives extensible arrows their outline types"},
-    {590, 597, nullptr, "frame marks are written as underlines"},
+    {591, 591, nullptr, "an arc arrow under is written as an underline"},
+    {593, 593, nullptr, "an arc arrow under is written as an underline"},
     {608, 608, "a", "the chemical form has no LaTeX form"},
     // Arrows with their text under only: the reader has no such form and
     // gives an arrow with an empty text over.

@@ -62,26 +62,12 @@ const char* writtenAsNothing(const SymbolKey& k) {
 
 // Keys written as something that reads back as another element, with why.
 const char* readsBackAsAnother(const SymbolKey& k) {
-    auto in = [&k](std::initializer_list<int> codes) {
-        return std::find(codes.begin(), codes.end(), k.code) != codes.end();
-    };
-    if (k.kind == 3 &&
-        (in({218, 219, 224, 225, 227, 234, 235, 244, 245, 246, 247, 252}) || (k.code >= 590 && k.code <= 597)))
-        return "a decoration that shares its command (\\overline, \\underline, \\cancel) with another: the command "
-               "reads as the first";
-    if (k.kind == 3 && (k.code == 250 || k.code == 251))
-        return "a hatched box: written as a colour box (\\bbox), which it reads as";
-    if ((k.kind == 3 && k.code == 129) || (k.kind == 15 && k.code == 65))
-        return "the bevelled fraction: written as the slash fraction ({..}\\Bigg/{..}), which it reads as";
-    if (k.kind == 3 && k.code == 176) return "the script on the baseline: written as a subscript, which it reads as";
-    if (k.kind == 3 && k.code == 178)
-        return "over and under text: \\underset{..}{\\overset{..}{..}} reads as an under script holding an over script";
-    if (k.kind == 3 && k.code == 180)
-        return "a limit under a name: \\mathop{..}\\limits_{..} reads as the operator-name form, marked as such";
-    if (k.kind == 3 && k.code == 182)
-        return "stacked scripts with no big operator after them: written on an empty base, which reads as prescripts";
-    if (k.kind == 5 && k.code == 121)
-        return "a one-column array of several rows: the reader makes every such array the column matrix (370)";
+    if (k.kind == 3 && k.code == 252)
+        return "the double strike: written as \\cancel, which reads as the rising strike; no command of the "
+               "packages draws two strokes across, and \\sout twice draws one";
+    if (k.kind == 3 && (k.code == 591 || k.code == 593))
+        return "an arc arrow under: no command of the packages draws an arc arrow bent under (\\curvearrowright "
+               "bends over); written as \\underline, which reads as the line under";
     return nullptr;
 }
 

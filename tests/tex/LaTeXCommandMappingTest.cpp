@@ -117,14 +117,12 @@ TEST(LaTeXCommandMappingTest, ColoursRoomAndSymbols) {
         {uR"(\diagup\diagdown\lnapprox\gnapprox)",
          u"line 0\n  type=CharUpright ch=2571 '╱'\n  type=CharUpright ch=2572 '╲'\n  type=CharUpright ch=2A89 '⪉'\n  type=CharUpright ch=2A8A '⪊'",
          u"", uR"(\diagup \diagdown \lnapprox \gnapprox)"},
-        // A line over or under with its ends marked is the bracket line;
-        // written back, it is a line.
+        // A line over or under with its ends marked is the bracket line,
+        // and is written back so.
         {uR"(\overlinesegment{ab}\underlinesegment{c})",
          u"line 0\n  type=OverShell ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'\n"
          u"  type=UnderShell ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'",
-         u"", uR"(\overline{ab}\underline{c})",
-         u"line 0\n  type=OverLine ch=0000\n    arg 0\n      type=CharItalic ch=0061 'a'\n      type=CharItalic ch=0062 'b'\n"
-         u"  type=UnderLine ch=0000\n    arg 0\n      type=CharItalic ch=0063 'c'"},
+         u"", uR"(\overlinesegment{ab}\underlinesegment{c})"},
         // Other names of symbols the editor has: written by their first name.
         {uR"(x\minuso y)",
          u"line 0\n  type=CharItalic ch=0078 'x'\n  type=1287 ch=0000\n  type=CharItalic ch=0079 'y'", u"",

@@ -187,7 +187,7 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              t.with(t.line, 129, {u"a", u"b"});
          },
-         uR"({{a}\Bigg/{b}})"},
+         uR"(\mathord{{}^{a}/{}_{b}})"},
         {"slash fraction",
          [](Tree& t) {
              t.with(t.line, 130, {u"a", u"b"});
@@ -250,7 +250,7 @@ TEST(LaTeXWriterTest, Structures) {
              t.text(t.line, u"x");
              t.with(t.line, 176, {u"1"});
          },
-         u"x_1"},
+         uR"(x\mathord{\scriptstyle 1})"},
         {"double superscript groups the first",
          [](Tree& t) {
              t.text(t.line, u"x");
@@ -280,7 +280,7 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              t.with(t.line, 178, {u"x", u"a", u"b"});
          },
-         uR"(\underset{b}{\overset{a}{x}})"},
+         uR"(\mathord{\underset{b}{\overset{a}{x}}})"},
         {"over and under, operator form",
          [](Tree& t) {
              t.with(t.line, 178, {u"x", u"a", u"b"}, 1);
@@ -307,7 +307,7 @@ TEST(LaTeXWriterTest, Structures) {
          [](Tree& t) {
              t.with(t.line, 180, {u"f", u"x"});
          },
-         uR"(\mathop f \limits_{x})"},
+         uR"(\mathord{\mathop f \limits_{x}})"},
         {"scripts with a bar", [](Tree& t) { t.with(t.line, 181, {u"x"}); }, uR"(\mid_x)"},
         {"pre-superscript", [](Tree& t) { t.with(t.line, 189, {u"a"}); }, uR"(\presuperscript{a})"},
         {"pre-subscript with two chains",
@@ -445,7 +445,7 @@ TEST(LaTeXWriterTest, SidesetAndBigOperators) {
          },
          uR"(\sideset{_{b}^{a}}{}\sum_i^n{x})"},
         // \sideset needs an operator: alone, the scripts stand on an empty base.
-        {"sideset alone", [](Tree& t) { t.with(t.line, 182, {u"a"}); }, uR"({}_a)"},
+        {"sideset alone", [](Tree& t) { t.with(t.line, 182, {u"a"}); }, uR"(\mathord{}_a)"},
         {"a script after barred scripts",
          [](Tree& t) {
              t.text(t.line, u"x");
@@ -584,11 +584,11 @@ TEST(LaTeXWriterTest, Matrices) {
              m->payload = {2, 2};
          },
          u"\\begin{matrix}\n\ta&\tb\\\\\n\tc&\t\\\\\n\\end{matrix}"},
-        {"column form 372 gets a column format",
+        {"column form 372 gets a column format, in an ordinary group",
          [](Tree& t) {
              t.with(t.line, 372, {u"a", u"b"});
          },
-         u"\\begin{array}{c}\n\ta\\\\\n\tb\\\\\n\\end{array}"},
+         u"\\mathord{\\begin{array}{c}\n\ta\\\\\n\tb\\\\\n\\end{array}}"},
         {"aligned rows at the relation",
          [](Tree& t) {
              EqElement* m = t.add(t.line, 370, 2, 3);
@@ -802,15 +802,17 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type : {224, 226, 228, 229, 230, 231, 232}) t.with(t.line, type, {u"x"});
          },
-         uR"(\underline{x}\underbracket{x}\underrightarrow{x}\underleftrightarrow{x}\underleftarrow{x})"
+         uR"(\underparen{x}\underbracket{x}\underrightarrow{x}\underleftrightarrow{x}\underleftarrow{x})"
          uR"(\underrightharpoon{x}\underbrace{x})"},
         {"enclosures and frames",
          [](Tree& t) {
              for (int type : {240, 244, 252, 590, 598}) t.with(t.line, type, {u"x"});
          },
-         uR"(\sout{x}\underline{x}\cancel{x}\underline{x}\textcircled{x})"},
+         uR"(\sout{x}\mathord{\left|\overline{x}\right.}\cancel{x}\mathord{\overset{\curvearrowright}{x}})"
+         uR"(\textcircled{x})"},
         {"colour box", [](Tree& t) { SetBoxColour(t.with(t.line, 249, {u"x"}), kRed); }, uR"(\bbox[red]{x})"},
-        {"colour box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); }, uR"(\bbox[211, 211, 211]{x})"},
+        {"hatched box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); },
+         uR"(\mathord{\bbox[211, 211, 211]{\bcancel{x}}})"},
         {"phasor", [](Tree& t) { t.with(t.line, 256, {u"x"}); }, uR"(\phase{x})"},
         {"phasor in a subscript",
          [](Tree& t) {

@@ -227,6 +227,9 @@ void WriteLaTeXMatrix(const TeXWriteContext& ctx, const EqElement* e, QString* t
     *text = QStringLiteral("\\begin{") + environment + QLatin1Char('}') +
             (array ? QLatin1Char('{') + preamble + QLatin1Char('}') : QString()) + QLatin1Char('\n') + body +
             QStringLiteral("\\end{") + environment + QLatin1Char('}');
+    // A case list outside its brace is kept apart from the column matrix,
+    // which is written alike, by a \mathord group.
+    if (e->type == EqTypeCases && !cases) *text = QStringLiteral("\\mathord{") + *text + QLatin1Char('}');
 }
 
 }  // namespace toliva

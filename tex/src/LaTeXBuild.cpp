@@ -880,6 +880,8 @@ private:
     LaTeXToken* buildClassWord(LaTeXToken* t, Chain& c) {
         LaTeXToken* group = skipInsignificant(t->next);
         if (!group || !group->isBraceGroup()) return t->next;
+        if (t->text == QLatin1String("mathord"))
+            if (LaTeXToken* n = buildOrdForm(group, c); n != group) return n;
         LaTeXToken* inner = skipInsignificant(group->content);
         if (!inner || skipInsignificant(inner->next) || inner->kind != TokSymbol || inner->keyKind != TeXKeyElement)
             return t->next;
@@ -887,6 +889,189 @@ private:
         if (!type) return t->next;
         add(c, type);
         return group->next;
+    }
+
+    // The writer's forms of structures that have no command of their own or
+    // share it with another, each in a \mathord group, which sets it as it
+    // stands: the decorations drawn by other commands
+    // ("\mathord{\left|\overline{x}\right.}"), the bevelled fraction,
+    // "\mathord{}_{b}^{a}" stacked scripts before no big operator,
+    // "\mathord{\scriptstyle x}" the script on the baseline, a case list
+    // without its brace, "\mathord{\overline{\overline{x}}}" a decoration
+    // whose command is written twice, the hatched boxes,
+    // "\mathord{\underset{u}{\overset{o}{x}}}" over and under text, and
+    // "\mathord{\mathop{x}\limits_{y}}" a limit under a name of no
+    // operator. Returns group when it holds none of them.
+    LaTeXToken* buildOrdForm(LaTeXToken* group, Chain& c) {
+        if (buildDrawnDecoration(group, c)) return group->next;
+        LaTeXToken* parts[2] = {};
+        if (matchForm(group, QLatin1String(kLaTeXBevelledForm), parts, 2)) {
+            EqElement* f = add(c, EqTypeBevelledFraction);
+            const StyleScope style(m_textStyle, false);
+            const StyleScope limits(m_textLimits, false);
+            const StyleScope part(m_inFractionPart, true);
+            buildArgument(parts[0], f);
+            buildArgument(parts[1], f);
+            c.cur = f;
+            return group->next;
+        }
+        LaTeXToken* word = group->content;
+        while (word && word->kind == TokBlank) word = word->next;
+        if (!word) {
+            LaTeXToken* n = skipInsignificant(group->next);
+            if (!n || (n->kind != TokSub && n->kind != TokSup)) return group;
+            EqElement* e = add(c, EqTypeSideScripts);
+            Scripts s;
+            n = collectScripts(n, e, &s);
+            AttachChildChain(e, s.sup ? s.sup : emptyChain(e), ChainAppend);
+            AttachChildChain(e, s.sub ? s.sub : emptyChain(e), ChainAppend);
+            c.cur = e;
+            return n;
+        }
+        if (word->keyKind == TeXKeyReaderWord && word->text == QLatin1String("scriptstyle")) {
+            EqElement* e = add(c, EqTypeBaselineScript);
+            Chain sub = chainAt(newChain(e));
+            const StyleScope style(m_textStyle, false);
+            const StyleScope limits(m_textLimits, false);
+            const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
+            buildSequence(word->next, sub);
+            c.cur = e;
+            return group->next;
+        }
+        LaTeXToken* first = skipInsignificant(group->content);
+        // "\mathord{\begin{array}{l}..\end{array}}": a case list without its
+        // brace, where the array alone is a column matrix.
+        if (first && first->kind == TokEnvironment && !nextSignificant(first)) {
+            EqElement* before = c.cur;
+            buildContent(group, c);
+            if (before->next == c.cur && c.cur->type == EqTypeMatrixColumn) c.cur->type = EqTypeCases;
+            return group->next;
+        }
+        if (!first || first->kind != TokSymbol) return group;
+        LaTeXToken* args[3] = {};
+        auto groupsOnly = [](LaTeXToken* from, LaTeXToken** out, int count) {
+            for (int k = 0; k < count; ++k) {
+                from = nextSignificant(from);
+                if (!from || !from->isBraceGroup()) return false;
+                out[k] = from;
+            }
+            return !nextSignificant(from);
+        };
+        if (first->keyKind == TeXKeyElement && groupsOnly(first, args, 1)) {
+            LaTeXToken* inner = skipInsignificant(args[0]->content);
+            LaTeXToken* innerArgs[1] = {};
+            const int type = LaTeXDecorationWrittenTwice(first->value1);
+            if (type && inner && inner->hasKey(TeXKeyElement, first->value1) && inner->text == first->text &&
+                groupsOnly(inner, innerArgs, 1)) {
+                buildArgument(innerArgs[0], add(c, type));
+                return group->next;
+            }
+        }
+        if (first->hasKey(TeXKeyElement, EqTypeColourBox) && first->text == QLatin1String("bbox"))
+            if (LaTeXToken* n = buildHatchedBox(group, first, c); n != group) return n;
+        if (first->text == QLatin1String("underset") && groupsOnly(first, args, 2)) {
+            LaTeXToken* inner = skipInsignificant(args[1]->content);
+            LaTeXToken* innerArgs[2] = {};
+            if (inner && inner->kind == TokSymbol && inner->text == QLatin1String("overset") &&
+                groupsOnly(inner, innerArgs, 2)) {
+                // The base, the over text, the under text.
+                EqElement* e = add(c, EqTypeOverUnderScript);
+                buildArgument(innerArgs[1], e);
+                buildArgument(innerArgs[0], e);
+                buildArgument(args[0], e);
+                c.cur = e;
+                return group->next;
+            }
+        }
+        if (first->text == QLatin1String("mathop")) {
+            EqElement* before = c.cur;
+            buildContent(group, c);
+            if (before->next == c.cur && c.cur->type == EqTypeUnderScriptClose && c.cur->ch == 1) c.cur->ch = 0;
+            return group->next;
+        }
+        return group;
+    }
+
+    // "\mathord{\bbox[colour]{\bcancel{x}}}": the box hatched as the strike
+    // runs, holding x. Returns group when the group holds more or another.
+    LaTeXToken* buildHatchedBox(LaTeXToken* group, LaTeXToken* bbox, Chain& c) {
+        LaTeXToken* argument = nextSignificant(bbox);
+        if (argument && argument->kind == TokOptional) argument = nextSignificant(argument);
+        if (!argument || !argument->isBraceGroup() || nextSignificant(argument)) return group;
+        LaTeXToken* strike = skipInsignificant(argument->content);
+        LaTeXToken* content = nextSignificant(strike);
+        if (!strike || strike->kind != TokSymbol || !content || !content->isBraceGroup() || nextSignificant(content))
+            return group;
+        int type = 0;
+        for (int hatch : {EqTypeHatchForward, EqTypeHatchBackward})
+            if (strike->text == QLatin1String(LaTeXHatchStrike(hatch)).mid(1)) type = hatch;
+        if (!type) return group;
+        // The box with its colour, then the strike's content in its place.
+        buildOne(bbox, c);
+        EqElement* box = c.cur;
+        if (box->type != EqTypeColourBox || box->children.size() != 1) return group->next;
+        EqElement* head = box->children[0];
+        EqElement* mark = head->next;
+        if (!mark || mark->next || mark->children.size() != 1) return group->next;
+        EqElement* run = mark->children[0]->next;
+        if (run) DetachRun(run);
+        UnlinkElement(mark);
+        DeleteEqElement(mark);
+        if (run) InsertRunAfter(head, run);
+        box->type = type;
+        return group->next;
+    }
+
+    // "\mathord{\left|\overline{x}\right.}" and the other forms, exactly as
+    // the writer writes them, of decorations that no command draws: that
+    // decoration holding x.
+    bool buildDrawnDecoration(LaTeXToken* group, Chain& c) {
+        int type = 0;
+        LaTeXToken* content = nullptr;
+        for (size_t k = 0; const char* form = LaTeXDecorationForm(k, &type); ++k) {
+            if (!matchForm(group, QLatin1String(form), &content, 1)) continue;
+            buildArgument(content, add(c, type));
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the text inside group is exactly pattern, each of its places
+    // "%1", "%2"... (in order, each in braces) one group token: those go to
+    // parts.
+    bool matchForm(LaTeXToken* group, QLatin1String pattern, LaTeXToken** parts, int count) {
+        const QStringView inside = GroupText(group, m_text);
+        const int from = group->pos + 1;
+        qsizetype at = 0;
+        qsizetype x = 0;
+        for (int k = 0; k < count; ++k) {
+            const qsizetype place = pattern.indexOf(QLatin1Char('%'), at);
+            if (place < 1) return false;
+            const QLatin1String literal = pattern.mid(at, place - at);
+            if (!inside.mid(x).startsWith(literal)) return false;
+            x += literal.size();
+            LaTeXToken* part = groupOpeningAt(group->content, from + int(x) - 1);
+            if (!part || !part->isBraceGroup()) return false;
+            parts[k] = part;
+            // On at the part's closing brace.
+            x = part->end - 1 - from;
+            at = place + 2;
+            if (x < 0 || x > inside.size()) return false;
+        }
+        return inside.mid(x) == pattern.mid(at);
+    }
+
+    // The group token that opens at pos, in the sequence from t or inside
+    // one of its tokens that begin before pos (a group only when it ends
+    // after pos).
+    static LaTeXToken* groupOpeningAt(LaTeXToken* t, int pos) {
+        for (; t; t = t->next) {
+            if (t->kind == TokGroup && t->pos == pos) return t;
+            const bool before = (t->kind == TokGroup || t->kind == TokOptional) && t->end <= pos;
+            if (t->content && t->pos < pos && !before)
+                if (LaTeXToken* g = groupOpeningAt(t->content, pos)) return g;
+        }
+        return nullptr;
     }
 
     // A math style word: text style makes fractions small and sets the
@@ -1455,17 +1640,21 @@ private:
         int limits = LimitsDefault;
     };
 
-    LaTeXToken* collectScripts(LaTeXToken* t, EqElement* owner, Scripts* s) {
+    LaTeXToken* collectScripts(LaTeXToken* from, EqElement* owner, Scripts* s) {
         for (;;) {
-            t = skipInsignificant(t);
+            LaTeXToken* t = skipInsignificant(from);
             if (!t) return t;
             if (t->kind == TokLimits || t->kind == TokNoLimits) {
                 s->limits = t->kind == TokLimits ? LimitsAbove : LimitsSide;
-                t = t->next;
+                from = t->next;
                 continue;
             }
             EqElement** slot = t->kind == TokSub ? &s->sub : t->kind == TokSup ? &s->sup : nullptr;
-            if (!slot || *slot) return t;
+            if (!slot || *slot) {
+                // A word skipped on the way begins what follows ("x^2\mathord{..}").
+                while (from != t && from->keyKind != TeXKeyReaderWord) from = from->next;
+                return from;
+            }
             *slot = newChain(owner, ChainDetached);
             Chain sub = chainAt(*slot);
             const LaTeXToken* outer = m_command;
@@ -1473,7 +1662,7 @@ private:
             const StyleScope style(m_textStyle, false);
             const StyleScope limits(m_textLimits, false);
             const LevelScope level(m_scriptLevel, m_scriptLevel + 1);
-            t = buildInPlace(skipScriptGap(t->next), sub);
+            from = buildInPlace(skipScriptGap(t->next), sub);
             m_command = outer;
         }
     }

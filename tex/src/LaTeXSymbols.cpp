@@ -80,11 +80,11 @@ QString styledGlyphText(int type, int index) {
 // from the first of each; null: an underline.
 constexpr const char* kOverAccentCommands[] = {
     "\\overgroup",     "\\widetilde",        "\\overbracket", "\\widehat",  "\\overrightarrow", "\\overleftrightarrow",
-    "\\overleftarrow", "\\overrightharpoon", "\\overbrace",   "\\overline", "\\overline",       "\\overline",
+    "\\overleftarrow", "\\overrightharpoon", "\\overbrace",   "\\overline", "\\overline",       "\\overlinesegment",
 };
 static_assert(std::size(kOverAccentCommands) == EqTypeOverAccentLast - EqTypeOverAccentFirst + 1);
 constexpr const char* kUnderAccentCommands[] = {
-    nullptr,
+    "\\underparen",
     nullptr,
     "\\underbracket",
     nullptr,
@@ -95,7 +95,7 @@ constexpr const char* kUnderAccentCommands[] = {
     "\\underbrace",
     nullptr,
     nullptr,
-    nullptr,
+    "\\underlinesegment",
 };
 static_assert(std::size(kUnderAccentCommands) == EqTypeUnderAccentLast - EqTypeUnderAccentFirst + 1);
 
@@ -386,7 +386,73 @@ static bool framedColourBox(const TeXWriteContext& ctx, const EqElement* e, QStr
     return true;
 }
 
+// Decorations drawn as the decoration of another written twice, with that
+// other one.
+struct TwiceWrittenDecoration {
+    int type;
+    int once;
+};
+constexpr TwiceWrittenDecoration kTwiceWrittenDecorations[] = {
+    {EqTypeOverDoubleLine, EqTypeOverLine},
+    {EqTypeUnderDoubleLine, EqTypeUnderLine},
+};
+
+int LaTeXDecorationWrittenTwice(int once) {
+    for (const TwiceWrittenDecoration& d : kTwiceWrittenDecorations)
+        if (d.once == once) return d.type;
+    return 0;
+}
+
+// Decorations that no command draws, with a form of other commands that
+// draws them; "%1" stands for the content.
+struct DrawnDecoration {
+    int type;
+    const char* form;
+};
+constexpr DrawnDecoration kDrawnDecorations[] = {
+    {EqTypeUnderTilde, "\\underset{\\sim}{%1}"},
+    {EqTypeUnderHat, "\\underset{\\hat{}}{%1}"},
+    {EqTypeCornerTopLeft, "\\left|\\overline{%1}\\right."},
+    {EqTypeCornerBottomLeft, "\\left|\\underline{%1}\\right."},
+    {EqTypeCornerBottomRight, "\\left.\\underline{%1}\\right|"},
+    {EqTypeCornerTopRight, "\\left.\\overline{%1}\\right|"},
+    {EqTypeArcArrowOverRight, "\\overset{\\curvearrowright}{%1}"},
+    {EqTypeArcArrowOverLeft, "\\overset{\\curvearrowleft}{%1}"},
+    // The square arrows: a side, the line over (under) and the arrow down
+    // (up) beside the other side.
+    {EqTypeSquareArrowRisingRight, "\\left|\\overline{%1}\\right.\\downarrow"},
+    {EqTypeSquareArrowFallingRight, "\\left|\\underline{%1}\\right.\\uparrow"},
+    {EqTypeSquareArrowRisingLeft, "\\downarrow\\left.\\overline{%1}\\right|"},
+    {EqTypeSquareArrowFallingLeft, "\\uparrow\\left.\\underline{%1}\\right|"},
+};
+
+const char* LaTeXDecorationForm(size_t k, int* type) {
+    if (k >= std::size(kDrawnDecorations)) return nullptr;
+    *type = kDrawnDecorations[k].type;
+    return kDrawnDecorations[k].form;
+}
+
+const char* LaTeXHatchStrike(int type) {
+    switch (type) {
+    case EqTypeHatchForward: return "\\bcancel";
+    case EqTypeHatchBackward: return "\\cancel";
+    default: return nullptr;
+    }
+}
+
 void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QString* text) {
+    for (const DrawnDecoration& d : kDrawnDecorations) {
+        if (d.type != e->type) continue;
+        *text = QStringLiteral("\\mathord{") + QLatin1String(d.form).arg(childChainText(ctx, e)) + QLatin1Char('}');
+        return;
+    }
+    for (const TwiceWrittenDecoration& d : kTwiceWrittenDecorations) {
+        if (d.type != e->type) continue;
+        const QString command = QLatin1String(decorationCommand(d.once));
+        *text = QStringLiteral("\\mathord{") + command + QLatin1Char('{') + command + QLatin1Char('{') +
+                childChainText(ctx, e) + QStringLiteral("}}}");
+        return;
+    }
     QString command;
     if (e->type == EqTypePhasor) {
         command = QStringLiteral("\\phase");
@@ -394,6 +460,11 @@ void WriteLaTeXDecoration(const TeXWriteContext& ctx, const EqElement* e, QStrin
     } else if (IsColourBoxType(e->type)) {
         if (e->type == EqTypeColourBox && framedColourBox(ctx, e, text)) return;
         command = QStringLiteral("\\bbox") + LaTeXColourText(GetBoxColour(e), 1);
+        if (const char* strike = LaTeXHatchStrike(e->type)) {
+            *text = QStringLiteral("\\mathord{") + command + QLatin1Char('{') + QLatin1String(strike) +
+                    QLatin1Char('{') + childChainText(ctx, e) + QStringLiteral("}}}");
+            return;
+        }
     } else {
         command = QLatin1String(decorationCommand(e->type));
     }

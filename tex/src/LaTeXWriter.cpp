@@ -173,8 +173,9 @@ bool firstOfBigOperatorChain(const EqElement* e) {
 QString sidesetText(const TeXWriteContext& ctx, const EqElement* e) {
     if (firstOfBigOperatorChain(e)) return {};
     // \sideset sets scripts on a big operator; before anything else the
-    // scripts stand on an empty base.
-    if (!e->next || !IsBigOperatorType(e->next)) return QStringLiteral("{}") + scriptsText(ctx, e);
+    // scripts stand on an empty \mathord, which keeps them apart from
+    // prescripts on an empty group.
+    if (!e->next || !IsBigOperatorType(e->next)) return QStringLiteral("\\mathord{}") + scriptsText(ctx, e);
     QString text = QStringLiteral("\\sideset{") + scriptsText(ctx, e) + QLatin1Char('}');
     // The second group is always written: the reader takes \sideset only
     // with both groups.
@@ -218,8 +219,11 @@ QString limitUnderName(const TeXWriteContext& ctx, const EqElement* e) {
     for (const char* limitWord : {"\\lim", "\\max", "\\min", "\\inf", "\\sup"})
         if (name == QLatin1String(limitWord))
             return name + QLatin1Char('_') + LaTeXBareArgument(child(ctx, e, 2)) + QLatin1Char(' ');
-    return QStringLiteral("\\mathop ") + LaTeXBareArgument(name) + QStringLiteral(" \\limits_{") + child(ctx, e, 2) +
-           QLatin1Char('}');
+    const QString text = QStringLiteral("\\mathop ") + LaTeXBareArgument(name) + QStringLiteral(" \\limits_{") +
+                         child(ctx, e, 2) + QLatin1Char('}');
+    // A name read as an operator name is one; any other stays of ordinary
+    // class.
+    return e->ch == 1 ? text : QStringLiteral("\\mathord{") + text + QLatin1Char('}');
 }
 
 // Arrows with their text under the shaft.
@@ -282,6 +286,9 @@ QString fractionText(const TeXWriteContext& ctx, const EqElement* e, const EqEle
 
 // The bevelled and the slash fraction.
 QString slashFractionText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (e->type == EqTypeBevelledFraction)
+        return QStringLiteral("\\mathord{") +
+               QLatin1String(kLaTeXBevelledForm).arg(child(ctx, e, 1), child(ctx, e, 2)) + QLatin1Char('}');
     return QStringLiteral("{{") + child(ctx, e, 1) + QStringLiteral("}\\Bigg/{") + child(ctx, e, 2) +
            QStringLiteral("}}");
 }
@@ -309,8 +316,11 @@ QString radicalText(const TeXWriteContext& ctx, const EqElement* e, const EqElem
     return radicalForm(ctx, "\\sqrt", e);
 }
 
-// Superscript, subscript, both and the baseline script.
+// Superscript, subscript, both and the baseline script, which is set in
+// script size on the baseline.
 QString baseScriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {
+    if (e->type == EqTypeBaselineScript)
+        return QStringLiteral("\\mathord{\\scriptstyle ") + child(ctx, e, 1) + QLatin1Char('}');
     // After the scripts of a barred or side-script element, a script needs a
     // base of its own ("\mid_a^b{}^c"), else it is a double script.
     if (e->prev && (e->prev->type == EqTypeBarScripts || e->prev->type == EqTypeSideScripts))
@@ -332,8 +342,10 @@ QString overUnderScriptText(const TeXWriteContext& ctx, const EqElement* e, cons
     if (e->ch == 1)
         return QStringLiteral("\\mathop {") + child(ctx, e, 1) + QStringLiteral("}_") +
                LaTeXBareArgument(child(ctx, e, 3)) + QLatin1Char('^') + LaTeXBareArgument(child(ctx, e, 2));
-    return QStringLiteral("\\underset{") + child(ctx, e, 3) + QStringLiteral("}{\\overset{") + child(ctx, e, 2) +
-           QStringLiteral("}{") + child(ctx, e, 1) + QStringLiteral("}}");
+    // In a \mathord group: an under script holding an over script stands
+    // without it.
+    return QStringLiteral("\\mathord{\\underset{") + child(ctx, e, 3) + QStringLiteral("}{\\overset{") +
+           child(ctx, e, 2) + QStringLiteral("}{") + child(ctx, e, 1) + QStringLiteral("}}}");
 }
 
 QString underScriptText(const TeXWriteContext& ctx, const EqElement* e, const EqElement**) {

@@ -162,10 +162,28 @@ char16_t LaTeXOrdinaryCharOfOperator(int type);
 // The symbol characters of the name table that read as italic; the others
 // read as upright, so an italic one of them is written in \mathit.
 bool LaTeXSymbolCharIsItalic(char16_t c);
+// Decorations drawn as another one twice are written as its command twice
+// in a \mathord group ("\mathord{\overline{\overline{x}}}"): the type that
+// the command of type once, so written, stands for (0 for none).
+int LaTeXDecorationWrittenTwice(int once);
+// Decorations that no command draws are written in a \mathord group as a
+// form of other commands that draws them ("\mathord{\left|\overline{x}\right.}"):
+// the k-th such form, "%1" standing for the content, and its type; null
+// past the last.
+const char* LaTeXDecorationForm(size_t k, int* type);
+// A hatched box is written as a colour box around the strike that runs as
+// its hatching, in a \mathord group ("\mathord{\bbox[red]{\bcancel{x}}}"):
+// the strike's command of a hatched box type, null for other types.
+const char* LaTeXHatchStrike(int type);
 
 // An arc mark is written as a group that sets its content in the gap of a
 // closing parenthesis: this text, the content, then "}".
 inline const QString kLaTeXArcMarkOpen = QStringLiteral("{\\Bigr)\\mkern-3mu ");
+
+// A bevelled fraction is written as its numerator raised and its
+// denominator lowered about a slash, in a \mathord group: this form inside
+// the group, "%1" the numerator and "%2" the denominator.
+inline constexpr const char* kLaTeXBevelledForm = "{}^{%1}/{}_{%2}";
 
 // command plus the limits and operand by e's number of child chains.
 void WriteLaTeXLimits(const TeXWriteContext& ctx, const EqElement* e, const QString& command, QString* text);
