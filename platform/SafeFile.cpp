@@ -523,9 +523,12 @@ bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QSt
         return fail(reason, tooLarge(st.st_size, maxBytes));
     }
     // Read into the buffer itself, not copied there: one byte more than the
-    // file had tells its end, and a file grown since is read on.
+    // file had tells its end, and a file grown since is read on. Small pages:
+    // the system fills them as it reads, where asking for large ones made a
+    // start with tens of megabytes of notes wait for the system to find and
+    // clear them.
     QByteArray out;
-    ReserveLarge(&out, qsizetype(st.st_size) + 1);
+    out.reserve(qsizetype(st.st_size) + 1);
     out.resize(qsizetype(st.st_size) + 1);
     qsizetype used = 0;
     for (;;) {
