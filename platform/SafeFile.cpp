@@ -522,11 +522,18 @@ bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QSt
         ::close(fd);
         return fail(reason, tooLarge(st.st_size, maxBytes));
     }
+    // Read into the buffer itself, not copied there: one byte more than the
+    // file had tells its end, and a file grown since is read on. Small pages:
+    // the system fills them as it reads, where asking for large ones made a
+    // start with tens of megabytes of notes wait for the system to find and
+    // clear them.
     QByteArray out;
-    ReserveLarge(&out, qsizetype(st.st_size));
-    char chunk[65536];
+    out.reserve(qsizetype(st.st_size) + 1);
+    out.resize(qsizetype(st.st_size) + 1);
+    qsizetype used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (used == out.size()) out.resize(used + 65536);
+        const ssize_t n = ::read(fd, out.data() + used, size_t(out.size() - used));
         if (n < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
@@ -534,13 +541,14 @@ bool ReadFileCapped(const QString& path, qint64 maxBytes, QByteArray* bytes, QSt
             return failWithError(reason, error);
         }
         if (n == 0) break;
-        if (out.size() + n > maxBytes) {
+        if (used + n > maxBytes) {
             ::close(fd);
             return fail(reason, tooLarge(-1, maxBytes));
         }
-        out.append(chunk, n);
+        used += n;
     }
     ::close(fd);
+    out.truncate(used);
     *bytes = std::move(out);
     if (stamp) *stamp = stampOf(st);
     return true;

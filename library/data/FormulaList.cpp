@@ -9,11 +9,11 @@
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +36,17 @@ uint32_t randomNumber(const LibraryContext& context) {
     if (context.random) return context.random();
     static std::mt19937 generator{static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch())};
     return generator();
+}
+
+// What tells whether a file still holds the bytes written: their size and
+// two hashes of them under different seeds. Quick over tens of megabytes
+// (a cryptographic digest took longer than writing them), and nothing but
+// another copy of the program writes that file.
+QByteArray contentsDigest(const QByteArray& bytes) {
+    const QByteArrayView view(bytes);
+    const quint64 parts[3] = {quint64(bytes.size()), quint64(qHash(view, size_t(0x9E3779B97F4A7C15ULL))),
+                              quint64(qHash(view, size_t(0xC2B2AE3D27D4EB4FULL)))};
+    return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -434,6 +445,9 @@ bool CKwENHList::UserFileWrite::Run() {
     // program wrote meanwhile is merged at the end of the run.
     if (m_existed) {
         if (!FileUnchangedSince(m_path, m_expectedStamp)) {
+            // Of another size, it is not read to be told so.
+            const FileStamp stamp = FileStampOf(m_path);
+            if (stamp.valid && m_expectedStamp.valid && stamp.size != m_expectedStamp.size) return false;
             QByteArray now;
             UserFileRead expected;
             expected.fileBytes = m_expectedBytes;
@@ -447,15 +461,14 @@ bool CKwENHList::UserFileWrite::Run() {
     if (!m_copy->Save(m_context, m_path, nullptr)) return false;
     m_written = true;
     // The written bytes are not kept beside the items, which hold them.
-    m_digest = QCryptographicHash::hash(m_copy->m_fileBytes, QCryptographicHash::Sha256);
+    m_digest = contentsDigest(m_copy->m_fileBytes);
     m_stamp = m_copy->m_fileStamp;
     m_copy.reset();
     return true;
 }
 
 bool CKwENHList::UserFileRead::sameContents(const QByteArray& now) const {
-    if (fileBytes.isEmpty() && !fileDigest.isEmpty())
-        return QCryptographicHash::hash(now, QCryptographicHash::Sha256) == fileDigest;
+    if (fileBytes.isEmpty() && !fileDigest.isEmpty()) return contentsDigest(now) == fileDigest;
     return now == fileBytes;
 }
 

@@ -81,6 +81,8 @@ CDlgMFCB::~CDlgMFCB() {
     m_slideIn.stop();
     m_slideOut.stop();
     if (m_initialised) {
+        // The notes' pictures being drawn aside go on meanwhile.
+        const QDeadlineTimer pictureWait(kNotesPictureWaitMs);
         const LibraryContext& lib = m_context.sheets.library;
         const int limit = m_context.settings.recentBooks;
         QString reason;
@@ -93,11 +95,10 @@ CDlgMFCB::~CDlgMFCB() {
         // not written again.
         m_notesWriteTimer.stop();
         finishNotesWrite();
-        // A note whose picture is still being drawn aside is drawn by the
-        // save (within its time), not written without its picture: the next
-        // start would draw it again.
-        for (const auto& item : m_sheets[kNotes]->list().items)
-            if (!item->IsCaption() && !item->picture.hasBytes()) item->pictureDue = true;
+        // A note whose picture is being drawn aside gets it from there,
+        // waited for within the exit's time, not drawn again here: one not
+        // there by then is written without it and drawn at the next start.
+        m_sheets[kNotes]->TakePicturesDrawnAside(pictureWait);
         saveUserList(kNotes);
         saveUserList(kTiles);
         SaveShownPage();

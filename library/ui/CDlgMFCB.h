@@ -190,6 +190,9 @@ private:
     void notesWrittenAside(const CKwENHList::UserFileWrite* write);
     void finishNotesWrite();
     static constexpr int kNotesWriteMs = 500;
+    // How long the end of the run waits for the notes' pictures being drawn
+    // aside.
+    static constexpr int kNotesPictureWaitMs = 1500;
     // Adds to target, before the item at a point of the target with atPoint.
     bool addTo(CKwCTSheet* target, EqModel* eq, bool atPoint, QPoint point, bool ctrlHeld);
 

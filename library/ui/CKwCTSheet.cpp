@@ -32,6 +32,7 @@
 #include "model/tree/EqStream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -459,21 +460,34 @@ bool CKwCTSheet::drawPictureAside(CKwENH_EEL* item) {
     RenderContext own = *render;
     own.drawingLock = nullptr;
     QPointer<CKwCTSheet> self(this);
+    auto aside = std::make_shared<PictureAside>();
+    aside->stream = item->stream;
+    m_picturesAside[item] = aside;
     // Queued for a few threads: a page of small equations may show
     // thousands of due pictures at once.
-    QueueAside([self, item, own, stream = item->stream] {
+    QueueAside([self, item, own, aside] {
         // An equation of its own, read from the item's stream.
         EqModel scratch;
         QByteArray picture;
+        bool stopped = false;
         {
             // A picture for this window: not wanted once the program ends.
             const ScopedPassStop stop(&WorkAsideStopping());
-            if (LoadEquationAtomically(&scratch, stream)) picture = RecordFormulaPicture(own, &scratch);
-            if (PassStopped()) return;  // drawn in part, and the window is going
+            if (LoadEquationAtomically(&scratch, aside->stream)) picture = RecordFormulaPicture(own, &scratch);
+            // Drawn in part, and the window is going: not kept.
+            stopped = PassStopped();
         }
+        if (stopped) picture.clear();
+        {
+            const std::lock_guard<std::mutex> lock(aside->mutex);
+            aside->finished = true;
+            aside->picture = picture;
+        }
+        aside->done.notify_all();
+        if (stopped) return;
         QMetaObject::invokeMethod(
             qApp,
-            [self, item, stream, picture] {
+            [self, item, stream = aside->stream, picture] {
                 if (self) self->pictureDrawnAside(item, stream, picture);
             },
             Qt::QueuedConnection);
@@ -482,6 +496,8 @@ bool CKwCTSheet::drawPictureAside(CKwENH_EEL* item) {
 }
 
 void CKwCTSheet::pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& stream, const QByteArray& picture) {
+    const auto aside = m_picturesAside.find(item);
+    if (aside != m_picturesAside.end() && aside->second->stream == stream) m_picturesAside.erase(aside);
     // The item may be gone meanwhile, and another made at its place.
     for (const std::unique_ptr<CKwENH_EEL>& entry : m_list->items) {
         if (entry.get() != item || entry->stream != stream) continue;
@@ -500,6 +516,37 @@ void CKwCTSheet::pictureDrawnAside(const CKwENH_EEL* item, const QByteArray& str
         renderLater(kArrivedPicturesMs);
         return;
     }
+}
+
+int CKwCTSheet::TakePicturesDrawnAside(QDeadlineTimer deadline) {
+    int missing = 0;
+    for (const std::unique_ptr<CKwENH_EEL>& entry : m_list->items) {
+        const auto found = m_picturesAside.find(entry.get());
+        if (found == m_picturesAside.end()) continue;
+        const std::shared_ptr<PictureAside> aside = found->second;
+        m_picturesAside.erase(found);
+        // Another item made at the place of the one it was drawn for.
+        if (aside->stream != entry->stream || entry->picture.hasBytes()) continue;
+        std::unique_lock<std::mutex> lock(aside->mutex);
+        const auto finished = [&] { return aside->finished; };
+        if (deadline.isForever()) aside->done.wait(lock, finished);
+        else
+            aside->done.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
+                                 finished);
+        if (!aside->finished) {
+            // Still being drawn: left to the next start.
+            ++missing;
+            continue;
+        }
+        if (aside->picture.isEmpty()) {
+            // It could not be drawn there: drawn here, as the sheet would.
+            entry->pictureDue = true;
+        } else {
+            entry->picture.SetBytes(aside->picture);
+        }
+        entry->redraw = true;
+    }
+    return missing;
 }
 
 void CKwCTSheet::showEvent(QShowEvent* event) {

@@ -20,9 +20,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -124,6 +127,13 @@ public:
     // shown).
     bool AddEquation(EqModel* eq, bool atCursor, const QPoint& cursor, bool ctrlHeld = false,
                      bool pictureLater = false);
+    // For the end of the run, which has no event loop left to bring them:
+    // waits for the pictures being drawn aside for the items, until the
+    // deadline at most, and gives each its picture. An item whose picture
+    // is not there by then keeps none and is not drawn here again (the
+    // file then holds it without, and the next start draws it). How many
+    // were not there in time.
+    int TakePicturesDrawnAside(QDeadlineTimer deadline);
 
     // ---- items
 
@@ -300,6 +310,16 @@ private:
     bool m_firstRenderDone = false;
     // Items whose picture could not be drawn aside: drawn by the sheet.
     std::unordered_set<const CKwENH_EEL*> m_drawnHere;
+    // A picture being drawn aside, as its thread leaves it (also when it
+    // could not draw it, or stopped), with the stream it is drawn from.
+    struct PictureAside {
+        QByteArray stream;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        QByteArray picture;
+    };
+    std::unordered_map<const CKwENH_EEL*, std::shared_ptr<PictureAside>> m_picturesAside;
     QStringList m_labels;
     QScrollBar* m_scrollBar = nullptr;
     std::unique_ptr<TileSheetExtension, TileSheetExtensionDeleter> m_extension;

@@ -9,8 +9,10 @@
 #include "editing/HotkeyTable.h"
 #include "editing/WordLists.h"
 #include "library/data/FormulaList.h"
+#include "panels/CDlgToolbar.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFiles.h"
+#include "platform/WorkAside.h"
 #include "shell/ShellTexts.h"
 
 #include <QApplication>
@@ -22,6 +24,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace toliva::test {
 namespace {
@@ -237,6 +242,85 @@ TEST_F(UserFilesAtExitTest, FiledNotesAreWrittenWhileTheProgramRunsAndNotAgainAt
     ASSERT_EQ(after->count(), filed + 1);
     EXPECT_EQ(after->items[0]->stream, last);
     EXPECT_TRUE(after->items[0]->picture.hasBytes());
+}
+
+// Holds the threads that draw pictures aside (every one of them) until let
+// go: a picture queued meanwhile is being drawn, as far as the program can
+// tell, and arrives only after.
+class HeldDrawingThreads {
+public:
+    HeldDrawingThreads() {
+        for (int i = 0; i < kQueuedAsideWorkers; ++i)
+            QueueAside([state = m_state] {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->changed.wait(lock, [&] { return state->free; });
+            });
+    }
+    ~HeldDrawingThreads() { letGo(); }
+    HeldDrawingThreads(const HeldDrawingThreads&) = delete;
+    HeldDrawingThreads& operator=(const HeldDrawingThreads&) = delete;
+    void letGo() {
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->free = true;
+        }
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool free = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A note filed just before the end, its picture still being drawn aside as
+// the program ends: the end takes the picture from there once it is drawn,
+// and the file holds the note with it. When it is not drawn within the
+// end's time, the end does not draw it again itself: the note is written
+// without it and the next start draws it.
+TEST_F(UserFilesAtExitTest, ANoteWhosePictureIsBeingDrawnAsTheProgramEndsIsKeptWithIt) {
+    QString path;
+    const auto onDisk = [&] {
+        auto list = std::make_unique<CKwENHList>(kNotesList);
+        list->Load(LibraryContext{}, path);
+        return list;
+    };
+    for (const bool drawnInTime : {true, false}) {
+        SCOPED_TRACE(drawnInTime ? "drawn while the program ends" : "not drawn by the end");
+        startWithPanel(1);
+        path = userFile("KwMEMO.dat");
+        HeldDrawingThreads held;
+        copyIntoNotes(sheet(), drawnInTime ? u"a+1" : u"b+2");
+        const CKwENHList& notes = panel()->sheet(CDlgMFCB::kNotes)->list();
+        const int filed = notes.count();
+        const QByteArray stream = notes.items[0]->stream;
+        ASSERT_FALSE(notes.items[0]->picture.hasBytes());
+        // Let go as the window begins to close, before the panel goes.
+        if (drawnInTime) QObject::connect(view().mainToolbar(), &QObject::destroyed, [&] { held.letGo(); });
+        stopProgram();
+        held.letGo();
+        WaitForWorkAside();
+        const auto after = onDisk();
+        ASSERT_EQ(after->count(), filed);
+        EXPECT_EQ(after->items[0]->stream, stream);
+        EXPECT_EQ(after->items[0]->picture.hasBytes(), drawnInTime);
+        if (drawnInTime) continue;
+
+        // The next start draws it when the notes are shown.
+        startWithPanel(1);
+        panel()->SelectView(CDlgMFCB::kNotes, true);
+        const CKwENH_EEL& note = *panel()->sheet(CDlgMFCB::kNotes)->list().items[0];
+        ASSERT_EQ(note.stream, stream);
+        const QDeadlineTimer patience(kPatientWaitMs);
+        while (!note.picture.hasBytes() && !patience.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(note.picture.hasBytes());
+        stopProgram();
+        EXPECT_EQ(onDisk()->items[0]->stream, stream);
+    }
 }
 
 // "KwEAFEAC.dat" with one bad length byte: said at start, kept as it is by a
