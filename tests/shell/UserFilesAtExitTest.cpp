@@ -298,8 +298,14 @@ TEST_F(UserFilesAtExitTest, ANoteWhosePictureIsBeingDrawnAsTheProgramEndsIsKeptW
         const int filed = notes.count();
         const QByteArray stream = notes.items[0]->stream;
         ASSERT_FALSE(notes.items[0]->picture.hasBytes());
-        // Let go as the window begins to close, before the panel goes.
-        if (drawnInTime) QObject::connect(view().mainToolbar(), &QObject::destroyed, [&] { held.letGo(); });
+        // Let go as the window begins to close, before the panel goes, and
+        // drawn before the end looks for it (however slow the machine): the
+        // end takes it as it is left, without an event loop to bring it.
+        if (drawnInTime)
+            QObject::connect(view().mainToolbar(), &QObject::destroyed, [&] {
+                held.letGo();
+                WaitForWorkAside();
+            });
         stopProgram();
         held.letGo();
         WaitForWorkAside();
