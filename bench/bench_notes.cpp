@@ -10,9 +10,10 @@
 //   home with no document, and in a copy of the home without the notes file
 //   (both started once before): the time to the first painted frame of each
 //   (first_frame_ms, first_frame_empty_ms); for the next four seconds after
-//   the first frame with the notes, letters typed and erased one at a time:
-//   the longest wait from a key to its repaint (max_key_ms_after_start)
-//   while the notes' pictures are drawn. Each start is then watched until
+//   each first frame, letters typed and erased one at a time: the longest
+//   wait from a key to its repaint (max_key_ms_after_start while the notes'
+//   pictures are drawn, max_key_ms_after_empty_start without them). Each
+//   start is then watched until
 //   the program is idle (its CPU time grows by less than 20 ms in a
 //   second): the CPU time it took (start_cpu_ms, start_cpu_empty_ms) and the
 //   most memory it held by then (start_peak_mb, start_peak_empty_mb, its
@@ -251,11 +252,34 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
             return;
         }
 
-        double emptyMs = 0, notesMs = 0, maxKeyMs = 0, peakMb = 0, cpu = 0, emptyCpu = 0, emptyPeakMb = 0;
+        // Each start, with the notes and without them, is typed into for
+        // four seconds after its first frame, so that the two differ only by
+        // the notes; the longest key wait of each.
+        auto typeAfterStart = [&](XSession& x, HomeProgram& program, double firstFrameMs, double* maxKey) {
+            const Window w = firstFrameMs < 0 ? 0 : windowOnceShown(x, program);
+            if (!w) return false;
+            x.focus(w);
+            const auto until = Clock::now() + std::chrono::seconds(4);
+            for (int i = 0; Clock::now() < until; ++i) {
+                const auto sent = Clock::now();
+                x.key(i % 2 ? XK_BackSpace : XK_q);
+                Clock::time_point painted;
+                if (!x.waitRepaint(kRepaintBoundMs, &painted)) return false;
+                *maxKey = std::max(*maxKey, msBetween(sent, painted));
+                x.waitStill(30, &painted);
+            }
+            return true;
+        };
+        double emptyMs = 0, notesMs = 0, maxKeyMs = 0, emptyMaxKeyMs = 0, peakMb = 0, cpu = 0, emptyCpu = 0,
+               emptyPeakMb = 0;
         {
             XSession x;
             HomeProgram program;
             emptyMs = firstFrame(x, program, emptyHome.path());
+            if (!typeAfterStart(x, program, emptyMs, &emptyMaxKeyMs)) {
+                state.SkipWithError("a key was not repainted after the start without the notes");
+                return;
+            }
             emptyCpu = cpuWhenIdle(program.process.processId());
             emptyPeakMb = peakResidentMb(program.process.processId());
         }
@@ -263,23 +287,9 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
             XSession x;
             HomeProgram program;
             notesMs = firstFrame(x, program, home.path());
-            const Window w = notesMs < 0 ? 0 : windowOnceShown(x, program);
-            if (!w) {
-                state.SkipWithError("the program's window did not appear with the notes");
+            if (!typeAfterStart(x, program, notesMs, &maxKeyMs)) {
+                state.SkipWithError("a key was not repainted after the start with the notes");
                 return;
-            }
-            x.focus(w);
-            const auto until = Clock::now() + std::chrono::seconds(4);
-            for (int i = 0; Clock::now() < until; ++i) {
-                const auto sent = Clock::now();
-                x.key(i % 2 ? XK_BackSpace : XK_q);
-                Clock::time_point painted;
-                if (!x.waitRepaint(kRepaintBoundMs, &painted)) {
-                    state.SkipWithError("a key was not repainted");
-                    return;
-                }
-                maxKeyMs = std::max(maxKeyMs, msBetween(sent, painted));
-                x.waitStill(30, &painted);
             }
             cpu = cpuWhenIdle(program.process.processId());
             peakMb = peakResidentMb(program.process.processId());
@@ -288,6 +298,7 @@ void BM_NotesAtExitAndStart(benchmark::State& state) {
         state.counters["first_frame_ms"] = notesMs;
         state.counters["first_frame_empty_ms"] = emptyMs;
         state.counters["max_key_ms_after_start"] = maxKeyMs;
+        state.counters["max_key_ms_after_empty_start"] = emptyMaxKeyMs;
         state.counters["start_peak_mb"] = peakMb;
         state.counters["start_peak_empty_mb"] = emptyPeakMb;
         state.counters["start_cpu_ms"] = cpu;
