@@ -121,6 +121,21 @@ TEST(Eqtool, NotesShowOnStandardErrorOnce) {
         << r.err.toStdString();
 }
 
+// The LaTeX is read and written with the symbol library beside the program,
+// as in the editor: a glyph known only by its character and an arrow glyph
+// that shares its name with an arrow symbol keep their forms both ways.
+TEST(Eqtool, LaTeXKeepsTheGlyphsTheSymbolLibraryTells) {
+    test::ScratchFolder folder;
+    const QString out = folder.file(QStringLiteral("glyphs.eqs"));
+    const QString forms =
+        QStringLiteral("\\mathord{\\symbol{\"2606}}\\mathrel{\\mathord{\\leftarrow}}\\mathrel{\\leftarrow}");
+    ToolRun r = eqtool({QStringLiteral("from-latex"), forms, QStringLiteral("-o"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = eqtool({QStringLiteral("latex"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed().toStdString(), forms.toStdString());
+}
+
 TEST(Eqtool, EmptyWritesTheNewEquation) {
     test::ScratchFolder folder;
     const QString out = folder.file(QStringLiteral("e.eqs"));

@@ -10,6 +10,7 @@ class QImage;
 
 namespace toliva {
 class EqModel;
+class SymbolLibrary;
 struct EqNotes;
 }  // namespace toliva
 
@@ -74,5 +75,9 @@ void printReport(const QStringList& lines, const QString& source = QString());
 // named. False when no line converted; *understood is false when parts of the
 // text were not understood.
 bool readLaTeXArgument(const QString& text, EqModel* eq, bool* understood, const QString& source = QString());
+
+// The symbol library beside the program, loaded once; the LaTeX and MathML
+// are read and written with it, as the editor does (empty without its file).
+const SymbolLibrary& programSymbols();
 
 }  // namespace toliva::eqtool

@@ -1,6 +1,7 @@
 // latex: prints the LaTeX of an equation stream.
 #include "Commands.h"
 
+#include "model/draw/SymbolLibrary.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/AppContext.h"
@@ -38,6 +39,9 @@ int runLatex(const QStringList& arguments) {
     CTeXCode names;
     TeXWriteContext context;
     context.names = &names;
+    // A glyph without a name is written by its character, which the library
+    // tells.
+    context.symbols = &programSymbols();
     context.delimiters = mode;
     context.delimiterLineFeeds = app().option(OptKeepDelimiterLineFeeds);
     QString text = EquationToLaTeX(eq, context);

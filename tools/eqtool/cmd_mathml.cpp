@@ -25,10 +25,8 @@ int runMathml(const QStringList& arguments) {
         printError(QStringLiteral("eqtool: %1: damaged equation stream").arg(args[0]));
         return 1;
     }
-    SymbolLibrary symbols;
-    LoadSymbolLibrary(symbols);
     TeXWriteContext context;
-    context.symbols = &symbols;
+    context.symbols = &programSymbols();
     printOut(EquationToMathML(eq, context));  // ends with a line feed
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "tools/common/HeadlessRun.h"
 
+#include "model/draw/SymbolLibrary.h"
 #include "model/layout/EqFonts.h"
 #include "model/tree/EqNotes.h"
 #include "model/tree/EqStream.h"
@@ -119,10 +120,20 @@ void printReport(const QStringList& lines, const QString& source) {
     for (const QString& line : lines) printError(prefix + line);
 }
 
+const SymbolLibrary& programSymbols() {
+    static const SymbolLibrary& symbols = *[] {
+        auto* library = new SymbolLibrary;
+        LoadSymbolLibrary(*library);
+        return library;
+    }();
+    return symbols;
+}
+
 bool readLaTeXArgument(const QString& text, EqModel* eq, bool* understood, const QString& source) {
     CTeXCode names;
     TeXReadContext context;
     context.names = &names;
+    context.symbols = &programSymbols();
     const LaTeXReadResult r = ReadLaTeXInto(text, eq, context);
     showNotes(r.notes);
     showNotes(names.TakeNotes());
