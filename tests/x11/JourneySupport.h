@@ -41,9 +41,15 @@
 namespace toliva::test {
 
 // Runs a tool (xdotool, xclip); false when it failed. Its standard output,
-// trimmed, goes to *out.
-inline bool runTool(const QString& program, const QStringList& arguments, QString* out = nullptr) {
+// trimmed, goes to *out. Variables in *environment are added to the test's.
+inline bool runTool(const QString& program, const QStringList& arguments, QString* out = nullptr,
+                    const QProcessEnvironment* environment = nullptr) {
     QProcess p;
+    if (environment) {
+        QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+        all.insert(*environment);
+        p.setProcessEnvironment(all);
+    }
     p.start(program, arguments);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
     if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -152,15 +158,24 @@ inline QImage screenshot(const QString& name = QString(), const QRect& area = QR
 
 // The words on a picture as tesseract reads them in the language
 // ("eng", "chi_sim"), blanks left out; empty when tesseract could not run.
-// The picture read is left as screenshots/ocr-<name>.
-inline QString ReadWords(const QImage& picture, const QString& name, const QString& language) {
+// Further options (a page segmentation mode) follow the language. The
+// picture read is left as screenshots/ocr-<name>.
+inline QString ReadWords(const QImage& picture, const QString& name, const QString& language,
+                         const QStringList& options = {}) {
     // In grey and three times the size small interface text reads far better.
     const QString path = screenshotFolder() + QStringLiteral("ocr-") + name;
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8)
                             .scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!grey.save(path)) return {};
+    // On one thread: tesseract's worker threads spin while they wait, and
+    // with the other tests busy on every core one reading then takes
+    // minutes instead of seconds.
+    QProcessEnvironment oneThread;
+    oneThread.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     QString text;
-    if (!runTool(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("-l"), language}, &text))
+    if (!runTool(QStringLiteral("tesseract"),
+                 QStringList{path, QStringLiteral("stdout"), QStringLiteral("-l"), language} << options, &text,
+                 &oneThread))
         return {};
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }

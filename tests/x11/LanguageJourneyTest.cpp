@@ -11,7 +11,6 @@
 #include "editing/MenuModel.h"
 
 #include <QImage>
-#include <QRegularExpression>
 
 namespace toliva {
 namespace {
@@ -19,22 +18,10 @@ namespace {
 using test::WindowRect;
 using test::xdotool;
 
-// The words on a picture as tesseract reads them (its Chinese model reads
-// the Latin letters of English too); blanks are left out (it sets one
-// between Chinese characters). Empty when tesseract could not run.
+// The words on a picture as tesseract's Chinese model reads them (it reads
+// the Latin letters of English too), the picture taken as scattered text.
 QString readWords(const QImage& picture, const QString& name) {
-    // In grey and three times the size small interface text reads far better.
-    const QString path = test::screenshotFolder() + QStringLiteral("ocr-") + name;
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8)
-                            .scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!grey.save(path)) return {};
-    QString text;
-    if (!test::runTool(QStringLiteral("tesseract"),
-                       {path, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("chi_sim"),
-                        QStringLiteral("--psm"), QStringLiteral("11")},
-                       &text))
-        return {};
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return test::ReadWords(picture, name, QStringLiteral("chi_sim"), {QStringLiteral("--psm"), QStringLiteral("11")});
 }
 
 // Where the colour entry stands in the main menu's Edit submenu (counting
