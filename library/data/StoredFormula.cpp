@@ -426,27 +426,15 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
     if (!picture.hasBytes() || !dc) return;
     const int w = std::clamp(rect.width(), 0, kMaxCacheSide);
     const int h = std::max(rect.height(), 0);
-    // An item up to kMaxCachedHeight tall is kept drawn whole; a taller one
-    // only in the part that shows on dc, so that what an item keeps stays
-    // within what the sheet shows.
-    int sliceTop = 0, sliceHeight = h;
-    if (h > kMaxCachedHeight) {
-        QRect shown = rect;
-        if (const QPaintDevice* device = dc->device())
-            shown &= dc->transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
-        if (shown.isEmpty()) return;
-        sliceTop = shown.top() - rect.top();
-        sliceHeight = std::min(shown.height(), kMaxCachedHeight);
-    }
-    if (w != cacheWidth || redraw || cache.isNull() || cache.height() != sliceHeight + 1 || cacheTop != sliceTop) {
+    // The item drawn on white, from sliceTop down, sliceHeight tall: the
+    // whole item is laid out as if drawn from 0, moved up by the part above.
+    const auto drawn = [&](int sliceTop, int sliceHeight) {
         QImage bitmap(w + 1, sliceHeight + 1, QImage::Format_RGB32);
-        if (bitmap.isNull()) return;
+        if (bitmap.isNull()) return bitmap;
         bitmap.fill(Qt::white);
         {
             gp::PainterGraphics g(&bitmap);
             SetPictureAntiAlias(g);
-            // The whole item is laid out as if drawn from 0, moved up by the
-            // part above the slice.
             const int y0 = -sliceTop;
             int top = 0;
             if (!title.isEmpty()) {
@@ -464,15 +452,42 @@ void CKwENH_EEL::Draw(const LibraryContext& context, QPainter* dc, const QRect& 
                               false);
             picture.Draw(g, QRect(QPoint(4, top + a + y0), QPoint(w - 4 - 1, h - 1 + y0)), 0, true);
         }
+        return bitmap;
+    };
+    // The white ground lets the sheet's ground show through.
+    const auto put = [&](const QImage& bitmap, int sliceTop, int sliceHeight) {
+        dc->save();
+        dc->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        dc->drawImage(QPoint(rect.left(), rect.top() + sliceTop), bitmap, QRect(0, 0, w, sliceHeight));
+        dc->restore();
+    };
+    if (h > kMaxCachedHeight) {
+        // A taller item is drawn only in the part that shows on dc, each
+        // time, and keeps nothing: what it shows is on dc, and a kept copy
+        // would hold as much again as the sheet's own buffer.
+        cache = QImage();
+        cacheWidth = 0;
+        QRect shown = rect;
+        if (const QPaintDevice* device = dc->device())
+            shown &= dc->transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+        if (shown.isEmpty()) return;
+        const int sliceTop = shown.top() - rect.top();
+        const int sliceHeight = std::min(shown.height(), kMaxCachedHeight);
+        const QImage bitmap = drawn(sliceTop, sliceHeight);
+        if (bitmap.isNull()) return;
+        redraw = false;
+        put(bitmap, sliceTop, sliceHeight);
+        return;
+    }
+    // An item up to kMaxCachedHeight tall is kept drawn whole.
+    if (w != cacheWidth || redraw || cache.isNull() || cache.height() != h + 1) {
+        QImage bitmap = drawn(0, h);
+        if (bitmap.isNull()) return;
         cache = std::move(bitmap);
         redraw = false;
         cacheWidth = w;
-        cacheTop = sliceTop;
     }
-    dc->save();
-    dc->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    dc->drawImage(QPoint(rect.left(), rect.top() + sliceTop), cache, QRect(0, 0, w, sliceHeight));
-    dc->restore();
+    put(cache, 0, h);
 }
 
 void CKwENH_EEL::DrawTitleTab(const LibraryContext& context, gp::Graphics& graphics, float x, float y,

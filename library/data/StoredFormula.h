@@ -125,11 +125,10 @@ public:
     // The key's number in the hot-key key table, 1 to 66 (item keyCode of
     // gKP_1 names it; TileKeyCodeOfVirtualKey); 0 or less: no hot key.
     int32_t keyCode = 0;
-    // The drawn item (of a tall item, the part last shown), the width it was
-    // drawn at and where in the item the drawn part begins.
+    // The drawn item and the width it was drawn at; an item taller than
+    // 4096 pixels keeps none.
     QImage cache;
     int32_t cacheWidth = 0;
-    int32_t cacheTop = 0;
     // Kept per item by the tile sheet.
     int32_t cell[4] = {0, 0, 0, 0};
     int32_t cellExtra[2] = {10, 10};
@@ -179,9 +178,9 @@ public:
     void FitToBox(float boxHeight, float boxWidth, float base, float uiScale);
     // Draws the item into rect on dc from its cached bitmap, rebuilt when
     // stale or drawn at another width; the white ground is multiplied onto
-    // dc. An item taller than 4096 pixels is drawn, and kept, only in the
-    // part of rect that shows on dc's device. Nothing when the equation
-    // picture has no bytes.
+    // dc. An item taller than 4096 pixels is drawn only in the part of rect
+    // that shows on dc's device, each time, and keeps no bitmap. Nothing
+    // when the equation picture has no bytes.
     void Draw(const LibraryContext& context, QPainter* dc, const QRect& rect);
     // The title tab at (x, y), at most maxWidth wide.
     void DrawTitleTab(const LibraryContext& context, gp::Graphics& graphics, float x, float y, float maxWidth) const;

@@ -572,8 +572,10 @@ void CDlgMFCB::paintEvent(QPaintEvent*) {
     painter.drawLine(0, 0, 0, height());
     if (m_firstPaint && m_current) {
         m_firstPaint = false;
-        for (CKwCTSheet* sheet : m_sheets) sheet->SetReady(true);
-        m_current->RenderAndUpdate();
+        // Each sheet draws itself as it becomes ready, the shown one last.
+        for (CKwCTSheet* sheet : m_sheets)
+            if (sheet != m_current) sheet->SetReady(true);
+        m_current->SetReady(true);
     }
 }
 

@@ -404,8 +404,9 @@ TEST_F(StoredFormulaTest, DrawsFromItsCacheOntoTheGround) {
 // A tall equation's picture is its top, as a bitmap of bounded size at the
 // size the vectors would have: stored whole with the item and read back the
 // same, quick to draw. A picture of another kind far taller than the sheet
-// (one a list file brings) is drawn and kept only in the part that shows.
-TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndAnItemKeepsOnlyWhatShows) {
+// (one a list file brings) is drawn only in the part that shows, and the
+// item keeps no drawing of it.
+TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndATallItemKeepsNoDrawing) {
     const auto tall = [] {
         auto eq = std::make_unique<EqModel>(test::builtInStyle());
         EqBuilder b(eq.get());
@@ -447,8 +448,8 @@ TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndAnItemKeepsOnlyWhatS
     EXPECT_EQ(read.picture.height, item.picture.height);
 
     // The whole equation's vectors, as a list file may bring them: shown at
-    // the sheet's width in a sheet 400 pixels tall, drawn and kept only
-    // there, and again where the sheet is scrolled to.
+    // the sheet's width in a sheet 400 pixels tall, drawn only there, and
+    // again where the sheet is scrolled to; nothing of it kept.
     auto whole = tall();
     item.picture.SetBytes(RecordEquationMetafile(test::LibraryRenderContext(), whole.get(), kFormulaPictureMargin));
     item.redraw = true;
@@ -462,8 +463,8 @@ TEST_F(StoredFormulaTest, ATallEquationIsPicturedByItsTopAndAnItemKeepsOnlyWhatS
             QPainter p(&sheet);
             item.Draw(context, &p, QRect(10, -scrolled, 280, h));
         }
-        EXPECT_LE(item.cache.height(), 401) << scrolled;
-        EXPECT_EQ(item.cacheTop, scrolled) << scrolled;
+        EXPECT_TRUE(item.cache.isNull()) << scrolled;
+        EXPECT_FALSE(item.redraw) << scrolled;
         int ink = 0;
         for (int y = 0; y < sheet.height(); ++y)
             for (int x = 0; x < sheet.width(); ++x) ink += qGray(sheet.pixel(x, y)) < 160;
