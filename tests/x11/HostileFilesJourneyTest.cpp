@@ -347,7 +347,7 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         c.process.start(programs + QStringLiteral("/toliva"), {document});
         ASSERT_TRUE(c.process.waitForStarted(-1));
         const QString said = answer(c, {}, QStringLiteral("two-copies-start-%1.png").arg(tag));
-        ASSERT_TRUE(said.contains(says)) << said.toStdString();
+        ASSERT_TRUE(said.contains(says, Qt::CaseInsensitive)) << said.toStdString();
         ASSERT_TRUE(pollUntil([&] {
             QString found;
             // Both conditions (xdotool takes either by default): the
@@ -541,10 +541,13 @@ TEST_F(HostileFilesJourney, TwoCopiesOnOneHomeKeepTheListFileTheyCouldNotReadAnd
         const QString name = QFileInfo(path).fileName();
         const QString& kept1 = copies[firstWriter].said;
         const QString& merged2 = copies[1 - firstWriter].said;
+        // File names are compared in any case: the reading takes the w of
+        // "KwMEMO" for a capital now and then.
         EXPECT_TRUE(kept1.contains(QStringLiteral("couldnotbereadwhole")) &&
-                    kept1.contains(name + QStringLiteral(".bak")))
+                    kept1.contains(name + QStringLiteral(".bak"), Qt::CaseInsensitive))
             << kept1.toStdString();
-        EXPECT_TRUE(merged2.contains(QStringLiteral("AnothercopyofToliva")) && merged2.contains(name))
+        EXPECT_TRUE(merged2.contains(QStringLiteral("AnothercopyofToliva")) &&
+                    merged2.contains(name, Qt::CaseInsensitive))
             << merged2.toStdString();
         EXPECT_FALSE(merged2.contains(QStringLiteral("couldnotbereadwhole"))) << merged2.toStdString();
 
