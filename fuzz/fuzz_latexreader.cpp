@@ -2,7 +2,7 @@
 // builds, writes it back as LaTeX and as an equation stream, and reads the
 // LaTeX again; reads a block of lines as lines, as a paste does, and the
 // copy of the lines back.
-#include "model/draw/SymbolLibrary.h"
+#include "FuzzSupport.h"
 #include "model/layout/EqLayoutSettings.h"
 #include "model/tree/EqElement.h"
 #include "model/tree/EqModel.h"
@@ -64,11 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CTeXCode names;
     // The symbol library, as the editor reads and writes with it: glyphs
     // written by their character's code are found through it.
-    static const SymbolLibrary& symbols = *[] {
-        auto* library = new SymbolLibrary;
-        LoadSymbolLibrary(*library);
-        return library;
-    }();
+    static const SymbolLibrary& symbols = *fuzz::boxMeasuredContext().symbols;
     TeXReadContext readContext;
     readContext.names = &names;
     readContext.symbols = &symbols;

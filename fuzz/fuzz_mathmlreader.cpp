@@ -1,7 +1,6 @@
 // MathML text: read it; whatever is built must dump, store and read back as
 // an equation stream, and its MathML must read again without harm.
 #include "FuzzSupport.h"
-#include "model/draw/SymbolLibrary.h"
 #include "model/tree/EqDump.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
@@ -53,11 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (EquationToBytes(&back) != saved) __builtin_trap();
 
     // Its MathML reads again.
-    static const SymbolLibrary& symbols = *[] {
-        auto* library = new SymbolLibrary;
-        LoadSymbolLibrary(*library);
-        return library;
-    }();
+    static const SymbolLibrary& symbols = *boxMeasuredContext().symbols;
     TeXWriteContext context;
     context.symbols = &symbols;
     const QByteArray again = EquationToMathML(eq, context).toUtf8();

@@ -1,7 +1,6 @@
 // latex: prints the LaTeX of an equation stream.
 #include "Commands.h"
 
-#include "model/draw/SymbolLibrary.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "platform/AppContext.h"

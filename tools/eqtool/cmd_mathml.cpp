@@ -1,7 +1,6 @@
 // mathml: prints an equation stream as a MathML document.
 #include "Commands.h"
 
-#include "model/draw/SymbolLibrary.h"
 #include "model/tree/EqModel.h"
 #include "model/tree/EqStream.h"
 #include "tex/MathML.h"
