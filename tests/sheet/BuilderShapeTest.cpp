@@ -110,12 +110,9 @@ struct OtherForm {
 const OtherForm kOtherForms[] = {
     {131, 131, "131(a|b|)", "the long division is written without its quotient"},
     {133, 134, "ab", "stacks have no LaTeX form: their chains are written as groups"},
-    {252, 252, nullptr, "written with the command of another enclosure"},
     {554, 556, nullptr, "the reader gives extensible arrows their outline types"},
     {561, 566, nullptr, "the reader gives extensible arrows their outline types"},
     {571, 573, nullptr, "the reader gives extensible arrows their outline types"},
-    {591, 591, nullptr, "an arc arrow under is written as an underline"},
-    {593, 593, nullptr, "an arc arrow under is written as an underline"},
     {608, 608, "a", "the chemical form has no LaTeX form"},
     // Arrows with their text under only: the reader has no such form and
     // gives an arrow with an empty text over.

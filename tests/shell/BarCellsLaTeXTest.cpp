@@ -9,8 +9,7 @@
 // commands (kind 1), the more-symbols cell, the user-symbol panel (6, 1),
 // and the keys that open a dialog (the matrix dialog, the custom space, the
 // chemical mark, a big operator's own outline). Accents (kind 2) go on the
-// letter x. The keys still written as nothing, and those that read back as
-// other elements, are named with why.
+// letter x. The keys still written as nothing are named with why.
 #include "ShellTestSupport.h"
 
 #include "editing/CommandCodes.h"
@@ -58,24 +57,6 @@ const char* writtenAsNothing(const SymbolKey& k) {
     if (k.kind == 3 && k.code == EqTypeOperatorLast) return "an operator with neither a character nor an outline";
     if (k.kind == 13 && k.code == 302) return "a glyph without a shape: an empty place of the arrow run";
     return nullptr;
-}
-
-// Keys written as something that reads back as another element, with why.
-const char* readsBackAsAnother(const SymbolKey& k) {
-    if (k.kind == 3 && k.code == 252)
-        return "the double strike: written as \\cancel, which reads as the rising strike; no command of the "
-               "packages draws two strokes across, and \\sout twice draws one";
-    if (k.kind == 3 && (k.code == 591 || k.code == 593))
-        return "an arc arrow under: no command of the packages draws an arc arrow bent under (\\curvearrowright "
-               "bends over); written as \\underline, which reads as the line under";
-    return nullptr;
-}
-
-// The number of elements of a line.
-int lineLength(const EqModel& eq) {
-    int n = 0;
-    for (const EqElement* e = eq.lines.empty() ? nullptr : eq.lines.front()->next; e; e = e->next) ++n;
-    return n;
 }
 
 class BarCellsLaTeXTest : public ProgramFixture {
@@ -136,19 +117,12 @@ TEST_F(BarCellsLaTeXTest, EveryCellIsWrittenAsSomethingAndReadsBack) {
                 EqModel back(eq.settings);
                 ReadLaTeXDocument(copy, &back, sheet().texRead, nullptr);
                 const QString read = elementsOf(back);
-                if (readsBackAsAnother(key)) {
-                    named.insert(name);
-                    if (read == inserted) namedButFine.insert(name + QStringLiteral(" reads back"));
-                    // It reads as one element in its place.
-                    EXPECT_EQ(lineLength(back), lineLength(eq)) << copy.toStdString();
-                    continue;
-                }
                 EXPECT_EQ(read.toStdString(), inserted.toStdString()) << copy.toStdString();
             }
         }
     }
     EXPECT_GT(tried, 1000);
-    // Each name still holds: a key named that now writes or reads back
+    // Each name still holds: a key named that is now written
     // comes off the list.
     EXPECT_TRUE(namedButFine.empty())
         << QStringList(namedButFine.begin(), namedButFine.end()).join(QLatin1Char('\n')).toStdString();

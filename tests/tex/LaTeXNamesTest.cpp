@@ -234,10 +234,17 @@ TEST(LaTeXNamesTest, EveryEmittedCommandIsKnown) {
           "color", "phantom", "mathbb", "mathbbbf", "sum",    "int", "xrightarrow", "bbox",      "kern", "dot",
           "ul",    "sideset", "not",    "alpha",    "degree", "sin", "{",           "|"})
         EXPECT_TRUE(names.count(QString::fromLatin1(name))) << "the sweep no longer writes \\" << name;
+    // The forms drawn of other commands for the decorations that no command
+    // draws are read whole, by their text: what they are made of needs no
+    // name of its own.
+    std::set<QString> inForms;
+    int type = 0;
+    for (size_t k = 0; const char* form = LaTeXDecorationForm(k, &type); ++k)
+        collectCommands(QString::fromLatin1(form), &inForms);
     QStringList missing;
     for (const QString& name : names) {
         Key key;
-        if (lookup(name, &key) || readByFallback(name)) continue;
+        if (lookup(name, &key) || readByFallback(name) || inForms.count(name)) continue;
         missing << QLatin1Char('\\') + name;
     }
     EXPECT_TRUE(missing.isEmpty()) << "not in the TeX name table: " << missing.join(QLatin1Char(' ')).toStdString();

@@ -46,6 +46,7 @@ const char* const kPackages[] = {
     "harpoon",    // harpoon accents
     "xcolor",     // \color
     "accents",    // \accentset, \underaccent: accent marks without a command of their own
+    "graphicx",   // \rotatebox: the arc arrows under, turned
 };
 
 // Commands the writer uses that no package of Debian's TeX Live has, with

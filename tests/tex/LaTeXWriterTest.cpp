@@ -808,7 +808,9 @@ TEST(LaTeXWriterTest, SymbolsAndDecorations) {
          [](Tree& t) {
              for (int type : {240, 244, 252, 590, 598}) t.with(t.line, type, {u"x"});
          },
-         uR"(\sout{x}\mathord{\left|\overline{x}\right.}\cancel{x}\mathord{\overset{\curvearrowright}{x}})"
+         uR"(\mathord{\overline{\smash[t]{x}\rule{0pt}{0.15em}}}\mathord{\left|\overline{x}\right.})"
+         uR"(\mathord{\overline{\smash[t]{\overline{\smash[t]{x}\rule{0pt}{0.08em}}}\rule{0pt}{0.28em}}})"
+         uR"(\mathord{\overset{\curvearrowright}{x}})"
          uR"(\textcircled{x})"},
         {"colour box", [](Tree& t) { SetBoxColour(t.with(t.line, 249, {u"x"}), kRed); }, uR"(\bbox[red]{x})"},
         {"hatched box without colour", [](Tree& t) { t.with(t.line, 250, {u"x"}); },

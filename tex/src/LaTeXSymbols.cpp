@@ -107,8 +107,7 @@ const char* decorationCommand(int t) {
     case EqTypeStrikeHorizontal: return "\\sout";
     case EqTypeStrikeDown: return "\\bcancel";
     case EqTypeStrikeCross: return "\\xcancel";
-    case EqTypeStrikeUp:
-    case EqTypeStrikeDouble: return "\\cancel";
+    case EqTypeStrikeUp: return "\\cancel";
     case EqTypeBox: return "\\boxed";
     case EqTypeFrameCircle: return "\\textcircled";
     default: return "\\underline";
@@ -418,6 +417,17 @@ constexpr DrawnDecoration kDrawnDecorations[] = {
     {EqTypeCornerTopRight, "\\left.\\overline{%1}\\right|"},
     {EqTypeArcArrowOverRight, "\\overset{\\curvearrowright}{%1}"},
     {EqTypeArcArrowOverLeft, "\\overset{\\curvearrowleft}{%1}"},
+    // The arc arrows under: the arc arrow over turned half round, so that
+    // it bends under and points the other way.
+    {EqTypeArcArrowUnderRight,
+     "\\underset{\\rotatebox[origin=c]{180}{\\ensuremath{\\scriptstyle\\curvearrowleft}}}{%1}"},
+    {EqTypeArcArrowUnderLeft,
+     "\\underset{\\rotatebox[origin=c]{180}{\\ensuremath{\\scriptstyle\\curvearrowright}}}{%1}"},
+    // The strikes through the middle: a line over the content with its
+    // height taken away, set at the height of a thin strut; the double one
+    // is two of them. (\sout in math draws a line under it.)
+    {EqTypeStrikeHorizontal, "\\overline{\\smash[t]{%1}\\rule{0pt}{0.15em}}"},
+    {EqTypeStrikeDouble, "\\overline{\\smash[t]{\\overline{\\smash[t]{%1}\\rule{0pt}{0.08em}}}\\rule{0pt}{0.28em}}"},
     // The square arrows: a side, the line over (under) and the arrow down
     // (up) beside the other side.
     {EqTypeSquareArrowRisingRight, "\\left|\\overline{%1}\\right.\\downarrow"},
