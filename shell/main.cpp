@@ -11,6 +11,7 @@
 #include "uikit/QtMessageSink.h"
 #include "uikit/print/SystemPrintService.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 #include <malloc.h>
@@ -43,6 +44,14 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Toliva"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The accessibility bridge joins the session bus when it is first asked
+    // for. Where no bus is known, the bus library asks a helper for one by
+    // forking this process, which leaves every page of the heap
+    // copy-on-write: asked for as the first window shows, after a large
+    // document was read, the first writes to that document then fault page
+    // by page and hold the window for seconds. Asked for here, before
+    // anything is read, the fork copies next to nothing.
+    QAccessible::isActive();
 
     // What those settings keep goes back to the system once the user has
     // paused: a large copy or save leaves hundreds of megabytes behind.

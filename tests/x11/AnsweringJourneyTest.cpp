@@ -99,11 +99,24 @@ protected:
         return ink;
     }
     // Writes a document of so many sample lines to path and starts the
-    // editor with it.
-    void openSampleDocument(const QString& path, int lines) {
+    // editor with it; elements, when given, is set to the number of its
+    // elements.
+    void openSampleDocument(const QString& path, int lines, qint64* elements = nullptr) {
         EqModel eq(test::builtInStyle());
         EqBuilder b(&eq);
         for (int k = 0; k < lines; ++k) test::addSampleLine(b, k);
+        if (elements) {
+            std::function<qint64(const EqElement*)> count = [&](const EqElement* e) {
+                qint64 n = 0;
+                for (; e; e = e->next) {
+                    ++n;
+                    for (const EqElement* chain : e->children) n += count(chain);
+                }
+                return n;
+            };
+            *elements = 0;
+            for (const EqElement* line : eq.lines) *elements += count(line);
+        }
         QString reason;
         ASSERT_TRUE(WriteAfxFile(path, AfxArchiveBytes(&eq, 300, 200), &reason)) << reason.toStdString();
         startEditor(programs + QStringLiteral("/toliva"), {path}, editorEnvironment());
@@ -332,10 +345,23 @@ int selectionTinted(const QImage& sheet) {
     return tinted;
 }
 
+// The page faults a process has taken that needed no reading (minor
+// faults); -1 when they cannot be read.
+qint64 minorFaultsOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    // The fields after the program's name, which ends with the last ')':
+    // state, parent, group, session, terminal, its group, flags, minor faults.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    return fields.size() > 7 ? fields[7].toLongLong() : -1;
+}
+
 TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    openSampleDocument(scratch.filePath(QStringLiteral("selected.afx")), 10000);
+    qint64 elements = 0;
+    openSampleDocument(scratch.filePath(QStringLiteral("selected.afx")), 10000, &elements);
     if (HasFatalFailure()) return;
     ASSERT_FALSE(waitForMainWindow().isEmpty()) << "the editor's window did not appear";
     ASSERT_TRUE(mainWindowAnswers()) << "the window did not answer with the document open";
@@ -376,6 +402,7 @@ TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
+        const qint64 faultsBefore = minorFaultsOf(editor.processId());
         step.act();
         QElapsedTimer timer;
         timer.start();
@@ -388,6 +415,18 @@ TEST_F(AnsweringJourney, SelectAllOfTenThousandLinesShowsWithTheWindowAnswering)
             return tinted > 2000;
         })) << "the selection did not show: "
             << tinted << " pixels tinted";
+        // Marking the lines selected writes to every element of them once.
+        // That takes a fault for each page the elements lie on only when
+        // those pages are shared with another process, as they are after a
+        // fork (a helper started by copying the program once the document
+        // was read): then the window is held for seconds by the faults
+        // alone. The step's own memory (the list of what is selected) lies
+        // on far fewer pages.
+        const qint64 faults = minorFaultsOf(editor.processId()) - faultsBefore;
+        ASSERT_GE(faultsBefore, 0);
+        const qint64 elementPages = elements * qint64(sizeof(EqElement)) / 4096;
+        EXPECT_LT(faults, elementPages / 2)
+            << "page faults of the step, against " << elementPages << " pages of elements";
         test::screenshot(QStringLiteral("answering-journey-selected-%1.png").arg(&step - steps), sheet);
         // Esc clears it, so that the next step's tint is its own.
         keys({QStringLiteral("Escape")});
