@@ -7,12 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -27,43 +28,16 @@ int ShellResultForMissing(const QString& path) {
     return info.absoluteDir().exists() ? ShellFileNotFound : ShellPathNotFound;
 }
 
-int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {
-    if (const int missing = ShellResultForMissing(path)) return missing;
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? ShellOpened : ShellNoAssociation;
-    // The opener may hand the file on and end at once, or run the program it
-    // chose until that ends: either way its failure comes only when it ends,
-    // so it is watched rather than waited for. A program still running when
-    // this one ends keeps running.
-    auto* process = new QProcess();
-    process->setProgram(opener);
-    process->setArguments({path});
-    // Its word on a failure goes where this program's own go.
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
-        if ((status != QProcess::NormalExit || code != 0) && failed) failed(ShellNoAssociation);
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        if (failed) failed(ShellNoAssociation);
-        process->deleteLater();
-    });
-    process->start();
-    return ShellOpened;
-}
+namespace {
 
-bool DesktopShellService::openUrl(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
-
-bool DesktopShellService::startProgram(const QString& path, const QStringList& arguments) {
-    // posix_spawn starts the program without copying this process (a fork
-    // marks every page of the heap copy-on-write, so that the first writes
-    // to a large document after it fault page by page); the program runs in
-    // a session of its own, as a detached one does, with none of this
-    // program's descriptors beyond the standard three, and a thread waits
-    // for its end so that it leaves no zombie.
+// Starts program with arguments without copying this process: a fork marks
+// every page of the heap copy-on-write, so that the first writes to a large
+// document after it fault page by page and hold the window for seconds. The
+// program runs in a session of its own, as a detached one does, with none
+// of this program's descriptors beyond the standard three (its output to
+// nowhere when quiet), and a thread waits for its end, so that it leaves no
+// zombie, and hands ended whether it failed. False when it did not start.
+bool spawnProgram(const QString& path, const QStringList& arguments, bool quiet, std::function<void(bool)> ended) {
     if (path.isEmpty()) return false;
     const QByteArray program = EncodeFileName(path);
     std::vector<QByteArray> words{program};
@@ -83,6 +57,7 @@ bool DesktopShellService::startProgram(const QString& path, const QStringList& a
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     // A bare name is looked for on the PATH, as QProcess does.
@@ -90,12 +65,52 @@ bool DesktopShellService::startProgram(const QString& path, const QStringList& a
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (started != 0) return false;
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (ended) ended(!WIFEXITED(status) || WEXITSTATUS(status) != 0);
     }).detach();
     return true;
+}
+
+}  // namespace
+
+int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {
+    if (const int missing = ShellResultForMissing(path)) return missing;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? ShellOpened : ShellNoAssociation;
+    // The opener may hand the file on and end at once, or run the program it
+    // chose until that ends: either way its failure comes only when it ends,
+    // so it is watched rather than waited for, and told on this thread. A
+    // program still running when this one ends keeps running. Its word on a
+    // failure goes where this program's own go.
+    QObject* receiver = failed ? new QObject() : nullptr;
+    std::function<void(bool)> ended;
+    if (receiver)
+        ended = [receiver, failed](bool failure) {
+            QMetaObject::invokeMethod(
+                receiver,
+                [receiver, failed, failure] {
+                    if (failure) failed(ShellNoAssociation);
+                    receiver->deleteLater();
+                },
+                Qt::QueuedConnection);
+        };
+    if (spawnProgram(opener, {path}, true, std::move(ended))) return ShellOpened;
+    delete receiver;
+    return ShellNoAssociation;
+}
+
+bool DesktopShellService::openUrl(const QString& url) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl(url));
+    return spawnProgram(opener, {url}, true, {});
+}
+
+bool DesktopShellService::startProgram(const QString& path, const QStringList& arguments) {
+    return spawnProgram(path, arguments, false, {});
 }
 
 int RecordingShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {

@@ -2,11 +2,11 @@
 
 #include "platform/AppContext.h"
 #include "platform/Folders.h"
+#include "platform/ShellService.h"
 #include "uikit/CKwMenu.h"
 #include "uikit/LangTable.h"
 #include "uikit/Utilities.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +120,7 @@ CDlgGU::CDlgGU(QWidget* owner) : QDialog(owner), ownerWindow(owner) {
     m_listBox->hide();
     connect(m_listBox, &QListWidget::currentRowChanged, this, [this](int row) { listSelectionChanged(row); });
     connect(m_listBox, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
-        if (item) QDesktopServices::openUrl(QUrl::fromLocalFile(item->text()));
+        if (item) shellService().openDocument(item->text());
     });
 }
 

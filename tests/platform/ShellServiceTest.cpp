@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <utility>
@@ -90,10 +92,38 @@ TEST(ShellServiceTest, AnOpenerThatFindsNoProgramIsReportedWhenItEnds) {
     while (failed.empty() && clock.elapsed() < test::kPatientWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();
+
+    // An address goes to the same opener. Neither way copies this process
+    // to start it: after a copy, every page of a large document would be
+    // shared with it, and each first write to one would fault.
+    std::vector<char> document(64 << 20);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto writeEveryPage = [&] {
+        for (size_t at = 0; at < document.size(); at += page) ++document[at];
+    };
+    writeEveryPage();
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_minflt);
+    };
+    const qint64 before = minorFaults();
+    const QString address = QStringLiteral("https://example.org/page?a=1&b=2");
+    EXPECT_TRUE(desktop.openUrl(address));
+    EXPECT_EQ(desktop.openDocument(opens), ShellOpened);
+    while (test::readFile(log).count('\n') < 4 && clock.elapsed() < test::kPatientWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    writeEveryPage();
+    EXPECT_LT(minorFaults() - before, qint64(document.size() / page / 4));
     qputenv("PATH", oldPath);
 
     EXPECT_EQ(failed, (std::vector<std::pair<QString, int>>{{none, ShellNoAssociation}}));
-    EXPECT_EQ(test::readFile(log), (opens + u'\n' + none + u'\n').toUtf8());
+    const QByteArray opened = test::readFile(log);
+    EXPECT_TRUE(opened.startsWith((opens + u'\n' + none + u'\n').toUtf8())) << opened.toStdString();
+    // The last two in either order: each opener runs on its own.
+    EXPECT_EQ(QSet<QByteArray>({opened.split('\n').value(2), opened.split('\n').value(3)}),
+              QSet<QByteArray>({address.toUtf8(), opens.toUtf8()}))
+        << opened.toStdString();
 }
 
 namespace {
