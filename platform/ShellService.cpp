@@ -74,18 +74,15 @@ bool spawnProgram(const QString& path, const QStringList& arguments, bool quiet,
     return true;
 }
 
-}  // namespace
-
-int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {
-    if (const int missing = ShellResultForMissing(path)) return missing;
+// Hands target to the desktop's opener, or without one to Qt's desktop
+// services as url. The opener may hand it on and end at once, or run the
+// program it chose until that ends: either way its failure comes only when
+// it ends, so it is watched rather than waited for, and told to failed on
+// this thread. A program still running when this one ends keeps running.
+// Its word on a failure goes where this program's own go.
+int openWithOpener(const QString& target, const QUrl& url, const ShellOpenFailed& failed) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? ShellOpened : ShellNoAssociation;
-    // The opener may hand the file on and end at once, or run the program it
-    // chose until that ends: either way its failure comes only when it ends,
-    // so it is watched rather than waited for, and told on this thread. A
-    // program still running when this one ends keeps running. Its word on a
-    // failure goes where this program's own go.
+    if (opener.isEmpty()) return QDesktopServices::openUrl(url) ? ShellOpened : ShellNoAssociation;
     QObject* receiver = failed ? new QObject() : nullptr;
     std::function<void(bool)> ended;
     if (receiver)
@@ -98,16 +95,19 @@ int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed
                 },
                 Qt::QueuedConnection);
         };
-    if (spawnProgram(opener, {path}, true, std::move(ended))) return ShellOpened;
+    if (spawnProgram(opener, {target}, true, std::move(ended))) return ShellOpened;
     delete receiver;
     return ShellNoAssociation;
 }
 
-bool DesktopShellService::openUrl(const QString& url) {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl(url));
-    return spawnProgram(opener, {url}, true, {});
+}  // namespace
+
+int DesktopShellService::openDocument(const QString& path, const ShellOpenFailed& failed) {
+    if (const int missing = ShellResultForMissing(path)) return missing;
+    return openWithOpener(path, QUrl::fromLocalFile(path), failed);
 }
+
+bool DesktopShellService::openUrl(const QString& url) { return openWithOpener(url, QUrl(url), {}) == ShellOpened; }
 
 bool DesktopShellService::startProgram(const QString& path, const QStringList& arguments) {
     return spawnProgram(path, arguments, false, {});

@@ -104,7 +104,6 @@ const char* decorationCommand(int t) {
     if (IsUnderAccentType(t) && kUnderAccentCommands[t - EqTypeUnderAccentFirst])
         return kUnderAccentCommands[t - EqTypeUnderAccentFirst];
     switch (t) {
-    case EqTypeStrikeHorizontal: return "\\sout";
     case EqTypeStrikeDown: return "\\bcancel";
     case EqTypeStrikeCross: return "\\xcancel";
     case EqTypeStrikeUp: return "\\cancel";
